@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Sets up everything the tests need and runs them: the plain build first,
+# then the same tests built with AddressSanitizer and UBSan.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+
+"$root/scripts/install-deps.sh"
+
+jobs="$(nproc)"
+status=0
+for kind in plain sanitize; do
+  echo "== $kind build"
+  "$root/scripts/build.sh" "$kind"
+  echo "== $kind tests"
+  export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+  if ! (cd "$root/build/$kind" && ctest --output-on-failure -j "$jobs"); then
+    status=1
+  fi
+done
+exit $status
