@@ -24,10 +24,20 @@ add_library(ostrakit_graphics STATIC
 target_link_libraries(ostrakit_graphics PUBLIC ostrakit)
 
 add_library(ostrakit_gamedraw OBJECT
-  ${game_dir}/imageFiles.cpp)
+  ${game_dir}/imageFiles.cpp
+  ${game_dir}/Font.cpp
+  ${game_dir}/drawUtils.cpp)
 target_link_libraries(ostrakit_gamedraw PUBLIC ostrakit_graphics)
 
 add_library(ostrakit_draw_headless STATIC
   ${game_dir}/platforms/headless/gameGraphicsHeadless.cpp
   $<TARGET_OBJECTS:ostrakit_gamedraw>)
 target_link_libraries(ostrakit_draw_headless PUBLIC ostrakit_graphics)
+
+find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+add_library(ostrakit_draw_gl STATIC
+  ${gfx_dir}/openGL/SingleTextureGL.cpp
+  ${game_dir}/platforms/openGL/SpriteGL.cpp
+  ${game_dir}/platforms/openGL/gameGraphicsGL.cpp
+  $<TARGET_OBJECTS:ostrakit_gamedraw>)
+target_link_libraries(ostrakit_draw_gl PUBLIC ostrakit_graphics OpenGL::GL OpenGL::GLU)
