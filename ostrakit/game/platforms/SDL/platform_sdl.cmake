@@ -18,3 +18,17 @@ add_library(ostrakit_platform_logic STATIC
 target_include_directories(ostrakit_platform_logic PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(ostrakit_platform_logic SYSTEM PUBLIC ${SDL12_INCLUDE_DIRS})
 target_link_libraries(ostrakit_platform_logic PUBLIC ostrakit)
+
+# Needs the OpenGL drawing interface.
+if(TARGET ostrakit_draw_gl)
+  find_package(X11 REQUIRED)
+  find_package(OpenGL REQUIRED COMPONENTS OpenGL)
+  add_library(ostrakit_platform_sdl STATIC
+              ${PLATFORM_SDL_DIR}/gameSDL.cpp
+              ${PLATFORM_SDL_DIR}/gameSDL_clipboard.cpp
+              ${SCREEN_GL_DIR}/ScreenGL_SDL.cpp)
+  target_link_libraries(ostrakit_platform_sdl PUBLIC
+                        ostrakit_platform_logic ostrakit_draw_gl
+                        $<TARGET_NAME_IF_EXISTS:ostrakit_webhandles>
+                        PkgConfig::SDL12 OpenGL::GL OpenGL::GLU X11::X11)
+endif()
