@@ -207,6 +207,9 @@ char **TranslationManager::getAvailableLanguages(int *outNumLanguages) {
 }
 
 const char *TranslationManager::translate(const char *inTranslationKey) {
+    if (inTranslationKey == nullptr) {
+        return "";
+    }
     if (sTranslationsTornDown) {
         return inTranslationKey;
     }
