@@ -166,3 +166,33 @@ TEST_F(Translations, ALanguageFileThatIsAFolderGivesAnEmptyTable) {
     EXPECT_EQ(TranslationManager::getNumTranslations(), 0);
     EXPECT_EQ(tr("x"), "x");
 }
+
+// Arbitrary bytes, heavy in quotes, whitespace and runs past the limits,
+// never overrun the parser (checked under the sanitizers), and no entry is
+// made without a quote to open its text.
+TEST_F(Translations, RandomInputNeverOverrunsTheParser) {
+    const char alphabet[] = {'"', '"', ' ', '\n', '\r', '\t', 'k', 'x', '\x80', '\xff', '%'};
+    unsigned int state = 20261221;
+    auto next = [&state]() {
+        state = state * 1103515245u + 12345u;
+        return state >> 8;
+    };
+    for (int round = 0; round < 300; round++) {
+        std::string data;
+        int length = (int)(next() % 3000);
+        for (int i = 0; i < length; i++) {
+            if (next() % 50 == 0) {
+                // Long runs to cross the key and text limits.
+                data.append(next() % 1500, (next() % 2) ? 'k' : ' ');
+            } else {
+                data.push_back(alphabet[next() % sizeof(alphabet)]);
+            }
+        }
+        load(data);
+        int count = TranslationManager::getNumTranslations();
+        // Each entry needs at least a quote and one text character.
+        ASSERT_LE(count, (int)data.size() / 2 + 1);
+        int quotes = (int)std::count(data.begin(), data.end(), '"');
+        ASSERT_LE(count, quotes);
+    }
+}
