@@ -10,8 +10,8 @@
 #include "ostrakit/network/NetworkFunctionLocks.h"
 #include "ostrakit/util/stringUtils.h"
 
-MutexLock NetworkFunctionLocks::mGetHostByNameLock;
-MutexLock NetworkFunctionLocks::mInet_ntoaLock;
+MutexLock &NetworkFunctionLocks::mGetHostByNameLock = *new MutexLock();
+MutexLock &NetworkFunctionLocks::mInet_ntoaLock = *new MutexLock();
 
 HostAddress::HostAddress(const char *inAddressString, int inPort)
     : mAddressString(stringDuplicate(inAddressString != nullptr ? inAddressString : "")),

@@ -5,10 +5,12 @@
 
 #include "ostrakit/system/MutexLock.h"
 
+// Never destroyed: a detached lookup thread may still be inside a lookup
+// while the process exits.
 class NetworkFunctionLocks {
   public:
-    static MutexLock mGetHostByNameLock;
-    static MutexLock mInet_ntoaLock;
+    static MutexLock &mGetHostByNameLock;
+    static MutexLock &mInet_ntoaLock;
 };
 
 #endif

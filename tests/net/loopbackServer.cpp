@@ -10,8 +10,16 @@
 
 #include <chrono>
 
+const char *const LoopbackServer::hangResponse = "<hang>";
+
 LoopbackServer::LoopbackServer()
-    : mListenFd(-1), mPort(0), mStop(false), mMode(Mode::Respond), mConnections(0) {
+    : mListenFd(-1),
+      mPort(0),
+      mStop(false),
+      mMode(Mode::Respond),
+      mConnections(0),
+      mOpen(0),
+      mMaxOpen(0) {
     mListenFd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int on = 1;
     setsockopt(mListenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on));
@@ -66,6 +74,11 @@ int LoopbackServer::connectionCount() {
     return mConnections;
 }
 
+int LoopbackServer::maxConcurrent() {
+    std::lock_guard<std::mutex> holder(mLock);
+    return mMaxOpen;
+}
+
 bool LoopbackServer::waitForRequests(int inCount, int inTimeoutMs) {
     std::unique_lock<std::mutex> holder(mLock);
     return mChanged.wait_for(holder, std::chrono::milliseconds(inTimeoutMs),
@@ -99,6 +112,10 @@ void LoopbackServer::serve() {
         {
             std::lock_guard<std::mutex> holder(mLock);
             index = mConnections++;
+            mOpen++;
+            if (mOpen > mMaxOpen) {
+                mMaxOpen = mOpen;
+            }
         }
         mHandlers.emplace_back([this, fd, index] { handle(fd, index); });
     }
@@ -152,21 +169,31 @@ void LoopbackServer::handle(int inFd, int inIndex) {
         mode = mMode;
     }
     if (mode == Mode::CloseWithoutReading) {
-        close(inFd);
+        closeConnection(inFd);
         return;
     }
     std::string request = readRequest(inFd, mStop);
     std::string response;
+    std::function<std::string(int, const std::string &)> responder;
     {
         std::lock_guard<std::mutex> holder(mLock);
         mRequests.push_back(request);
-        response = mResponder ? mResponder(inIndex, request) : mResponse;
+        responder = mResponder;
+        response = mResponse;
         mode = mMode;
     }
     mChanged.notify_all();
-    if (mode == Mode::Hang) {
+    if (responder) {
+        response = responder(inIndex, request);
+    }
+    if (mode == Mode::Hang || response == hangResponse) {
+        // Silent until the client gives up (closes) or the server stops.
+        char scratch[4096];
         while (!mStop) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            struct pollfd poller = {inFd, POLLIN, 0};
+            if (poll(&poller, 1, 10) > 0 && recv(inFd, scratch, sizeof(scratch), 0) <= 0) {
+                break;
+            }
         }
     } else if (mode == Mode::Trickle) {
         for (size_t i = 0; i < response.size() && !mStop; i++) {
@@ -176,5 +203,11 @@ void LoopbackServer::handle(int inFd, int inIndex) {
     } else {
         sendAll(inFd, response);
     }
+    closeConnection(inFd);
+}
+
+void LoopbackServer::closeConnection(int inFd) {
     close(inFd);
+    std::lock_guard<std::mutex> holder(mLock);
+    mOpen--;
 }

@@ -18,6 +18,8 @@
 class LoopbackServer {
   public:
     enum class Mode { Respond, Trickle, Hang, CloseWithoutReading };
+    // A responder answering this holds that one connection open, silent.
+    static const char *const hangResponse;
 
     LoopbackServer();
     ~LoopbackServer();
@@ -34,6 +36,8 @@ class LoopbackServer {
     // Raw bytes of every request read so far, in arrival order.
     std::vector<std::string> requests();
     int connectionCount();
+    // The most connections ever open at the same time.
+    int maxConcurrent();
 
     // Waits (up to inTimeoutMs) until at least inCount requests were read.
     bool waitForRequests(int inCount, int inTimeoutMs = 5000);
@@ -44,6 +48,7 @@ class LoopbackServer {
   private:
     void serve();
     void handle(int inFd, int inIndex);
+    void closeConnection(int inFd);
 
     int mListenFd;
     int mPort;
@@ -56,6 +61,8 @@ class LoopbackServer {
     std::function<std::string(int, const std::string &)> mResponder;
     std::vector<std::string> mRequests;
     int mConnections;
+    int mOpen;
+    int mMaxOpen;
     std::vector<std::thread> mHandlers;
 };
 
