@@ -7,6 +7,7 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/redactSecrets.h"
 #include "ostrakit/util/SimpleVector.h"
+#include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "ticketHash.h"
 
@@ -176,7 +177,8 @@ int getEffectiveWebRetrySeconds() {
     }
     if (webRetrySeconds != lastReportedRetrySetting) {
         lastReportedRetrySetting = webRetrySeconds;
-        printf("webRetrySeconds %d is too low, using %d\n", webRetrySeconds, minimumRetrySeconds);
+        AppLog::warningF("webRetrySeconds %d is too low, using %d", webRetrySeconds,
+                         minimumRetrySeconds);
     }
     return minimumRetrySeconds;
 }

@@ -1,11 +1,11 @@
 #include "ticketHash.h"
 
-#include <stdio.h>
 #include <string.h>
 
 #include "loginState.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {
@@ -30,8 +30,8 @@ const char *getSharedServerSecret() {
         sharedServerSecret = SettingsManager::getStringSetting("sharedServerSecret");
         if (sharedServerSecret == nullptr) {
             // Tickets made without it are refused by the server.
-            printf("Error:  setting sharedServerSecret is missing; the server will refuse "
-                   "request tickets\n");
+            AppLog::error("Setting sharedServerSecret is missing; the server will refuse "
+                          "request tickets");
             sharedServerSecret = stringDuplicate("");
         }
     }

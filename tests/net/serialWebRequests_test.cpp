@@ -267,7 +267,13 @@ TEST_F(SerialQueue, RetrySecondsHalfAndFloor) {
         webRetrySeconds = c.setting;
         int handle = startWebRequestSerial("GET", (base + "?action=wait").c_str(), nullptr);
         const time_t start = testClockSeconds;
+        testing::internal::CaptureStdout();
         ASSERT_EQ(0, stepWebRequestSerial(handle));
+        std::string output = testing::internal::GetCapturedStdout();
+        // A raised setting is logged, once per value.
+        bool logged = output.find("webRetrySeconds " + std::to_string(c.setting) +
+                                  " is too low") != std::string::npos;
+        EXPECT_EQ(c.setting < 2, logged);
         for (int elapsed = 0; elapsed < c.restartAt; elapsed++) {
             testClockSeconds = start + elapsed;
             EXPECT_EQ(0, stepWebRequestSerial(handle));

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <stdio.h>
+
 #include <chrono>
 #include <random>
 #include <string>
@@ -402,6 +405,62 @@ TEST(RedactSecrets, HidesTicketAndMapKeyValues) {
         delete[] redacted;
     }
     EXPECT_EQ(nullptr, redactSecrets(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// Python's http.server as an independent peer: it parses our request the way
+// a real server does, and answers the way a real server does.
+class PythonServer {
+  public:
+    PythonServer() : mPid(-1), mPort(-1) {
+        std::string command = std::string("python3 ") + NET_TEST_ECHO_SERVER;
+        mPipe = popen(command.c_str(), "r");
+        if (mPipe != nullptr && fscanf(mPipe, "%d %d", &mPort, &mPid) != 2) {
+            mPort = -1;
+        }
+    }
+    ~PythonServer() {
+        if (mPid > 0) {
+            kill(mPid, SIGTERM);
+        }
+        if (mPipe != nullptr) {
+            pclose(mPipe);
+        }
+    }
+    int port() const { return mPort; }
+
+  private:
+    FILE *mPipe;
+    int mPid;
+    int mPort;
+};
+
+TEST(WebRequestInterop, RealHTTPServerUnderstandsOurRequests) {
+    PythonServer server;
+    ASSERT_GT(server.port(), 0);
+    std::string base = "http://127.0.0.1:" + portText(server.port());
+
+    WebRequest get("GET", (base + "/s.php?action=list&user_id=4").c_str(), nullptr);
+    ASSERT_EQ(1, runToEnd(&get));
+    EXPECT_EQ("GET /s.php?action=list&user_id=4 host=127.0.0.1:" + portText(server.port()),
+              takeResult(&get));
+
+    std::string body = "action=end_rob_house&user_id=4&move_list=" + std::string(70000, 'm');
+    WebRequest post("POST", (base + "/s.php").c_str(), body.c_str());
+    ASSERT_EQ(1, runToEnd(&post));
+    EXPECT_EQ("POST /s.php " + std::to_string(body.size()) +
+                  " application/x-www-form-urlencoded\n" + body,
+              takeResult(&post));
+
+    WebRequest empty("POST", (base + "/e").c_str(), "");
+    ASSERT_EQ(1, runToEnd(&empty));
+    EXPECT_EQ("POST /e 0 application/x-www-form-urlencoded\n", takeResult(&empty));
+
+    WebRequest missing("GET", (base + "/missing").c_str(), nullptr);
+    EXPECT_EQ(-1, runToEnd(&missing));
 }
 
 }  // namespace
