@@ -14,9 +14,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 
@@ -111,6 +114,49 @@ void BM_WebRequestStepInFlight(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_WebRequestStepInFlight)->Unit(benchmark::kMicrosecond);
+
+// Every step() over the whole life of a request (lookup, connect, send,
+// receive) and the construction that starts the lookup thread, as
+// percentiles: the slow tail is what a frame would feel.  The maximum also
+// catches the times this process was simply not scheduled.
+void BM_WebRequestWholeLifeSteps(benchmark::State &state) {
+    BenchServer server(false);
+    std::string url = "http://localhost:" + std::to_string(server.port()) + "/s.php?action=x";
+    std::vector<double> steps;
+    std::vector<double> starts;
+    for (auto _ : state) {
+        auto startBegin = std::chrono::steady_clock::now();
+        WebRequest request("GET", url.c_str(), nullptr);
+        starts.push_back(std::chrono::duration<double, std::micro>(
+                             std::chrono::steady_clock::now() - startBegin)
+                             .count());
+        int result = 0;
+        while (result == 0) {
+            auto begin = std::chrono::steady_clock::now();
+            result = request.step();
+            steps.push_back(std::chrono::duration<double, std::micro>(
+                                std::chrono::steady_clock::now() - begin)
+                                .count());
+        }
+        if (result != 1) {
+            state.SkipWithError("request failed");
+        }
+    }
+    auto percentile = [](std::vector<double> &inValues, double inFraction) {
+        if (inValues.empty()) {
+            return 0.0;
+        }
+        std::sort(inValues.begin(), inValues.end());
+        size_t index = (size_t)(inFraction * (double)(inValues.size() - 1));
+        return inValues[index];
+    };
+    state.counters["step_p99_us"] = percentile(steps, 0.99);
+    state.counters["step_p9999_us"] = percentile(steps, 0.9999);
+    state.counters["step_max_us"] = percentile(steps, 1.0);
+    state.counters["construct_p99_us"] = percentile(starts, 0.99);
+    state.counters["construct_max_us"] = percentile(starts, 1.0);
+}
+BENCHMARK(BM_WebRequestWholeLifeSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 const int numRequests = 1000;
 

@@ -66,47 +66,43 @@ HostAddress *HostAddress::getNumericalAddress() const {
 
 void HostAddress::print() const { printf("%s:%d", mAddressString, mPort); }
 
-static void writeInt32(unsigned char *outBytes, unsigned int inValue) {
-    outBytes[0] = (unsigned char)(inValue >> 24);
-    outBytes[1] = (unsigned char)(inValue >> 16);
-    outBytes[2] = (unsigned char)(inValue >> 8);
-    outBytes[3] = (unsigned char)inValue;
-}
-
-static unsigned int readInt32(const unsigned char *inBytes) {
-    return ((unsigned int)inBytes[0] << 24) | ((unsigned int)inBytes[1] << 16) |
-           ((unsigned int)inBytes[2] << 8) | (unsigned int)inBytes[3];
-}
-
-int HostAddress::getSerializedLength() const { return 8 + mAddressLength; }
-
-int HostAddress::serialize(unsigned char *outBuffer) const {
-    writeInt32(outBuffer, (unsigned int)mAddressLength);
-    memcpy(outBuffer + 4, mAddressString, (size_t)mAddressLength);
-    writeInt32(outBuffer + 4 + mAddressLength, (unsigned int)mPort);
-    return getSerializedLength();
-}
-
-HostAddress *HostAddress::deserialize(const unsigned char *inBuffer, int inLength,
-                                      int *outBytesUsed) {
-    if (inLength < 8) {
-        return nullptr;
+int HostAddress::serialize(OutputStream *inOutputStream) {
+    if (inOutputStream->writeLong(mAddressLength) != 4) {
+        return -1;
     }
-    unsigned int length = readInt32(inBuffer);
-    if (length > (unsigned int)(inLength - 8)) {
-        return nullptr;
+    if (mAddressLength > 0 &&
+        inOutputStream->write((const unsigned char *)mAddressString, mAddressLength) !=
+            mAddressLength) {
+        return -1;
     }
-    if (memchr(inBuffer + 4, '\0', length) != nullptr) {
-        return nullptr;
+    if (inOutputStream->writeLong(mPort) != 4) {
+        return -1;
+    }
+    return 8 + mAddressLength;
+}
+
+// Host names are at most 253 characters; anything far longer is damage.
+static const long maxStoredAddressLength = 4096;
+
+int HostAddress::deserialize(InputStream *inInputStream) {
+    long length;
+    if (inInputStream->readLong(&length) != 4 || length < 0 || length > maxStoredAddressLength) {
+        return -1;
     }
     char *text = new char[length + 1];
-    memcpy(text, inBuffer + 4, length);
-    text[length] = '\0';
-    int port = (int)readInt32(inBuffer + 4 + length);
-    HostAddress *address = new HostAddress(text, port);
-    delete[] text;
-    if (outBytesUsed != nullptr) {
-        *outBytesUsed = (int)(8 + length);
+    if (length > 0 && inInputStream->read((unsigned char *)text, length) != length) {
+        delete[] text;
+        return -1;
     }
-    return address;
+    text[length] = '\0';
+    long port;
+    if (memchr(text, '\0', (size_t)length) != nullptr || inInputStream->readLong(&port) != 4) {
+        delete[] text;
+        return -1;
+    }
+    delete[] mAddressString;
+    mAddressString = text;
+    mAddressLength = (int)length;
+    mPort = (int)port;
+    return (int)(8 + length);
 }

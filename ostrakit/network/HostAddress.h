@@ -2,11 +2,13 @@
 #ifndef OSTRAKIT_HOST_ADDRESS_H
 #define OSTRAKIT_HOST_ADDRESS_H
 
-class HostAddress {
+#include "ostrakit/io/Serializable.h"
+
+class HostAddress : public Serializable {
   public:
     // Copies the address text.
     HostAddress(const char *inAddressString, int inPort);
-    ~HostAddress();
+    ~HostAddress() override;
     HostAddress(const HostAddress &) = delete;
     HostAddress &operator=(const HostAddress &) = delete;
 
@@ -24,14 +26,11 @@ class HostAddress {
     // Writes "%s:%d" to standard output.
     void print() const;
 
-    // Stored form: 32-bit big-endian length, the characters, 32-bit port.
-    // serialize returns the byte count written into a buffer of
-    // getSerializedLength() bytes; deserialize returns a new address or null
-    // when the bytes are short or malformed.
-    int getSerializedLength() const;
-    int serialize(unsigned char *outBuffer) const;
-    static HostAddress *deserialize(const unsigned char *inBuffer, int inLength,
-                                    int *outBytesUsed);
+    // Stored form: a 32-bit length, the characters, the port as 32 bits
+    // (big-endian).  Both return the bytes moved or -1; a failed or
+    // implausible read leaves the address unchanged.
+    int serialize(OutputStream *inOutputStream) override;
+    int deserialize(InputStream *inInputStream) override;
 
     char *mAddressString;
     int mAddressLength;

@@ -9,14 +9,33 @@
 #include <thread>
 
 #include "loopbackServer.h"
+#include "ostrakit/io/InputStream.h"
 #include "ostrakit/network/HostAddress.h"
 #include "ostrakit/network/NetworkFunctionLocks.h"
 #include "ostrakit/network/Socket.h"
 #include "ostrakit/network/SocketClient.h"
 #include "ostrakit/network/web/WebRequest.h"
 #include "ostrakit/network/web/redactSecrets.h"
+#include "ostrakit/util/StringBufferOutputStream.h"
 
 namespace {
+
+// Reads back bytes held in memory.
+class ByteInputStream : public InputStream {
+  public:
+    explicit ByteInputStream(const std::string &inBytes) : mBytes(inBytes), mPosition(0) {}
+    long read(unsigned char *outBuffer, long inNumBytes) override {
+        long available = (long)mBytes.size() - mPosition;
+        long count = inNumBytes < available ? inNumBytes : available;
+        memcpy(outBuffer, mBytes.data() + mPosition, (size_t)count);
+        mPosition += count;
+        return count;
+    }
+
+  private:
+    std::string mBytes;
+    long mPosition;
+};
 
 // Steps like a frame loop (1 ms frames) until the request is no longer in
 // progress or the deadline passes (then 0).
@@ -366,22 +385,32 @@ TEST(HostAddressTest, LookupCopyAndStoredForm) {
     HostAddress empty("", 80);
     EXPECT_EQ(nullptr, empty.getNumericalAddress());
 
-    unsigned char bytes[64];
-    ASSERT_EQ(17, named.getSerializedLength());
-    ASSERT_EQ(17, named.serialize(bytes));
+    StringBufferOutputStream out;
+    ASSERT_EQ(17, named.serialize(&out));
+    int numBytes = 0;
+    unsigned char *bytes = out.getBytes(&numBytes);
+    ASSERT_EQ(17, numBytes);
     const unsigned char expected[] = {0, 0, 0, 9, 'l', 'o', 'c', 'a', 'l', 'h',
                                       'o', 's', 't', 0, 0, 0x10, 0xE1};
     EXPECT_EQ(0, memcmp(expected, bytes, sizeof(expected)));
-    int used = 0;
-    HostAddress *back = HostAddress::deserialize(bytes, 17, &used);
-    ASSERT_NE(nullptr, back);
-    EXPECT_EQ(17, used);
-    EXPECT_STREQ("localhost", back->mAddressString);
-    EXPECT_EQ(4321, back->mPort);
-    delete back;
-    EXPECT_EQ(nullptr, HostAddress::deserialize(bytes, 16, &used));
-    bytes[0] = 0x7F;  // length far beyond the buffer
-    EXPECT_EQ(nullptr, HostAddress::deserialize(bytes, 17, &used));
+
+    HostAddress back("placeholder", 1);
+    ByteInputStream whole(std::string((char *)bytes, 17));
+    EXPECT_EQ(17, back.deserialize(&whole));
+    EXPECT_STREQ("localhost", back.mAddressString);
+    EXPECT_EQ(9, back.mAddressLength);
+    EXPECT_EQ(4321, back.mPort);
+
+    // Short or damaged data leaves the address as it was.
+    HostAddress kept("kept", 2);
+    ByteInputStream shortened(std::string((char *)bytes, 16));
+    EXPECT_EQ(-1, kept.deserialize(&shortened));
+    bytes[0] = 0x7F;  // a length far beyond any host name
+    ByteInputStream damaged(std::string((char *)bytes, 17));
+    EXPECT_EQ(-1, kept.deserialize(&damaged));
+    EXPECT_STREQ("kept", kept.mAddressString);
+    EXPECT_EQ(2, kept.mPort);
+    delete[] bytes;
 }
 
 TEST(RedactSecrets, HidesTicketAndMapKeyValues) {
