@@ -199,6 +199,11 @@ int startWebRequestSerial(const char *inMethod, const char *inURL, const char *i
 }
 
 int stepWebRequestSerial(int inHandle) {
+    // A handle that is not (or no longer) queued answers -1 and drives
+    // nothing, even while other requests wait.
+    if (findRecord(inHandle) == -1) {
+        return -1;
+    }
     for (int i = 0; i < serialRecords.size(); i++) {
         SerialWebRecord *record = serialRecords.getElement(i);
         if (record->handle == inHandle) {

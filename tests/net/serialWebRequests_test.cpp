@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <regex>
 #include <string>
@@ -102,50 +103,79 @@ class SerialQueue : public ::testing::Test {
 TEST_F(SerialQueue, RequestsGoOutOneAtATimeInCreationOrder) {
     server.setResponder([](int, const std::string &inRequest) {
         // Slow enough that a second connection would overlap if allowed.
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
         std::smatch match;
         std::regex_search(inRequest, match, std::regex("action=([a-z_]+)"));
         return "HTTP/1.0 200 OK\r\n\r\nreply to " + match[1].str() + " OK";
     });
-    int first = startWebRequestSerial("GET", (base + "?action=first&user_id=5&" + ticket()).c_str(),
-                                      nullptr);
-    int second = startWebRequestSerial(
-        "POST", base.c_str(), ("action=second&user_id=5&" + ticket() + "&x=1").c_str());
-    int third = startWebRequestSerial("GET", (base + "?action=third&user_id=5&" + ticket()).c_str(),
-                                      nullptr);
-    EXPECT_EQ(0, getWebRequestRetryStatus(third));
-    EXPECT_EQ(nullptr, getWebResultSerial(third));
+    // Which of the three handles the pages step in each frame, in order.
+    struct Pattern {
+        const char *name;
+        std::vector<int> stepped;
+    } patterns[] = {
+        {"only the third page steps", {2}},
+        {"only the second page steps", {1}},
+        {"all pages, last first", {2, 1, 0}},
+        {"all pages, first first", {0, 1, 2}},
+    };
+    const char *actions[] = {"first", "second", "third"};
+    int expectedConnections = 0;
+    for (const Pattern &pattern : patterns) {
+        SCOPED_TRACE(pattern.name);
+        serverSequenceNumber = 100;
+        size_t seenBefore = server.requests().size();
+        int handles[3];
+        handles[0] = startWebRequestSerial(
+            "GET", (base + "?action=first&user_id=5&" + ticket()).c_str(), nullptr);
+        handles[1] = startWebRequestSerial(
+            "POST", base.c_str(), ("action=second&user_id=5&" + ticket() + "&x=1").c_str());
+        handles[2] = startWebRequestSerial(
+            "GET", (base + "?action=third&user_id=5&" + ticket()).c_str(), nullptr);
+        EXPECT_EQ(0, getWebRequestRetryStatus(handles[2]));
+        EXPECT_EQ(nullptr, getWebResultSerial(handles[2]));
 
-    // Only the third page steps; it drives the two before it.
-    EXPECT_EQ(1, pump(third));
-    EXPECT_EQ("reply to third OK", takeString(getWebResultSerial(third)));
-    std::vector<std::string> seen = server.requests();
-    ASSERT_EQ(3u, seen.size());
-    EXPECT_NE(std::string::npos, seen[0].find("GET /server.php?action=first&"));
-    EXPECT_NE(std::string::npos, seen[1].find("action=second&"));
-    EXPECT_NE(std::string::npos, seen[2].find("GET /server.php?action=third&"));
-    EXPECT_EQ(1, server.maxConcurrent());
-    EXPECT_EQ(100, ticketIn(seen[0]).sequence);
-    EXPECT_EQ(101, ticketIn(seen[1]).sequence);
-    EXPECT_EQ(102, ticketIn(seen[2]).sequence);
-
-    // The earlier answers wait for their own pages.
-    EXPECT_EQ(1, stepWebRequestSerial(first));
-    EXPECT_EQ("reply to first OK", takeString(getWebResultSerial(first)));
-    EXPECT_EQ(1, stepWebRequestSerial(second));
-    EXPECT_EQ("reply to second OK", takeString(getWebResultSerial(second)));
-    EXPECT_EQ(-1, currentActiveSerialWebRequest);
-
-    clearWebRequestSerial(second);
-    EXPECT_EQ(-1, stepWebRequestSerial(second));
-    EXPECT_EQ(nullptr, getWebResultSerial(second));
-    clearWebRequestSerial(second);  // ignored
-    clearWebRequestSerial(first);
-    clearWebRequestSerial(third);
-    EXPECT_EQ(3, server.connectionCount());
-    for (const std::string &request : seen) {
-        EXPECT_EQ(std::string::npos, request.find(testSecret));
+        // Frames until every stepping page has its answer.
+        std::vector<bool> answered(3, false);
+        for (int frame = 0; frame < 5000; frame++) {
+            bool all = true;
+            for (int which : pattern.stepped) {
+                if (!answered[(size_t)which]) {
+                    int result = stepWebRequestSerial(handles[which]);
+                    ASSERT_NE(-1, result);
+                    answered[(size_t)which] = (result == 1);
+                }
+                all = all && answered[(size_t)which];
+            }
+            if (all) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        int lastStepped = *std::max_element(pattern.stepped.begin(), pattern.stepped.end());
+        expectedConnections += lastStepped + 1;
+        std::vector<std::string> seen = server.requests();
+        ASSERT_EQ(seenBefore + (size_t)lastStepped + 1, seen.size());
+        for (int i = 0; i <= lastStepped; i++) {
+            const std::string &request = seen[seenBefore + (size_t)i];
+            EXPECT_NE(std::string::npos, request.find(std::string("action=") + actions[i] + "&"));
+            EXPECT_EQ(100 + i, ticketIn(request).sequence);
+            EXPECT_EQ(std::string::npos, request.find(testSecret));
+            // Every request up to the last stepped one has been answered;
+            // its own page reads the answer whenever it likes.
+            EXPECT_EQ(1, stepWebRequestSerial(handles[i]));
+            EXPECT_EQ(std::string("reply to ") + actions[i] + " OK",
+                      takeString(getWebResultSerial(handles[i])));
+        }
+        for (int handle : handles) {
+            clearWebRequestSerial(handle);
+            EXPECT_EQ(-1, stepWebRequestSerial(handle));
+            EXPECT_EQ(nullptr, getWebResultSerial(handle));
+            clearWebRequestSerial(handle);  // ignored
+        }
+        EXPECT_EQ(-1, currentActiveSerialWebRequest);
     }
+    EXPECT_EQ(expectedConnections, server.connectionCount());
+    EXPECT_EQ(1, server.maxConcurrent());
 }
 
 TEST_F(SerialQueue, FinishedButUnclearedRequestDoesNotBlockTheQueue) {
@@ -155,6 +185,20 @@ TEST_F(SerialQueue, FinishedButUnclearedRequestDoesNotBlockTheQueue) {
     EXPECT_EQ(1, pump(second));
     EXPECT_EQ(2, server.connectionCount());
     EXPECT_EQ("OK", takeString(getWebResultSerial(first)));
+}
+
+TEST_F(SerialQueue, UnknownHandleDrivesNothing) {
+    int waiting = startWebRequestSerial("GET", (base + "?action=a").c_str(), nullptr);
+    int gone = startWebRequestSerial("GET", (base + "?action=b").c_str(), nullptr);
+    clearWebRequestSerial(gone);
+    for (int i = 0; i < 20; i++) {
+        EXPECT_EQ(-1, stepWebRequestSerial(gone));
+        EXPECT_EQ(-1, stepWebRequestSerial(-1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(0, server.connectionCount());
+    EXPECT_EQ(-1, currentActiveSerialWebRequest);
+    EXPECT_EQ(1, pump(waiting));
 }
 
 TEST_F(SerialQueue, HangingRequestIsRestartedAndLaterRequestsResigned) {

@@ -83,7 +83,7 @@ std::string withPort(std::string inText, int inPort) {
 
 TEST(WebRequestWire, RequestTextIsExactlyWhatTheServerReceives) {
     std::string twelve = "abcdefghijkl";
-    std::string largeBody(300000, 'x');
+    std::string largeBody(1024 * 1024, 'x');
     const WireCase cases[] = {
         {"get with port and query", "GET", "http://127.0.0.1:%P/server.php?action=x&id=5", nullptr,
          false, "GET /server.php?action=x&id=5 HTTP/1.0\r\nHost: 127.0.0.1:%P\r\n\r\n"},
@@ -102,7 +102,7 @@ TEST(WebRequestWire, RequestTextIsExactlyWhatTheServerReceives) {
          "POST /s.php HTTP/1.0\r\nHost: 127.0.0.1:%P\r\nContent-Length: 0\r\n"
          "Content-Type: application/x-www-form-urlencoded\r\n\r\n"},
         {"post large body", "POST", "http://127.0.0.1:%P/big", largeBody.c_str(), false,
-         "POST /big HTTP/1.0\r\nHost: 127.0.0.1:%P\r\nContent-Length: 300000\r\n"
+         "POST /big HTTP/1.0\r\nHost: 127.0.0.1:%P\r\nContent-Length: 1048576\r\n"
          "Content-Type: application/x-www-form-urlencoded\r\n\r\n" + largeBody},
         {"through proxy", "GET", "http://game.example.invalid:8080/s.php?a=1", nullptr, true,
          "GET http://game.example.invalid:8080/s.php?a=1 HTTP/1.0\r\n"
