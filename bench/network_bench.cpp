@@ -116,13 +116,16 @@ void BM_WebRequestStepInFlight(benchmark::State &state) {
 BENCHMARK(BM_WebRequestStepInFlight)->Unit(benchmark::kMicrosecond);
 
 // Every step() over the whole life of a request (lookup, connect, send,
-// receive) and the construction that starts the lookup thread, as
-// percentiles: the slow tail is what a frame would feel.  The maximum also
-// catches the times this process was simply not scheduled.
+// receive) and the construction that starts it.  Per request the slowest
+// step is what a frame would feel; its median and 99th percentile over
+// all requests are reported (the maximum mostly shows the times this
+// process was not scheduled at all).
 void BM_WebRequestWholeLifeSteps(benchmark::State &state) {
     BenchServer server(false);
-    std::string url = "http://localhost:" + std::to_string(server.port()) + "/s.php?action=x";
-    std::vector<double> steps;
+    // Argument 1: a host name, resolved on the lookup thread; 0: dotted.
+    std::string host = state.range(0) ? "localhost" : "127.0.0.1";
+    std::string url = "http://" + host + ":" + std::to_string(server.port()) + "/s.php?action=x";
+    std::vector<double> slowestSteps;
     std::vector<double> starts;
     for (auto _ : state) {
         auto startBegin = std::chrono::steady_clock::now();
@@ -131,13 +134,16 @@ void BM_WebRequestWholeLifeSteps(benchmark::State &state) {
                              std::chrono::steady_clock::now() - startBegin)
                              .count());
         int result = 0;
+        double slowest = 0;
         while (result == 0) {
             auto begin = std::chrono::steady_clock::now();
             result = request.step();
-            steps.push_back(std::chrono::duration<double, std::micro>(
-                                std::chrono::steady_clock::now() - begin)
-                                .count());
+            double took = std::chrono::duration<double, std::micro>(
+                              std::chrono::steady_clock::now() - begin)
+                              .count();
+            slowest = took > slowest ? took : slowest;
         }
+        slowestSteps.push_back(slowest);
         if (result != 1) {
             state.SkipWithError("request failed");
         }
@@ -147,16 +153,14 @@ void BM_WebRequestWholeLifeSteps(benchmark::State &state) {
             return 0.0;
         }
         std::sort(inValues.begin(), inValues.end());
-        size_t index = (size_t)(inFraction * (double)(inValues.size() - 1));
-        return inValues[index];
+        return inValues[(size_t)(inFraction * (double)(inValues.size() - 1))];
     };
-    state.counters["step_p99_us"] = percentile(steps, 0.99);
-    state.counters["step_p9999_us"] = percentile(steps, 0.9999);
-    state.counters["step_max_us"] = percentile(steps, 1.0);
+    state.counters["slowest_step_p50_us"] = percentile(slowestSteps, 0.5);
+    state.counters["slowest_step_p99_us"] = percentile(slowestSteps, 0.99);
+    state.counters["construct_p50_us"] = percentile(starts, 0.5);
     state.counters["construct_p99_us"] = percentile(starts, 0.99);
-    state.counters["construct_max_us"] = percentile(starts, 1.0);
 }
-BENCHMARK(BM_WebRequestWholeLifeSteps)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WebRequestWholeLifeSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 const int numRequests = 1000;
 

@@ -52,6 +52,12 @@ LookupThread::~LookupThread() {
 
 LookupThread::Result *LookupThread::startLookup(const HostAddress *inAddress) {
     Result *result = new Result();
+    if (inAddress->isNumerical()) {
+        // Nothing to resolve, so no thread to start: done at once.
+        result->store(inAddress->copy());
+        result->dropShare();
+        return result;
+    }
     LookupThread *thread = new LookupThread(inAddress, result);
     if (!thread->start(true)) {
         // Nothing runs: report a failed lookup and give up both shares'

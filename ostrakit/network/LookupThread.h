@@ -37,8 +37,9 @@ class LookupThread : public FinishedSignalThread {
     };
 
     // Starts resolving a copy of inAddress and returns the owner's share of
-    // the result (never null).  If no thread can be started the result is
-    // at once done, with no address.
+    // the result (never null).  A dotted address needs no thread and is done
+    // at once; if no thread can be started the result is at once done, with
+    // no address.
     static Result *startLookup(const HostAddress *inAddress);
 
     void run() override;
