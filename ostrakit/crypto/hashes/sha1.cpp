@@ -33,36 +33,31 @@ void transform(uint32_t ioState[5], const unsigned char inBlock[64]) {
     uint32_t a = ioState[0], b = ioState[1], c = ioState[2], d = ioState[3],
              e = ioState[4];
 
-    for (int i = 0; i < 80; i++) {
-        uint32_t f, k;
-        if (i < 20) {
-            f = (b & c) | (~b & d);
-            k = 0x5A827999;
-        } else if (i < 40) {
-            f = b ^ c ^ d;
-            k = 0x6ED9EBA1;
-        } else if (i < 60) {
-            f = (b & c) | (b & d) | (c & d);
-            k = 0x8F1BBCDC;
-        } else {
-            f = b ^ c ^ d;
-            k = 0xCA62C1D6;
-        }
-        uint32_t temp = rotateLeft(a, 5) + f + e + k + w[i];
-        e = d;
-        d = c;
-        c = rotateLeft(b, 30);
-        b = a;
-        a = temp;
+    // One loop per round function keeps the rounds free of branches.
+#define OSTRAKIT_SHA1_ROUND(f, k, i)                                  \
+    {                                                                 \
+        uint32_t temp = rotateLeft(a, 5) + (f) + e + (k) + w[i];      \
+        e = d;                                                        \
+        d = c;                                                        \
+        c = rotateLeft(b, 30);                                        \
+        b = a;                                                        \
+        a = temp;                                                     \
     }
+    for (int i = 0; i < 20; i++)
+        OSTRAKIT_SHA1_ROUND((b & c) | (~b & d), 0x5A827999, i)
+    for (int i = 20; i < 40; i++)
+        OSTRAKIT_SHA1_ROUND(b ^ c ^ d, 0x6ED9EBA1, i)
+    for (int i = 40; i < 60; i++)
+        OSTRAKIT_SHA1_ROUND((b & c) | (b & d) | (c & d), 0x8F1BBCDC, i)
+    for (int i = 60; i < 80; i++)
+        OSTRAKIT_SHA1_ROUND(b ^ c ^ d, 0xCA62C1D6, i)
+#undef OSTRAKIT_SHA1_ROUND
 
     ioState[0] += a;
     ioState[1] += b;
     ioState[2] += c;
     ioState[3] += d;
     ioState[4] += e;
-
-    wipe(w, sizeof(w));
 }
 
 char *digestToHex(unsigned char *inRawDigest) {
