@@ -153,9 +153,13 @@ class Game:
 
     def wait_exit(self, timeout=15):
         try:
-            return self.proc.wait(timeout=timeout)
+            status = self.proc.wait(timeout=timeout)
         except subprocess.TimeoutExpired:
             raise TestFailure('the game did not end; output:\n' + '\n'.join(self.output()))
+        self.reader.join(timeout=5)
+        if status != 0:
+            raise TestFailure('exit status %d; output:\n%s' % (status, '\n'.join(self.output())))
+        return status
 
     def stop(self):
         if self.proc.poll() is None:
