@@ -303,3 +303,32 @@ BULLDOG_RIGHT = [
     "...ogo....ogo...",
     "...ooo....ooo...",
 ]
+
+ROBBER_LYING = [
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    "................",
+    ".ooooooooooo....",
+    "obbmmowbwbwbooo.",
+    "obbwmkbwbwbwbbbo",
+    "obbmmkwbwbwbBBBo",
+    "obbwmkbwbwbwbbbo",
+    "obbmmowbwbwbooo.",
+    ".ooooooooooo....",
+    "................",
+    "................",
+    "................",
+]
+
+ARROW_UP_SMALL = [
+    "...o...",
+    "..owo..",
+    ".owwwo.",
+    "owwwwwo",
+    "ooowooo",
+    "..owo..",
+    "..ooo..",
+]

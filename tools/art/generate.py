@@ -51,7 +51,7 @@ def graphics(out):
         "moveDown.tga": gui.arrow(16, "down"), "moveRight.tga": gui.arrow(16, "right"),
         "diffHighlightsOn.tga": gui.diff_highlights(True), "diffHighlightsOff.tga": gui.diff_highlights(False),
         "buy.tga": gui.buy(),
-        "up.tga": gui.arrow(7, "up"), "down.tga": gui.arrow(7, "down"),
+        "up.tga": gui.small_arrow("up"), "down.tga": gui.small_arrow("down"),
         "skull.tga": gui.skull(),
         "musicOn.tga": gui.music(True), "musicOff.tga": gui.music(False),
         "safeMoveOn.tga": gui.safe_move(True), "safeMoveOff.tga": gui.safe_move(False),

@@ -30,6 +30,13 @@ def arrow(size, direction, color=WHITE):
     return c
 
 
+def small_arrow(direction):
+    from pixels import from_art
+    import characters
+    c = from_art(characters.ARROW_UP_SMALL, {"o": OUT, "w": WHITE})
+    return c if direction == "up" else from_art(characters.ARROW_UP_SMALL[::-1], {"o": OUT, "w": WHITE})
+
+
 def tool_target():
     c = Canvas(16, 16)
     c.rect(1, 1, 14, 14, WHITE)

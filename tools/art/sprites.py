@@ -224,21 +224,22 @@ def zzz(c):
 # ---------------------------------------------------------------- floor and markers
 
 def floor(night):
-    base = (150, 112, 76) if not night else (112, 92, 84)
+    """Floorboards running north-south, two boards per tile, staggered joints."""
+    base = (158, 116, 76) if not night else (104, 88, 86)
     c = Canvas(16, 16)
     for y in range(16):
         for x in range(16):
             a, b = lx(x), lx(y)
-            plank = b // 7
-            col = base
-            if b % 7 == 0:
-                col = shade(base, 0.7)
-            elif (a + plank * 7) % 14 == 0:
-                col = shade(base, 0.78)
-            elif (a * 7 + b * 3 + plank * 5) % 13 == 0:
-                col = shade(base, 0.92)
-            elif b % 7 == 1:
-                col = shade(base, 1.08)
+            board = a // 7
+            col = base if board == 0 else shade(base, 0.94)
+            if a % 7 == 0:
+                col = shade(base, 0.66)
+            elif a % 7 == 1:
+                col = shade(col, 1.08)
+            elif b == (4 if board == 0 else 11):
+                col = shade(base, 0.72)
+            elif (a * 5 + b * 3 + board) % 11 == 0 or (b + board * 4) % 7 == 2 and a % 7 == 4:
+                col = shade(col, 0.9)
             c.set(x, y, col)
     return c
 
@@ -429,7 +430,7 @@ def robber_frames(kind):
     if kind == "gave_up":
         g = person(art.ROBBER_GIVE_UP)
         return [g, g, g, g]
-    flat = lying(down)
+    flat = person(art.ROBBER_LYING)
     if kind == "pit":
         c = blank()
         blob(c, ellipse(7.5, 9, 6.5, 5), (26, 22, 30), outline=False)
