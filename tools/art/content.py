@@ -125,7 +125,7 @@ OBJECTS = [
         0: st("", lambda: [s.laser_grid(False)]),
         2: st("deadly", lambda: [s.laser_grid(True)], sub="A laser grid, beams on"),
     }),
-    ("chained_dog", 45, "Guard dog on a chain: never stand next to it", [], {
+    ("chained_dog", 45, "Guard dog on a chain", [], {
         0: st("blocking deadlyAdjacent playerFacing", lambda: s.chained_dog("awake")),
         2: st("blocking playerFacing", lambda: s.chained_dog("asleep"), sub="A guard dog, drugged asleep"),
         3: st("blocking stuck", lambda: s.chained_dog("dead"), sub="A guard dog, darted"),
