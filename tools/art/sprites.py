@@ -477,9 +477,10 @@ def dog(state):
     if state == "hunting":
         return [person(art.DOG_HUNTING)]
     if state == "asleep":
-        return [zzz(lying(person(art.DOG)).rotated().rotated().rotated().shifted(0, 2))]
+        return [zzz(person(art.DOG_CURLED))]
     if state == "dead":
-        c = person(art.DOG).rotated().rotated().shifted(0, 5).tinted(lambda p: mix(p, (110, 100, 110), 0.4))
+        c = person(art.DOG_CURLED).tinted(lambda p: mix(p, (110, 100, 110), 0.45))
+        c.set(11, 9, P["x"]), c.set(12, 10, P["x"]), c.set(12, 9, P["x"]), c.set(11, 10, P["x"])
         return [c]
     if state == "playing":
         c = person(art.DOG)
@@ -506,9 +507,13 @@ def parrot():
 
 
 def chained_dog(state):
-    right = person(art.BULLDOG_RIGHT)
-    down = person(art.BULLDOG_DOWN)
-    up = person(art.BULLDOG_UP)
+    tan = dict(P, g=(206, 168, 116, 255), G=(150, 112, 72, 255))
+    right = from_art(art.BULLDOG_RIGHT, tan)
+    down = from_art(art.BULLDOG_DOWN, tan)
+    up = from_art(art.BULLDOG_UP, tan)
+    for f in (down, up):
+        f.rect(5, 9, 10, 9, P["r"])
+    right.rect(9, 9, 11, 9, P["r"])
     frames = four_way(right, down, up)
     out = []
     for f in frames:
