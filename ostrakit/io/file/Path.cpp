@@ -28,6 +28,9 @@ Path::Path(char **inPathSteps, int inNumSteps, bool inAbsolute, const char *inRo
 }
 
 Path::Path(const char *inPathString) {
+    if (inPathString == nullptr) {
+        inPathString = "";
+    }
     SimpleVector<char *> steps;
     const char delimiter = getDelimiter();
     const char *start = inPathString;

@@ -63,6 +63,9 @@ void PrintLog::logStringV(const char *inLoggerName, int inLevel, const char *inF
 }
 
 char *PrintLog::formatMessage(const char *inFormatString, va_list inArguments) {
+    if (inFormatString == nullptr) {
+        return stringDuplicate("(null)");
+    }
     // Start small and double until the whole message fits.
     size_t size = 200;
     for (;;) {

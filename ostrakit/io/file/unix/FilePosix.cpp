@@ -7,6 +7,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
+
 #include "ostrakit/io/file/Directory.h"
 #include "ostrakit/io/file/File.h"
 #include "ostrakit/util/SimpleVector.h"
@@ -242,7 +244,8 @@ bool File::writeToFileAtomically(const unsigned char *inBytes, int inLength,
     if (inLength < 0) {
         return false;
     }
-    static unsigned int sTemporaryCounter = 0;
+    // Distinct names for writers in other threads of this process.
+    static std::atomic<unsigned int> sTemporaryCounter(0);
     char *fullName = getFullFileName();
 
     struct stat oldStatus;
@@ -253,7 +256,7 @@ bool File::writeToFileAtomically(const unsigned char *inBytes, int inLength,
     for (int attempt = 0; attempt < 100 && descriptor < 0; attempt++) {
         delete[] temporaryName;
         temporaryName = autoSprintf("%s.tmp.%ld.%u", fullName, (long)getpid(),
-                                    sTemporaryCounter++);
+                                    sTemporaryCounter.fetch_add(1));
         descriptor = open(temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
                           inOwnerOnly ? 0600 : 0666);
         if (descriptor < 0 && errno != EEXIST) {
