@@ -193,7 +193,7 @@ TOOLS = [
 
 PAINTINGS = [
     (1, "Green Hills at Noon"), (2, "The Little Sloop"), (3, "Moon over the Rooftops"),
-    (4, "Fruit in a Blue Bowl"), (5, "Lady in Blue"), (6, "Composition with Red"),
+    (4, "Fruit in a Blue Bowl"), (5, "Lady in Blue"), (6, "Blocks in Primary Colours"),
     (7, "Four Sunflowers"), (8, "Snow on the Twin Peaks"), (9, "The Red Cottage"),
     (10, "Portrait of Marmalade"), (11, "Squall"), (12, "Evening on the Lake"),
 ]
