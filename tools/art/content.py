@@ -74,6 +74,10 @@ OBJECTS = [
         0: st("blocking visionBlocking structural wall thinShroud", lambda: s.window(False)),
         2: st("noAutoRevert structural wall forceUnderShadows", lambda: s.window(True), sub="A smashed window"),
     }),
+    ("bead_curtain", 15, "Bead curtain: hides the room behind it until someone walks through", [], {
+        0: st("visionBlocking structural", lambda: s.bead_curtain(False)),
+        2: st("structural", lambda: s.bead_curtain(True), sub="A bead curtain, pushed aside"),
+    }),
     ("pet_gate", 14, "Pet gate: keeps animals out, not people", [], {
         0: st("mobileBlocking", lambda: s.pet_gate(False)),
         2: st("stuck", lambda: s.pet_gate(True), sub="A broken pet gate"),
@@ -215,6 +219,9 @@ TRANSITIONS = [
     "mobile # spike_trap : 1 => 2",
     "spike_trap : 2 # dog => 3",
     "spike_trap : 2 # cat => 3",
+    "player # bead_curtain : 1 => 2",
+    "mobile # bead_curtain : 1 => 2",
+    "noMobile # bead_curtain : 2 => 1",
     "player # switch : 1 => 2",
     "player # switch : 2 => 1",
     # power consumers

@@ -394,6 +394,30 @@ def window(broken):
     return frames
 
 
+def bead_curtain(parted):
+    beads = [P["r"], P["y"], P["u"], P["e"], P["p"]]
+    frames = []
+    for vertical in (True, False):
+        c = blank()
+        _door_posts(c, vertical, WOOD_DARK)
+        if vertical:
+            for y in range(3, 13):
+                for k, x in enumerate(range(5, 11)):
+                    if parted and 6 <= y <= 9:
+                        continue
+                    if (y + k) % 2 == 0:
+                        c.set(x, y, beads[(y + k) % 5])
+        else:
+            for x in range(3, 13):
+                if parted and 5 <= x <= 10:
+                    continue
+                for y in range(3, 13):
+                    if (x + y) % 2 == 0:
+                        c.set(x, y, beads[(x * 3 + y) % 5])
+        frames.append(c)
+    return frames
+
+
 def pet_gate(broken):
     frames = []
     for vertical in (True, False):
