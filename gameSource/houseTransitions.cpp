@@ -1,5 +1,6 @@
 #include "houseTransitions.h"
 
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -29,6 +30,32 @@ int countColons(const char *inLine) {
         }
     }
     return count;
+}
+
+// True when a number of the line (a digit run after a blank, ":" or "=>")
+// does not fit an int; "%d" cannot read such a number safely.
+bool hasOversizedNumber(const char *inLine) {
+    for (const char *p = inLine; *p != '\0'; p++) {
+        if (*p < '0' || *p > '9') {
+            continue;
+        }
+        char before = p == inLine ? ' ' : p[-1];
+        bool numeric = before == ' ' || before == '\t' || before == ':' || before == '>' ||
+                       before == '-' || before == '+';
+        long long value = 0;
+        const char *digit = p;
+        while (*digit >= '0' && *digit <= '9') {
+            if (value <= INT_MAX) {
+                value = value * 10 + (*digit - '0');
+            }
+            digit++;
+        }
+        if (numeric && value > INT_MAX) {
+            return true;
+        }
+        p = digit - 1;
+    }
+    return false;
 }
 
 }  // namespace
@@ -78,7 +105,7 @@ bool parseTransitionLine(const char *inLine, TransitionRecord *outRecord) {
         default:
             break;
     }
-    if (!parsed) {
+    if (!parsed || hasOversizedNumber(inLine)) {
         return false;
     }
     int triggerID = getTriggerID(trigger);

@@ -48,8 +48,8 @@ void freeHouseTransitions();
 int getTriggerID(const char *inTriggerName);
 
 // One rule line (already trimmed, not empty) parsed into outRecord; false
-// when the line has the wrong number of colons, too few fields, or names an
-// unknown trigger or target.
+// when the line has the wrong number of colons, too few fields, a number too
+// large for an int, or names an unknown trigger or target.
 bool parseTransitionLine(const char *inLine, TransitionRecord *outRecord);
 
 // The end state of the first rule of trigger inTriggerID for target

@@ -1,7 +1,8 @@
 #include "inventory.h"
 
+#include <errno.h>
 #include <limits.h>
-#include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 
@@ -21,6 +22,32 @@ int saturatingAdd(int inA, long inB) {
     return (int)sum;
 }
 
+// Reads one decimal int the way "%d" does (leading white space, an optional
+// sign, digits) and moves inText past it; false when there is none or it
+// does not fit an int.
+bool readInt(const char **ioText, int *outValue) {
+    const char *start = *ioText;
+    char *end;
+    errno = 0;
+    long value = strtol(start, &end, 10);
+    if (end == start || errno == ERANGE || value > INT_MAX || value < INT_MIN) {
+        return false;
+    }
+    *outValue = (int)value;
+    *ioText = end;
+    return true;
+}
+
+// "%d:%d" at the start of a part.
+bool readRecord(const char *inPart, QuantityRecord *outRecord) {
+    const char *p = inPart;
+    if (!readInt(&p, &outRecord->objectID) || *p != ':') {
+        return false;
+    }
+    p++;
+    return readInt(&p, &outRecord->quantity);
+}
+
 }  // namespace
 
 void fromString(const char *inString, SimpleVector<QuantityRecord> *inList) {
@@ -32,7 +59,7 @@ void fromString(const char *inString, SimpleVector<QuantityRecord> *inList) {
     char **parts = split(inString, "#", &numParts);
     for (int i = 0; i < numParts; i++) {
         QuantityRecord record;
-        if (sscanf(parts[i], "%d:%d", &record.objectID, &record.quantity) == 2) {
+        if (readRecord(parts[i], &record)) {
             inList->push_back(record);
         }
         delete[] parts[i];

@@ -17,7 +17,8 @@ struct ObjectPriceRecord {
 };
 
 // Appends the records of a quantity list string.  "#" and "" add nothing;
-// parts that are not "%d:%d" are skipped; equal ids are not merged.
+// parts that are not "%d:%d" (or hold a number too large for an int) are
+// skipped; equal ids are not merged.
 void fromString(const char *inString, SimpleVector<QuantityRecord> *inList);
 
 // A new quantity list string, "#" for an empty list.

@@ -41,6 +41,9 @@ TEST(QuantityList, ReadsRecordsInOrderSkippingBadParts) {
         {"3:1#junk#7", {{3, 1}}},                // non-records skipped
         {"-1:4#12345:-3", {{-1, 4}, {12345, -3}}},
         {"#9:9#", {{9, 9}}},
+        {" 4: 5x#6 :7", {{4, 5}}},               // as "%d:%d" reads: no blank before ":"
+        {"99999999999:1#2:99999999999#3:3", {{3, 3}}},  // numbers beyond an int skipped
+        {"-2147483648:2147483647", {{-2147483647 - 1, 2147483647}}},
     };
     for (const Case &c : cases) {
         SimpleVector<QuantityRecord> list;

@@ -178,3 +178,38 @@ TEST_F(Transitions, TwoBadElementsAreBothReportedAndTheLastIsShownLast) {
     EXPECT_EQ(reports().loadingFailures[0], "badReachSignature\n" + path("tools/saw"));
     EXPECT_EQ(reports().loadingFailures[1], "badTransitionSignature\n" + folder.path());
 }
+
+TEST_F(Transitions, HostileLinesNeverOverflowOrParse) {
+    loadAll();
+    std::string longName(150, 'p');
+    const std::string lines[] = {
+        longName + " # door => 1",
+        "player # " + longName + " => 1",
+        "player : 99999999999999999999 # door => 1",
+        std::string(5000, '#'),
+        std::string(300, ':'),
+        "=> => => # # :",
+    };
+    for (const std::string &line : lines) {
+        TransitionRecord record;
+        EXPECT_FALSE(parseTransitionLine(line.c_str(), &record)) << line.substr(0, 40);
+    }
+    // Random bytes: must not crash or read out of bounds (the sanitizer
+    // build watches), whatever the result.
+    unsigned int seed = 12345;
+    for (int i = 0; i < 2000; i++) {
+        std::string line;
+        int length = (int)(seed % 60);
+        for (int c = 0; c < length; c++) {
+            seed = seed * 1103515245u + 12345u;
+            const char alphabet[] = "player door pit # : => 0123456789-\t";
+            line += alphabet[(seed >> 16) % (sizeof(alphabet) - 1)];
+        }
+        seed = seed * 1103515245u + 12345u;
+        TransitionRecord record;
+        if (parseTransitionLine(line.c_str(), &record)) {
+            EXPECT_NE(record.targetID, -1) << line;
+            EXPECT_NE(record.triggerID, -1) << line;
+        }
+    }
+}
