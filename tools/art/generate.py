@@ -63,7 +63,9 @@ def graphics(out):
     for name, pic in pics.items():
         write_tga(os.path.join(out, name), pic)
     fonts = {
-        "font_8_16.tga": gui.font_sheet(os.path.join(FONT_DIR, "8x13.pcf.gz"), 8, 16, 1),
+        "font_8_16.tga": gui.font_sheet(os.path.join(FONT_DIR, "8x13.pcf.gz"), 8, 16, 1,
+                                        narrow=os.path.join(FONT_DIR, "6x13.pcf.gz"),
+                                        narrow_chars="0123456789$-", narrow_shift=1),
         "font_4_8.tga": gui.font_sheet(os.path.join(FONT_DIR, "4x6.pcf.gz"), 4, 8, 1),
     }
     for name, pic in fonts.items():

@@ -223,24 +223,34 @@ def eyedropper(on):
 
 # ---------------------------------------------------------------- fonts
 
-def font_sheet(pcf_path, cell_w, cell_h, top):
+def font_sheet(pcf_path, cell_w, cell_h, top, narrow=None, narrow_chars="", narrow_shift=0):
     """A 16 x 16 grid of glyph cells: white ink on black, byte c in column
-    c mod 16 and row c div 16; glyph baselines sit `top` + ascent rows down."""
+    c mod 16 and row c div 16; glyph baselines sit `top` + ascent rows down.
+
+    Characters in `narrow_chars` come from the `narrow` font instead (same
+    family and height), shifted right by `narrow_shift`: the digits of the
+    fixed-width number font advance by only 5 + 1 px, so their ink must stay
+    within 5 px to keep a gap between them."""
     font = PCFFont(pcf_path)
+    alt = PCFFont(narrow) if narrow else None
     sheet = Canvas(cell_w * 16, cell_h * 16, (0, 0, 0, 255))
     for code in range(256):
         if code < 33 or 127 <= code < 161:
             continue            # control codes and the blank space stay empty
         g = font.glyph(code)
+        shift = 0
+        if alt is not None and chr(code) in narrow_chars:
+            g = alt.glyph(code)
+            shift = narrow_shift
         if g is None:
             continue
-        ox = (code % 16) * cell_w
+        ox = (code % 16) * cell_w + shift
         oy = (code // 16) * cell_h
         base = top + font.ascent
         for r, row in enumerate(g.rows):
             y = base - g.ascent + r
             for bx, bit in enumerate(row):
                 x = g.left + bx
-                if bit and 0 <= x < cell_w and 0 <= y < cell_h:
+                if bit and 0 <= x + shift < cell_w and 0 <= y < cell_h:
                     sheet.set(ox + x, oy + y, (255, 255, 255, 255))
     return sheet
