@@ -233,3 +233,22 @@ TEST_F(DataTool, ContactSheetShowsThePictures) {
     // Drawn at twice the size, every pixel but the transparent corner.
     EXPECT_EQ(red, 16 * 16 * 4 - 4);
 }
+
+TEST_F(DataTool, GraphicsFolderIsCheckedWhenGiven) {
+    TempFolder graphics;
+    graphics.write("font_8_16.tga", makeSolidTGA(120, 256, 0));
+    graphics.write("buy.tga", makeSolidTGA(10, 9, 0));
+    graphics.write("frame.tga", "garbage");
+    ToolRun run = runTool("check " + options() + " --graphics " + graphics.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run, graphics.path() + "/font_8_16.tga: a font must be a 16 x 16 grid"))
+        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/buy.tga: the buy button is 9 x 9"))
+        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/frame.tga: picture: too short"))
+        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/skull.tga: missing picture")) << run.output;
+
+    ToolRun absent = runTool("check " + options() + " --graphics " + graphics.path() + "/none");
+    EXPECT_TRUE(contains(absent, "missing graphics folder")) << absent.output;
+}
