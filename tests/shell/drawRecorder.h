@@ -45,7 +45,8 @@ struct DrawnText {
 };
 
 // Groups consecutive glyph draws of the same y and colour into lines.
-std::vector<DrawnText> drawnTexts();
+// The texts of the recorded draws; valid until the next call.
+const std::vector<DrawnText> &drawnTexts();
 
 // The first drawn line whose text equals inText (spaces removed), or null.
 const DrawnText *findText(const std::vector<DrawnText> &inTexts, const std::string &inText);
