@@ -120,5 +120,17 @@ class ModeTest(ServerTestCase):
         self.assertEqual(rob["map"].count("#"), 168)
 
 
+class NoTestActionsTest(ServerTestCase):
+    extra_config = {"enable_test_actions": "0"}
+
+    def test_clock_and_state_hooks_do_not_exist(self):
+        p = self.new_player("plain@x.org")
+        for query in ("test_set_clock&offset=1000", "test_get_state&user_id=%d" % p.user_id):
+            with self.subTest(query):
+                self.assertEqual(self.dep.test_action(query), "DENIED")
+        p.start_edit()
+        self.assertEqual(p.get("ping_house"), "OK")
+
+
 if __name__ == "__main__":
     unittest.main()
