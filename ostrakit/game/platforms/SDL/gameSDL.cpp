@@ -663,7 +663,9 @@ static int readIntSetting(const char *inName, int inDefault, bool *outFound = nu
 }
 
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
-    // 1. Media library (its crash-signal handlers would hide ours).
+    // 1. Media library, without its signal handlers: they would hide
+    // crashes, and turn SIGTERM into a window close, which only pauses.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     Uint32 initFlags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
     if (getUsesSound()) initFlags |= SDL_INIT_AUDIO;
     int initResult = SDL_Init(initFlags);
