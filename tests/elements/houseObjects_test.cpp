@@ -357,3 +357,16 @@ TEST_F(HouseObjects, MissingFoldersLeaveTheTableEmpty) {
     EXPECT_EQ(getNumHouseObjectRecords(), 0);
     EXPECT_TRUE(reports().loadingFailures.empty());
 }
+
+TEST_F(HouseObjects, SkippedIdsAreLoggedByDefault) {
+    write.object("huge", 2000000, "huge", {1});
+    write.state("huge", 2000000, 0, {}, 1);
+    setElementProblemHandler(nullptr);
+    testing::internal::CaptureStdout();
+    initHouseObjects();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(path("houseObjects/huge") + ": object id 2000000 is outside"),
+              std::string::npos)
+        << printed;
+    EXPECT_FALSE(isObjectIDKnown(2000000));
+}
