@@ -276,8 +276,8 @@ TEST_F(HouseObjects, UnknownIdsStatesAndOrientationsNeverReachOutside) {
         EXPECT_FALSE(isPropertySet(id, 0, blocking)) << id;
         EXPECT_FALSE(isPropertyEverSet(id, blocking)) << id;
     }
-    EXPECT_FALSE(isPropertySet(0, 0, (propertyID)-1));
-    EXPECT_FALSE(isPropertySet(0, 0, (propertyID)40));
+    EXPECT_FALSE(isPropertySet(0, 0, endPropertyID));
+    EXPECT_FALSE(isPropertyEverSet(0, endPropertyID));
     EXPECT_EQ(getObjectID("nothing"), -1);
     EXPECT_EQ(getObjectID(nullptr), -1);
 }
