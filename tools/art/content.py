@@ -111,7 +111,7 @@ OBJECTS = [
         0: st("blocking playerFacingAway", s.parrot),
     }),
 
-    ("pit", 40, "Covered pit", [], {
+    ("pit", 40, "Deep pit", [], {
         0: st("deadly", lambda: [s.pit("open")]),
         2: st("stuck", lambda: [s.pit("bridged")], sub="A pit bridged by a plank"),
     }),
