@@ -399,7 +399,10 @@ def case_missing_graphics(ref_dir):
             check(close(pixel(shot, *to_window(130, 40)), (77, 153, 255)), 'circle missing')
         finally:
             g.stop()
-        check(any('testSprite.tga does not exist' in l for l in g.output()),
+        with open(os.path.join(folder, 'log.txt')) as f:
+            log = f.read()
+        check('TGA file graphics/testSprite.tga does not exist' in log or
+              any('testSprite.tga does not exist' in l for l in g.output()),
               'missing file not reported')
 
 

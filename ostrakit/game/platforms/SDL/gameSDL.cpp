@@ -16,25 +16,17 @@
 #include <string>
 #include <vector>
 
+#include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/graphics/openGL/SingleTextureGL.h"
-#include "ostrakit/sound/formats/aiff.h"
-
-#if __has_include("ostrakit/game/Font.h")
-#include "ostrakit/game/Font.h"
-#define GAMESDL_HAS_FONT 1
-#endif
-#if __has_include("ostrakit/util/TranslationManager.h")
-#include "ostrakit/util/TranslationManager.h"
-#define GAMESDL_HAS_TRANSLATIONS 1
-#endif
-#if __has_include("ostrakit/game/platforms/webEventRecorder.h")
 #include "ostrakit/game/platforms/webEventRecorder.h"
-#define GAMESDL_HAS_WEB_HANDLES 1
-#endif
+#include "ostrakit/sound/formats/aiff.h"
+#include "ostrakit/util/TranslationManager.h"
+#include "ostrakit/util/log/Log.h"
+
 
 // ---- Platform module state ------------------------------------------------
 
@@ -108,18 +100,14 @@ static char *copyText(const char *inText) {
 class WriteFailedPanel : public SceneHandlerGL {
   public:
     WriteFailedPanel() {
-#ifdef GAMESDL_HAS_FONT
         // A font that cannot be read has no glyphs and draws nothing.
         // One glyph pixel per zoomed game pixel: the projection below is in
         // window pixels and a glyph pixel is 1/16 of the font's scale.
         mFont = new Font(getFontTGAFileName(), 1, 4, false, 16.0 * pixelZoomFactor, 0);
-#endif
         printf("%s\n", translate("writeFailed"));
     }
     ~WriteFailedPanel() override {
-#ifdef GAMESDL_HAS_FONT
         delete mFont;
-#endif
     }
 
     void drawScene() override {
@@ -139,17 +127,13 @@ class WriteFailedPanel : public SceneHandlerGL {
         double v[8] = {-imageW / 2.0, -imageH / 2.0, imageW / 2.0, -imageH / 2.0,
                        imageW / 2.0,  imageH / 2.0,  -imageW / 2.0, imageH / 2.0};
         drawQuads(1, v);
-#ifdef GAMESDL_HAS_FONT
         setDrawColor(1, 1, 1, 1);
         doublePair centre = {0, 0};
         mFont->drawString(translate("writeFailed"), centre, alignCenter);
-#endif
     }
 
   private:
-#ifdef GAMESDL_HAS_FONT
     Font *mFont = nullptr;
-#endif
 };
 
 // ---- Capture ----------------------------------------------------------------
@@ -573,12 +557,7 @@ time_t game_time(time_t *outT) {
 }
 
 const char *translate(const char *inTranslationKey) {
-#ifdef GAMESDL_HAS_TRANSLATIONS
     return TranslationManager::translate(inTranslationKey);
-#else
-    // Without a language table every key shows as itself.
-    return inTranslationKey;
-#endif
 }
 
 void loadingFailed(const char *inFailureMessage) {
@@ -646,13 +625,10 @@ static void cleanUpAtExit() {
     delete[] captureBuffer;
     captureBuffer = nullptr;
 
-#ifdef GAMESDL_HAS_WEB_HANDLES
     freeLingeringWebRequestsAndSockets();
-#endif
     delete[] webProxy;
     webProxy = nullptr;
     platformLog(PLATFORM_LOG_INFO, "exiting: Done.\n");
-    closePlatformFileLog();
 }
 
 static int readIntSetting(const char *inName, int inDefault, bool *outFound = nullptr) {
@@ -671,7 +647,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     int initResult = SDL_Init(initFlags);
 
     // 2. Log.
-    openPlatformFileLog("log.txt", PLATFORM_LOG_DETAIL);
+    openPlatformFileLog("log.txt", Log::DETAIL_LEVEL);
     platformLog(PLATFORM_LOG_INFO, "New game starting up");
     if (initResult < 0) {
         platformLog(PLATFORM_LOG_CRITICAL, "Couldn't initialize SDL: %s\n", SDL_GetError());
@@ -735,9 +711,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
         proxy = nullptr;
     }
     webProxy = proxy;
-#ifdef GAMESDL_HAS_WEB_HANDLES
     setWebProxy(webProxy);
-#endif
 
     // 4. Test write.
     FILE *testFile = fopen("testWrite.txt", "w");
@@ -781,11 +755,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
         char word[100];
         bool got = fscanf(languageFile, "%99s", word) == 1;
         fclose(languageFile);
-#ifdef GAMESDL_HAS_TRANSLATIONS
         TranslationManager::setLanguage(got ? word : "English");
-#else
-        platformLog(PLATFORM_LOG_INFO, "Language %s chosen", got ? word : "English");
-#endif
     }
 
     // 10.
