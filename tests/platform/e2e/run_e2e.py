@@ -406,6 +406,56 @@ def case_missing_graphics(ref_dir):
               'missing file not reported')
 
 
+def case_fullscreen_toggle(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        # No display settings: full screen, 640 x 480 on the 4:3 desktop.
+        fixtures.make_run_folder(folder)
+        g = Game(x, PROGRAM, folder)
+        try:
+            g.window()
+            g.wait_for('state running')
+            shots = os.path.join(folder, 'screenShots')
+            for n in (1, 2, 3):
+                g.key('alt+Return')
+                g.wait_for(lambda l: l == 'Toggling fullscreen' and g.count(l) == n,
+                           what='toggle %d' % n)
+                g.wait_for(lambda l: l.startswith('Reloading ') and
+                           sum(1 for o in g.output() if o.startswith('Reloading ')) == n,
+                           what='texture reload %d' % n)
+                time.sleep(0.5)
+                g.key('equal')
+                shot = os.path.join(shots, 'screen%05d.tga' % n)
+                wait_for_file(shot)
+                # Every sprite and glyph draws as before the new context.
+                diff = differing_pixels(shot, os.path.join(ref_dir, 'scene.png'), 10)
+                check(diff <= 50, 'after toggle %d: %d pixels differ' % (n, diff))
+            check(not any(l.startswith('keyDown 13') for l in g.output()),
+                  'Alt-Enter reached the game')
+            # Back in a window now (three toggles); Alt-Tab minimises, which
+            # pauses, and the Tab press is not the game's.
+            g.key('alt+Tab')
+            g.wait_for('state paused')
+            check(not any(l.startswith('keyDown 9 ') for l in g.output()),
+                  'Alt-Tab reached the game')
+        finally:
+            g.stop()
+        with open(os.path.join(folder, 'log.txt')) as f:
+            log = f.read()
+        check('Available video modes:' in log and
+              '   ^^^^ this mode matches requested mode' in log, 'full-screen mode choice log')
+    # Started in a window, Alt-Enter is not a toggle.
+    with XServer() as x, RunFolder() as folder:
+        g = start(x, folder)
+        try:
+            g.window()
+            g.wait_for('state running')
+            g.key('alt+Return')
+            g.wait_for('keyDown 13 paused=0')
+            check(g.count('Toggling fullscreen') == 0, 'a window toggled to full screen')
+        finally:
+            g.stop()
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith('case_')}
 
 if __name__ == '__main__':
