@@ -456,6 +456,31 @@ def case_fullscreen_toggle(ref_dir):
             g.stop()
 
 
+def case_clipboard(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        g = start(x, folder)
+        owner = None
+        try:
+            g.window()
+            g.wait_for('state running')
+            # Nobody owns the clipboard: an empty text.
+            g.key('c')
+            g.wait_for('clipboard []')
+            owner = subprocess.Popen(['xclip', '-quiet', '-selection', 'clipboard', '-i'],
+                                     env=x.env(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            owner.stdin.write('Bricklore clip 42'.encode())
+            owner.stdin.close()
+            time.sleep(0.5)
+            g.key('c')
+            g.wait_for('clipboard [Bricklore clip 42]')
+        finally:
+            g.stop()
+            if owner is not None:
+                owner.kill()
+                owner.wait()
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith('case_')}
 
 if __name__ == '__main__':
