@@ -106,6 +106,18 @@ def case_screenshot(ref_dir):
             # The numbering continues.
             g.key('equal')
             wait_for_file(os.path.join(folder, 'screenShots', 'screen00014.tga'))
+            # A world rectangle of the frame: the checker sprite, 32 units
+            # square at zoom 2, equals that part of the screenshot.
+            g.key('r')
+            g.wait_for('region 64 64 written')
+            region = os.path.join(folder, 'region.tga')
+            crop = os.path.join(folder, 'crop.png')
+            subprocess.run(['convert', shot, '-crop', '64x64+48+128', '+repage', crop],
+                           timeout=30, check=True)
+            diff = differing_pixels(region, crop, 1)
+            check(diff == 0, 'screen region differs from the screenshot in %d pixels' % diff)
+            check(pixel(region, 2, 2) == (255, 200, 0), 'region top-left %s' %
+                  (pixel(region, 2, 2),))
         finally:
             g.stop()
 

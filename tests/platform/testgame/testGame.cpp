@@ -21,6 +21,8 @@ static SpriteHandle alphaSprite = nullptr;
 // Read from graphics/testSprite.tga when present; a missing file leaves null.
 static SpriteHandle fileSprite = nullptr;
 static int lastUpdateState = -1;
+// Set by the 'r' key: the next frame saves the checker sprite's rectangle.
+static bool regionRequested = false;
 
 // The tone: 440 Hz, read by the audio thread.
 static double tonePhase = 0;
@@ -166,6 +168,20 @@ void drawFrame(char inUpdate) {
     setDrawFade(0.5f);
     drawRect(80, -90, 150, -30);
     toggleAdditiveBlend(false);
+
+    if (regionRequested) {
+        regionRequested = false;
+        // The checker sprite: 32 world units square around (-120, 40).
+        Image *region = getScreenRegion(-136, 24, 32, 32);
+        if (region != nullptr) {
+            bool ok = writeTGAFile("region.tga", region);
+            echo("region %d %d %s", region->getWidth(), region->getHeight(),
+                 ok ? "written" : "not written");
+            delete region;
+        } else {
+            echo("region none");
+        }
+    }
 }
 
 void pointerMove(float inX, float inY) { echo("pointerMove %.2f %.2f", inX, inY); }
@@ -176,6 +192,7 @@ void pointerUp(float inX, float inY) { echo("pointerUp %.2f %.2f", inX, inY); }
 void keyDown(unsigned char inASCII) {
     echo("keyDown %d paused=%d", inASCII, isPaused());
     if (inASCII == '=') saveScreenShot("screen");
+    if (inASCII == 'r') regionRequested = true;
     if (inASCII == 'c') {
         char *text = getClipboardText();
         echo("clipboard [%s]", text);

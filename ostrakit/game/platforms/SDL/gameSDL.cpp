@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <SDL/SDL.h>
 #include <dirent.h>
+#include <math.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -227,9 +228,10 @@ Image *getScreenRegion(double inX, double inY, double inWidth, double inHeight) 
     GLdouble x0, y0, z0, x1, y1, z1;
     gluProject(inX, inY, 0, model, proj, view, &x0, &y0, &z0);
     gluProject(inX + inWidth, inY + inHeight, 0, model, proj, view, &x1, &y1, &z1);
-    int w = (int)((x1 - x0) + 0.5);
-    int h = (int)((y1 - y0) + 0.5);
-    return readScreenRegion((int)x0, (int)y0, w, h, true);
+    // The start is rounded too: a projected 48 may come out as 47.9999.
+    int w = (int)lround(x1 - x0);
+    int h = (int)lround(y1 - y0);
+    return readScreenRegion((int)lround(x0), (int)lround(y0), w, h, true);
 }
 
 // Opens the AIFF capture when the settings ask for it; the device runs
@@ -316,14 +318,21 @@ static void openAudio() {
     desired.freq = soundSampleRate;
     desired.format = AUDIO_S16LSB;
     desired.channels = 2;
-    desired.samples = (Uint16)(frames > 65535 ? 32768 : frames);
+    // The device's buffer field is 16 bits wide: 65536 frames are asked
+    // for as 32768.
+    desired.samples = (Uint16)(frames > 32768 ? 32768 : frames);
     desired.callback = audioCallback;
     desired.userdata = nullptr;
 
-    SDL_LockAudio();
+    // The device opens paused, so the callback cannot run before the state
+    // below is set; the lock is taken once there is a device to lock (the
+    // library's lock without a device would be released unbalanced).
     if (SDL_OpenAudio(&desired, &obtained) < 0) {
         platformLog(PLATFORM_LOG_ERROR, "Unable to open audio: %s\n", SDL_GetError());
-    } else if (obtained.format == AUDIO_S16LSB && obtained.channels == 2) {
+        return;
+    }
+    SDL_LockAudio();
+    if (obtained.format == AUDIO_S16LSB && obtained.channels == 2) {
         platformLog(PLATFORM_LOG_INFO,
                     "Successfully opened audio: %dHz (requested %dHz), sample buffer "
                     "size=%d (requested %d)\n",
@@ -334,7 +343,9 @@ static void openAudio() {
     } else {
         platformLog(PLATFORM_LOG_ERROR,
                     "Able to open audio, but stereo S16 samples not availabl\n");
+        SDL_UnlockAudio();
         SDL_CloseAudio();
+        return;
     }
     SDL_UnlockAudio();
 }
