@@ -43,6 +43,7 @@ const char *getAppName() { return "BrickloreTest"; }
 const char *getFontTGAFileName() { return "font_8_16.tga"; }
 char *getCustomRecordedGameData() { return newString("testGame"); }
 char *getHashSalt() { return newString("testSalt"); }
+char showMouseDuringPlayback() { return true; }
 bool getUsesSound() { return true; }
 bool isNonIntegerScalingAllowed() { return false; }
 

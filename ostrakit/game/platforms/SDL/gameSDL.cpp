@@ -73,10 +73,9 @@ static bool shotDirExists = false;
 static bool outputAllFrames = false;
 static bool blendOutputFramePairs = false;
 static float blendOutputFrameFraction = 0;
-static unsigned char *lastFrame_rgbaBytes = nullptr;
-// Size of the kept frame, so a pair split by a resize is never blended
-// against a buffer of another size.
-static int lastFrameNumBytes = 0;
+// The first frame of a blended pair (lastFrame_rgbaBytes) and its size, so
+// a pair split by a resize is never blended against a buffer of another size.
+static FramePairState lastFrame;
 
 // Audio capture: written by the audio thread while the device runs.
 static bool recordAudio = false;
@@ -149,17 +148,10 @@ static Image *readScreenRegion(int inX, int inY, int inWidth, int inHeight, bool
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(inX, inY, inWidth, inHeight, GL_RGB, GL_UNSIGNED_BYTE, bytes);
 
-    if (blendOutputFramePairs && !inManual) {
-        if (frameNumber % 2 == 0) {
-            delete[] lastFrame_rgbaBytes;
-            lastFrame_rgbaBytes = bytes;
-            lastFrameNumBytes = numBytes;
-            return nullptr;
-        }
-        if (lastFrame_rgbaBytes != nullptr && blendOutputFrameFraction > 0 &&
-            lastFrameNumBytes == numBytes) {
-            blendFramePair(bytes, lastFrame_rgbaBytes, numBytes, blendOutputFrameFraction);
-        }
+    if (blendOutputFramePairs && !inManual &&
+        !applyFramePair(&lastFrame, bytes, numBytes, frameNumber, blendOutputFrameFraction)) {
+        // Kept as the first frame of the pair.
+        return nullptr;
     }
 
     flipRows(bytes, inWidth * 3, inHeight);
@@ -624,10 +616,10 @@ static void cleanUpAtExit() {
         delete[] screenShotPrefix;
         screenShotPrefix = nullptr;
     }
-    if (lastFrame_rgbaBytes != nullptr) {
+    if (lastFrame.keptBytes != nullptr) {
         platformLog(PLATFORM_LOG_INFO, "exiting: deleting lastFrame_rgbaBytes\n");
-        delete[] lastFrame_rgbaBytes;
-        lastFrame_rgbaBytes = nullptr;
+        delete[] lastFrame.keptBytes;
+        lastFrame.keptBytes = nullptr;
     }
     if (recordAudio || aiffOutFile != nullptr) {
         platformLog(PLATFORM_LOG_INFO, "exiting: closing audio output file\n");
