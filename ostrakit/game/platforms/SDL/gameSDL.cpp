@@ -523,9 +523,25 @@ void wakeUpPauseFrameRate() {
     if (sceneHandler != nullptr) sceneHandler->mShell.pausedSleepTime = 0;
 }
 
+// Components draw in their own coordinates by moving the view centre in the
+// middle of a frame, so a change takes effect at once, not next frame.
+static void applyViewProjection() {
+    if (screen == nullptr) {
+        return;
+    }
+    GLint matrixMode;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(viewCenterX - viewSize / 2, viewCenterX + viewSize / 2, viewCenterY - viewSize / 2,
+            viewCenterY + viewSize / 2, -1, 1);
+    glMatrixMode((GLenum)matrixMode);
+}
+
 void setViewCenterPosition(float inX, float inY) {
     viewCenterX = inX;
     viewCenterY = inY;
+    applyViewProjection();
 }
 
 doublePair getViewCenterPosition() {
@@ -533,7 +549,10 @@ doublePair getViewCenterPosition() {
     return p;
 }
 
-void setViewSize(float inSize) { viewSize = inSize; }
+void setViewSize(float inSize) {
+    viewSize = inSize;
+    applyViewProjection();
+}
 
 void setCursorVisible(char inIsVisible) { SDL_ShowCursor(inIsVisible ? SDL_ENABLE : SDL_DISABLE); }
 
