@@ -257,6 +257,11 @@ def case_input_events(ref_dir):
             g.key('ctrl+q')
             g.wait_for('keyDown 27 paused=1')
             check(g.proc.poll() is None, 'Ctrl-Q ended the game')
+            # So is the window's close request: it resumes here.
+            subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), 'wmclose.py'),
+                            win], env=x.env(), timeout=10, check=True)
+            g.wait_for('keyDown 27 paused=0')
+            check(g.proc.poll() is None, 'the close request ended the game')
         finally:
             g.stop()
 
