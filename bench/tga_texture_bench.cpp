@@ -2,6 +2,7 @@
 // private Xvfb with Mesa's software rasteriser, as the tests do.
 #include <GL/gl.h>
 #include <benchmark/benchmark.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -13,15 +14,28 @@
 
 namespace {
 
-// A scratch folder holding one TGA per size and channel count.
+std::string scratchDir;
+
+void removeScratchDir() {
+    if (!scratchDir.empty()) {
+        std::string command = "rm -rf '" + scratchDir + "'";
+        if (system(command.c_str()) != 0) {
+            fprintf(stderr, "could not remove %s\n", scratchDir.c_str());
+        }
+    }
+}
+
+// A scratch folder holding one TGA per size and channel count; removed at
+// exit.
 std::string scratchFile(int inSide, int inChannels) {
-    static std::string dir;
+    std::string &dir = scratchDir;
     if (dir.empty()) {
         char pattern[] = "/tmp/bricklore_bench_XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             return "";
         }
         dir = pattern;
+        atexit(removeScratchDir);
     }
     std::string path =
         dir + "/img" + std::to_string(inSide) + "_" + std::to_string(inChannels) + ".tga";

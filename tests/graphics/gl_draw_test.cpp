@@ -203,6 +203,44 @@ TEST_F(GLDrawTest, TransparentLowerLeftCornerHidesExactlyThatColour) {
     freeSprite(plain);
 }
 
+TEST_F(GLDrawTest, KeyFlagLeavesFourChannelImagesAsTheyAre) {
+    // Opaque everywhere, the lower-left pixel included: nothing is keyed.
+    std::unique_ptr<Image> image(new Image(2, 2, 4));
+    for (int i = 0; i < 4; i++) {
+        image->getChannel(1)[i] = 1.0;
+        image->getChannel(3)[i] = 1.0;
+    }
+    image->getChannel(3)[1] = 0.0;  // the file's own transparency stays
+    SpriteHandle sprite = fillSprite(image.get(), true);
+    drawSprite(sprite, {0, 0}, 4.0);  // spans -4 .. 4
+    EXPECT_EQ(pixelAtWorld(-2, -2), (Pixel{0, 255, 0}));
+    EXPECT_EQ(pixelAtWorld(-2, 2), (Pixel{0, 255, 0}));
+    EXPECT_EQ(pixelAtWorld(2, 2), kBlack);
+    freeSprite(sprite);
+}
+
+TEST_F(GLDrawTest, LinearMagnificationBlendsNeighboursOnlyWhenOn) {
+    unsigned char bytes[2 * 4] = {255, 0, 0, 255, 0, 0, 255, 255};  // red | blue
+    SpriteHandle sprite = fillSprite(bytes, 2, 1);
+    auto mixedPixels = [&]() {
+        std::vector<unsigned char> f = frame();
+        int mixed = 0;
+        for (int x = 0; x < kSize; x++) {
+            Pixel p = pixel(f, x, px(0.5));
+            if (p.r > 20 && p.b > 20) mixed++;
+        }
+        return mixed;
+    };
+    drawSprite(sprite, {10, 0}, 16.0);  // spans -6 .. 26
+    EXPECT_EQ(mixedPixels(), 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    toggleLinearMagFilter(true);
+    drawSprite(sprite, {10, 0}, 16.0);
+    toggleLinearMagFilter(false);
+    EXPECT_GT(mixedPixels(), 10);
+    freeSprite(sprite);
+}
+
 TEST_F(GLDrawTest, AlphaOnlySpriteTakesColourFromTheDrawColour) {
     unsigned char alpha[4] = {255, 128, 0, 255};  // 2 x 2, top row first
     SpriteHandle sprite = fillSpriteAlphaOnly(alpha, 2, 2);

@@ -106,6 +106,18 @@ def case_screenshot(ref_dir):
             # The numbering continues.
             g.key('equal')
             wait_for_file(os.path.join(folder, 'screenShots', 'screen00014.tga'))
+            # A world rectangle of the frame: the checker sprite, 32 units
+            # square at zoom 2, equals that part of the screenshot.
+            g.key('r')
+            g.wait_for('region 64 64 written')
+            region = os.path.join(folder, 'region.tga')
+            crop = os.path.join(folder, 'crop.png')
+            subprocess.run(['convert', shot, '-crop', '64x64+48+128', '+repage', crop],
+                           timeout=30, check=True)
+            diff = differing_pixels(region, crop, 1)
+            check(diff == 0, 'screen region differs from the screenshot in %d pixels' % diff)
+            check(pixel(region, 2, 2) == (255, 200, 0), 'region top-left %s' %
+                  (pixel(region, 2, 2),))
         finally:
             g.stop()
 
@@ -245,6 +257,11 @@ def case_input_events(ref_dir):
             g.key('ctrl+q')
             g.wait_for('keyDown 27 paused=1')
             check(g.proc.poll() is None, 'Ctrl-Q ended the game')
+            # So is the window's close request: it resumes here.
+            subprocess.run([sys.executable, os.path.join(os.path.dirname(__file__), 'wmclose.py'),
+                            win], env=x.env(), timeout=10, check=True)
+            g.wait_for('keyDown 27 paused=0')
+            check(g.proc.poll() is None, 'the close request ended the game')
         finally:
             g.stop()
 
@@ -399,8 +416,86 @@ def case_missing_graphics(ref_dir):
             check(close(pixel(shot, *to_window(130, 40)), (77, 153, 255)), 'circle missing')
         finally:
             g.stop()
-        check(any('testSprite.tga does not exist' in l for l in g.output()),
+        with open(os.path.join(folder, 'log.txt')) as f:
+            log = f.read()
+        check('TGA file graphics/testSprite.tga does not exist' in log or
+              any('testSprite.tga does not exist' in l for l in g.output()),
               'missing file not reported')
+
+
+def case_fullscreen_toggle(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        # No display settings: full screen, 640 x 480 on the 4:3 desktop.
+        fixtures.make_run_folder(folder)
+        g = Game(x, PROGRAM, folder)
+        try:
+            g.window()
+            g.wait_for('state running')
+            shots = os.path.join(folder, 'screenShots')
+            for n in (1, 2, 3):
+                g.key('alt+Return')
+                g.wait_for(lambda l: l == 'Toggling fullscreen' and g.count(l) == n,
+                           what='toggle %d' % n)
+                g.wait_for(lambda l: l.startswith('Reloading ') and
+                           sum(1 for o in g.output() if o.startswith('Reloading ')) == n,
+                           what='texture reload %d' % n)
+                time.sleep(0.5)
+                g.key('equal')
+                shot = os.path.join(shots, 'screen%05d.tga' % n)
+                wait_for_file(shot)
+                # Every sprite and glyph draws as before the new context.
+                diff = differing_pixels(shot, os.path.join(ref_dir, 'scene.png'), 10)
+                check(diff <= 50, 'after toggle %d: %d pixels differ' % (n, diff))
+            check(not any(l.startswith('keyDown 13') for l in g.output()),
+                  'Alt-Enter reached the game')
+            # Back in a window now (three toggles); Alt-Tab minimises, which
+            # pauses, and the Tab press is not the game's.
+            g.key('alt+Tab')
+            g.wait_for('state paused')
+            check(not any(l.startswith('keyDown 9 ') for l in g.output()),
+                  'Alt-Tab reached the game')
+        finally:
+            g.stop()
+        with open(os.path.join(folder, 'log.txt')) as f:
+            log = f.read()
+        check('Available video modes:' in log and
+              '   ^^^^ this mode matches requested mode' in log, 'full-screen mode choice log')
+    # Started in a window, Alt-Enter is not a toggle.
+    with XServer() as x, RunFolder() as folder:
+        g = start(x, folder)
+        try:
+            g.window()
+            g.wait_for('state running')
+            g.key('alt+Return')
+            g.wait_for('keyDown 13 paused=0')
+            check(g.count('Toggling fullscreen') == 0, 'a window toggled to full screen')
+        finally:
+            g.stop()
+
+
+def case_clipboard(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        g = start(x, folder)
+        owner = None
+        try:
+            g.window()
+            g.wait_for('state running')
+            # Nobody owns the clipboard: an empty text.
+            g.key('c')
+            g.wait_for('clipboard []')
+            owner = subprocess.Popen(['xclip', '-quiet', '-selection', 'clipboard', '-i'],
+                                     env=x.env(), stdin=subprocess.PIPE,
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            owner.stdin.write('Bricklore clip 42'.encode())
+            owner.stdin.close()
+            time.sleep(0.5)
+            g.key('c')
+            g.wait_for('clipboard [Bricklore clip 42]')
+        finally:
+            g.stop()
+            if owner is not None:
+                owner.kill()
+                owner.wait()
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith('case_')}
