@@ -498,6 +498,41 @@ def case_clipboard(ref_dir):
                 owner.wait()
 
 
+def case_speed_keys_and_language(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        os.makedirs(os.path.join(folder, 'languages'))
+        with open(os.path.join(folder, 'languages', 'Testish.txt'), 'w') as f:
+            f.write('loading "Lade Test"\nwriteFailed "Kein Schreiben"\n')
+        with open(os.path.join(folder, 'language.txt'), 'w') as f:
+            f.write('Testish\n')
+        g = start(x, folder, settings={'enableSpeedControlKeys': 1, 'outputAllFrames': 1})
+        shots = os.path.join(folder, 'screenShots')
+
+        def frames_in(seconds):
+            before = len(os.listdir(shots))
+            time.sleep(seconds)
+            return len(os.listdir(shots)) - before
+        try:
+            g.window()
+            # The language named by language.txt is in use from the start.
+            g.wait_for('drawString Lade Test')
+            g.wait_for('state running')
+            normal = frames_in(1.0)
+            g.key('asciicircum')  # "^": 2 frames per second
+            g.wait_for(lambda l: l.startswith('keyDown 94 '), what='"^"')
+            time.sleep(0.3)
+            slow = frames_in(2.0)
+            g.key('ampersand')  # "&": back to the target
+            g.wait_for(lambda l: l.startswith('keyDown 38 '), what='"&"', timeout=10)
+            time.sleep(0.3)
+            again = frames_in(1.0)
+        finally:
+            g.stop()
+        check(normal > 12, '%d frames in a second at the normal rate' % normal)
+        check(2 <= slow <= 6, '%d frames in two seconds at 2 frames per second' % slow)
+        check(again > 12, '%d frames in a second after "&"' % again)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith('case_')}
 
 if __name__ == '__main__':
