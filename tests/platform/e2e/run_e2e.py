@@ -533,6 +533,41 @@ def case_speed_keys_and_language(ref_dir):
         check(again > 12, '%d frames in a second after "&"' % again)
 
 
+def case_paused_throttle(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        g = start(x, folder, settings={'outputAllFrames': 1})
+        shots = os.path.join(folder, 'screenShots')
+
+        def frames_in(seconds):
+            before = len(os.listdir(shots))
+            time.sleep(seconds)
+            return len(os.listdir(shots)) - before
+        try:
+            g.window()
+            g.wait_for('state running')
+            g.key('Escape')
+            g.wait_for('state paused')
+            paused_at = len(os.listdir(shots))
+            # Full rate for the first 5 x 60 paused frames (counted in frames:
+            # writing every frame may make them slower than 60 a second)...
+            early = frames_in(1.0)
+            deadline = time.time() + 40
+            while len(os.listdir(shots)) < paused_at + 5 * 60 + 5 and time.time() < deadline:
+                time.sleep(0.1)
+            # ...then about two frames per second.
+            throttled = frames_in(2.0)
+            # Any key press restores the full rate, still paused.
+            g.key('a')
+            g.wait_for('keyDown 97 paused=1', timeout=5)
+            time.sleep(0.3)
+            woken = frames_in(1.0)
+        finally:
+            g.stop()
+        check(early > 12, '%d frames in the first paused second' % early)
+        check(2 <= throttled <= 6, '%d frames in two throttled seconds' % throttled)
+        check(woken > 12, '%d frames in a second after a key press' % woken)
+
+
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith('case_')}
 
 if __name__ == '__main__':
