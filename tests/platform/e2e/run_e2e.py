@@ -7,6 +7,7 @@ Each case starts its own Xvfb, lays out a run folder with fixture pictures
 and settings, drives the game with xdotool and checks what it printed,
 wrote and showed."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -269,15 +270,27 @@ def case_input_events(ref_dir):
 def case_write_failed(ref_dir):
     with XServer() as x, RunFolder() as folder:
         fixtures.make_run_folder(folder, settings=WINDOWED)
+        # A copy of the program inside, so another user can run it wherever
+        # the build tree lives.
+        program = os.path.join(folder, 'game')
+        shutil.copy(PROGRAM, program)
+        env = {}
+        if 'LSAN_OPTIONS' in os.environ:
+            # The leak suppressions too, for the same reason.
+            supp = os.path.join(folder, 'lsan.supp')
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan.supp'),
+                        supp)
+            env['LSAN_OPTIONS'] = 'suppressions=%s:print_suppressions=0' % supp
         os.chmod(folder, 0o555)
         for root, dirs, files in os.walk(folder):
             for d in dirs:
                 os.chmod(os.path.join(root, d), 0o555)
             for f in files:
                 os.chmod(os.path.join(root, f), 0o444)
+        os.chmod(program, 0o555)
         # Root writes anywhere, so the game runs as an ordinary user then.
         user = '65534' if os.geteuid() == 0 else None
-        g = Game(x, PROGRAM, folder, user=user)
+        g = Game(x, program, folder, env_extra=env, user=user)
         try:
             g.wait_for('writeFailed')
             g.window()
