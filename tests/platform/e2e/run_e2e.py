@@ -7,6 +7,7 @@ Each case starts its own Xvfb, lays out a run folder with fixture pictures
 and settings, drives the game with xdotool and checks what it printed,
 wrote and showed."""
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -269,15 +270,27 @@ def case_input_events(ref_dir):
 def case_write_failed(ref_dir):
     with XServer() as x, RunFolder() as folder:
         fixtures.make_run_folder(folder, settings=WINDOWED)
+        # A copy of the program inside, so another user can run it wherever
+        # the build tree lives.
+        program = os.path.join(folder, 'game')
+        shutil.copy(PROGRAM, program)
+        env = {}
+        if 'LSAN_OPTIONS' in os.environ:
+            # The leak suppressions too, for the same reason.
+            supp = os.path.join(folder, 'lsan.supp')
+            shutil.copy(os.path.join(os.path.dirname(os.path.abspath(__file__)), 'lsan.supp'),
+                        supp)
+            env['LSAN_OPTIONS'] = 'suppressions=%s:print_suppressions=0' % supp
         os.chmod(folder, 0o555)
         for root, dirs, files in os.walk(folder):
             for d in dirs:
                 os.chmod(os.path.join(root, d), 0o555)
             for f in files:
                 os.chmod(os.path.join(root, f), 0o444)
+        os.chmod(program, 0o555)
         # Root writes anywhere, so the game runs as an ordinary user then.
         user = '65534' if os.geteuid() == 0 else None
-        g = Game(x, PROGRAM, folder, user=user)
+        g = Game(x, program, folder, env_extra=env, user=user)
         try:
             g.wait_for('writeFailed')
             g.window()
@@ -496,6 +509,76 @@ def case_clipboard(ref_dir):
             if owner is not None:
                 owner.kill()
                 owner.wait()
+
+
+def case_speed_keys_and_language(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        os.makedirs(os.path.join(folder, 'languages'))
+        with open(os.path.join(folder, 'languages', 'Testish.txt'), 'w') as f:
+            f.write('loading "Lade Test"\nwriteFailed "Kein Schreiben"\n')
+        with open(os.path.join(folder, 'language.txt'), 'w') as f:
+            f.write('Testish\n')
+        g = start(x, folder, settings={'enableSpeedControlKeys': 1, 'outputAllFrames': 1})
+        shots = os.path.join(folder, 'screenShots')
+
+        def frames_in(seconds):
+            before = len(os.listdir(shots))
+            time.sleep(seconds)
+            return len(os.listdir(shots)) - before
+        try:
+            g.window()
+            # The language named by language.txt is in use from the start.
+            g.wait_for('drawString Lade Test')
+            g.wait_for('state running')
+            normal = frames_in(1.0)
+            g.key('asciicircum')  # "^": 2 frames per second
+            g.wait_for(lambda l: l.startswith('keyDown 94 '), what='"^"')
+            time.sleep(0.3)
+            slow = frames_in(2.0)
+            g.key('ampersand')  # "&": back to the target
+            g.wait_for(lambda l: l.startswith('keyDown 38 '), what='"&"', timeout=10)
+            time.sleep(0.3)
+            again = frames_in(1.0)
+        finally:
+            g.stop()
+        check(normal > 12, '%d frames in a second at the normal rate' % normal)
+        check(2 <= slow <= 6, '%d frames in two seconds at 2 frames per second' % slow)
+        check(again > 12, '%d frames in a second after "&"' % again)
+
+
+def case_paused_throttle(ref_dir):
+    with XServer() as x, RunFolder() as folder:
+        g = start(x, folder, settings={'outputAllFrames': 1})
+        shots = os.path.join(folder, 'screenShots')
+
+        def frames_in(seconds):
+            before = len(os.listdir(shots))
+            time.sleep(seconds)
+            return len(os.listdir(shots)) - before
+        try:
+            g.window()
+            g.wait_for('state running')
+            g.key('Escape')
+            g.wait_for('state paused')
+            paused_at = len(os.listdir(shots))
+            # Full rate for the first 5 x 60 paused frames (counted in frames:
+            # writing every frame may make them slower than 60 a second)...
+            early = frames_in(1.0)
+            deadline = time.time() + 40
+            while len(os.listdir(shots)) < paused_at + 5 * 60 + 5 and time.time() < deadline:
+                time.sleep(0.1)
+            # ...then about two frames per second.
+            throttled = frames_in(2.0)
+            # Any key press restores the full rate, still paused.
+            g.key('a')
+            g.wait_for('keyDown 97 paused=1', timeout=5)
+            time.sleep(0.3)
+            woken = frames_in(1.0)
+        finally:
+            g.stop()
+        check(early > 12, '%d frames in the first paused second' % early)
+        check(2 <= throttled <= 6, '%d frames in two throttled seconds' % throttled)
+        check(woken > 12, '%d frames in a second after a key press' % woken)
 
 
 CASES = {name[5:]: fn for name, fn in globals().items() if name.startswith('case_')}
