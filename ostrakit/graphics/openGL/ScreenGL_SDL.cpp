@@ -139,9 +139,11 @@ void ScreenGL::setupSurface() {
             list.push_back(m);
         }
     }
+    VideoModeSize *modeArray = list.getElementArray();
     VideoModeChoice choice =
         chooseVideoMode(mWide, mHigh, mFullScreen, mForceSpecifiedDimensions, mDesktopWide,
-                        mDesktopHigh, kind, list.getElementArray(), list.size());
+                        mDesktopHigh, kind, modeArray, list.size());
+    delete[] modeArray;
     if (choice.fatal) exit(-1);
     mWide = choice.wide;
     mHigh = choice.high;

@@ -7,6 +7,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
+#include <string>
+
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
@@ -68,7 +70,12 @@ void freeDrawString() {
 }
 
 void drawString(const char *inString, char inForceCenter) {
-    echo("drawString %s", inString);
+    // Echoed when the text changes, not every frame.
+    static std::string last;
+    if (last != inString) {
+        echo("drawString %s", inString);
+        last = inString;
+    }
     setDrawColor(1, 1, 1, 1);
     doublePair pos = {inForceCenter ? 0.0 : -150.0, 0};
     mainFont->drawString(inString, pos, inForceCenter ? alignCenter : alignLeft);

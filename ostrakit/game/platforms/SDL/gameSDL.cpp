@@ -536,9 +536,25 @@ void wakeUpPauseFrameRate() {
     if (sceneHandler != nullptr) sceneHandler->mShell.pausedSleepTime = 0;
 }
 
+// Components draw in their own coordinates by moving the view centre in the
+// middle of a frame, so a change takes effect at once, not next frame.
+static void applyViewProjection() {
+    if (screen == nullptr) {
+        return;
+    }
+    GLint matrixMode;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(viewCenterX - viewSize / 2, viewCenterX + viewSize / 2, viewCenterY - viewSize / 2,
+            viewCenterY + viewSize / 2, -1, 1);
+    glMatrixMode((GLenum)matrixMode);
+}
+
 void setViewCenterPosition(float inX, float inY) {
     viewCenterX = inX;
     viewCenterY = inY;
+    applyViewProjection();
 }
 
 doublePair getViewCenterPosition() {
@@ -546,7 +562,10 @@ doublePair getViewCenterPosition() {
     return p;
 }
 
-void setViewSize(float inSize) { viewSize = inSize; }
+void setViewSize(float inSize) {
+    viewSize = inSize;
+    applyViewProjection();
+}
 
 void setCursorVisible(char inIsVisible) { SDL_ShowCursor(inIsVisible ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -663,7 +682,9 @@ static int readIntSetting(const char *inName, int inDefault, bool *outFound = nu
 }
 
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
-    // 1. Media library (its crash-signal handlers would hide ours).
+    // 1. Media library, without its signal handlers: they would hide
+    // crashes, and turn SIGTERM into a window close, which only pauses.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     Uint32 initFlags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
     if (getUsesSound()) initFlags |= SDL_INIT_AUDIO;
     int initResult = SDL_Init(initFlags);
