@@ -1136,23 +1136,6 @@ std::string GameServer::endEditHouse(int inUserID, const FormFields &inFields) {
                        &selfTestMoves)) {
         return refuse("unreadable move list");
     }
-    if (died == 2) {
-        if (house.mustSelfTest ||
-            normalizedHouseMap(after, mCatalog) != normalizedHouseMap(before, mCatalog)) {
-            return refuse("a changed house needs a self test");
-        }
-    } else {
-        SelfTestClaim claim;
-        claim.map = &after;
-        claim.moves = selfTestMoves;
-        claim.wifeMoney = isWifeLiving(after, mCatalog) ? (int)(house.money / 2) : 0;
-        std::string why;
-        if (!mValidator->checkSelfTest(claim, &why)) {
-            serverLogInfo("user %d self test refused: %s", inUserID, why.c_str());
-            return refuse("self test");
-        }
-    }
-
     // Tools: nothing appears or vanishes except what was bought and sold.
     QuantityList oldVault, oldBackpack, newVault, newBackpack, bought, sold;
     if (!parseQuantityList(house.vault, 1, &oldVault) ||
@@ -1194,6 +1177,24 @@ std::string GameServer::endEditHouse(int inUserID, const FormFields &inFields) {
     long long newMoney = house.money - editCost - toolMoney;
     if (newMoney < 0) {
         return refuse("not enough money");
+    }
+
+    if (died == 2) {
+        if (house.mustSelfTest ||
+            normalizedHouseMap(after, mCatalog) != normalizedHouseMap(before, mCatalog)) {
+            return refuse("a changed house needs a self test");
+        }
+    } else {
+        SelfTestClaim claim;
+        claim.map = &after;
+        claim.moves = selfTestMoves;
+        // The self test ran with the money left after this visit's spending.
+        claim.wifeMoney = isWifeLiving(after, mCatalog) ? (int)(newMoney / 2) : 0;
+        std::string why;
+        if (!mValidator->checkSelfTest(claim, &why)) {
+            serverLogInfo("user %d self test refused: %s", inUserID, why.c_str());
+            return refuse("self test");
+        }
     }
 
     std::vector<int> oldGallery, newGallery;
