@@ -1829,18 +1829,81 @@ bool GameServer::setMode(const std::string &inMode, const std::string &inReason,
 }
 
 bool GameServer::seedHouses(int inCount, std::string *outError) {
+    // Objects a seeded house may hold: anything for sale that stays put.
+    std::vector<int> furnishings;
+    for (const auto &entry : mPrices) {
+        if (entry.first != kFloorID && mCatalog.isObject(entry.first) &&
+            !mCatalog.hasProperty(entry.first, 0, kMobile)) {
+            furnishings.push_back(entry.first);
+        }
+    }
     int made = 0;
     for (int n = 1; made < inCount && n < inCount + 10000; n++) {
         std::string code, error;
         std::string email = "npc" + std::to_string(n) + "@local.invalid";
-        if (addUser(email, false, &code, &error)) {
-            made++;
+        if (!addUser(email, false, &code, &error)) {
+            continue;
         }
         wipeString(&code);
+        made++;
+        std::lock_guard<std::mutex> hold(mLock);
+        if (!mDB->begin()) {
+            continue;
+        }
+        Statement user = mDB->prepare("SELECT id FROM users WHERE email = ?");
+        user.bind(1, email);
+        HouseRecord house;
+        if (user.step() && loadHouse((int)user.getInt(0), &house)) {
+            furnishSeededHouse(&house, furnishings);
+            saveHouse(house);
+        }
+        user.reset();
+        mDB->commit();
     }
     if (made < inCount) {
         *outError = "could not create every house";
         return false;
     }
     return true;
+}
+
+// A seeded house gets some money, a few tools in the vault and a few objects
+// away from the middle rows, so its stored self test (a walk along the
+// middle row) stays true and the family keeps its way out.
+void GameServer::furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings) {
+    HouseMap map;
+    if (!parseHouseMap(ioHouse->map, mCatalog, 13, 14, &map)) {
+        return;
+    }
+    int d = map.size;
+    if (!inFurnishings.empty()) {
+        int placements = randomInt(4, 12);
+        for (int attempt = 0; attempt < 100 && placements > 0; attempt++) {
+            int x = randomInt(1, d - 2), y = randomInt(1, d - 2);
+            if (y >= d / 2 - 1 && y <= d / 2 + 1) {
+                continue;
+            }
+            MapCell &cell = map.cells[(size_t)(x + y * d)];
+            if (cell.id != kFloorID || cell.mobileID != 0) {
+                continue;
+            }
+            cell.id = inFurnishings[(size_t)randomInt(0, (int)inFurnishings.size() - 1)];
+            cell.state = 0;
+            if (!allFamilyHaveExitPaths(map, mCatalog)) {
+                cell.id = kFloorID;
+                continue;
+            }
+            placements--;
+        }
+    }
+    ioHouse->map = writeHouseMap(map, mCatalog);
+    ioHouse->selfTestMap = ioHouse->map;
+    ioHouse->money = randomInt(500, 4000);
+    ioHouse->selfTestWifeMoney = isWifeLiving(map, mCatalog) ? (int)(ioHouse->money / 2) : 0;
+    QuantityList vault;
+    const std::vector<CatalogElement> &tools = mCatalog.tools();
+    for (int kinds = randomInt(0, 2); kinds > 0 && !tools.empty(); kinds--) {
+        addQuantity(&vault, tools[(size_t)randomInt(0, (int)tools.size() - 1)].id, randomInt(1, 3));
+    }
+    ioHouse->vault = writeQuantityList(vault);
 }
