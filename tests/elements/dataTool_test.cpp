@@ -138,6 +138,10 @@ TEST_F(DataTool, ReportsEveryKindOfProblemWithItsPath) {
     elements.remove("tools/plank/plural.txt");
     elements.makeFolder("houseObjects/noinfo/0");
     elements.makeFolder("houseObjects/pit/02");
+    // Pictures of the wrong size for their slot.
+    elements.write("houseObjects/floor/0/sprite.tga", makeSolidTGA(32, 32, 0x808080));
+    elements.write("tools/plank/plank.tga", makeSolidTGA(24, 24, 0x808080));
+    elements.write("gallery/sunset/picture.tga", makeSolidTGA(30, 30, 0x808080));
     // A stale signature.
     elements.write("houseObjects/pit/2/properties.txt", "stuck deadly\n");
 
@@ -158,6 +162,9 @@ TEST_F(DataTool, ReportsEveryKindOfProblemWithItsPath) {
         "/houseObjects/noinfo/info.txt: missing info.txt",
         "/houseObjects/pit/02: folder name is not a plain decimal state number",
         "/houseObjects/pit/2: signature mismatch (badPropertiesSignature)",
+        "/houseObjects/floor/0/sprite.tga: frames are 32 pixels wide",
+        "/tools/plank/plank.tga: larger than the 18 x 18 slot",
+        "/gallery/sunset/picture.tga: a painting fills its slot at 32 x 32",
     };
     for (const char *line : expected) {
         EXPECT_TRUE(contains(run, line)) << "missing: " << line << "\n" << run.output;

@@ -40,6 +40,20 @@ def clean_generated(folder):
                 os.remove(os.path.join(root, f))
 
 
+def prune_stale(folder):
+    """Removes folders an earlier run wrote for elements or states that are
+    gone: after cleaning, such a folder holds nothing but old signatures,
+    which the loaders would otherwise still count as a state slot."""
+    for root, dirs, files in os.walk(folder, topdown=False):
+        if root == folder:
+            continue
+        if all("Signature" in f for f in files) and not any(
+                os.path.exists(os.path.join(root, d)) for d in dirs):
+            for f in files:
+                os.remove(os.path.join(root, f))
+            os.rmdir(root)
+
+
 def graphics(out):
     os.makedirs(out, exist_ok=True)
     pics = {
@@ -298,6 +312,8 @@ def main():
     tool_pics = tools(root)
     paintings = gallery(root)
     transitions(root)
+    for family in ("houseObjects", "tools", "gallery"):
+        prune_stale(os.path.join(root, family))
     if args.preview:
         preview(args.preview, pics, rendered, tool_pics, paintings)
     return 0

@@ -148,6 +148,10 @@ void checkStateFolder(Checker *c, const std::string &inStateFolder, int inID, in
                                                   std::to_string(front.width) +
                                                   "-pixel frames");
         }
+        if (front.width != 16) {
+            c->problem(files[stateFileFront], "frames are " + std::to_string(front.width) +
+                                                  " pixels wide; a tile is drawn from 16");
+        }
         if (frames != 1 && frames != 2 && frames != 4 && frames != 16) {
             c->problem(files[stateFileFront], std::to_string(frames) +
                                                   " orientations; use 1, 2, 4 or 16");
@@ -349,6 +353,9 @@ void checkTools(Checker *c, const std::string &inElements, std::map<int, std::st
         } else {
             TGAInfo info;
             checkPicture(c, picture, "tool picture", &info);
+            if (info.readable && (info.width > 18 || info.height > 18)) {
+                c->problem(picture, "larger than the 18 x 18 slot it is drawn in");
+            }
         }
     }
     if (ids.empty()) {
@@ -391,6 +398,9 @@ void checkGallery(Checker *c, const std::string &inElements) {
         } else {
             TGAInfo info;
             checkPicture(c, picture, "painting", &info);
+            if (info.readable && (info.width != 32 || info.height != 32)) {
+                c->problem(picture, "a painting fills its slot at 32 x 32 pixels");
+            }
         }
     }
 }
