@@ -61,6 +61,10 @@ shared_server_secret_file = ../settings/sharedServerSecret.ini
 price_list_key_file = priceListKey.ini
 ticket_hash_version = $version
 CONF
+    # The shop prices shipped with the game data, when there are any.
+    if [ -f "$run/prices.txt" ]; then
+      echo "prices_file = ../prices.txt" >> "$home/server.conf.tmp"
+    fi
     mv -f "$home/server.conf.tmp" "$home/server.conf"
     conf=(--config "$home/server.conf")
 

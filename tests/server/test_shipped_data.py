@@ -9,6 +9,18 @@ from brickserver import Player, ServerTestCase, default_map, straight_walk
 ELEMENTS = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..",
                                         "data", "gameElements"))
 
+PRICES = os.path.join(os.path.dirname(ELEMENTS), "prices.txt")
+
+
+def shipped_prices():
+    prices = {}
+    with open(PRICES) as f:
+        for line in f:
+            parts = line.split()
+            if len(parts) == 2 and not line.startswith("#"):
+                prices[int(parts[0])] = parts[1]
+    return prices
+
 
 def folder_ids(kind):
     ids = {}
@@ -21,6 +33,8 @@ def folder_ids(kind):
 @unittest.skipUnless(os.path.isdir(os.path.join(ELEMENTS, "houseObjects")), "no shipped data")
 class ShippedDataTest(ServerTestCase):
     extra_config = {"game_elements_dir": ELEMENTS}
+    if os.path.isfile(PRICES):
+        extra_config["prices_file"] = PRICES
 
     def test_default_house_and_prices(self):
         objects = folder_ids("houseObjects")
@@ -41,6 +55,12 @@ class ShippedDataTest(ServerTestCase):
         for name, tool in tools.items():
             self.assertIn(tool, prices, name)
         self.assertIn(objects["wall_brick"], prices)
+        if os.path.isfile(PRICES):
+            for oid, price in shipped_prices().items():
+                if price == "-":
+                    self.assertNotIn(oid, prices)
+                else:
+                    self.assertEqual(prices[oid], int(price), oid)
         self.assertIn(objects["dog"], prices)
 
         cells = default_map()
