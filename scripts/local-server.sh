@@ -30,9 +30,15 @@ write_setting() {
   mv -f "$tmp" "$settings/$1.ini"
 }
 
+# The game's built-in default port when it is free, else any free one.
 free_port() {
   python3 -c 'import socket
-s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1]); s.close()'
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", 8137))
+except OSError:
+    s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1]); s.close()'
 }
 
 case "$command" in
@@ -61,6 +67,10 @@ shared_server_secret_file = ../settings/sharedServerSecret.ini
 price_list_key_file = priceListKey.ini
 ticket_hash_version = $version
 CONF
+    # The shop prices shipped with the game data, when there are any.
+    if [ -f "$run/prices.txt" ]; then
+      echo "prices_file = ../prices.txt" >> "$home/server.conf.tmp"
+    fi
     mv -f "$home/server.conf.tmp" "$home/server.conf"
     conf=(--config "$home/server.conf")
 

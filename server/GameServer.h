@@ -98,6 +98,7 @@ class GameServer {
     bool priceOf(int inID, int *outPrice) const;
     std::string getState(const char *inKey, const std::string &inDefault);
     void setState(const char *inKey, const std::string &inValue);
+    void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
     bool loadHouse(int inUserID, HouseRecord *outHouse);

@@ -29,8 +29,9 @@ bool isLoopback(const std::string &inAddress) {
 // fails any answer that contains the text of a missing page: so every
 // answer is a 200 with a plain body, and the connection closes.
 void answer(httplib::Response &ioResponse, const std::string &inBody) {
+    // The library adds "Connection: close" itself: one request per
+    // connection.
     ioResponse.status = 200;
-    ioResponse.set_header("Connection", "close");
     ioResponse.set_content(inBody, "text/plain");
 }
 

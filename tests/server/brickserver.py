@@ -159,6 +159,10 @@ def raw_http(port, method, target, body=None, timeout=REQUEST_TIMEOUT):
     head, sep, text = response.partition("\r\n\r\n")
     if not sep:
         raise AssertionError("response without a blank line: %r" % response[:200])
+    lines = head.split("\r\n")
+    if not lines[0].startswith("HTTP/1.") or " 200 " not in lines[0] + " " or \
+            "connection: close" not in [l.lower() for l in lines[1:]]:
+        raise AssertionError("unexpected response head: %r" % head)
     return text
 
 

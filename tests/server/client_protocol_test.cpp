@@ -217,20 +217,40 @@ TEST_F(ClientAgainstServer, LoginCheckoutPingAndReplay) {
     SimpleVector<char *> *tokens = tokenizeString(ticketed("start_edit_house").c_str());
     ASSERT_EQ(tokens->size(), 16);
     EXPECT_STREQ(*tokens->getElement(15), "OK");
+    std::vector<std::string> house;
     for (int i = 0; i < tokens->size(); i++) {
+        house.push_back(*tokens->getElement(i));
         delete[] *tokens->getElement(i);
     }
     delete tokens;
     EXPECT_EQ(ticketed("ping_house"), "OK");
 
+    // POST bodies as the pages build them: the list with the ticket last,
+    // the check-in with the ticket after the user id.
+    char *ticket = getTicketHash();
+    std::string list = "action=list_houses&limit=8&name_search=&user_id=" +
+                       std::to_string(userID) + "&" + ticket;
+    delete[] ticket;
+    EXPECT_EQ(fetch("POST", serverURL, list), "0#0\nOK");
+    ticket = getTicketHash();
+    std::string checkin = "action=end_edit_house&user_id=" + std::to_string(userID) + "&" +
+                          ticket + "&died=2&house_map=" + house[0] + "&vault_contents=" +
+                          house[1] + "&backpack_contents=" + house[2] + "&gallery_contents=" +
+                          house[3] + "&price_list=" + house[4] +
+                          "&purchase_list=#&sell_list=#&self_test_move_list=#"
+                          "&family_exit_paths=##";
+    delete[] ticket;
+    EXPECT_EQ(fetch("POST", serverURL, checkin), "OK");
+    EXPECT_EQ(ticketed("ping_house"), "DENIED");
+
     // An old ticket replayed by hand is refused.
     serverSequenceNumber -= 1;
-    EXPECT_EQ(ticketed("ping_house"), "DENIED");
+    EXPECT_EQ(ticketed("check_hmac"), "DENIED");
     // Typed without dashes the code is the same key.
     std::string bare = code;
     bare.erase(std::remove(bare.begin(), bare.end(), '-'), bare.end());
     replaceString(&downloadCode, bare);
-    EXPECT_EQ(ticketed("ping_house"), "OK");
+    EXPECT_EQ(ticketed("check_hmac"), "OK");
 }
 
 TEST_F(ClientAgainstServer, ShutdownReachesTheQueue) {

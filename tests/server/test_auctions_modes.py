@@ -3,7 +3,7 @@ modes."""
 
 import unittest
 
-from brickserver import ServerTestCase, url_encode
+from brickserver import ServerTestCase, default_map, straight_walk, url_encode
 
 
 class AuctionTest(ServerTestCase):
@@ -109,15 +109,33 @@ class ModeTest(ServerTestCase):
 
     def test_seeded_houses_are_listed_for_a_lone_player(self):
         self.dep.command("seed", "5")
-        p = self.new_player("lonely@x.org")
+        p = self.new_player("lonely@x.org", admin=True)
         rows, paging = self.listed_houses(p)
         self.assertEqual((len(rows), paging), (5, "0#0"))
-        names = {row[1] for row in rows}
-        self.assertEqual(len(names), 5)
-        # Each can be robbed and its map deciphers to a default house.
-        answer, rob = p.start_rob(int(rows[0][0]), rows[0][1])
+        self.assertEqual(len({row[1] for row in rows}), 5)
+        monies = [int(row[3]) for row in rows]
+        self.assertEqual(monies, sorted(monies, reverse=True))
+        for row in rows:
+            with self.subTest(row=row[1]):
+                self.assertTrue(500 <= int(row[3]) <= 4000)
+                log = p.get("get_self_test_log", "&house_owner_id=%s&house_owner_character_name=%s"
+                            % (row[0], row[1])).split()
+                self.assertEqual(len(log), 9)
+                self.assertEqual(log[2], straight_walk())
+                # Furnished, but the middle rows and the family are untouched.
+                cells = log[1].split("#")
+                self.assertNotEqual(cells, default_map())
+                for i, (cell, plain) in enumerate(zip(cells, default_map())):
+                    if 5 <= i // 13 <= 7 or plain != "0":
+                        self.assertEqual(cell, plain, i)
+        # One of them robbed along its proven walk: the vault is emptied.
+        house_id, name, money = int(rows[0][0]), rows[0][1], int(rows[0][3])
+        answer, rob = p.start_rob(house_id, name)
         self.assertIsNotNone(rob, answer)
-        self.assertEqual(rob["map"].count("#"), 168)
+        tokens = p.end_rob(rob["map"], 1, straight_walk(), wife_robbed=1).split()
+        self.assertEqual(len(tokens), 4)
+        self.assertEqual(int(tokens[0]), money)
+        self.assertEqual(self.dep.state(p.user_id)["vault"], tokens[1])
 
 
 class NoTestActionsTest(ServerTestCase):
