@@ -79,7 +79,9 @@ void drawCurrentPage() {
     }
 }
 
-void readMovementKeys() {
+}  // namespace
+
+void readMovementKeySetting() {
     char *keys = SettingsManager::getStringSetting("upLeftDownRightKeys");
     if (keys == nullptr) {
         return;
@@ -94,6 +96,8 @@ void readMovementKeys() {
     }
     delete[] lower;
 }
+
+namespace {
 
 void setViewGeometry(int inWidth, int inHeight) {
     setViewCenterPosition((float)lastScreenViewCenter.x, (float)lastScreenViewCenter.y);
@@ -292,6 +296,8 @@ void freeFrameDrawer() {
     delete[] userEmail;
     userEmail = nullptr;
     initDone = false;
+    wasPaused = false;
+    firstDrawFrameCalled = false;
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -318,7 +324,7 @@ void drawFrame(char inUpdate) {
     stepPauseScreenRunning();
 
     if (!firstDrawFrameCalled) {
-        readMovementKeys();
+        readMovementKeySetting();
         firstDrawFrameCalled = true;
     }
 
