@@ -9,8 +9,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 run="$root/build/plain/run"
 if [ ! -x "$run/bricklore" ]; then
   echo "Built the utility library in $root/build/plain."
-  echo "Still missing before you can play: the game window, the game data and"
-  echo "the local game server. They arrive in later versions."
+  echo "Still missing before you can play: the game window and the game data."
+  echo "They arrive in later versions. The local game server is ready:"
+  echo "  scripts/local-server.sh start|stop"
   exit 0
 fi
-cd "$run" && exec ./bricklore
+# The local server runs while the game does.
+"$root/scripts/local-server.sh" start "$run"
+trap '"$root/scripts/local-server.sh" stop "$run"' EXIT
+cd "$run" && ./bricklore

@@ -699,8 +699,54 @@ int GameServer::auctionPrice(long long inListedAt) const {
 
 // ---------------------------------------------------------------- pipeline
 
+// Requests run one at a time, each inside its own savepoint, so a request
+// that fails leaves no trace.  Requests that arrive while others wait join
+// one transaction, which the last of them commits with a single sync; no
+// answer leaves before the transaction holding its changes is on disk.
 std::string GameServer::handle(const ServerRequest &inRequest) {
-    std::lock_guard<std::mutex> hold(mLock);
+    mWaiting++;
+    std::unique_lock<std::mutex> hold(mLock);
+    mWaiting--;
+    if (!mTransactionOpen) {
+        if (!mDB->begin()) {
+            return kDenied;
+        }
+        mTransactionOpen = true;
+        mBatchRequests = 0;
+    }
+    bool savepointOK = mDB->execConstant("SAVEPOINT request");
+    mDB->clearFailure();
+    std::string response = savepointOK ? handleInTransaction(inRequest) : kDenied;
+    if (mDB->failed()) {
+        mDB->execConstant("ROLLBACK TO request");
+        mDB->clearFailure();
+        response = kDenied;
+    }
+    if (savepointOK) {
+        mDB->execConstant("RELEASE request");
+    }
+    mBatchRequests++;
+    long long batch = mOpenBatch;
+    if (mWaiting.load() == 0 || mBatchRequests >= kMaxBatchRequests) {
+        bool committed = mDB->commit();
+        if (!committed) {
+            serverLogError("a batch of %d requests was not stored", mBatchRequests);
+            mFailedBatches.insert(batch);
+        }
+        mTransactionOpen = false;
+        mCommittedBatch = batch;
+        mOpenBatch++;
+        mBatchCommitted.notify_all();
+    } else {
+        mBatchCommitted.wait(hold, [&]() { return mCommittedBatch >= batch; });
+    }
+    if (mFailedBatches.count(batch) > 0) {
+        return kDenied;
+    }
+    return response;
+}
+
+std::string GameServer::handleInTransaction(const ServerRequest &inRequest) {
     FormFields fields;
     if (!parseFormFields(inRequest.fieldText, &fields)) {
         return kDenied;
@@ -776,14 +822,10 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         !isHex40(*hmac)) {
         return kDenied;
     }
-    if (!mDB->begin()) {
-        return kDenied;
-    }
     Statement query =
         mDB->prepare("SELECT download_code, last_seq, is_admin, permadead FROM users WHERE id = ?");
     query.bind(1, userID);
     if (!query.step()) {
-        mDB->rollback();
         return kDenied;
     }
     std::string key = ticketKeyFromCode(query.getText(0));
@@ -792,7 +834,6 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     bool permadead = query.getInt(3) != 0;
     query.reset();
     if (permadead) {
-        mDB->rollback();
         wipeString(&key);
         return "PERMADEAD";
     }
@@ -801,7 +842,6 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     wipeString(&key);
     // A forged or replayed ticket changes nothing, not even the sequence.
     if (!constantTimeEquals(expected, *hmac) || sequence <= lastSeq) {
-        mDB->rollback();
         return kDenied;
     }
     mDB->prepare("UPDATE users SET last_seq = ? WHERE id = ?").bind(1, sequence).bind(2, userID).run();
@@ -841,7 +881,7 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
             .bind(4, now())
             .run();
     }
-    if (!mDB->commit()) {
+    if (mDB->failed()) {
         serverLogError("action %s for user %lld not stored", inAction.c_str(), userID);
         return kDenied;
     }

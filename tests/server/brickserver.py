@@ -381,6 +381,14 @@ class ServerTestCase(unittest.TestCase):
         self.dep = Deployment(self.extra_config)
         self.addCleanup(self.dep.cleanup)
         self.dep.start()
+        self.addCleanup(self.stop_cleanly)
+
+    def stop_cleanly(self):
+        # A stop request ends the server normally; sanitizer reports (leaks,
+        # undefined behaviour) would make the exit code non-zero.
+        if self.dep.process is not None:
+            code = self.dep.stop()
+            self.assertEqual(code, 0, self.dep.read_log()[-3000:])
 
     def new_player(self, email, admin=False, login=True):
         code = self.dep.add_user(email, admin=admin)
