@@ -9,6 +9,9 @@
 #include "LoginPage.h"
 #include "PageTable.h"
 #include "TextField.h"
+#include "galleryObjects.h"
+#include "houseObjects.h"
+#include "houseTransitions.h"
 #include "loginState.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
@@ -19,6 +22,7 @@
 #include "pauseScreen.h"
 #include "serialWebRequests.h"
 #include "shellState.h"
+#include "tools.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -259,6 +263,13 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
         reflectorURL = stringDuplicate(defaultReflectorURL);
     }
 
+    // A data error is reported through loadingFailed; the pages are built
+    // anyway and the platform stops the game at the next frame.
+    initHouseObjects();
+    initTools();
+    initGalleryObjects();
+    initHouseTransitions();
+
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
     buildPageTable();
@@ -284,6 +295,11 @@ void freeFrameDrawer() {
     delete finalMessagePage;
     finalMessagePage = nullptr;
     pageTable.clear();
+
+    freeHouseObjects();
+    freeHouseTransitions();
+    freeTools();
+    freeGalleryObjects();
 
     delete[] shutdownMessage;
     shutdownMessage = nullptr;

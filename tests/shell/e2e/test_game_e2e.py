@@ -84,6 +84,10 @@ class GameFolder:
             os.makedirs(graphics)
             fixtures.write_font(os.path.join(graphics, "font_8_16.tga"), 8, 16, 6, 10)
             fixtures.write_font(os.path.join(graphics, "font_4_8.tga"), 4, 8, 3, 5)
+        elements = os.path.join(SOURCE, "data", "gameElements")
+        if os.path.isdir(elements):
+            shutil.copytree(elements, os.path.join(self.dir, "gameElements"))
+        signature_key = os.path.join(SOURCE, "config", "settings", "signatureKey.ini")
         languages = os.path.join(self.dir, "languages")
         os.makedirs(languages)
         english = os.path.join(SOURCE, "data", "languages", "English.txt")
@@ -97,6 +101,8 @@ class GameFolder:
             f.write("English\n")
         self.settings = os.path.join(self.dir, "settings")
         os.makedirs(self.settings)
+        if os.path.exists(signature_key):
+            shutil.copy(signature_key, self.settings)
         self.write_setting("fullscreen", "0")
         self.write_setting("hashSalt", "e2eSaltValue")
         self.write_setting("sharedServerSecret", deployment.secret)
@@ -212,6 +218,7 @@ class GameE2E(unittest.TestCase):
         self.folder.write_setting("email", "saved@example.com")
         self.folder.write_setting("downloadCode", code)
         self.start_game()
+        # The frames that log in only run when every data folder loaded.
         self.wait_for_log("Request not denied, result OK")
         self.screenshot("shell_after_auto_login")
         log = self.folder.log()
