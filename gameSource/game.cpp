@@ -9,6 +9,9 @@
 #include "LoginPage.h"
 #include "PageTable.h"
 #include "TextField.h"
+#include "galleryObjects.h"
+#include "houseObjects.h"
+#include "houseTransitions.h"
 #include "loginState.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
@@ -19,6 +22,7 @@
 #include "pauseScreen.h"
 #include "serialWebRequests.h"
 #include "shellState.h"
+#include "tools.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -79,7 +83,9 @@ void drawCurrentPage() {
     }
 }
 
-void readMovementKeys() {
+}  // namespace
+
+void readMovementKeySetting() {
     char *keys = SettingsManager::getStringSetting("upLeftDownRightKeys");
     if (keys == nullptr) {
         return;
@@ -94,6 +100,8 @@ void readMovementKeys() {
     }
     delete[] lower;
 }
+
+namespace {
 
 void setViewGeometry(int inWidth, int inHeight) {
     setViewCenterPosition((float)lastScreenViewCenter.x, (float)lastScreenViewCenter.y);
@@ -255,6 +263,13 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
         reflectorURL = stringDuplicate(defaultReflectorURL);
     }
 
+    // A data error is reported through loadingFailed; the pages are built
+    // anyway and the platform stops the game at the next frame.
+    initHouseObjects();
+    initTools();
+    initGalleryObjects();
+    initHouseTransitions();
+
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
     buildPageTable();
@@ -281,6 +296,11 @@ void freeFrameDrawer() {
     finalMessagePage = nullptr;
     pageTable.clear();
 
+    freeHouseObjects();
+    freeHouseTransitions();
+    freeTools();
+    freeGalleryObjects();
+
     delete[] shutdownMessage;
     shutdownMessage = nullptr;
     delete[] serverURL;
@@ -292,6 +312,8 @@ void freeFrameDrawer() {
     delete[] userEmail;
     userEmail = nullptr;
     initDone = false;
+    wasPaused = false;
+    firstDrawFrameCalled = false;
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -318,7 +340,7 @@ void drawFrame(char inUpdate) {
     stepPauseScreenRunning();
 
     if (!firstDrawFrameCalled) {
-        readMovementKeys();
+        readMovementKeySetting();
         firstDrawFrameCalled = true;
     }
 

@@ -21,4 +21,8 @@ const int mouseDataBufferSize = 20;
 extern float mouseDataBuffer[mouseDataBufferSize];
 extern int nextMouseDataIndex;
 
+// Reads "upLeftDownRightKeys": four characters (not "wasd") become the
+// up, left, down and right keys, lower-cased; anything else keeps them.
+void readMovementKeySetting();
+
 #endif

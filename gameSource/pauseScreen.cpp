@@ -20,6 +20,7 @@ namespace {
 const char separator = 28;
 
 float pauseScreenFade = 0;
+const float fadeTolerance = 1e-4f;
 char *currentUserTypedMessage = nullptr;
 int holdDeleteKeySteps = -1;
 int stepsBetweenDeleteRepeat = 0;
@@ -122,7 +123,7 @@ void stepPauseScreenPaused() {
     }
     if (pauseScreenFade < 1) {
         pauseScreenFade += (float)(frameRateFactor / 30);
-        if (pauseScreenFade > 1) {
+        if (pauseScreenFade > 1 - fadeTolerance) {
             pauseScreenFade = 1;
         }
     }
@@ -133,7 +134,10 @@ void stepPauseScreenRunning() {
         return;
     }
     pauseScreenFade -= (float)(frameRateFactor / 30);
-    if (pauseScreenFade < 0) {
+    // The steps add up to exactly 1, so the fade lands on 0 (or a rounding
+    // error either side of it); landing on 0 must end it too, or the
+    // paragraph would never be closed.
+    if (pauseScreenFade < fadeTolerance) {
         pauseScreenFade = 0;
         if (currentUserTypedMessage != nullptr) {
             int length = (int)strlen(currentUserTypedMessage);

@@ -44,8 +44,8 @@ struct DrawnText {
     float color[4];
 };
 
-// Groups consecutive glyph draws of the same y and colour into lines.
-// The texts of the recorded draws; valid until the next call.
+// Groups consecutive glyph draws of the same y and colour into lines.  The
+// result stays valid until the next call.
 const std::vector<DrawnText> &drawnTexts();
 
 // The first drawn line whose text equals inText (spaces removed), or null.
