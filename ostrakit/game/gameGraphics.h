@@ -1,0 +1,115 @@
+// The drawing interface every game module draws through: image files,
+// sprites, flat quads and triangles, the draw colour, blending, scissor
+// and stencil.
+//
+// Two builds define these functions: the OpenGL one (ostrakit_draw_gl) and
+// a headless one (ostrakit_draw_headless) in which drawing does nothing and
+// sprites are cheap handles that still know their size.  An executable links
+// exactly one of them.
+//
+// Coordinates are world units (doublePair), y grows upwards.  Flags are
+// chars used as booleans, like the rest of the platform interface.
+#ifndef OSTRAKIT_GAME_GRAPHICS_H
+#define OSTRAKIT_GAME_GRAPHICS_H
+
+#include "ostrakit/game/doublePair.h"
+#include "ostrakit/graphics/Image.h"
+
+// Opaque handle of a loaded sprite; null means no sprite.
+typedef void *SpriteHandle;
+
+// ---- Image files ----------------------------------------------------------
+
+// A new image read from the folder "graphics" under the working directory,
+// or null (with a logged critical error) when the file is missing or not a
+// 24/32-bit uncompressed true-colour TGA.
+Image *readTGAFile(const char *inTGAFileName);
+
+// The same with the name relative to the working directory.
+Image *readTGAFileBase(const char *inTGAFileName);
+
+// Writes a 3- or 4-channel image relative to the working directory.  True
+// only when the whole file was written.
+char writeTGAFile(const char *inTGAFileName, Image *inImage);
+
+// readTGAFile / readTGAFileBase, then fillSprite; null when reading failed.
+SpriteHandle loadSprite(const char *inTGAFileName, char inTransparentLowerLeftCorner);
+SpriteHandle loadSpriteBase(const char *inTGAFileName, char inTransparentLowerLeftCorner);
+
+// ---- Sprites --------------------------------------------------------------
+
+// A new sprite of the image; with inTransparentLowerLeftCorner and a
+// 3-channel image, every pixel of the lower-left pixel's colour becomes
+// transparent.  The image stays the caller's.  Null for a null image.
+SpriteHandle fillSprite(Image *inImage, char inTransparentLowerLeftCorner);
+
+// From width * height * 4 bytes, R G B A, top row first.
+SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned int inHeight);
+
+// From one alpha byte per pixel; drawn with drawSpriteAlphaOnly.
+SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
+                                 unsigned int inHeight);
+
+// Null is ignored.
+void freeSprite(SpriteHandle inSprite);
+
+// Size in image pixels; 0 for a null handle.
+int getSpriteWidth(SpriteHandle inSprite);
+int getSpriteHeight(SpriteHandle inSprite);
+
+// Centred on inCenter, one image pixel = inZoom world units, in the current
+// draw colour.  A null sprite draws nothing.
+void drawSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom = 1.0);
+
+// Colour from the draw colour, alpha = texture alpha * draw alpha.
+void drawSpriteAlphaOnly(SpriteHandle inSprite, doublePair inCenter, double inZoom = 1.0);
+
+// ---- Colour and blending --------------------------------------------------
+
+void setDrawColor(float inR, float inG, float inB, float inA);
+
+// The last colour given to setDrawColor with a new alpha.
+void setDrawFade(float inA);
+
+// Additive (source alpha, one) when on, normal alpha blending when off.
+void toggleAdditiveBlend(char inAdditive);
+
+// Linear magnification for every later sprite draw.
+void toggleLinearMagFilter(char inLinearOn);
+
+// ---- Flat shapes ----------------------------------------------------------
+
+// Four vertices of two doubles (x, y) per quad.
+void drawQuads(int inNumQuads, double inVertices[]);
+
+// The same with one RGBA float quadruple per vertex.
+void drawQuads(int inNumQuads, double inVertices[], float inVertexColors[]);
+
+// A strip or fan of n triangles (n + 2 vertices) or n separate triangles
+// (3n vertices).
+void drawTriangles(int inNumTriangles, double inVertices[], char inStrip = false,
+                   char inFan = false);
+void drawTrianglesColor(int inNumTriangles, double inVertices[], float inVertexColors[],
+                        char inStrip = false, char inFan = false);
+
+// ---- Scissor and stencil --------------------------------------------------
+
+// Limits drawing to a world-space rectangle.
+void enableScissor(double inX, double inY, double inWidth, double inHeight);
+void disableScissor();
+
+// Later drawing marks the stencil (and the screen too with inDrawColorToo);
+// inAdd marks with 1, otherwise clears marks.  Without inDrawColorToo only
+// visible (alpha > 0) pixels mark.
+void startAddingToStencil(char inDrawColorToo, char inAdd);
+
+// Later drawing reaches only marked pixels, or only unmarked ones.
+void startDrawingThroughStencil(char inInvertStencil = false);
+
+// End stencilling and clear the stencil buffer.
+void stopStencil();
+
+// End stencilling, keeping the marks.
+void disableStencil();
+
+#endif

@@ -1,0 +1,75 @@
+#include "ostrakit/game/platforms/openGL/SpriteGL.h"
+
+#include <GL/gl.h>
+
+SpriteGL::SpriteGL(Image *inImage, int inNumFrames, int inNumPages)
+    : mTexture(new SingleTextureGL(inImage)) {
+    initGeometry((unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
+                 inNumFrames, inNumPages);
+}
+
+SpriteGL::SpriteGL(unsigned char *inRGBA, unsigned int inWidth, unsigned int inHeight,
+                   int inNumFrames, int inNumPages)
+    : mTexture(new SingleTextureGL(inRGBA, inWidth, inHeight, false)) {
+    initGeometry(inWidth, inHeight, inNumFrames, inNumPages);
+}
+
+SpriteGL::SpriteGL(char inAlphaOnly, unsigned char *inA, unsigned int inWidth,
+                   unsigned int inHeight, int inNumFrames, int inNumPages)
+    : mTexture(new SingleTextureGL(inA, inWidth, inHeight, inAlphaOnly)) {
+    initGeometry(inWidth, inHeight, inNumFrames, inNumPages);
+}
+
+SpriteGL::~SpriteGL() { delete mTexture; }
+
+void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inNumFrames,
+                            int inNumPages) {
+    mNumFrames = inNumFrames < 1 ? 1 : inNumFrames;
+    mNumPages = inNumPages < 1 ? 1 : inNumPages;
+    mBaseScaleX = (double)inWidth / mNumPages;
+    mBaseScaleY = (double)inHeight / mNumFrames;
+    mFlipHorizontal = false;
+    mHorizontalOffset = 0;
+    mCurrentPage = 0;
+}
+
+void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, double inScale,
+                    char inLinearMagFilter, double inFadeFactor, Color *inColor) {
+    (void)inRotation;
+    (void)inFadeFactor;
+    (void)inColor;
+    if (inFrame < 0 || inFrame >= mNumFrames) {
+        inFrame = 0;
+    }
+    double xRadius = mBaseScaleX * inScale / 2;
+    double yRadius = mBaseScaleY * inScale / 2;
+    double xOffset = mHorizontalOffset * inScale;
+    if (mFlipHorizontal) {
+        xRadius = -xRadius;
+    }
+    double x = inPosition.x + xOffset;
+    double y = inPosition.y;
+
+    mTexture->enable();
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
+                    inLinearMagFilter ? GL_LINEAR : GL_NEAREST);
+
+    double uLeft = (double)mCurrentPage / mNumPages;
+    double uRight = uLeft + 1.0 / mNumPages;
+    double vTop = (double)inFrame / mNumFrames;
+    double vBottom = vTop + 1.0 / mNumFrames;
+
+    glBegin(GL_QUADS);
+    glTexCoord2d(uLeft, vBottom);
+    glVertex2d(x - xRadius, y - yRadius);
+    glTexCoord2d(uRight, vBottom);
+    glVertex2d(x + xRadius, y - yRadius);
+    glTexCoord2d(uRight, vTop);
+    glVertex2d(x + xRadius, y + yRadius);
+    glTexCoord2d(uLeft, vTop);
+    glVertex2d(x - xRadius, y + yRadius);
+    glEnd();
+
+    mTexture->disable();
+}

@@ -1,0 +1,63 @@
+// One OpenGL texture that keeps a copy of its bytes so that it can be
+// rebuilt after the context is lost (window re-created).
+#ifndef OSTRAKIT_SINGLE_TEXTURE_GL_H
+#define OSTRAKIT_SINGLE_TEXTURE_GL_H
+
+#include <GL/gl.h>
+
+#include "ostrakit/graphics/Image.h"
+#include "ostrakit/util/SimpleVector.h"
+
+class SingleTextureGL {
+  public:
+    // From an image (through its RGBA bytes).
+    explicit SingleTextureGL(Image *inImage, char inRepeat = false);
+
+    // From width * height * 4 RGBA bytes, or with inAlphaOnly from one
+    // alpha byte per pixel.  The bytes are copied.
+    SingleTextureGL(unsigned char *inBytes, unsigned int inWidth, unsigned int inHeight,
+                    char inAlphaOnly = false, char inRepeat = false);
+
+    ~SingleTextureGL();
+
+    SingleTextureGL(const SingleTextureGL &) = delete;
+    SingleTextureGL &operator=(const SingleTextureGL &) = delete;
+
+    // Enables 2-D texturing and binds this texture.
+    void enable();
+    void disable();
+
+    // Overwrites the pixels in place and the backup.  A different size
+    // re-uploads the whole texture instead.
+    void replaceTextureData(unsigned char *inBytes, char inAlphaOnly, unsigned int inWidth,
+                            unsigned int inHeight);
+
+    GLuint getTextureID() { return mTextureID; }
+    unsigned int getWidth() { return mWidthBackup; }
+    unsigned int getHeight() { return mHeightBackup; }
+    char isAlphaOnly() { return mAlphaOnly; }
+
+    // Re-creates every live texture from its backup; call once the new
+    // context is current.
+    static void contextChanged();
+
+    static int getNumLoadedTextures() { return sAllLoadedTextures.size(); }
+
+  private:
+    void initTexture(unsigned char *inBytes, unsigned int inWidth, unsigned int inHeight,
+                     char inAlphaOnly, char inRepeat);
+    void generateTextureID();
+    void setTextureData(unsigned char *inBytes, char inAlphaOnly, unsigned int inWidth,
+                        unsigned int inHeight);
+
+    char mRepeat;
+    GLuint mTextureID;
+    char mAlphaOnly;
+    unsigned char *mBackupBytes;
+    unsigned int mWidthBackup;
+    unsigned int mHeightBackup;
+
+    static SimpleVector<SingleTextureGL *> sAllLoadedTextures;
+};
+
+#endif
