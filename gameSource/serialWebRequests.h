@@ -1,0 +1,44 @@
+// The one queue through which every request reaches the game server.
+//
+// Requests go on the wire one at a time in creation order, whichever handle
+// a page steps.  A request that has not finished after webRetrySeconds is
+// restarted (with a fresh ticket, and every later unstarted request is
+// re-signed so sequence numbers keep rising in queue order); network and
+// HTTP failures only lead to restarts.  Every response is watched for
+// "SHUTDOWN" and "PERMADEAD".
+#ifndef BRICKLORE_SERIAL_WEB_REQUESTS_H
+#define BRICKLORE_SERIAL_WEB_REQUESTS_H
+
+// Copies the strings (each may be null) and queues the request; nothing is
+// sent yet.  Returns a serial handle, never reused.
+int startWebRequestSerial(const char *inMethod, const char *inURL, const char *inBody);
+
+// Advances the queue by one frame: 1 the response of inHandle is ready, 0
+// not yet, -1 no such handle.
+int stepWebRequestSerial(int inHandle);
+
+// A new copy of the body, or null (unknown handle, never started, no
+// response yet).
+char *getWebResultSerial(int inHandle);
+
+// 0 no sign of trouble (or unknown / not started), 1 first attempt and at
+// least half of webRetrySeconds gone, n >= 2 on attempt n.
+int getWebRequestRetryStatus(int inHandle);
+
+// Ends and removes the request; an unknown handle is ignored.
+void clearWebRequestSerial(int inHandle);
+
+bool getServerShutdown();
+bool getPermadead();
+
+// The serial handle now on the wire, or -1.
+extern int currentActiveSerialWebRequest;
+
+// The restart time actually used: webRetrySeconds, raised to 2 when lower.
+int getEffectiveWebRetrySeconds();
+
+// Clears every queued request and the two signals; for tests and a fresh
+// start.  Handles keep growing.
+void resetWebRequestSerial();
+
+#endif

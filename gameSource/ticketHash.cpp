@@ -1,0 +1,109 @@
+#include "ticketHash.h"
+
+#include <string.h>
+
+#include "loginState.h"
+#include "ostrakit/crypto/hashes/sha1.h"
+#include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+
+namespace {
+
+char *sharedServerSecret = nullptr;
+bool secretLoaded = false;
+
+// Overwrites a string that held secret material before freeing it.
+void wipeAndFree(char *inString) {
+    if (inString != nullptr) {
+        volatile char *p = inString;
+        while (*p != '\0') {
+            *p++ = '\0';
+        }
+        delete[] inString;
+    }
+}
+
+const char *getSharedServerSecret() {
+    if (!secretLoaded) {
+        secretLoaded = true;
+        sharedServerSecret = SettingsManager::getStringSetting("sharedServerSecret");
+        if (sharedServerSecret == nullptr) {
+            // Tickets made without it are refused by the server.
+            AppLog::error("Setting sharedServerSecret is missing; the server will refuse "
+                          "request tickets");
+            sharedServerSecret = stringDuplicate("");
+        }
+    }
+    return sharedServerSecret;
+}
+
+char *keyFromDownloadCode() {
+    const char *code = downloadCode != nullptr ? downloadCode : "";
+    int numParts;
+    char **parts = split(code, "-", &numParts);
+    char *key = join(parts, numParts, "");
+    for (int i = 0; i < numParts; i++) {
+        wipeAndFree(parts[i]);
+    }
+    delete[] parts;
+    return key;
+}
+
+bool isUpperHexDigit(char inC) { return (inC >= '0' && inC <= '9') || (inC >= 'A' && inC <= 'F'); }
+
+}  // namespace
+
+void setSharedServerSecret(const char *inSecret) {
+    wipeAndFree(sharedServerSecret);
+    sharedServerSecret = nullptr;
+    secretLoaded = false;
+    if (inSecret != nullptr) {
+        sharedServerSecret = stringDuplicate(inSecret);
+        secretLoaded = true;
+    }
+}
+
+char *getTicketHash() {
+    char *key = keyFromDownloadCode();
+    char *data =
+        autoSprintf("%d%d%s", serverSequenceNumber, ticketHashVersionNumber, getSharedServerSecret());
+    char *hmac = hmac_sha1(key, data);
+    wipeAndFree(data);
+    wipeAndFree(key);
+    char *ticket = autoSprintf("sequence_number=%d&ticket_hmac=%s", serverSequenceNumber,
+                               hmac != nullptr ? hmac : "");
+    delete[] hmac;
+    serverSequenceNumber++;
+    return ticket;
+}
+
+char *replaceTicketHash(char *inString) {
+    if (inString == nullptr) {
+        return nullptr;
+    }
+    const char *sequenceField = "sequence_number=";
+    const char *hmacField = "ticket_hmac=";
+    char *start = strstr(inString, sequenceField);
+    char *hmac = start != nullptr ? strstr(start, hmacField) : nullptr;
+    if (hmac == nullptr) {
+        char *copy = stringDuplicate(inString);
+        delete[] inString;
+        return copy;
+    }
+    char *end = hmac + strlen(hmacField);
+    while (isUpperHexDigit(*end)) {
+        end++;
+    }
+    char *ticket = getTicketHash();
+    size_t before = (size_t)(start - inString);
+    size_t after = strlen(end);
+    size_t ticketLength = strlen(ticket);
+    char *result = new char[before + ticketLength + after + 1];
+    memcpy(result, inString, before);
+    memcpy(result + before, ticket, ticketLength);
+    memcpy(result + before + ticketLength, end, after + 1);
+    delete[] ticket;
+    delete[] inString;
+    return result;
+}

@@ -1,0 +1,188 @@
+#include "Database.h"
+
+#include <fcntl.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "ServerLog.h"
+
+Statement &Statement::bind(int inIndex, long long inValue) {
+    if (mStatement != nullptr && sqlite3_bind_int64(mStatement, inIndex, inValue) != SQLITE_OK) {
+        mDatabase->markFailed("bind");
+    }
+    return *this;
+}
+
+Statement &Statement::bind(int inIndex, const std::string &inValue) {
+    if (mStatement != nullptr && sqlite3_bind_text(mStatement, inIndex, inValue.data(),
+                                                   (int)inValue.size(), SQLITE_TRANSIENT) !=
+                                     SQLITE_OK) {
+        mDatabase->markFailed("bind");
+    }
+    return *this;
+}
+
+Statement &Statement::bindNull(int inIndex) {
+    if (mStatement != nullptr && sqlite3_bind_null(mStatement, inIndex) != SQLITE_OK) {
+        mDatabase->markFailed("bind");
+    }
+    return *this;
+}
+
+bool Statement::step() {
+    if (mStatement == nullptr) {
+        return false;
+    }
+    int result = sqlite3_step(mStatement);
+    if (result == SQLITE_ROW) {
+        return true;
+    }
+    if (result != SQLITE_DONE) {
+        mDatabase->markFailed(sqlite3_errstr(result));
+    }
+    return false;
+}
+
+void Statement::run() {
+    while (step()) {
+    }
+    reset();
+}
+
+long long Statement::getInt(int inColumn) const {
+    return mStatement == nullptr ? 0 : sqlite3_column_int64(mStatement, inColumn);
+}
+
+std::string Statement::getText(int inColumn) const {
+    if (mStatement == nullptr) {
+        return "";
+    }
+    const unsigned char *text = sqlite3_column_text(mStatement, inColumn);
+    int length = sqlite3_column_bytes(mStatement, inColumn);
+    return text == nullptr ? std::string() : std::string((const char *)text, (size_t)length);
+}
+
+bool Statement::isNull(int inColumn) const {
+    return mStatement == nullptr || sqlite3_column_type(mStatement, inColumn) == SQLITE_NULL;
+}
+
+void Statement::reset() {
+    if (mStatement != nullptr) {
+        sqlite3_reset(mStatement);
+        sqlite3_clear_bindings(mStatement);
+    }
+}
+
+Database::~Database() { close(); }
+
+bool Database::open(const std::string &inPath, std::string *outError) {
+    close();
+    // Create the file ourselves so it is owner-only from its first byte; the
+    // journal files SQLite makes beside it copy its mode.
+    int fd = ::open(inPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        *outError = "cannot create the database file " + inPath;
+        return false;
+    }
+    fchmod(fd, 0600);
+    ::close(fd);
+    if (sqlite3_open_v2(inPath.c_str(), &mDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
+                        nullptr) != SQLITE_OK) {
+        *outError = "cannot open the database " + inPath + ": " +
+                    (mDB != nullptr ? sqlite3_errmsg(mDB) : "out of memory");
+        close();
+        return false;
+    }
+    sqlite3_busy_timeout(mDB, 5000);
+    if (!execConstant("PRAGMA journal_mode=WAL") || !execConstant("PRAGMA synchronous=FULL") ||
+        !execConstant("PRAGMA foreign_keys=ON")) {
+        *outError = "cannot set up the database " + inPath;
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Database::close() {
+    for (auto &entry : mCache) {
+        sqlite3_finalize(entry.second);
+    }
+    mCache.clear();
+    if (mDB != nullptr) {
+        sqlite3_close(mDB);
+        mDB = nullptr;
+    }
+}
+
+Statement Database::prepare(const char *inSQL) {
+    auto found = mCache.find(inSQL);
+    if (found != mCache.end()) {
+        sqlite3_reset(found->second);
+        sqlite3_clear_bindings(found->second);
+        return Statement(this, found->second);
+    }
+    sqlite3_stmt *statement = nullptr;
+    if (mDB == nullptr || sqlite3_prepare_v2(mDB, inSQL, -1, &statement, nullptr) != SQLITE_OK) {
+        serverLogError("cannot prepare a statement: %s",
+                       mDB != nullptr ? sqlite3_errmsg(mDB) : "no database");
+        markFailed("prepare");
+        return Statement(this, nullptr);
+    }
+    mCache[inSQL] = statement;
+    return Statement(this, statement);
+}
+
+bool Database::execConstant(const char *inSQL) {
+    char *message = nullptr;
+    if (mDB == nullptr || sqlite3_exec(mDB, inSQL, nullptr, nullptr, &message) != SQLITE_OK) {
+        serverLogError("database: %s", message != nullptr ? message : "not open");
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+bool Database::begin() {
+    mFailed = false;
+    if (!execConstant("BEGIN IMMEDIATE")) {
+        mFailed = true;
+        return false;
+    }
+    return true;
+}
+
+bool Database::commit() {
+    // Statements left mid-row would hold the read snapshot open.
+    for (auto &entry : mCache) {
+        sqlite3_reset(entry.second);
+    }
+    if (mFailed) {
+        rollback();
+        return false;
+    }
+    if (!execConstant("COMMIT")) {
+        rollback();
+        return false;
+    }
+    return true;
+}
+
+void Database::rollback() {
+    if (mDB != nullptr && !sqlite3_get_autocommit(mDB)) {
+        execConstant("ROLLBACK");
+    }
+}
+
+void Database::markFailed(const char *inWhere) {
+    if (!mFailed) {
+        serverLogError("database step failed: %s", inWhere);
+    }
+    mFailed = true;
+}
+
+long long Database::lastInsertID() const {
+    return mDB == nullptr ? 0 : sqlite3_last_insert_rowid(mDB);
+}
+
+int Database::changes() const { return mDB == nullptr ? 0 : sqlite3_changes(mDB); }

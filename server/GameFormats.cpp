@@ -1,0 +1,447 @@
+#include "GameFormats.h"
+
+#include <cctype>
+#include <climits>
+#include <cmath>
+
+#include "pathFind.h"
+
+namespace {
+
+// "123", "123:4" or "123:4!"; ids and states non-negative and small.
+bool parsePart(const std::string &inText, int *outID, int *outState) {
+    size_t pos = 0;
+    auto readNumber = [&](int *outNumber) {
+        size_t start = pos;
+        while (pos < inText.size() && isdigit((unsigned char)inText[pos])) {
+            pos++;
+        }
+        if (pos == start || pos - start > 6) {
+            return false;
+        }
+        *outNumber = atoi(inText.substr(start, pos - start).c_str());
+        return true;
+    };
+    *outState = 0;
+    if (!readNumber(outID)) {
+        return false;
+    }
+    if (pos < inText.size() && inText[pos] == ':') {
+        pos++;
+        if (!readNumber(outState)) {
+            return false;
+        }
+        if (pos < inText.size() && inText[pos] == '!') {
+            pos++;
+        }
+    }
+    return pos == inText.size();
+}
+
+std::string writePart(int inID, int inState, const ElementCatalog &inCatalog) {
+    if (inState == 0 || inState == 1) {
+        return std::to_string(inID);
+    }
+    std::string part = std::to_string(inID) + ":" + std::to_string(inState);
+    if (inCatalog.hasProperty(inID, inState, kStuck)) {
+        part += "!";
+    }
+    return part;
+}
+
+}  // namespace
+
+std::vector<std::string> splitText(const std::string &inText, char inSeparator) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (true) {
+        size_t end = inText.find(inSeparator, start);
+        if (end == std::string::npos) {
+            parts.push_back(inText.substr(start));
+            return parts;
+        }
+        parts.push_back(inText.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+bool parseDecimal(const std::string &inText, long long inLow, long long inHigh,
+                  long long *outValue) {
+    size_t pos = 0;
+    bool negative = false;
+    if (pos < inText.size() && inText[pos] == '-') {
+        negative = true;
+        pos++;
+    }
+    if (pos == inText.size() || inText.size() - pos > 12) {
+        return false;
+    }
+    long long value = 0;
+    for (; pos < inText.size(); pos++) {
+        if (!isdigit((unsigned char)inText[pos])) {
+            return false;
+        }
+        value = value * 10 + (inText[pos] - '0');
+    }
+    if (negative) {
+        value = -value;
+    }
+    if (value < inLow || value > inHigh) {
+        return false;
+    }
+    *outValue = value;
+    return true;
+}
+
+int HouseMap::vaultIndex() const {
+    for (size_t i = 0; i < cells.size(); i++) {
+        if (cells[i].id == kVaultID) {
+            return (int)i;
+        }
+    }
+    return -1;
+}
+
+int HouseMap::countFloorID(int inID) const {
+    int count = 0;
+    for (const MapCell &cell : cells) {
+        if (cell.id == inID) {
+            count++;
+        }
+    }
+    return count;
+}
+
+bool parseHouseMap(const std::string &inText, const ElementCatalog &inCatalog, int inMinSize,
+                   int inMaxSize, HouseMap *outMap) {
+    if (inText.empty() || inText.size() > 100000) {
+        return false;
+    }
+    std::vector<std::string> cellTexts = splitText(inText, '#');
+    int size = (int)std::sqrt((double)cellTexts.size());
+    while (size * size > (int)cellTexts.size()) {
+        size--;
+    }
+    while ((size + 1) * (size + 1) <= (int)cellTexts.size()) {
+        size++;
+    }
+    if (size * size != (int)cellTexts.size() || size < inMinSize || size > inMaxSize) {
+        return false;
+    }
+    HouseMap map;
+    map.size = size;
+    map.cells.resize(cellTexts.size());
+    for (size_t i = 0; i < cellTexts.size(); i++) {
+        MapCell &cell = map.cells[i];
+        std::vector<std::string> parts = splitText(cellTexts[i], ',');
+        if (parts.size() > 2) {
+            return false;
+        }
+        for (const std::string &partText : parts) {
+            int id, state;
+            if (!parsePart(partText, &id, &state)) {
+                return false;
+            }
+            if (id != kFloorID && !inCatalog.isObject(id) && id != kVaultID && id != kFillerID) {
+                return false;
+            }
+            if (id == kStartMarkerID || id == kRobberID) {
+                return false;
+            }
+            if (inCatalog.hasProperty(id, state, kMobile)) {
+                if (inCatalog.hasProperty(id, state, kInteractingWithPlayer) &&
+                    !inCatalog.hasProperty(id, state, kStuck)) {
+                    state = 0;
+                }
+                cell.mobileID = id;
+                cell.mobileState = state;
+            } else {
+                cell.id = id;
+                cell.state = state;
+            }
+        }
+    }
+    *outMap = map;
+    return true;
+}
+
+std::string writeHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+    std::string text;
+    for (size_t i = 0; i < inMap.cells.size(); i++) {
+        const MapCell &cell = inMap.cells[i];
+        if (i > 0) {
+            text += '#';
+        }
+        if (cell.mobileID == 0) {
+            text += writePart(cell.id, cell.state, inCatalog);
+        } else if (cell.id != 0 || (cell.state != 0 && cell.state != 1)) {
+            text += writePart(cell.id, cell.state, inCatalog);
+            text += ',';
+            text += writePart(cell.mobileID, cell.mobileState, inCatalog);
+        } else {
+            text += writePart(cell.mobileID, cell.mobileState, inCatalog);
+        }
+    }
+    return text;
+}
+
+void resetMapStates(HouseMap *ioMap, const ElementCatalog &inCatalog, int inTargetState,
+                    bool inForce) {
+    for (MapCell &cell : ioMap->cells) {
+        if (inForce || (!inCatalog.hasProperty(cell.id, cell.state, kStuck) &&
+                        !inCatalog.hasProperty(cell.id, cell.state, kNoAutoRevert))) {
+            cell.state = inTargetState;
+        }
+        if (cell.mobileID != 0 &&
+            (inForce || (!inCatalog.hasProperty(cell.mobileID, cell.mobileState, kStuck) &&
+                         !inCatalog.hasProperty(cell.mobileID, cell.mobileState, kNoAutoRevert)))) {
+            cell.mobileState = inTargetState;
+        }
+    }
+}
+
+std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+    HouseMap copy = inMap;
+    resetMapStates(&copy, inCatalog, 0, false);
+    return writeHouseMap(copy, inCatalog);
+}
+
+std::vector<std::pair<int, int>> computeEditDiff(const HouseMap &inBefore, const HouseMap &inAfter,
+                                                 const ElementCatalog &inCatalog) {
+    std::vector<std::pair<int, int>> floorCounts;
+    std::vector<std::pair<int, int>> oldMobiles;
+    std::vector<std::pair<int, int>> newMobiles;
+    auto bump = [](std::vector<std::pair<int, int>> *ioTally, int inID) {
+        for (auto &entry : *ioTally) {
+            if (entry.first == inID) {
+                entry.second++;
+                return;
+            }
+        }
+        ioTally->push_back({inID, 1});
+    };
+    auto countOf = [](const std::vector<std::pair<int, int>> &inTally, int inID) {
+        for (const auto &entry : inTally) {
+            if (entry.first == inID) {
+                return entry.second;
+            }
+        }
+        return 0;
+    };
+    size_t n = inBefore.cells.size() < inAfter.cells.size() ? inBefore.cells.size()
+                                                             : inAfter.cells.size();
+    for (size_t i = 0; i < n; i++) {
+        const MapCell &u = inBefore.cells[i];
+        const MapCell &c = inAfter.cells[i];
+        if (!inCatalog.hasProperty(c.id, c.state, kMobile) &&
+            !inCatalog.hasProperty(c.id, c.state, kMandatory)) {
+            if (c.id != u.id ||
+                (inCatalog.hasProperty(u.id, u.state, kStuck) && c.state != u.state)) {
+                bump(&floorCounts, c.id);
+            }
+        }
+        auto mobileOf = [&](const MapCell &inCell) {
+            int mobile = 0;
+            if (inCell.id != 0 && inCatalog.hasProperty(inCell.id, inCell.state, kMobile) &&
+                !inCatalog.hasProperty(inCell.id, inCell.state, kStuck)) {
+                mobile = inCell.id;
+            }
+            if (inCell.mobileID != 0 &&
+                !inCatalog.hasProperty(inCell.mobileID, inCell.mobileState, kStuck)) {
+                mobile = inCell.mobileID;
+            }
+            return mobile;
+        };
+        int oldMobile = mobileOf(u);
+        int newMobile = mobileOf(c);
+        if (oldMobile != 0) {
+            bump(&oldMobiles, oldMobile);
+        }
+        if (newMobile != 0) {
+            bump(&newMobiles, newMobile);
+        }
+    }
+    std::vector<std::pair<int, int>> result = floorCounts;
+    for (const auto &entry : newMobiles) {
+        int net = entry.second - countOf(oldMobiles, entry.first);
+        if (net > 0) {
+            result.push_back({entry.first, net});
+        }
+    }
+    return result;
+}
+
+bool allFamilyHaveExitPaths(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+    int d = inMap.size;
+    bool *blocked = new bool[inMap.cells.size()];
+    for (size_t i = 0; i < inMap.cells.size(); i++) {
+        const MapCell &cell = inMap.cells[i];
+        blocked[i] = cell.id != 0 && !inCatalog.hasProperty(cell.id, cell.state, kFamily) &&
+                     !inCatalog.hasProperty(cell.id, cell.state, kMobile);
+    }
+    GridPos start = {0, d / 2};
+    bool allHavePaths = true;
+    for (size_t i = 0; i < inMap.cells.size() && allHavePaths; i++) {
+        const MapCell &cell = inMap.cells[i];
+        if (!inCatalog.hasProperty(cell.id, cell.state, kFamily)) {
+            continue;
+        }
+        GridPos from = {(int)i % d, (int)i / d};
+        int length = 0;
+        GridPos *path = nullptr;
+        bool found = pathFind(d, d, blocked, from, start, &length, &path);
+        delete[] path;
+        if (!found || length <= 0) {
+            allHavePaths = false;
+        }
+    }
+    delete[] blocked;
+    return allHavePaths;
+}
+
+bool isWifeLiving(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+    for (const MapCell &cell : inMap.cells) {
+        if (inCatalog.hasProperty(cell.id, cell.state, kWife)) {
+            if (inCatalog.hasProperty(cell.id, cell.state, kDeadFamily)) {
+                return false;
+            }
+            return inCatalog.hasProperty(cell.id, cell.state, kFamily);
+        }
+    }
+    return false;
+}
+
+bool parseQuantityList(const std::string &inText, int inMinQuantity, QuantityList *outList) {
+    QuantityList list;
+    if (inText != "#") {
+        if (inText.empty() || inText.size() > 10000) {
+            return false;
+        }
+        for (const std::string &record : splitText(inText, '#')) {
+            size_t colon = record.find(':');
+            long long id, quantity;
+            if (colon == std::string::npos ||
+                !parseDecimal(record.substr(0, colon), 0, 1000000, &id) ||
+                !parseDecimal(record.substr(colon + 1), inMinQuantity, 1000000, &quantity)) {
+                return false;
+            }
+            list.push_back({(int)id, (int)quantity});
+        }
+    }
+    *outList = list;
+    return true;
+}
+
+std::string writeQuantityList(const QuantityList &inList) {
+    if (inList.empty()) {
+        return "#";
+    }
+    std::string text;
+    for (size_t i = 0; i < inList.size(); i++) {
+        if (i > 0) {
+            text += '#';
+        }
+        text += std::to_string(inList[i].first) + ":" + std::to_string(inList[i].second);
+    }
+    return text;
+}
+
+void addQuantity(QuantityList *ioList, int inID, int inQuantity) {
+    for (auto &record : *ioList) {
+        if (record.first == inID) {
+            record.second += inQuantity;
+            return;
+        }
+    }
+    ioList->push_back({inID, inQuantity});
+}
+
+int totalQuantity(const QuantityList &inList, int inID) {
+    int total = 0;
+    for (const auto &record : inList) {
+        if (record.first == inID) {
+            total += record.second;
+        }
+    }
+    return total;
+}
+
+bool hasDuplicateIDs(const QuantityList &inList) {
+    for (size_t i = 0; i < inList.size(); i++) {
+        for (size_t j = i + 1; j < inList.size(); j++) {
+            if (inList[i].first == inList[j].first) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+bool parseIDList(const std::string &inText, std::vector<int> *outIDs) {
+    std::vector<int> ids;
+    if (inText != "#") {
+        if (inText.empty() || inText.size() > 10000) {
+            return false;
+        }
+        for (const std::string &part : splitText(inText, '#')) {
+            long long id;
+            if (!parseDecimal(part, 0, 1000000, &id)) {
+                return false;
+            }
+            ids.push_back((int)id);
+        }
+    }
+    *outIDs = ids;
+    return true;
+}
+
+std::string writeIDList(const std::vector<int> &inIDs) {
+    if (inIDs.empty()) {
+        return "#";
+    }
+    std::string text;
+    for (size_t i = 0; i < inIDs.size(); i++) {
+        if (i > 0) {
+            text += '#';
+        }
+        text += std::to_string(inIDs[i]);
+    }
+    return text;
+}
+
+bool parseMoveList(const std::string &inText, int inCellCount, std::vector<MoveEntry> *outMoves) {
+    std::vector<MoveEntry> moves;
+    if (inText != "#") {
+        if (inText.empty() || inText.size() > 400000) {
+            return false;
+        }
+        for (const std::string &entry : splitText(inText, '#')) {
+            MoveEntry move;
+            long long number;
+            if (entry == "L" || entry == "S") {
+                move.kind = entry[0];
+            } else if (entry.size() > 1 && entry[0] == 'm') {
+                if (!parseDecimal(entry.substr(1), 0, inCellCount - 1, &number)) {
+                    return false;
+                }
+                move.index = (int)number;
+            } else if (entry.size() > 1 && entry[0] == 't') {
+                size_t at = entry.find('@');
+                long long tool;
+                if (at == std::string::npos ||
+                    !parseDecimal(entry.substr(1, at - 1), 0, 1000000, &tool) ||
+                    !parseDecimal(entry.substr(at + 1), 0, inCellCount - 1, &number)) {
+                    return false;
+                }
+                move.kind = 't';
+                move.toolID = (int)tool;
+                move.index = (int)number;
+            } else {
+                return false;
+            }
+            moves.push_back(move);
+        }
+    }
+    *outMoves = moves;
+    return true;
+}

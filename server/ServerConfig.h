@@ -1,0 +1,82 @@
+// Configuration of the game server: a "key = value" text file.  Secrets are
+// never stored here, only the paths of the files that hold them.
+#ifndef BRICKLORE_SERVER_CONFIG_H
+#define BRICKLORE_SERVER_CONFIG_H
+
+#include <map>
+#include <string>
+
+struct ServerConfig {
+    std::string listenAddress = "127.0.0.1";
+    int port = 8080;
+    // Base of the URLs the reflector hands out; empty = http://listen:port.
+    std::string publicBaseURL;
+
+    std::string databasePath = "bricklore.db";
+    std::string gameElementsDir = "gameElements";
+
+    // Files holding the secrets (read once, never logged).
+    std::string sharedServerSecretFile;
+    std::string priceListKeyFile;  // generated on first use when missing
+
+    // The ticket scheme's version number, as the client is configured.
+    int ticketHashVersion = -1;
+
+    int minClientVersion = 35;
+    int houseSize = 13;
+    int startingMoney = 2000;
+    int defaultObjectPrice = 50;
+    int defaultToolPrice = 100;
+    int eraserPrice = 0;
+    std::string pricesFile;
+
+    int paymentPeriodSeconds = 3600;
+    int playerWage = 100;
+    int wifeWage = 50;
+    int maxPaymentsPerVisit = 24;
+
+    int robMaxSeconds = 300;
+    int robGraceSeconds = 15;
+    int checkoutIdleTimeoutSeconds = 420;
+    int chillSeconds = 600;
+
+    int auctionPeriodSeconds = 600;
+    int auctionStartPrice = 1000;
+    int auctionPriceStep = 100;
+    int auctionFloorPrice = 100;
+
+    // 0 = unlimited lives; otherwise permanent death after this many deaths.
+    int lives = 0;
+    int retryCacheWindowSeconds = 600;
+
+    // Extra actions for the protocol tests (clock offset, state dump); only
+    // ever answered to loopback peers, and only when this is set.
+    bool enableTestActions = false;
+
+    // Loaded secrets.
+    std::string sharedServerSecret;
+    std::string priceListKey;
+};
+
+// Reads inPath into outConfig.  Relative paths inside the file are taken
+// relative to the file's folder.  False with a message on any unknown key,
+// unreadable value or missing required setting.
+bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
+                      std::string *outError);
+
+// Parses "key = value" lines ('#' starts a comment line).  False on a line
+// without '='.
+bool parseKeyValueText(const std::string &inText,
+                       std::map<std::string, std::string> *outValues,
+                       std::string *outError);
+
+// Reads the shared secret and the price-list key (creating the latter, owner
+// only, when missing).  Checks the secret's shape without revealing it.
+bool loadServerSecrets(ServerConfig *ioConfig, std::string *outError);
+
+bool readWholeFile(const std::string &inPath, std::string *outText);
+
+// Writes a file readable by the owner only, atomically (temp file + rename).
+bool writeOwnerOnlyFile(const std::string &inPath, const std::string &inText);
+
+#endif

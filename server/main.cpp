@@ -1,0 +1,149 @@
+// bricklore-server: the local game server and reflector, and its
+// administration commands.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+#include "Database.h"
+#include "ElementCatalog.h"
+#include "GameServer.h"
+#include "HttpFrontend.h"
+#include "PlayValidator.h"
+#include "ServerConfig.h"
+#include "ServerCrypto.h"
+#include "ServerLog.h"
+
+namespace {
+
+void usage() {
+    fprintf(stderr,
+            "usage: bricklore-server [--config FILE] COMMAND\n"
+            "  serve                         run the reflector and game server\n"
+            "  adduser EMAIL [--admin] [--json]  create an account, print its download code\n"
+            "  setadmin EMAIL 0|1            change an account's admin flag\n"
+            "  setmode normal|going_down|shutdown [REASON]\n"
+            "  seed N                        add N houses of non-player owners\n"
+            "The configuration defaults to server.conf in the current folder.\n");
+}
+
+bool jsonSafe(const std::string &inText) {
+    for (char c : inText) {
+        if (c == '"' || c == '\\' || (unsigned char)c < 32) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+int main(int argc, char **argv) {
+    // Everything the server writes (database, keys) is the owner's alone.
+    umask(077);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string configPath = "server.conf";
+    if (args.size() >= 2 && args[0] == "--config") {
+        configPath = args[1];
+        args.erase(args.begin(), args.begin() + 2);
+    }
+    if (args.empty()) {
+        usage();
+        return 2;
+    }
+    const std::string command = args[0];
+
+    ServerConfig config;
+    std::string error;
+    if (!loadServerConfig(configPath, &config, &error) || !loadServerSecrets(&config, &error)) {
+        fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+        return 1;
+    }
+    ElementCatalog catalog;
+    if (!catalog.load(config.gameElementsDir, &error)) {
+        fprintf(stderr, "bricklore-server: game elements: %s\n", error.c_str());
+        return 1;
+    }
+    Database db;
+    if (!db.open(config.databasePath, &error)) {
+        fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+        return 1;
+    }
+    FormatPlayValidator validator(catalog);
+    GameServer server(config, catalog, &db, &validator);
+    if (!server.init(command == "serve", &error)) {
+        fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+        return 1;
+    }
+
+    if (command == "serve" && args.size() == 1) {
+        serverLogInfo("%zu house objects, %zu tools, %zu paintings; robberies judged: %s",
+                      catalog.objects().size(), catalog.tools().size(),
+                      catalog.paintings().size(), validator.mode());
+        if (catalog.objectIDByName("wall_exterior") < 0) {
+            serverLogError("no permanent wall_exterior object: new houses use filler walls");
+        }
+        if (!runHttpFrontend(&server, config.listenAddress, config.port, &error)) {
+            fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "adduser" && args.size() >= 2) {
+        bool admin = false, json = false;
+        for (size_t i = 2; i < args.size(); i++) {
+            if (args[i] == "--admin") {
+                admin = true;
+            } else if (args[i] == "--json") {
+                json = true;
+            } else {
+                usage();
+                return 2;
+            }
+        }
+        std::string code;
+        if (!server.addUser(args[1], admin, &code, &error)) {
+            fprintf(stderr, "bricklore-server: adduser: %s\n", error.c_str());
+            return 1;
+        }
+        // The one place the code is ever shown.
+        if (json && jsonSafe(args[1])) {
+            printf("{\"email\":\"%s\",\"download_code\":\"%s\",\"admin\":%d}\n", args[1].c_str(),
+                   code.c_str(), admin ? 1 : 0);
+        } else {
+            printf("%s\n", code.c_str());
+        }
+        wipeString(&code);
+        return 0;
+    }
+    if (command == "setadmin" && args.size() == 3 && (args[2] == "0" || args[2] == "1")) {
+        if (!server.setAdmin(args[1], args[2] == "1", &error)) {
+            fprintf(stderr, "bricklore-server: setadmin: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "setmode" && (args.size() == 2 || args.size() == 3)) {
+        if (!server.setMode(args[1], args.size() == 3 ? args[2] : "", &error)) {
+            fprintf(stderr, "bricklore-server: setmode: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "seed" && args.size() == 2) {
+        int count = atoi(args[1].c_str());
+        if (count < 1 || count > 1000) {
+            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000\n");
+            return 2;
+        }
+        if (!server.seedHouses(count, &error)) {
+            fprintf(stderr, "bricklore-server: seed: %s\n", error.c_str());
+            return 1;
+        }
+        return 0;
+    }
+    usage();
+    return 2;
+}
