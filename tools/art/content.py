@@ -83,10 +83,12 @@ OBJECTS = [
         2: st("stuck", lambda: s.pet_gate(True), sub="A broken pet gate"),
     }),
 
-    ("wife", 20, "%s, the lady of the house, with a frying pan", [], {
-        0: st("mandatory family wife darkHaloBehind deadlyAdjacent", lambda: s.family(s.art.WIFE, True)),
-        1: st("mandatory family wife darkHaloBehind deadlyAdjacent", lambda: s.family(s.art.WIFE, True)),
+    ("wife", 20, "%s, the lady of the house", [], {
+        0: st("mandatory family wife darkHaloBehind conductiveInternal", lambda: s.family(s.art.WIFE, True)),
+        1: st("mandatory family wife darkHaloBehind conductiveInternal", lambda: s.family(s.art.WIFE, True)),
         2: st("mandatory deadFamily wife stuck", lambda: s.family(s.art.WIFE, False), sub="%s, out cold"),
+        3: st("mandatory family wife darkHaloBehind conductiveInternal deadly deadlyAdjacent",
+              lambda: s.family(s.art.WIFE_ARMED, True), sub="%s, alarmed and swinging a frying pan"),
     }),
     ("son", 21, "%s, the son", [], {
         0: st("mandatory family son darkHaloBehind", lambda: s.family(s.art.SON, True)),
@@ -225,6 +227,8 @@ TRANSITIONS = [
     "player # switch : 1 => 2",
     "player # switch : 2 => 1",
     # power consumers
+    "power # wife : 1 => 3",
+    "noPower # wife : 3 => 1",
     "power # door_power : 1 => 2",
     "noPower # door_power : 2 => 1",
     "power # electric_floor : 1 => 2",

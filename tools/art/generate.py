@@ -134,7 +134,7 @@ def gallery(root):
         os.makedirs(d, exist_ok=True)
         write_text(os.path.join(d, "info.txt"), '%d "%s"\n' % (pid, title))
         pic = sprites.painting(pid)
-        write_tga(os.path.join(d, folder + ".tga"), pic, alpha=False)
+        write_tga(os.path.join(d, folder + ".tga"), pic)
         rendered.append((folder, pic))
     return rendered
 
