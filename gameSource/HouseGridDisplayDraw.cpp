@@ -599,8 +599,14 @@ char HouseGridDisplay::saveWholeMapImage() {
     bool ok = true;
     for (int j = 0; j < blocks && ok; j++) {
         for (int k = 0; k < blocks && ok; k++) {
+            // One cell of margin, so overhangs from the south show, but a
+            // block of the full window side must lie inside the window.
             int x = k * blockSize - 1;
             int y = j * blockSize - 1;
+            int lowestX = k * blockSize + blockSize - HOUSE_D;
+            int lowestY = j * blockSize + blockSize - HOUSE_D;
+            if (x < lowestX) x = lowestX;
+            if (y < lowestY) y = lowestY;
             if (x > d - HOUSE_D) x = d - HOUSE_D;
             if (y > d - HOUSE_D) y = d - HOUSE_D;
             if (x < 0) x = 0;
