@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "gameElements.h"
+#include "galleryObjects.h"
 #include "houseObjects.h"
+#include "tools.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"
@@ -65,9 +67,15 @@ class HouseObjectsEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
         initHouseObjects();
+        initTools();
+        initGalleryObjects();
         ASSERT_TRUE(isObjectIDKnown(999)) << "shipped house objects did not load";
     }
-    void TearDown() override { freeHouseObjects(); }
+    void TearDown() override {
+        freeGalleryObjects();
+        freeTools();
+        freeHouseObjects();
+    }
 };
 
 ::testing::Environment *const environment =
