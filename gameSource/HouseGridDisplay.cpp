@@ -203,6 +203,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mPointerInside(false),
       mWallShadowSprite(nullptr),
       mWallShadowPixels(nullptr),
+      mWallShadowDirty(false),
       mSkipShadowComputation(false),
       mAllowPlacement(true),
       mLastPlacedObject(0),
@@ -343,6 +344,7 @@ void HouseGridDisplay::freeMap() {
     mWallShadowSprite = nullptr;
     delete[] mWallShadowPixels;
     mWallShadowPixels = nullptr;
+    mWallShadowDirty = false;
 }
 
 // ---------------------------------------------------------------------------
@@ -711,6 +713,16 @@ void HouseGridDisplay::recomputeWallShadows() {
     if (mSkipShadowComputation || !mHouseMapSet) {
         return;
     }
+    // Made when next drawn: a grid that is never drawn (the server's) never
+    // pays for the blur.
+    mWallShadowDirty = true;
+}
+
+void HouseGridDisplay::updateWallShadow() {
+    if (!mWallShadowDirty || !mHouseMapSet) {
+        return;
+    }
+    mWallShadowDirty = false;
     prepareShadowTouchIndices();
     if (mWallShadowPixels == nullptr) {
         mWallShadowPixels = new unsigned char[shadowCanvas * shadowCanvas];

@@ -167,13 +167,17 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
 
     // Pixels of the wall shadow (alpha), 128 x 128, top row first; null
     // before a map is set.  For checks of the shadow computation.
-    const unsigned char *getWallShadowPixels() { return mWallShadowPixels; }
+    const unsigned char *getWallShadowPixels() {
+        updateWallShadow();
+        return mWallShadowPixels;
+    }
 
   protected:
     void copyAllIntoSubCells();
     void copySubCellBack(int inSubCellIndex);
     void logEdit(int inFullIndex, int inNewID);
     void recomputeWallShadows();
+    void updateWallShadow();
     void fireChange(char inDiffChanged, char inMotion);
     void placeInCell(int inSubIndex, int inObjectID);
     void eraseCell(int inSubIndex, int inSelected);
@@ -260,6 +264,7 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
 
     SpriteHandle mWallShadowSprite;
     unsigned char *mWallShadowPixels;
+    char mWallShadowDirty;
     char mSkipShadowComputation;
 
     char mAllowPlacement;

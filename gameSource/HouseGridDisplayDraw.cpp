@@ -302,6 +302,7 @@ void HouseGridDisplay::draw() {
 
     drawBorderRow(mSubMapOffsetY - 1, true);
 
+    updateWallShadow();
     setDrawColor(0, 0, 0, 0.75);
     toggleLinearMagFilter(true);
     drawSpriteAlphaOnly(mWallShadowSprite, center, 2 * r / 8);

@@ -327,3 +327,31 @@ TEST(MapSnapshot, BlocksCoverTheMapAndFilesCountUp) {
         delete image;
     }
 }
+
+TEST(WallShadow, ShadowMakersDarkenTheirBlockAndTheEdgesCreepIn) {
+    HouseGridDisplay grid(0, 0);
+    // A bookshelf (shadow-making) at window cell (3, 9); the rest empty.
+    grid.setHouseMap(floorMap(13, {{79, "999"}, {3 + 9 * 13, "31"}}).c_str());
+    const unsigned char *pixels = grid.getWallShadowPixels();
+    ASSERT_NE(pixels, nullptr);
+    auto at = [&](int x, int y) { return (int)pixels[y * 128 + x]; };
+    // Margins stay solid.
+    EXPECT_EQ(at(0, 0), 255);
+    EXPECT_EQ(at(127, 127), 255);
+    EXPECT_EQ(at(11, 64), 255);
+    // Image row of window row 9 is 8 * (12 - 9) = 24 below the margin.
+    int bx = 12 + 8 * 3 + 4, by = 12 + 8 * 3 + 4;
+    EXPECT_GT(at(bx, by), 200);
+    // Empty floor in the middle of the window casts nothing.
+    EXPECT_EQ(at(12 + 8 * 8 + 4, 12 + 8 * 8 + 4), 0);
+    // Next to the window edge the margin's shadow creeps in, fading inwards.
+    EXPECT_GT(at(12, 64), at(16, 64));
+    EXPECT_GT(at(16, 64), 0);
+
+    // Erasing the bookshelf clears its block once redrawn.
+    grid.resetToggledStates(0);
+    std::string map = floorMap(13, {{79, "999"}});
+    grid.setHouseMap(map.c_str());
+    pixels = grid.getWallShadowPixels();
+    EXPECT_EQ(pixels[by * 128 + bx], 0);
+}
