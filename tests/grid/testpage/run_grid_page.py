@@ -1,0 +1,112 @@
+#!/usr/bin/env python3
+"""Runs the grid test page under Xvfb on a free display, takes its two
+RMSE, normalised, within a small tolerance)."""
+RMSE, normalised, within a tolerance for the random paper noise)."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+# The paper noise comes from the shell's fixed-seed random source, so runs match
+# exactly here; the tolerance leaves room for other rasterisers, while one
+# tile drawn mirrored (an orientation fault) already measures about 0.01.
+TOLERANCE = 0.004
+
+
+def free_display():
+    for n in range(140, 400):
+        if not os.path.exists('/tmp/.X%d-lock' % n) and \
+                not os.path.exists('/tmp/.X11-unix/X%d' % n):
+            return n
+    raise RuntimeError('no free display number')
+
+
+def start_xvfb():
+    for _ in range(5):
+        n = free_display()
+        xvfb = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '800x600x24',
+                                 '-nolisten', 'tcp'],
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        for _ in range(100):
+            if os.path.exists('/tmp/.X11-unix/X%d' % n):
+                return xvfb, n
+            if xvfb.poll() is not None:
+                break
+            time.sleep(0.05)
+        xvfb.kill()
+        xvfb.wait()
+    raise RuntimeError('Xvfb did not start')
+
+
+def rmse(a, b, convert_dir):
+    result = subprocess.run(['compare', '-metric', 'RMSE', a, b, 'null:'],
+                            capture_output=True, text=True, timeout=60)
+    text = result.stderr.strip()
+    # "1234.5 (0.0188)"
+    return float(text.split('(')[1].rstrip(')'))
+
+
+def stddev(path):
+    result = subprocess.run(['identify', '-format', '%[fx:standard_deviation]', path],
+                            capture_output=True, text=True, timeout=60, check=True)
+    return float(result.stdout.strip())
+
+
+def main():
+    program, run_dir, reference_dir, out_dir = sys.argv[1:5]
+    os.makedirs(out_dir, exist_ok=True)
+    work = tempfile.mkdtemp(prefix='gridPage')
+    xvfb = None
+    try:
+        folder = os.path.join(work, 'run')
+        shutil.copytree(run_dir, folder)
+        settings = os.path.join(folder, 'settings')
+        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
+            with open(os.path.join(settings, key + '.ini'), 'w') as f:
+                f.write(str(value))
+        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
+
+        xvfb, display = start_xvfb()
+        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
+                   GRID_PAGE_SCRIPT='shot')
+        run = subprocess.run([program], cwd=folder, env=env, capture_output=True,
+                             text=True, timeout=90)
+        if run.returncode != 0:
+            print(run.stdout[-2000:], run.stderr[-2000:])
+            print('grid test page exited with', run.returncode)
+            return 1
+        if 'grid action: placed 0 diff 0 motion 1' not in run.stdout:
+            print('the scripted robber step was not reported:', run.stdout[-500:])
+            return 1
+
+        failed = False
+        for i in (1, 2):
+            shot = os.path.join(folder, 'screenShots', 'grid%05d.tga' % i)
+            if not os.path.exists(shot):
+                print('missing screenshot', shot)
+                return 1
+            png = os.path.join(out_dir, 'gridPage%d.png' % i)
+            subprocess.run(['convert', shot, png], check=True, timeout=60)
+            if stddev(png) < 0.05:
+                print(png, 'is nearly blank')
+                failed = True
+            reference = os.path.join(reference_dir, 'gridPage%d.png' % i)
+            difference = rmse(png, reference, out_dir)
+            print('%s: RMSE %.4f against %s' % (png, difference, reference))
+            if difference > TOLERANCE:
+                failed = True
+        return 1 if failed else 0
+    finally:
+        if xvfb is not None:
+            xvfb.terminate()
+            try:
+                xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                xvfb.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
