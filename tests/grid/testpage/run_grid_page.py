@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the grid test page under Xvfb on a free display, takes its two
+screenshots and compares them with the reference pictures (ImageMagick's
 RMSE, normalised, within a small tolerance)."""
-RMSE, normalised, within a tolerance for the random paper noise)."""
 import os
 import shutil
 import subprocess
