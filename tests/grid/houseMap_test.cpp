@@ -11,6 +11,7 @@
 #include "HouseObjectPicker.h"
 #include "gridTestSupport.h"
 #include "houseObjects.h"
+#include "ostrakit/game/game.h"
 #include "shellState.h"
 
 namespace {
@@ -657,4 +658,65 @@ TEST(HouseMapExits, WifeLiving) {
         grid.setHouseMap(floorMap(13, c.cells).c_str());
         EXPECT_EQ((bool)grid.getWifeLiving(), c.living);
     }
+}
+
+// ---------------------------------------------------------------------------
+// Hover tips
+
+namespace {
+
+class TipRoot : public PageComponent {
+  public:
+    TipRoot() : PageComponent(0, 0) {}
+    void setToolTip(const char *inTip) override { tip = inTip == nullptr ? "(none)" : inTip; }
+    std::string tip;
+};
+
+}  // namespace
+
+TEST(HouseMapTips, DescriptionsNamesMoneyAndMobiles) {
+    TipRoot root;
+    HouseGridDisplay grid(0, 0);
+    root.addComponent(&grid);
+    grid.setHouseMap(floorMap(13, {{79, "999"}, {30, "20"}, {31, "21"}, {32, "22:2"},
+                                   {33, "30,81"}, {34, "81"}, {35, "2:2"}})
+                         .c_str());
+    grid.setWifeName("Agnes");
+    grid.setSonName("Tom%n");  // names are data, never formats
+    grid.setDaughterName("Ruth");
+    auto hover = [&](int inFull) {
+        grid.pointerMove(EditFixture::cx(inFull % 13), EditFixture::cy(inFull / 13));
+        return root.tip;
+    };
+    auto named = [](int inID, int inState, const char *inName) {
+        std::string d = getObjectDescription(inID, inState);
+        size_t at = d.find("%s");
+        if (at != std::string::npos) d.replace(at, 2, inName);
+        return d;
+    };
+    EXPECT_EQ(hover(78), translate("startTileDescription"));
+    EXPECT_EQ(hover(30), named(wifeID, 0, "Agnes"));
+    EXPECT_EQ(hover(31), named(sonID, 0, "Tom%n"));
+    EXPECT_EQ(hover(32), named(daughterID, 2, "Ruth"));
+    EXPECT_EQ(hover(33), std::string(getObjectDescription(table, 0)) + "  /  Agnes' cat");
+    EXPECT_EQ(hover(34), "Agnes' cat");
+    EXPECT_EQ(hover(36), getObjectDescription(0, 0));
+
+    grid.setWifeMoney(250);
+    std::string holding = translate("wifeHolding");
+    size_t s = holding.find("%s"), d = holding.find("%d");
+    ASSERT_NE(s, std::string::npos);
+    ASSERT_NE(d, std::string::npos);
+    holding.replace(d, 2, "250");
+    holding.replace(s, 2, named(wifeID, 0, "Agnes"));
+    EXPECT_EQ(hover(30), holding);
+
+    // After a forced reset the stuck rubble is described as it was.
+    grid.resetToggledStates(0, true);
+    EXPECT_EQ(grid.getCellState(35), 0);
+    EXPECT_EQ(hover(35), getObjectDescription(brickWall, 2));
+
+    // Leaving the window clears the tip.
+    grid.pointerMove(20, 20);
+    EXPECT_EQ(root.tip, "(none)");
 }
