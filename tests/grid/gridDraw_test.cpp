@@ -170,7 +170,9 @@ TEST(GridDraw, BalanceLineColours) {
         }
         EXPECT_EQ(red > 0, c.costLine && c.red) << c.balance << " " << c.cost;
         EXPECT_EQ(green > 0, c.costLine && !c.red) << c.balance << " " << c.cost;
-        if (c.costLine) EXPECT_EQ(red + green, 5);  // "-$" and three digits
+        if (c.costLine) {
+            EXPECT_EQ(red + green, 5);  // "-$" and three digits
+        }
     }
     delete mainFont;
     delete numbersFontFixed;

@@ -37,39 +37,45 @@ namespace {
 // what a child draws.  Until that is fixed, the page's components draw
 // themselves and their children under a translated model-view matrix
 // (scissor boxes and screen grabs follow that matrix).
-template <class T>
-class Placed : public T {
-  public:
-    template <class... A>
-    Placed(A... inArgs) : T(inArgs...) {}
-    void base_draw(doublePair, double) override { drawPlaced(this); }
-
-    static void drawPlaced(PageComponent *inComponent) {
-        Placed *self = static_cast<Placed *>(inComponent);
-        glMatrixMode(GL_MODELVIEW);
-        glPushMatrix();
-        glTranslated(self->mX, self->mY, 0);
-        for (int i = 0; i < self->mComponents.size(); i++) {
-            PageComponent *child = *self->mComponents.getElement(i);
-            if (child->isVisible()) {
-                Placed<PageComponent>::drawPlaced(child);
-            }
-        }
-        inComponent->draw();
-        glPopMatrix();
-    }
-};
-
 char *newString(const char *inText) {
     char *c = new char[strlen(inText) + 1];
     strcpy(c, inText);
     return c;
 }
 
-// The house, top row first.  Every shipped object appears at least once;
-// walls join, doors sit between walls, the dog and the parrot face the
-// robber's way or away, pets stand on the mobile layer, the son is out cold
-// under the wall shadow, the window is smashed (a stuck state).
+// Reaches the children of any component (a pointer to the protected member,
+// formed through a derived class, needs no downcast).
+struct TreeAccess : public PageComponent {
+    TreeAccess() : PageComponent(0, 0) {}
+    static SimpleVector<PageComponent *> &children(PageComponent *inComponent) {
+        return inComponent->*(&TreeAccess::mComponents);
+    }
+};
+
+void drawPlaced(PageComponent *inComponent) {
+    doublePair position = inComponent->getPosition();
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glTranslated(position.x, position.y, 0);
+    SimpleVector<PageComponent *> &children = TreeAccess::children(inComponent);
+    for (int i = 0; i < children.size(); i++) {
+        PageComponent *child = *children.getElement(i);
+        if (child->isVisible()) {
+            drawPlaced(child);
+        }
+    }
+    inComponent->draw();
+    glPopMatrix();
+}
+
+template <class T>
+class Placed : public T {
+  public:
+    template <class... A>
+    Placed(A... inArgs) : T(inArgs...) {}
+    void base_draw(doublePair, double) override { drawPlaced(this); }
+};
+
 const char *houseRows[13] = {
     "1 1 1 1 1 1 1 1 1 1 1 1 1",
     "1 31 0 33 2 60 61 61 61 50 0 0 1",

@@ -71,6 +71,9 @@ def main():
         xvfb, display = start_xvfb()
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
                    GRID_PAGE_SCRIPT='shot')
+        # In the sanitizer build the window libraries (SDL, Mesa) keep
+        # allocations to the end; leaks are the unit tests' business.
+        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True,
                              text=True, timeout=90)
         if run.returncode != 0:
