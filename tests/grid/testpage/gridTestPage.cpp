@@ -203,6 +203,25 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     initGalleryObjects();
     page = new GridTestPage();
     page->base_makeActive(true);
+
+    // The house must show every shipped object (the robber and the start
+    // marker are drawn by the grid itself).
+    int numIDs = 0;
+    int *ids = getFullObjectIDList(&numIDs);
+    std::string missing;
+    HouseGridDisplay *grid = page->mGrid;
+    int cells = grid->getFullMapD() * grid->getFullMapD();
+    for (int i = 0; i < numIDs; i++) {
+        if (ids[i] == robberObjectID || ids[i] == startObjectID) continue;
+        bool found = false;
+        for (int c = 0; c < cells && !found; c++) {
+            found = grid->getCellID(c) == ids[i] || grid->getCellMobileID(c) == ids[i];
+        }
+        if (!found) missing += " " + std::to_string(ids[i]);
+    }
+    delete[] ids;
+    printf("objects missing from the house:%s\n", missing.empty() ? " none" : missing.c_str());
+    fflush(stdout);
 }
 
 void freeFrameDrawer() {
@@ -260,6 +279,10 @@ void drawFrame(char inUpdate) {
             page->base_specialKeyUp(102);
         }
         if (frameCount == 16) saveScreenShot("grid");
+        if (frameCount == 18) {
+            printf("map snapshot %s\n", page->mGrid->saveWholeMapImage() ? "written" : "failed");
+            fflush(stdout);
+        }
         if (frameCount == 20) exit(0);
     }
 }

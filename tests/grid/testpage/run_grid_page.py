@@ -80,8 +80,24 @@ def main():
             print(run.stdout[-2000:], run.stderr[-2000:])
             print('grid test page exited with', run.returncode)
             return 1
+        if 'objects missing from the house: none' not in run.stdout:
+            print('the test house does not show every object:', run.stdout[:500])
+            return 1
         if 'grid action: placed 0 diff 0 motion 1' not in run.stdout:
             print('the scripted robber step was not reported:', run.stdout[-500:])
+            return 1
+
+        snapshot = os.path.join(folder, 'mapShots', 'map00001.tga')
+        if 'map snapshot written' not in run.stdout or not os.path.exists(snapshot):
+            print('no whole-map snapshot')
+            return 1
+        subprocess.run(['convert', snapshot, os.path.join(out_dir, 'mapShot.png')], check=True,
+                       timeout=60)
+        size = subprocess.run(['identify', '-format', '%w %h', snapshot], capture_output=True,
+                              text=True, timeout=60, check=True).stdout.split()
+        # 13 cells of 0.875 world units at 32 pixels per unit.
+        if size != ['364', '364']:
+            print('map snapshot has size', size)
             return 1
 
         failed = False
