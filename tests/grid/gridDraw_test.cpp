@@ -179,3 +179,72 @@ TEST(GridDraw, BalanceLineColours) {
     mainFont = savedMain;
     numbersFontFixed = savedNumbers;
 }
+
+namespace {
+
+// A robbery grid's view of the fades.
+class FadingGrid : public HouseGridDisplay {
+  public:
+    FadingGrid() : HouseGridDisplay(0, 0) {}
+    void setFade(int inFull, float inFade) { mHouseMapCellFades[inFull] = inFade; }
+    void setFadesOff(char inOff) { mDoNotApplyFades = inOff; }
+};
+
+std::string sideMap(int inD, std::vector<std::pair<int, std::string>> inCells) {
+    std::vector<std::string> cells(inD * inD, "0");
+    for (auto &c : inCells) cells[c.first] = c.second;
+    std::string text;
+    for (int i = 0; i < inD * inD; i++) text += (i > 0 ? "#" : "") + cells[i];
+    return text;
+}
+
+}  // namespace
+
+TEST(GridDraw, FadesUnlessSwitchedOffOrNeverFading) {
+    FadingGrid grid;
+    // A table and a lit lamp (never fades) side by side.
+    grid.setHouseMap(floorMap({{79, "999"}, {40, "30"}, {41, "51:2"}}).c_str());
+    grid.setFade(40, 0.25f);
+    grid.setFade(41, 0.25f);
+    SpriteHandle table = getObjectSprite(30, 0, 0);
+    SpriteHandle lamp = getObjectSprite(51, 0, 2);
+    ASSERT_TRUE(isPropertySet(51, 2, neverFade));
+    for (bool off : {false, true}) {
+        grid.setFadesOff(off);
+        spyReset();
+        grid.draw();
+        std::vector<SpySpriteDraw> t = drawsOf(table), l = drawsOf(lamp);
+        ASSERT_EQ(t.size(), 1u);
+        ASSERT_EQ(l.size(), 1u);
+        EXPECT_FLOAT_EQ(t[0].color[3], off ? 1.0f : 0.25f);
+        EXPECT_FLOAT_EQ(l[0].color[3], 1.0f);
+    }
+}
+
+TEST(GridDraw, RowsJustOutsideTheWindow) {
+    HouseGridDisplay grid(0, 0);
+    // D = 15, window at (1, 1): full rows 0 and 14 lie just outside it.
+    int d = 15;
+    grid.setHouseMap(sideMap(d, {{2 + 7 * d, "999"},
+                                 {3 + 14 * d, "30"},    // above: drawn
+                                 {4 + 0 * d, "30"},     // below, one orientation: not drawn
+                                 {5 + 0 * d, "2"},      // below, a wall: drawn
+                                 {0 + 0 * d, "2"}})     // below but left of the window
+                         .c_str());
+    ASSERT_EQ(grid.getVisibleOffsetY(), 1);
+    spyReset();
+    grid.draw();
+    SpriteHandle table = getObjectSprite(30, 0, 0);
+    std::vector<SpySpriteDraw> tables = drawsOf(table);
+    ASSERT_EQ(tables.size(), 1u);
+    EXPECT_TRUE(near(tables[0].center, grid.getTilePosFull(3 + 14 * d)));
+    int walls = 0;
+    for (const SpySpriteDraw &sd : spySpriteDraws) {
+        if (near(sd.center, grid.getTilePosFull(5)) && sd.zoom == 1.0 / 32 &&
+            sd.sprite != getObjectSprite(0, 0, 0)) {
+            walls++;
+        }
+        EXPECT_FALSE(near(sd.center, grid.getTilePosFull(0)) && sd.zoom == 1.0 / 32);
+    }
+    EXPECT_EQ(walls, 1);
+}
