@@ -7,6 +7,7 @@
 //                     quit; "bench": time N drawn frames of the grid and
 //                     print the CPU per frame; "play": stay open.
 //   GRID_PAGE_FRAMES  frames for the benchmark (default 600).
+//   GRID_PAGE_EMPTY   set: a house of bare floor instead.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -130,7 +131,14 @@ class GridTestPage : public GamePage, public ActionListener {
         mGrid->setDaughterName("Ruth");
         mGrid->setWifeMoney(120);
         mPicker->setWifeName("Agnes");
-        mGrid->setHouseMap(houseMap().c_str());
+        if (getenv("GRID_PAGE_EMPTY") != nullptr) {
+            // Bare floor and the vault: the fixed cost of a frame.
+            std::string empty;
+            for (int i = 0; i < 169; i++) empty += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
+            mGrid->setHouseMap(empty.c_str());
+        } else {
+            mGrid->setHouseMap(houseMap().c_str());
+        }
         mGrid->addActionListener(this);
     }
 
