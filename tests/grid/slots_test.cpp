@@ -61,8 +61,8 @@ TEST(Slots, ObjectQuantityAndTips) {
         {3, 1, "Sell " + description + " for $10"},
         {4, 3, "Sell " + description + " for $10"},
         {4, 5, "Sell 2 " + plural + " for $20"},
-        {5, 4, "Move 2 " + plural + " to the backpack (worth $20)"},
-        {6, 9, "Move 4 " + plural + " to the vault (worth $40)"},
+        {5, 4, "Pack 2 " + plural + " (worth $20)"},
+        {6, 9, "Store 4 " + plural + " (worth $40)"},
         {6, 2, "Move to vault: " + description},
     };
     for (const Case &c : cases) {

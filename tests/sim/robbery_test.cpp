@@ -133,9 +133,10 @@ TEST(Robbery, TrapsKill) {
     }
 }
 
-TEST(Robbery, StandingBesideTheWifeIsFatal) {
+TEST(Robbery, StandingBesideTheAlarmedWifeIsFatal) {
+    // The wife is calm at rest; a powered neighbour alarms her.
     TestHouse h;
-    h.put(1, 7, oWife).put(11, 11, oVault);
+    h.put(1, 7, oWife).put(2, 7, oGenerator).put(11, 11, oVault);
     Robbery r(h);
     r.keys("R");
     EXPECT_TRUE(r.sim.getDead());
@@ -143,6 +144,15 @@ TEST(Robbery, StandingBesideTheWifeIsFatal) {
     EXPECT_EQ(5, r.sim.getRobberState());
     EXPECT_TRUE(r.sim.getWifeKilledRobber());
     EXPECT_EQ("m79", r.sim.getMoveList());
+}
+
+TEST(Robbery, TheCalmWifeCanBePassed) {
+    TestHouse h;
+    h.put(1, 7, oWife).put(11, 11, oVault);
+    Robbery r(h);
+    r.keys("RR");
+    EXPECT_FALSE(r.sim.getDead());
+    EXPECT_EQ("m79#m80#S", r.sim.getMoveList());
 }
 
 TEST(Robbery, NoDeathOnTheStartTileOrTheVault) {
