@@ -4,6 +4,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "formatText.h"
 #include "message.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
@@ -28,28 +29,6 @@ bool GamePage::sShutdownPendingWarning = false;
 namespace {
 
 const doublePair waitingIconPosition = {9.25, 7.0};
-
-// The language text is data, never a printf format: only the first "%d"
-// is filled, "%%" gives "%", every other character is copied.
-char *fillNumber(const char *inTemplate, int inValue) {
-    char number[16];
-    snprintf(number, sizeof(number), "%d", inValue);
-    SimpleVector<char> out;
-    bool filled = false;
-    for (const char *p = inTemplate; *p != '\0'; p++) {
-        if (p[0] == '%' && p[1] == '%') {
-            out.push_back('%');
-            p++;
-        } else if (!filled && p[0] == '%' && p[1] == 'd') {
-            out.appendElementString(number);
-            filled = true;
-            p++;
-        } else {
-            out.push_back(*p);
-        }
-    }
-    return out.getElementString();
-}
 
 bool requestOnWire() { return currentActiveSerialWebRequest != -1; }
 
@@ -278,7 +257,8 @@ void GamePage::pointerMove(float inX, float inY) {
         int status = getWebRequestRetryStatus(currentActiveSerialWebRequest);
         if (status >= 2) {
             const char *text = translate("responseWarning");
-            char *tip = fillNumber(text != nullptr ? text : "", status - 1);
+            // A language text, so never a printf format.
+            char *tip = formatText(text, {status - 1});
             setToolTip(tip);
             delete[] tip;
             mResponseWarningTipShowing = true;

@@ -15,6 +15,9 @@ class TextArg {
     TextArg(const char *inString) : mKind('s'), mString(inString), mNumber(0) {}
     TextArg(int inNumber) : mKind('d'), mString(nullptr), mNumber(inNumber) {}
     TextArg(long inNumber) : mKind('d'), mString(nullptr), mNumber(inNumber) {}
+    TextArg(long long inNumber) : mKind('d'), mString(nullptr), mNumber((long)inNumber) {}
+    TextArg(unsigned int inNumber) : mKind('d'), mString(nullptr), mNumber((long)inNumber) {}
+    TextArg(unsigned long inNumber) : mKind('d'), mString(nullptr), mNumber((long)inNumber) {}
 
     char mKind;
     const char *mString;

@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "formatText.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
@@ -52,10 +53,7 @@ char *nameParse(char *inName) {
 }
 
 char *makePossessive(char *inName) {
-    const char *name = inName != nullptr ? inName : "";
-    size_t length = strlen(name);
-    const char *suffix = (length > 0 && name[length - 1] == 's') ? "'" : "'s";
-    char *result = concatonate(name, suffix);
+    char *result = makePossessive((const char *)inName);
     delete[] inName;
     return result;
 }

@@ -14,6 +14,7 @@ void drawMessage(const char *inMessage, doublePair inCenter, char inRed = false,
 // Underscores become blanks; "You" becomes the translated "nameYou".
 char *nameParse(char *inName);
 // "'" after a final lower-case "s", "'s" otherwise (so "" gives "'s").
+// This form frees its argument; the const form of formatText.h does not.
 char *makePossessive(char *inName);
 
 #endif

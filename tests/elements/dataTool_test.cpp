@@ -138,6 +138,10 @@ TEST_F(DataTool, ReportsEveryKindOfProblemWithItsPath) {
     elements.remove("tools/plank/plural.txt");
     elements.makeFolder("houseObjects/noinfo/0");
     elements.makeFolder("houseObjects/pit/02");
+    // Pictures of the wrong size for their slot.
+    elements.write("houseObjects/floor/0/sprite.tga", makeSolidTGA(32, 32, 0x808080));
+    elements.write("tools/plank/plank.tga", makeSolidTGA(24, 24, 0x808080));
+    elements.write("gallery/sunset/picture.tga", makeSolidTGA(30, 30, 0x808080));
     // A stale signature.
     elements.write("houseObjects/pit/2/properties.txt", "stuck deadly\n");
 
@@ -158,6 +162,9 @@ TEST_F(DataTool, ReportsEveryKindOfProblemWithItsPath) {
         "/houseObjects/noinfo/info.txt: missing info.txt",
         "/houseObjects/pit/02: folder name is not a plain decimal state number",
         "/houseObjects/pit/2: signature mismatch (badPropertiesSignature)",
+        "/houseObjects/floor/0/sprite.tga: frames are 32 pixels wide",
+        "/tools/plank/plank.tga: larger than the 18 x 18 slot",
+        "/gallery/sunset/picture.tga: a painting fills its slot at 32 x 32",
     };
     for (const char *line : expected) {
         EXPECT_TRUE(contains(run, line)) << "missing: " << line << "\n" << run.output;
@@ -232,4 +239,23 @@ TEST_F(DataTool, ContactSheetShowsThePictures) {
     }
     // Drawn at twice the size, every pixel but the transparent corner.
     EXPECT_EQ(red, 16 * 16 * 4 - 4);
+}
+
+TEST_F(DataTool, GraphicsFolderIsCheckedWhenGiven) {
+    TempFolder graphics;
+    graphics.write("font_8_16.tga", makeSolidTGA(120, 256, 0));
+    graphics.write("buy.tga", makeSolidTGA(10, 9, 0));
+    graphics.write("frame.tga", "garbage");
+    ToolRun run = runTool("check " + options() + " --graphics " + graphics.path());
+    EXPECT_EQ(run.status, 1);
+    EXPECT_TRUE(contains(run, graphics.path() + "/font_8_16.tga: a font must be a 16 x 16 grid"))
+        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/buy.tga: the buy button is 9 x 9"))
+        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/frame.tga: picture: too short"))
+        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/skull.tga: missing picture")) << run.output;
+
+    ToolRun absent = runTool("check " + options() + " --graphics " + graphics.path() + "/none");
+    EXPECT_TRUE(contains(absent, "missing graphics folder")) << absent.output;
 }

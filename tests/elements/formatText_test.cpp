@@ -55,6 +55,9 @@ TEST(FormatText, TextWithFormatDirectivesIsNeverInterpretedByPrintf) {
 
 TEST(FormatText, NegativeAndLargeNumbers) {
     EXPECT_EQ(take(formatText("%d/%d", {-7, 2147483647})), "-7/2147483647");
+    size_t count = 12;
+    unsigned int small = 3;
+    EXPECT_EQ(take(formatText("%d %d %d", {count, small, 5000000000LL})), "12 3 5000000000");
 }
 
 TEST(TextPlaceholders, ListsConversionsInOrder) {

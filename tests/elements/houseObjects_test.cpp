@@ -276,8 +276,8 @@ TEST_F(HouseObjects, UnknownIdsStatesAndOrientationsNeverReachOutside) {
         EXPECT_FALSE(isPropertySet(id, 0, blocking)) << id;
         EXPECT_FALSE(isPropertyEverSet(id, blocking)) << id;
     }
-    EXPECT_FALSE(isPropertySet(0, 0, (propertyID)-1));
-    EXPECT_FALSE(isPropertySet(0, 0, (propertyID)40));
+    EXPECT_FALSE(isPropertySet(0, 0, endPropertyID));
+    EXPECT_FALSE(isPropertyEverSet(0, endPropertyID));
     EXPECT_EQ(getObjectID("nothing"), -1);
     EXPECT_EQ(getObjectID(nullptr), -1);
 }
@@ -356,4 +356,17 @@ TEST_F(HouseObjects, MissingFoldersLeaveTheTableEmpty) {
     initHouseObjects();
     EXPECT_EQ(getNumHouseObjectRecords(), 0);
     EXPECT_TRUE(reports().loadingFailures.empty());
+}
+
+TEST_F(HouseObjects, SkippedIdsAreLoggedByDefault) {
+    write.object("huge", 2000000, "huge", {1});
+    write.state("huge", 2000000, 0, {}, 1);
+    setElementProblemHandler(nullptr);
+    testing::internal::CaptureStdout();
+    initHouseObjects();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find(path("houseObjects/huge") + ": object id 2000000 is outside"),
+              std::string::npos)
+        << printed;
+    EXPECT_FALSE(isObjectIDKnown(2000000));
 }

@@ -247,6 +247,37 @@ TEST_F(LanguageFile, PlaceholdersMatchWhatTheCallersFill) {
     }
 }
 
+TEST(SourceScan, NoDataTextIsUsedAsAPrintfFormat) {
+    // Texts from language and element files go through formatText; a text
+    // handed to a printf-style function as its format could read stray
+    // arguments.
+    std::vector<std::string> files;
+    for (const char *folder : {"gameSource", "ostrakit", "tools", "server"}) {
+        collectSources(sourceDir + "/" + folder, &files);
+    }
+    const std::regex misuse(
+        R"(\b(printf|autoSprintf|threadPrintF|[a-zA-Z]*F)\s*\(\s*)"
+        R"((translate|TranslationManager::translate|getObjectDescription|getToolDescription)"
+        R"(|getToolDescriptionPlural|getGalleryObjectDescription)\s*\()"
+        R"(|\b(sprintf|snprintf|fprintf)\s*\([^;()]*,\s*)"
+        R"((translate|getObjectDescription|getToolDescription|getGalleryObjectDescription)\s*\()");
+    int scanned = 0;
+    for (const std::string &file : files) {
+        std::string content = readFile(file);
+        scanned++;
+        std::smatch found;
+        EXPECT_FALSE(std::regex_search(content, found, misuse))
+            << file << ": " << (found.empty() ? "" : found.str());
+    }
+    EXPECT_GT(scanned, 10);
+    // The pattern itself catches the forms it is meant to.
+    EXPECT_TRUE(std::regex_search(std::string("autoSprintf( translate(\"x\"), 3)"), misuse));
+    EXPECT_TRUE(std::regex_search(std::string("snprintf(buf, 9, translate(\"x\"))"), misuse));
+    EXPECT_TRUE(std::regex_search(std::string("AppLog::infoF(getObjectDescription(1, 0))"),
+                                  misuse));
+    EXPECT_FALSE(std::regex_search(std::string("formatText(translate(\"x\"), {3})"), misuse));
+}
+
 TEST(LanguageFileParser, FollowsTheFileGrammar) {
     auto entries = parseLanguageFile("a \"one\"\nb\"two\nlines\"  c  \"%s x\"");
     ASSERT_EQ(entries.size(), 3u);

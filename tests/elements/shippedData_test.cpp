@@ -1,6 +1,7 @@
 // The shipped data set: loads without a single failure through the settings
 // key, and has what a playable house needs.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <set>
 #include <string>
@@ -250,4 +251,39 @@ TEST_F(ShippedData, PetsChaseAndFleeAndPowerRulesChangeFloorObjectsOnly) {
         }
         EXPECT_TRUE(found) << getPropertyName(kind);
     }
+}
+
+// As the game starts: from the run folder, with every default (element
+// folder "gameElements", the key from settings/signatureKey.ini).
+TEST(RunFolder, ShippedDataLoadsWithTheDefaults) {
+    char previous[4096];
+    ASSERT_NE(getcwd(previous, sizeof(previous)), nullptr);
+    ASSERT_EQ(chdir(BRICKLORE_RUN_DIR), 0);
+    char *oldSettings = SettingsManager::getDirectoryName();
+    SettingsManager::setDirectoryName("settings");
+    setGameElementsFolder(nullptr);
+    setElementSignatureKey(nullptr);
+    problems.clear();
+    reports().clear();
+    setElementProblemHandler(collect);
+
+    initHouseObjects();
+    initTools();
+    initGalleryObjects();
+    initHouseTransitions();
+    EXPECT_TRUE(reports().loadingFailures.empty());
+    for (const std::string &problem : problems) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_TRUE(isObjectIDKnown(robberObjectID));
+    EXPECT_GE(getNumToolRecords(), 6);
+
+    freeHouseTransitions();
+    freeGalleryObjects();
+    freeTools();
+    freeHouseObjects();
+    setElementProblemHandler(nullptr);
+    SettingsManager::setDirectoryName(oldSettings);
+    delete[] oldSettings;
+    ASSERT_EQ(chdir(previous), 0);
 }

@@ -134,8 +134,9 @@ void startDrawingThroughStencil(char) {}
 void stopStencil() {}
 void disableStencil() {}
 
-std::vector<DrawnText> drawnTexts() {
-    std::vector<DrawnText> texts;
+const std::vector<DrawnText> &drawnTexts() {
+    static std::vector<DrawnText> texts;
+    texts.clear();
     bool open = false;
     for (const RecordedDraw &draw : recordedDraws) {
         bool glyph = draw.kind == RecordedDraw::sprite && draw.spriteInfo->glyph > 0;

@@ -44,8 +44,9 @@ struct DrawnText {
     float color[4];
 };
 
-// Groups consecutive glyph draws of the same y and colour into lines.
-std::vector<DrawnText> drawnTexts();
+// Groups consecutive glyph draws of the same y and colour into lines.  The
+// result stays valid until the next call.
+const std::vector<DrawnText> &drawnTexts();
 
 // The first drawn line whose text equals inText (spaces removed), or null.
 const DrawnText *findText(const std::vector<DrawnText> &inTexts, const std::string &inText);

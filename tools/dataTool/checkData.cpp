@@ -148,6 +148,10 @@ void checkStateFolder(Checker *c, const std::string &inStateFolder, int inID, in
                                                   std::to_string(front.width) +
                                                   "-pixel frames");
         }
+        if (front.width != 16) {
+            c->problem(files[stateFileFront], "frames are " + std::to_string(front.width) +
+                                                  " pixels wide; a tile is drawn from 16");
+        }
         if (frames != 1 && frames != 2 && frames != 4 && frames != 16) {
             c->problem(files[stateFileFront], std::to_string(frames) +
                                                   " orientations; use 1, 2, 4 or 16");
@@ -349,6 +353,9 @@ void checkTools(Checker *c, const std::string &inElements, std::map<int, std::st
         } else {
             TGAInfo info;
             checkPicture(c, picture, "tool picture", &info);
+            if (info.readable && (info.width > 18 || info.height > 18)) {
+                c->problem(picture, "larger than the 18 x 18 slot it is drawn in");
+            }
         }
     }
     if (ids.empty()) {
@@ -391,6 +398,9 @@ void checkGallery(Checker *c, const std::string &inElements) {
         } else {
             TGAInfo info;
             checkPicture(c, picture, "painting", &info);
+            if (info.readable && (info.width != 32 || info.height != 32)) {
+                c->problem(picture, "a painting fills its slot at 32 x 32 pixels");
+            }
         }
     }
 }
@@ -491,6 +501,43 @@ void checkFixedRoles(Checker *c, const std::string &inElements) {
     }
 }
 
+// The fixed pictures the pages, widgets and the shell load from "graphics".
+const char *requiredPictures[] = {
+    "font_8_16.tga", "font_4_8.tga", "loading.tga", "loading2.tga", "loading3.tga",
+    "responseWarning.tga", "toolTarget.tga", "toolTargetBorder.tga", "left.tga",
+    "moveUp.tga", "moveLeft.tga", "moveDown.tga", "moveRight.tga", "diffHighlightsOn.tga",
+    "diffHighlightsOff.tga", "buy.tga", "up.tga", "down.tga", "skull.tga", "musicOn.tga",
+    "musicOff.tga", "safeMoveOff.tga", "safeMoveOn.tga", "checkMarkOff.tga", "checkMark.tga",
+    "gridView.tga", "more.tga", "frame.tga", "bidMarker.tga", "eyedropperOn.tga",
+    "eyedropperOff.tga"};
+
+void checkGraphics(Checker *c, const std::string &inFolder) {
+    if (!isFolder(inFolder)) {
+        c->problem(inFolder, "missing graphics folder");
+        return;
+    }
+    for (const char *name : requiredPictures) {
+        std::string path = joinPath(inFolder, name);
+        if (!fileExists(path)) {
+            c->problem(path, "missing picture");
+            continue;
+        }
+        TGAInfo info;
+        checkPicture(c, path, "picture", &info);
+        if (!info.readable) {
+            continue;
+        }
+        std::string file = name;
+        if (file.compare(0, 5, "font_") == 0 &&
+            (info.width % 16 != 0 || info.height % 16 != 0)) {
+            c->problem(path, "a font must be a 16 x 16 grid of equal cells");
+        }
+        if (file == "buy.tga" && (info.width != 9 || info.height != 9)) {
+            c->problem(path, "the buy button is 9 x 9 pixels");
+        }
+    }
+}
+
 }  // namespace
 
 int runCheck(const ToolOptions &inOptions) {
@@ -516,6 +563,24 @@ int runCheck(const ToolOptions &inOptions) {
     checkRules(&c, inOptions.elements);
     checkFixedRoles(&c, inOptions.elements);
     freeElements();
+
+    std::string graphics = inOptions.graphics;
+    if (graphics.empty()) {
+        std::string elements = inOptions.elements;
+        while (elements.size() > 1 && elements.back() == '/') {
+            elements.pop_back();
+        }
+        size_t slash = elements.rfind('/');
+        graphics = slash == std::string::npos ? "graphics"
+                                              : joinPath(elements.substr(0, slash), "graphics");
+        if (!isFolder(graphics)) {
+            graphics.clear();
+            printf("check: no graphics folder beside the element folder; pictures not checked\n");
+        }
+    }
+    if (!graphics.empty()) {
+        checkGraphics(&c, graphics);
+    }
 
     for (const std::string &line : c.lines()) {
         printf("%s\n", line.c_str());

@@ -1,9 +1,11 @@
 // contact-sheet: one picture of every object state (all orientations and
-// layers), every tool and every painting, at twice their size.  States are
-// laid out in folder order, left to right, wrapping into lines.
+// layers), every tool and every painting, at twice their size, each group
+// labelled with its folder name in the game's own font.  Groups are laid out
+// in folder order, left to right, wrapping into lines.
 #include <stdio.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,70 +22,69 @@ const int layerGap = 8;
 const int groupGap = 24;
 const int sheetWidth = 1200;
 
-struct Cell {
-    Image *image;  // owned; null for a gap
-    int gapWidth;
+struct Group {
+    std::string label;
+    // Owned frames; null entries are gaps between layers.
+    std::vector<Image *> cells;
 };
 
-typedef std::vector<Cell> Row;
+// The label font: a 16 x 16 grid of glyph cells, ink where red is set.
+struct LabelFont {
+    std::unique_ptr<Image> image;
+    int cellW = 0;
+    int cellH = 0;
 
-// Colour of the checkered background at a sheet position.
+    int width(const std::string &inText) const { return (int)inText.size() * cellW; }
+    int height() const { return image != nullptr ? cellH : 0; }
+};
+
 double background(int inX, int inY) {
     return ((inX / 8 + inY / 8) % 2 == 0) ? 0.55 : 0.7;
 }
 
 // Square frames of a vertical strip (the whole picture when not square).
-std::vector<Image *> framesOf(Image *inImage) {
-    std::vector<Image *> frames;
-    int w = inImage->getWidth();
-    int h = inImage->getHeight();
-    int count = (w > 0 && h >= w) ? h / w : 0;
-    if (count == 0) {
-        frames.push_back(inImage->copy());
-        return frames;
-    }
-    count = std::min(count, maxObjectOrientations);
-    for (int f = 0; f < count; f++) {
-        frames.push_back(inImage->getSubImage(0, f * w, w, w));
-    }
-    return frames;
-}
-
-void addPicture(Row *inRow, const std::string &inPath, bool inSplitFrames) {
+void addFrames(Group *inGroup, const std::string &inPath, bool inSplitFrames) {
     Image *image = readTGAFileBase(inPath.c_str());
     if (image == nullptr) {
         return;
     }
-    if (inSplitFrames) {
-        for (Image *frame : framesOf(image)) {
-            inRow->push_back({frame, 0});
-        }
-        delete image;
-    } else {
-        inRow->push_back({image, 0});
+    int w = image->getWidth();
+    int h = image->getHeight();
+    int count = (inSplitFrames && w > 0 && h >= w) ? std::min(h / w, maxObjectOrientations) : 0;
+    if (count == 0) {
+        inGroup->cells.push_back(image);
+        return;
     }
+    for (int f = 0; f < count; f++) {
+        inGroup->cells.push_back(image->getSubImage(0, f * w, w, w));
+    }
+    delete image;
 }
 
-int rowWidth(const Row &inRow) {
-    int width = padding;
-    for (const Cell &cell : inRow) {
-        width += (cell.image != nullptr ? cell.image->getWidth() * scale : cell.gapWidth) + padding;
+int cellsWidth(const Group &inGroup) {
+    int width = 0;
+    for (Image *cell : inGroup.cells) {
+        width += (cell != nullptr ? cell->getWidth() * scale : layerGap) + padding;
     }
-    return width;
+    return width - padding;
 }
 
-int rowHeight(const Row &inRow) {
+int cellsHeight(const Group &inGroup) {
     int height = 0;
-    for (const Cell &cell : inRow) {
-        if (cell.image != nullptr) {
-            height = std::max(height, cell.image->getHeight() * scale);
+    for (Image *cell : inGroup.cells) {
+        if (cell != nullptr) {
+            height = std::max(height, cell->getHeight() * scale);
         }
     }
-    return height + padding;
+    return height;
 }
 
-// Draws a cell at (inX, inY): transparent pixels (the lower-left colour of a
-// 3-channel picture, or alpha) show the background.
+int groupWidth(const Group &inGroup, const LabelFont &inFont) {
+    return std::max(cellsWidth(inGroup), inFont.width(inGroup.label));
+}
+
+// Draws a picture at (inX, inY): transparent pixels (the lower-left colour
+// of a 3-channel picture, or alpha) show the background.
 void drawCell(Image *inSheet, Image *inCell, int inX, int inY) {
     int w = inCell->getWidth();
     int h = inCell->getHeight();
@@ -111,6 +112,33 @@ void drawCell(Image *inSheet, Image *inCell, int inX, int inY) {
     }
 }
 
+void drawLabel(Image *inSheet, const LabelFont &inFont, const std::string &inText, int inX,
+               int inY) {
+    if (inFont.image == nullptr) {
+        return;
+    }
+    Image *font = inFont.image.get();
+    int fontW = font->getWidth();
+    double *red = font->getChannel(0);
+    int sheetW = inSheet->getWidth();
+    for (size_t i = 0; i < inText.size(); i++) {
+        unsigned char c = (unsigned char)inText[i];
+        int cellX = (c % 16) * inFont.cellW;
+        int cellY = (c / 16) * inFont.cellH;
+        for (int y = 0; y < inFont.cellH; y++) {
+            for (int x = 0; x < inFont.cellW; x++) {
+                if (red[(cellY + y) * fontW + cellX + x] > 0 &&
+                    red[(cellY + y) * fontW + cellX + x] != red[0]) {
+                    int target = (inY + y) * sheetW + inX + (int)i * inFont.cellW + x;
+                    for (int ch = 0; ch < 3; ch++) {
+                        inSheet->getChannel(ch)[target] = 0.95;
+                    }
+                }
+            }
+        }
+    }
+}
+
 std::vector<std::string> sortedFolders(const std::string &inFolder) {
     std::vector<std::string> names;
     for (const std::string &name : listFolder(inFolder)) {
@@ -122,6 +150,19 @@ std::vector<std::string> sortedFolders(const std::string &inFolder) {
     return names;
 }
 
+std::string graphicsFolder(const ToolOptions &inOptions) {
+    if (!inOptions.graphics.empty()) {
+        return inOptions.graphics;
+    }
+    std::string elements = inOptions.elements;
+    while (elements.size() > 1 && elements.back() == '/') {
+        elements.pop_back();
+    }
+    size_t slash = elements.rfind('/');
+    return slash == std::string::npos ? "graphics"
+                                      : joinPath(elements.substr(0, slash), "graphics");
+}
+
 }  // namespace
 
 int runContactSheet(const ToolOptions &inOptions) {
@@ -129,8 +170,17 @@ int runContactSheet(const ToolOptions &inOptions) {
         fprintf(stderr, "%s: not a folder\n", inOptions.elements.c_str());
         return 1;
     }
-    std::vector<Row> rows;
+    LabelFont font;
+    std::string fontPath = joinPath(graphicsFolder(inOptions), "font_8_16.tga");
+    if (fileExists(fontPath)) {
+        font.image.reset(readTGAFileBase(fontPath.c_str()));
+        if (font.image != nullptr) {
+            font.cellW = font.image->getWidth() / 16;
+            font.cellH = font.image->getHeight() / 16;
+        }
+    }
 
+    std::vector<Group> groups;
     std::string objects = joinPath(inOptions.elements, "houseObjects");
     for (const std::string &name : sortedFolders(objects)) {
         std::string objectFolder = joinPath(objects, name);
@@ -152,25 +202,24 @@ int runContactSheet(const ToolOptions &inOptions) {
                         break;
                 }
             }
-            Row row;
-            for (int l = 0; l < 3; l++) {
-                if (layers[l].empty()) {
+            Group group;
+            group.label = name + " " + std::to_string(state);
+            for (const std::string &layer : layers) {
+                if (layer.empty()) {
                     continue;
                 }
-                if (!row.empty()) {
-                    row.push_back({nullptr, layerGap});
+                if (!group.cells.empty()) {
+                    group.cells.push_back(nullptr);
                 }
-                addPicture(&row, layers[l], true);
+                addFrames(&group, layer, true);
             }
-            if (!row.empty()) {
-                rows.push_back(row);
+            if (!group.cells.empty()) {
+                groups.push_back(group);
             }
         }
     }
-
     for (const char *family : {"tools", "gallery"}) {
         std::string folder = joinPath(inOptions.elements, family);
-        Row row;
         for (const std::string &name : sortedFolders(folder)) {
             std::string elementFolder = joinPath(folder, name);
             std::string picture;
@@ -180,68 +229,75 @@ int runContactSheet(const ToolOptions &inOptions) {
                     picture = joinPath(elementFolder, file);
                 }
             }
+            Group group;
+            group.label = name;
             if (!picture.empty()) {
-                addPicture(&row, picture, false);
+                addFrames(&group, picture, false);
             }
-        }
-        if (!row.empty()) {
-            rows.push_back(row);
-        }
-    }
-
-    // Pack the groups (one per state, tools, paintings) into lines no wider
-    // than sheetWidth, a wide gap between groups.
-    std::vector<Row> lines;
-    for (Row &group : rows) {
-        bool fits = !lines.empty() &&
-                    rowWidth(lines.back()) + groupGap + rowWidth(group) - padding <= sheetWidth;
-        if (!fits) {
-            lines.push_back(Row());
-        } else {
-            lines.back().push_back({nullptr, groupGap});
-        }
-        for (Cell &cell : group) {
-            lines.back().push_back(cell);
-        }
-    }
-    rows.swap(lines);
-
-    int width = 1;
-    int height = padding;
-    for (const Row &row : rows) {
-        width = std::max(width, rowWidth(row));
-        height += rowHeight(row);
-    }
-    Image sheet(width, height, 3, true);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            for (int c = 0; c < 3; c++) {
-                sheet.getChannel(c)[y * width + x] = 0.2;
+            if (!group.cells.empty()) {
+                groups.push_back(group);
             }
         }
     }
+
+    // Lines of groups, each line as tall as its tallest group.
+    struct Placed {
+        const Group *group;
+        int x;
+        int y;
+    };
+    std::vector<Placed> placed;
+    int x = padding;
     int y = padding;
-    int pictures = 0;
-    for (Row &row : rows) {
-        int x = padding;
-        int thisRowHeight = rowHeight(row);
-        for (Cell &cell : row) {
-            if (cell.image != nullptr) {
-                drawCell(&sheet, cell.image, x, y);
-                x += cell.image->getWidth() * scale + padding;
-                delete cell.image;
-                pictures++;
-            } else {
-                x += cell.gapWidth + padding;
-            }
+    int lineHeight = 0;
+    int width = 1;
+    for (const Group &group : groups) {
+        int w = groupWidth(group, font);
+        if (x > padding && x + w > sheetWidth) {
+            x = padding;
+            y += lineHeight + padding;
+            lineHeight = 0;
         }
-        y += thisRowHeight;
+        placed.push_back({&group, x, y});
+        x += w + groupGap;
+        width = std::max(width, x - groupGap + padding);
+        lineHeight = std::max(lineHeight, font.height() + 2 + cellsHeight(group));
     }
+    int height = y + lineHeight + padding;
+
+    Image sheet(width, height, 3, true);
+    for (int c = 0; c < 3; c++) {
+        double *channel = sheet.getChannel(c);
+        for (int i = 0; i < width * height; i++) {
+            channel[i] = 0.2;
+        }
+    }
+    int pictures = 0;
+    for (const Placed &p : placed) {
+        drawLabel(&sheet, font, p.group->label, p.x, p.y);
+        int cellX = p.x;
+        int cellY = p.y + font.height() + (font.height() > 0 ? 2 : 0);
+        for (Image *cell : p.group->cells) {
+            if (cell == nullptr) {
+                cellX += layerGap + padding;
+                continue;
+            }
+            drawCell(&sheet, cell, cellX, cellY);
+            cellX += cell->getWidth() * scale + padding;
+            pictures++;
+        }
+    }
+    for (Group &group : groups) {
+        for (Image *cell : group.cells) {
+            delete cell;
+        }
+    }
+
     if (!writeTGAFile(inOptions.out.c_str(), &sheet)) {
         fprintf(stderr, "%s: cannot write the contact sheet\n", inOptions.out.c_str());
         return 1;
     }
-    printf("contact-sheet: %d pictures in %d rows, %d x %d, written to %s\n", pictures,
-           (int)rows.size(), width, height, inOptions.out.c_str());
+    printf("contact-sheet: %d pictures in %d groups, %d x %d, written to %s\n", pictures,
+           (int)groups.size(), width, height, inOptions.out.c_str());
     return 0;
 }

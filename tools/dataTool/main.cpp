@@ -11,7 +11,7 @@ namespace {
 void usage() {
     fprintf(stderr,
             "usage: bricklore-data sign|check|contact-sheet [--elements DIR] [--key FILE] "
-            "[--out FILE]\n");
+            "[--graphics DIR] [--out FILE]\n");
 }
 
 }  // namespace
@@ -35,6 +35,8 @@ int main(int argc, char **argv) {
             options.elements = value;
         } else if (option == "--key") {
             options.keyFile = value;
+        } else if (option == "--graphics") {
+            options.graphics = value;
         } else if (option == "--out") {
             options.out = value;
         } else {

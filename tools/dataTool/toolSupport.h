@@ -9,6 +9,8 @@ struct ToolOptions {
     std::string elements = "data/gameElements";
     std::string keyFile = "config/settings/signatureKey.ini";
     std::string out = "contactSheet.tga";
+    // Empty: the "graphics" folder beside the element folder, when it exists.
+    std::string graphics;
 };
 
 // Reads and validates the key (first word of the file, 28 printable

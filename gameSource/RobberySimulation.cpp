@@ -1,0 +1,1175 @@
+#include "RobberySimulation.h"
+
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include "pathFind.h"
+
+using namespace simProp;
+
+RobberySimulation::RobberySimulation(const SimRules *inRules)
+    : mRules(inRules),
+      mEngine(inRules),
+      mHouseMapSet(false),
+      mNumMapSpots(0),
+      mFullMapD(0),
+      mSubMapOffsetX(0),
+      mSubMapOffsetY(0),
+      mStartIndex(0),
+      mGoalIndex(-1),
+      mRobberIndex(0),
+      mLastRobberIndex(0),
+      mRobberState(0),
+      mRobberOrientation(1),
+      mWifeMoney(0),
+      mForbiddenMoveHappened(false),
+      mDeadFamilyBlocking(true),
+      mAllFamilyObjectsHaveExitPath(true),
+      mToolTargetPickedFullIndex(-1),
+      mSuccess(0),
+      mDead(false),
+      mDeathSourceID(-1),
+      mDeathSourceState(1),
+      mFamilyAndMobilesProcessedAtEnd(false),
+      mCurrentTool(-1),
+      mToolJustUsed(false),
+      mSafeMoveMode(false),
+      mSafeMoveProposed(false),
+      mSafeMoveConfirmed(false),
+      mSafeMoveIndex(-1),
+      mBlockVisibilityFading(false),
+      mForceAllTileToolTips(false),
+      mFinalMapReady(false),
+      mRobberStoleFromWife(false) {
+    // A grid that never ran a robbery shows no shroud.
+    memset(mVisibleMap, 0, sizeof(mVisibleMap));
+    memset(mVisibleUnderSlipMap, 0, sizeof(mVisibleUnderSlipMap));
+    memset(mTargetVisibleMap, 0, sizeof(mTargetVisibleMap));
+    memset(mTargetVisibleUnderSlipMap, 0, sizeof(mTargetVisibleUnderSlipMap));
+    memset(mShroudPunchThroughMap, 255, sizeof(mShroudPunchThroughMap));
+    memset(mTargetShroudPunchThroughMap, 0, sizeof(mTargetShroudPunchThroughMap));
+    memset(mTileVisibleMap, 0, sizeof(mTileVisibleMap));
+}
+
+// ------------------------------------------------------------------ map text
+
+// "%d" with the value clamped to int instead of overflowing.
+static bool scanInt(const char **ioText, int *outValue) {
+    const char *p = *ioText;
+    char *end;
+    long long v = strtoll(p, &end, 10);
+    if (end == p) {
+        return false;
+    }
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483647LL) v = -2147483647LL;
+    *outValue = (int)v;
+    *ioText = end;
+    return true;
+}
+
+static int isqrtInt(int inValue) {
+    int r = 0;
+    while ((long long)(r + 1) * (r + 1) <= inValue) {
+        r++;
+    }
+    return r;
+}
+
+void RobberySimulation::writePart(std::string *ioOut, int inID, int inState) const {
+    char buffer[64];
+    if (inState == 0 || inState == 1) {
+        snprintf(buffer, sizeof(buffer), "%d", inID);
+    } else {
+        snprintf(buffer, sizeof(buffer), "%d:%d%s", inID, inState,
+                 mRules->isPropertySet(inID, inState, stuck) ? "!" : "");
+    }
+    ioOut->append(buffer);
+}
+
+void RobberySimulation::setHouseMap(const char *inHouseMap) {
+    // A fresh robbery.
+    mSuccess = 0;
+    mDead = false;
+    mDeathSourceID = -1;
+    mDeathSourceState = 1;
+    mFamilyAndMobilesProcessedAtEnd = false;
+    mFinalMapReady = false;
+    mCurrentTool = -1;
+    mToolTargetFullIndices.clear();
+    mToolTargetPickedFullIndex = -1;
+    mToolJustUsed = false;
+    mSafeMoveProposed = false;
+    mSafeMoveConfirmed = false;
+    mSafeMoveIndex = -1;
+    mMoveList.clear();
+
+    // The map model.
+    mHouseMapSet = true;
+    std::vector<std::string> cells;
+    {
+        std::string text = inHouseMap != nullptr ? inHouseMap : "";
+        size_t start = 0;
+        while (true) {
+            size_t hash = text.find('#', start);
+            if (hash == std::string::npos) {
+                cells.push_back(text.substr(start));
+                break;
+            }
+            cells.push_back(text.substr(start, hash - start));
+            start = hash + 1;
+        }
+    }
+    int D = isqrtInt((int)cells.size());
+    if (D <= 12) {
+        printf("House map corrupted\n");
+        cells.assign(169, "998");
+        cells[78] = "0";
+        cells[79] = "999";
+        D = 13;
+    }
+    mFullMapD = D;
+    mNumMapSpots = (int)cells.size();
+    int n = mNumMapSpots;
+    mHouseMapIDs.assign(n, 0);
+    mHouseMapCellStates.assign(n, 0);
+    mHouseMapMobileIDs.assign(n, 0);
+    mHouseMapMobileCellStates.assign(n, 0);
+    mHouseMapCellFades.assign(n, 1.0f);
+    mHouseMapMobileCellFades.assign(n, 1.0f);
+    mHouseMapCellFadesWorking.assign(n, 1.0f);
+    for (int i = 0; i < n; i++) {
+        const char *p = cells[i].c_str();
+        while (true) {
+            int id = 0, state = 0;
+            const char *q = p;
+            if (scanInt(&q, &id)) {
+                if (*q == ':') {
+                    const char *r = q + 1;
+                    if (scanInt(&r, &state)) {
+                        q = r;
+                    }
+                }
+            }
+            if (mRules->isPropertySet(id, state, mobile)) {
+                if (mRules->isPropertySet(id, state, interactingWithPlayer) &&
+                    !mRules->isPropertySet(id, state, stuck)) {
+                    state = 0;
+                }
+                mHouseMapMobileIDs[i] = id;
+                mHouseMapMobileCellStates[i] = state;
+            } else {
+                mHouseMapIDs[i] = id;
+                mHouseMapCellStates[i] = state;
+            }
+            if (id == kVaultID && i < D * D) {
+                mGoalIndex = i;
+            }
+            const char *comma = strchr(p, ',');
+            if (comma == nullptr) {
+                break;
+            }
+            p = comma + 1;
+        }
+    }
+    if (mGoalIndex >= D * D) {
+        mGoalIndex = -1;
+    }
+
+    mStartIndex = D * (D / 2);
+    mSubMapOffsetX = -1;  // forces the window move below to count as a change
+    mSubMapOffsetY = -1;
+    setVisibleOffset((D - 13) / 2, (D - 13) / 2);
+    // In a house wider than 14 the centred window would leave the entrance
+    // (on the west wall) outside it, and every first step would be refused.
+    if (fullToSub(mStartIndex) < 0) {
+        setVisibleOffset(0, mSubMapOffsetY);
+    }
+    mRobberIndex = mStartIndex;
+    mLastRobberIndex = mStartIndex;
+    mRobberState = 0;
+    mRobberOrientation = 1;
+    mDeadFamilyBlocking = true;
+    checkExitPaths();
+    mForbiddenMoveHappened = false;
+
+    // Where each mobile started.
+    mHouseMapMobileStartingPositions.assign(n, -1);
+    for (int i = 0; i < n; i++) {
+        if (mHouseMapMobileIDs[i] != 0) {
+            mHouseMapMobileStartingPositions[i] = i;
+        }
+    }
+
+    if (!mAllFamilyObjectsHaveExitPath) {
+        printf("All family don't have paths.  Looking again...\n");
+        mDeadFamilyBlocking = false;
+        checkExitPaths();
+        mDeadFamilyBlocking = true;
+    }
+
+    int members = (int)mFamilyExitPaths.size();
+    mFamilyExitPathProgress.assign(members, 0);
+    mFamilyObjects.assign(members, 0);
+    mFamilyStatus.assign(members, 1);
+    mFamilySeenRobber.assign(members, false);
+    for (int m = 0; m < members; m++) {
+        const GridPos &first = mFamilyExitPaths[m][0];
+        mFamilyObjects[m] = mHouseMapIDs[first.x + first.y * D];
+    }
+
+    mRobberStoleFromWife = false;
+    resetToggledStates(1, false);
+    mRobberState = 1;
+
+    memset(mVisibleMap, 255, sizeof(mVisibleMap));
+    memset(mVisibleUnderSlipMap, 255, sizeof(mVisibleUnderSlipMap));
+    memset(mTargetVisibleMap, 0, sizeof(mTargetVisibleMap));
+    memset(mTargetVisibleUnderSlipMap, 0, sizeof(mTargetVisibleUnderSlipMap));
+    memset(mShroudPunchThroughMap, 255, sizeof(mShroudPunchThroughMap));
+    memset(mTargetShroudPunchThroughMap, 0, sizeof(mTargetShroudPunchThroughMap));
+    memset(mTileVisibleMap, 0, sizeof(mTileVisibleMap));
+    mHouseMapCellFades.assign(n, 0.0f);
+    mHouseMapMobileCellFades.assign(n, 0.0f);
+    mHouseMapCellFadesWorking.assign(n, 0.0f);
+
+    // The house settles before the first move; nothing walks.
+    mEngine.freezeMobileObjects(true);
+    applyTransitionsAndProcess();
+    mEngine.freezeMobileObjects(false);
+}
+
+std::string RobberySimulation::getHouseMap() {
+    if (!mHouseMapSet) {
+        return std::string();
+    }
+    if (mFinalMapReady) {
+        mHouseMapIDs = mHouseMapFinalIDs;
+        mHouseMapCellStates = mHouseMapFinalCellStates;
+        mHouseMapMobileIDs = mHouseMapMobileFinalIDs;
+        mHouseMapMobileCellStates = mHouseMapMobileFinalCellStates;
+        mFinalMapReady = false;
+        mHouseMapFinalIDs.clear();
+        mHouseMapFinalCellStates.clear();
+        mHouseMapMobileFinalIDs.clear();
+        mHouseMapMobileFinalCellStates.clear();
+    }
+    std::string out;
+    out.reserve(mNumMapSpots * 4);
+    for (int i = 0; i < mNumMapSpots; i++) {
+        if (i > 0) {
+            out.push_back('#');
+        }
+        int id = mHouseMapIDs[i], state = mHouseMapCellStates[i];
+        int mid = mHouseMapMobileIDs[i], mstate = mHouseMapMobileCellStates[i];
+        if (mid == 0) {
+            writePart(&out, id, state);
+        } else if (id != 0 || (state != 0 && state != 1)) {
+            writePart(&out, id, state);
+            out.push_back(',');
+            writePart(&out, mid, mstate);
+        } else {
+            writePart(&out, mid, mstate);
+        }
+    }
+    return out;
+}
+
+// ------------------------------------------------------------- map helpers
+
+int RobberySimulation::getCellID(int inFullIndex) const {
+    return inFullIndex >= 0 && inFullIndex < mNumMapSpots ? mHouseMapIDs[inFullIndex] : 0;
+}
+int RobberySimulation::getCellState(int inFullIndex) const {
+    return inFullIndex >= 0 && inFullIndex < mNumMapSpots ? mHouseMapCellStates[inFullIndex] : 0;
+}
+int RobberySimulation::getMobileID(int inFullIndex) const {
+    return inFullIndex >= 0 && inFullIndex < mNumMapSpots ? mHouseMapMobileIDs[inFullIndex] : 0;
+}
+int RobberySimulation::getMobileState(int inFullIndex) const {
+    return inFullIndex >= 0 && inFullIndex < mNumMapSpots ? mHouseMapMobileCellStates[inFullIndex]
+                                                          : 0;
+}
+int RobberySimulation::getMobileStartingPosition(int inFullIndex) const {
+    return inFullIndex >= 0 && inFullIndex < mNumMapSpots
+               ? mHouseMapMobileStartingPositions[inFullIndex]
+               : -1;
+}
+
+int RobberySimulation::fullToSub(int inFullIndex) const {
+    if (inFullIndex < 0 || inFullIndex >= mFullMapD * mFullMapD) {
+        return -1;
+    }
+    int x = inFullIndex % mFullMapD - mSubMapOffsetX;
+    int y = inFullIndex / mFullMapD - mSubMapOffsetY;
+    if (x < 0 || x > 12 || y < 0 || y > 12) {
+        return -1;
+    }
+    return x + y * 13;
+}
+
+int RobberySimulation::subToFull(int inSubIndex) const {
+    return (inSubIndex % 13 + mSubMapOffsetX) + (inSubIndex / 13 + mSubMapOffsetY) * mFullMapD;
+}
+
+bool RobberySimulation::isMapPropertySet(int inFullIndex, ID inProperty) const {
+    if (inFullIndex < 0 || inFullIndex >= mNumMapSpots) {
+        return false;
+    }
+    return mRules->isPropertySet(mHouseMapIDs[inFullIndex], mHouseMapCellStates[inFullIndex],
+                                 inProperty);
+}
+
+bool RobberySimulation::isFullCellVisible(int inFullIndex) const {
+    int sub = fullToSub(inFullIndex);
+    return sub >= 0 && mTileVisibleMap[sub];
+}
+
+void RobberySimulation::resetToggledStates(int inTargetState, bool inForceUnstuck) {
+    for (int i = 0; i < mNumMapSpots; i++) {
+        uint64_t m = mRules->getPropertyMask(mHouseMapIDs[i], mHouseMapCellStates[i]);
+        if (inForceUnstuck || (m & (bit(stuck) | bit(noAutoRevert))) == 0) {
+            mHouseMapCellStates[i] = inTargetState;
+        }
+        if (mHouseMapMobileIDs[i] != 0) {
+            uint64_t mm =
+                mRules->getPropertyMask(mHouseMapMobileIDs[i], mHouseMapMobileCellStates[i]);
+            if (inForceUnstuck || (mm & (bit(stuck) | bit(noAutoRevert))) == 0) {
+                mHouseMapMobileCellStates[i] = inTargetState;
+            }
+        }
+    }
+}
+
+std::vector<uint8_t> RobberySimulation::getBlockedMap() const {
+    int cells = mFullMapD * mFullMapD;
+    std::vector<uint8_t> blocked(cells, 0);
+    for (int i = 0; i < cells; i++) {
+        int id = mHouseMapIDs[i];
+        if (id == 0) {
+            continue;
+        }
+        uint64_t m = mRules->getPropertyMask(id, mHouseMapCellStates[i]);
+        bool b = (m & (bit(family) | bit(mobile))) == 0;
+        if (!mDeadFamilyBlocking && (m & bit(deadFamily))) {
+            b = false;
+        }
+        blocked[i] = b;
+    }
+    return blocked;
+}
+
+void RobberySimulation::checkExitPaths() {
+    int D = mFullMapD;
+    std::vector<uint8_t> blockedBytes = getBlockedMap();
+    std::vector<char> blockedChars(blockedBytes.begin(), blockedBytes.end());
+    bool *blocked = reinterpret_cast<bool *>(blockedChars.data());
+    mAllFamilyObjectsHaveExitPath = true;
+    mFamilyExitPaths.clear();
+    GridPos goal = {mStartIndex % D, mStartIndex / D};
+    for (int i = 0; i < D * D; i++) {
+        if (!isMapPropertySet(i, family)) {
+            continue;
+        }
+        GridPos start = {i % D, i / D};
+        int length = 0;
+        GridPos *path = nullptr;
+        bool found = pathFind(D, D, blocked, start, goal, &length, &path);
+        if (found && length > 0) {
+            mFamilyExitPaths.emplace_back(path, path + length);
+        } else {
+            mFamilyExitPaths.push_back(std::vector<GridPos>(1, start));
+            mAllFamilyObjectsHaveExitPath = false;
+        }
+        delete[] path;
+    }
+}
+
+std::string RobberySimulation::getFamilyExitPaths() const {
+    std::string out;
+    bool any = false;
+    for (const std::vector<GridPos> &path : mFamilyExitPaths) {
+        if (path.size() <= 1) {
+            continue;
+        }
+        if (any) {
+            out += "##";
+        }
+        any = true;
+        for (size_t k = 0; k < path.size(); k++) {
+            if (k > 0) {
+                out += "#";
+            }
+            out += std::to_string(path[k].x + path[k].y * mFullMapD);
+        }
+    }
+    return any ? out : std::string("##");
+}
+
+// ------------------------------------------------------------------ window
+
+void RobberySimulation::setVisibleOffset(int inXOffset, int inYOffset) {
+    int dx = inXOffset - mSubMapOffsetX;
+    int dy = inYOffset - mSubMapOffsetY;
+    if ((dx != 0 || dy != 0) && mSubMapOffsetX >= 0) {
+        uint8_t oldVis[kNumVisCells], oldSlip[kNumVisCells], oldPunch[kNumVisTiles];
+        memcpy(oldVis, mVisibleMap, sizeof(oldVis));
+        memcpy(oldSlip, mVisibleUnderSlipMap, sizeof(oldSlip));
+        memcpy(oldPunch, mShroudPunchThroughMap, sizeof(oldPunch));
+        for (int v = 0; v < kVisCells; v++) {
+            for (int u = 0; u < kVisCells; u++) {
+                int ou = u + 2 * dx, ov = v - 2 * dy;
+                bool inside = ou >= 0 && ou < kVisCells && ov >= 0 && ov < kVisCells;
+                mVisibleMap[u + v * kVisCells] = inside ? oldVis[ou + ov * kVisCells] : 255;
+                mVisibleUnderSlipMap[u + v * kVisCells] =
+                    inside ? oldSlip[ou + ov * kVisCells] : 255;
+            }
+        }
+        for (int r = 0; r < kVisTiles; r++) {
+            for (int c = 0; c < kVisTiles; c++) {
+                int oc = c + dx, orow = r + dy;
+                bool inside = oc >= 0 && oc < kVisTiles && orow >= 0 && orow < kVisTiles;
+                mShroudPunchThroughMap[c + r * kVisTiles] =
+                    inside ? oldPunch[oc + orow * kVisTiles] : 255;
+            }
+        }
+    }
+    mSubMapOffsetX = inXOffset;
+    mSubMapOffsetY = inYOffset;
+    for (int i = 0; i < mFullMapD * mFullMapD && i < mNumMapSpots; i++) {
+        if (fullToSub(i) < 0) {
+            mHouseMapCellFades[i] = 0;
+            mHouseMapCellFadesWorking[i] = 0;
+            mHouseMapMobileCellFades[i] = 0;
+        }
+    }
+}
+
+// ------------------------------------------------------------------ moves
+
+bool RobberySimulation::baseMoveRobber(int inNewIndex) {
+    int D = mFullMapD;
+    int sub = fullToSub(inNewIndex);
+    if (sub < 0 || isMapPropertySet(inNewIndex, blocking)) {
+        mForbiddenMoveHappened = true;
+        return false;
+    }
+    if (inNewIndex == mRobberIndex) {
+        return false;
+    }
+    int x = mRobberIndex % D, y = mRobberIndex / D;
+    int nx = inNewIndex % D, ny = inNewIndex / D;
+    int dx = nx - x, dy = ny - y;
+    if (abs(dx) + abs(dy) != 1) {
+        return false;
+    }
+    if (dx == 1) mRobberOrientation = 1;
+    if (dx == -1) mRobberOrientation = 3;
+    if (dy == 1) mRobberOrientation = 0;
+    if (dy == -1) mRobberOrientation = 2;
+    mLastRobberIndex = mRobberIndex;
+    mRobberIndex = inNewIndex;
+
+    int col = nx - mSubMapOffsetX, row = ny - mSubMapOffsetY;
+    auto shiftFor = [](int inCell) {
+        if (inCell >= 10) return (2 * inCell - 13) / 2 + 2;
+        if (inCell <= 2) return (2 * inCell - 13) / 2 - 1;
+        return 0;
+    };
+    int shiftX = shiftFor(col), shiftY = shiftFor(row);
+    if (shiftX != 0 || shiftY != 0) {
+        int ox = mSubMapOffsetX + shiftX, oy = mSubMapOffsetY + shiftY;
+        if (ox > D - 13) ox = D - 13;
+        if (ox < 0) ox = 0;
+        if (oy > D - 13) oy = D - 13;
+        if (oy < 0) oy = 0;
+        if (ox != mSubMapOffsetX || oy != mSubMapOffsetY) {
+            setVisibleOffset(ox, oy);
+        }
+    }
+    return true;
+}
+
+void RobberySimulation::moveRobber(int inNewIndex) {
+    if (mSuccess != 0 || mDead) {
+        return;
+    }
+    mCurrentTool = -1;
+    mToolTargetFullIndices.clear();
+    mToolTargetPickedFullIndex = -1;
+    mToolJustUsed = false;
+
+    if (mSafeMoveMode) {
+        if (!(mSafeMoveProposed && mSafeMoveConfirmed && mSafeMoveIndex == inNewIndex)) {
+            mSafeMoveProposed = true;
+            mSafeMoveConfirmed = false;
+            mSafeMoveIndex = inNewIndex;
+            return;
+        }
+        mSafeMoveProposed = false;
+        mSafeMoveConfirmed = false;
+        mSafeMoveIndex = -1;
+    }
+
+    baseMoveRobber(inNewIndex);
+
+    // The money of a fallen wife.
+    int robberCellID = getCellID(mRobberIndex);
+    if (mRules->isPropertySet(robberCellID, 0, wife)) {
+        for (size_t m = 0; m < mFamilyStatus.size(); m++) {
+            if (mFamilyStatus[m] == 0 && mRules->isPropertySet(mFamilyObjects[m], 0, wife)) {
+                mRobberStoleFromWife = true;
+                mWifeMoney = 0;
+                break;
+            }
+        }
+    }
+
+    applyTransitionsAndProcess();
+
+    mMoveList.push_back("m" + std::to_string(mRobberIndex));
+
+    if (mRobberIndex == mGoalIndex && !mDead) {
+        mSuccess = 1;
+        processFamilyAndMobilesAtEnd();
+    }
+}
+
+void RobberySimulation::robberTriedToLeave() {
+    if (mSuccess != 0 || mDead) {
+        return;
+    }
+    mSuccess = 2;
+    processFamilyAndMobilesAtEnd();
+    mMoveList.push_back("L");
+}
+
+void RobberySimulation::specialKeyDown(int inKeyCode) {
+    int D = mFullMapD;
+    if (D <= 0) {
+        return;
+    }
+    int x = mRobberIndex % D, y = mRobberIndex / D;
+    int nx = x, ny = y;
+    switch (inKeyCode) {
+        case kKeyLeft:
+            if (x > 0) {
+                nx--;
+            } else if (mRobberIndex == mStartIndex) {
+                robberTriedToLeave();
+                return;
+            }
+            break;
+        case kKeyRight:
+            if (x < D - 1) nx++;
+            break;
+        case kKeyDown:
+            if (y > 0) ny--;
+            break;
+        case kKeyUp:
+            if (y < D - 1) ny++;
+            break;
+        default:
+            return;
+    }
+    int dest = nx + ny * D;
+    if (dest == mRobberIndex || isMapPropertySet(dest, blocking)) {
+        return;
+    }
+    if (mRobberState == 0 && isMapPropertySet(dest, deadly)) {
+        return;
+    }
+    moveRobber(dest);
+}
+
+void RobberySimulation::keyDown(unsigned char inASCII) {
+    if (inASCII == 13 && mSafeMoveMode && mSafeMoveProposed) {
+        mSafeMoveConfirmed = true;
+        moveRobber(mSafeMoveIndex);
+    }
+}
+
+void RobberySimulation::setSafeMoveMode(bool inOn) {
+    mSafeMoveMode = inOn;
+    mSafeMoveProposed = false;
+    mSafeMoveConfirmed = false;
+    mSafeMoveIndex = -1;
+}
+
+// ------------------------------------------------------------------ tools
+
+void RobberySimulation::startUsingTool(int inToolID) {
+    mSafeMoveProposed = false;
+    mSafeMoveConfirmed = false;
+    mSafeMoveIndex = -1;
+    if (!mRules->getToolInRange(inToolID) || mSuccess != 0 || mDead) {
+        mForbiddenMoveHappened = true;
+        return;
+    }
+    mCurrentTool = inToolID;
+    mToolTargetPickedFullIndex = -1;
+    computeToolTargets();
+}
+
+void RobberySimulation::stopUsingTool() {
+    mCurrentTool = -1;
+    mToolTargetFullIndices.clear();
+    mToolTargetPickedFullIndex = -1;
+}
+
+void RobberySimulation::computeToolTargets() {
+    int D = mFullMapD;
+    int cells = D * D;
+    std::vector<uint8_t> inList(cells, 0);
+    std::vector<int> list(1, mRobberIndex);
+    inList[mRobberIndex] = 1;
+    int reach = mRules->getToolReach(mCurrentTool);
+    for (int round = 0; round < reach; round++) {
+        size_t count = list.size();
+        for (size_t k = 0; k < count; k++) {
+            int c = list[k];
+            if (isMapPropertySet(c, blocking)) {
+                continue;
+            }
+            int x = c % D, y = c / D;
+            const int nx[4] = {x - 1, x, x + 1, x};
+            const int ny[4] = {y, y + 1, y, y - 1};
+            for (int d = 0; d < 4; d++) {
+                if (nx[d] < 0 || nx[d] >= D || ny[d] < 0 || ny[d] >= D) {
+                    continue;
+                }
+                int n = nx[d] + ny[d] * D;
+                if (inList[n] || !isFullCellVisible(n)) {
+                    continue;
+                }
+                inList[n] = 1;
+                list.push_back(n);
+            }
+        }
+        if (list.size() == count) {
+            break;  // nothing more can be reached
+        }
+    }
+    mToolTargetFullIndices.clear();
+    for (int c : list) {
+        if (c == mRobberIndex || c == mStartIndex) {
+            continue;
+        }
+        bool floorChanges = mRules->checkTransition(mHouseMapIDs[c], mHouseMapCellStates[c],
+                                                    mCurrentTool, -1) != mHouseMapCellStates[c];
+        bool mobileChanges =
+            mHouseMapMobileIDs[c] != 0 &&
+            mRules->checkTransition(mHouseMapMobileIDs[c], mHouseMapMobileCellStates[c],
+                                    mCurrentTool, -1) != mHouseMapMobileCellStates[c];
+        if (floorChanges || mobileChanges) {
+            mToolTargetFullIndices.push_back(c);
+        }
+    }
+}
+
+bool RobberySimulation::isToolTarget(int inFullIndex) const {
+    for (int c : mToolTargetFullIndices) {
+        if (c == inFullIndex) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void RobberySimulation::pickToolTarget(int inFullIndex) {
+    if (mCurrentTool != -1 && isToolTarget(inFullIndex)) {
+        mToolTargetPickedFullIndex = inFullIndex;
+    }
+}
+
+bool RobberySimulation::fireToolAt(int inFullIndex) {
+    if (mCurrentTool == -1 || !isToolTarget(inFullIndex) || mSuccess != 0 || mDead) {
+        return false;
+    }
+    int tool = mCurrentTool;
+    mMoveList.push_back("t" + std::to_string(tool) + "@" + std::to_string(inFullIndex));
+    mEngine.applyToolTransition(mHouseMapIDs.data(), mHouseMapCellStates.data(),
+                                mHouseMapMobileIDs.data(), mHouseMapMobileCellStates.data(),
+                                mFullMapD, mFullMapD, tool, inFullIndex);
+    mEngine.freezeMobileObjects(true);
+    applyTransitionsAndProcess();
+    mEngine.freezeMobileObjects(false);
+    stopUsingTool();
+    mToolJustUsed = true;
+    return true;
+}
+
+bool RobberySimulation::getToolJustUsed() {
+    bool used = mToolJustUsed;
+    mToolJustUsed = false;
+    return used;
+}
+
+// ------------------------------------------------------------------ family
+
+bool RobberySimulation::familyStillInHouse(int inMember) const {
+    int length = (int)mFamilyExitPaths[inMember].size();
+    return length == 1 || mFamilyExitPathProgress[inMember] < length - 1;
+}
+
+int RobberySimulation::pathCell(int inMember) const {
+    const GridPos &p = mFamilyExitPaths[inMember][mFamilyExitPathProgress[inMember]];
+    return p.x + p.y * mFullMapD;
+}
+
+void RobberySimulation::startWifeSearchForDeadChild(int inIndex) {
+    int D = mFullMapD;
+    for (size_t m = 0; m < mFamilyStatus.size(); m++) {
+        if (mFamilyStatus[m] != 1) {
+            continue;
+        }
+        int cell = pathCell((int)m);
+        if (!isMapPropertySet(cell, wife)) {
+            continue;
+        }
+        std::vector<uint8_t> blockedBytes = getBlockedMap();
+        blockedBytes[inIndex] = 0;
+        std::vector<char> blockedChars(blockedBytes.begin(), blockedBytes.end());
+        GridPos start = {cell % D, cell / D};
+        GridPos goal = {inIndex % D, inIndex / D};
+        int length = 0;
+        GridPos *path = nullptr;
+        if (pathFind(D, D, reinterpret_cast<bool *>(blockedChars.data()), start, goal, &length,
+                     &path) &&
+            length > 0) {
+            std::vector<GridPos> &exitPath = mFamilyExitPaths[m];
+            exitPath.resize(mFamilyExitPathProgress[m] + 1);
+            exitPath.insert(exitPath.end(), path + 1, path + length);
+            mFamilySeenRobber[m] = true;
+        }
+        delete[] path;
+        return;
+    }
+}
+
+bool RobberySimulation::getWifeKilledRobber() const {
+    return mDead && mRules->isPropertySet(mDeathSourceID, mDeathSourceState, wife);
+}
+
+bool RobberySimulation::getWifeKilled() const {
+    for (size_t m = 0; m < mFamilyStatus.size(); m++) {
+        if (mFamilyStatus[m] == 0 && mRules->isPropertySet(mFamilyObjects[m], 0, wife)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int RobberySimulation::getFamilyKilledCount() const {
+    int count = 0;
+    for (int s : mFamilyStatus) {
+        if (s == 0) {
+            count++;
+        }
+    }
+    return count;
+}
+
+// ------------------------------------------------------------- processing
+
+void RobberySimulation::applyTransitionsAndProcess() {
+    const int D = mFullMapD;
+    const int cells = D * D;
+    const int members = (int)mFamilyStatus.size();
+
+    // 1. Deaths in the family.
+    for (int m = 0; m < members; m++) {
+        if (!familyStillInHouse(m)) {
+            continue;
+        }
+        int cell = pathCell(m);
+        if (isMapPropertySet(cell, deadFamily) && mFamilyStatus[m] != 0) {
+            if (isMapPropertySet(cell, son) || isMapPropertySet(cell, daughter)) {
+                startWifeSearchForDeadChild(cell);
+            }
+            mFamilyStatus[m] = 0;
+        }
+    }
+
+    // 2. Flight of those who have seen the robber.
+    if (!mEngine.areMobilesFrozen()) {
+        for (int m = 0; m < members; m++) {
+            if (!mFamilySeenRobber[m]) {
+                continue;
+            }
+            const std::vector<GridPos> &path = mFamilyExitPaths[m];
+            int length = (int)path.size();
+            int cell = pathCell(m);
+            if (familyStillInHouse(m)) {
+                if (isMapPropertySet(cell, deadFamily) || length == 1) {
+                    continue;
+                }
+                const GridPos &next = path[mFamilyExitPathProgress[m] + 1];
+                int nextCell = next.x + next.y * D;
+                if (nextCell != mRobberIndex && mHouseMapIDs[nextCell] == 0) {
+                    mHouseMapIDs[nextCell] = mHouseMapIDs[cell];
+                    mHouseMapCellStates[nextCell] = mHouseMapCellStates[cell];
+                    mHouseMapIDs[cell] = 0;
+                    mHouseMapCellStates[cell] = 1;
+                    mHouseMapCellFades[nextCell] = mHouseMapCellFades[cell];
+                    mFamilyExitPathProgress[m]++;
+                }
+            } else if (length > 1 && mFamilyStatus[m] == 1 && cell == mStartIndex &&
+                       mHouseMapIDs[cell] == mFamilyObjects[m]) {
+                mHouseMapIDs[cell] = 0;
+                mHouseMapCellStates[cell] = 1;
+                mFamilyStatus[m] = 2;
+            }
+        }
+    }
+
+    // 3. One engine step.
+    mEngine.applyTransitions(mHouseMapIDs.data(), mHouseMapCellStates.data(),
+                             mHouseMapMobileIDs.data(), mHouseMapMobileCellStates.data(),
+                             mHouseMapMobileStartingPositions.data(),
+                             mHouseMapMobileCellFades.data(), D, D, mRobberIndex,
+                             mLastRobberIndex, mStartIndex);
+
+    // 5. Death check.
+    if (!mDead && mRobberIndex != mStartIndex && mRobberIndex != mGoalIndex) {
+        int rx = mRobberIndex % D, ry = mRobberIndex / D;
+        int checkCells[5];
+        ID checkProperty[5];
+        int numChecks = 0;
+        checkCells[numChecks] = mRobberIndex;
+        checkProperty[numChecks++] = deadly;
+        if (rx > 0) {
+            checkCells[numChecks] = mRobberIndex - 1;
+            checkProperty[numChecks++] = deadlyAdjacent;
+        }
+        if (rx < D - 1) {
+            checkCells[numChecks] = mRobberIndex + 1;
+            checkProperty[numChecks++] = deadlyAdjacent;
+        }
+        if (ry > 0) {
+            checkCells[numChecks] = mRobberIndex - D;
+            checkProperty[numChecks++] = deadlyAdjacent;
+        }
+        if (ry < D - 1) {
+            checkCells[numChecks] = mRobberIndex + D;
+            checkProperty[numChecks++] = deadlyAdjacent;
+        }
+        for (int k = 0; k < numChecks; k++) {
+            int c = checkCells[k];
+            int sourceID = -1, sourceState = 0;
+            if (mRules->isPropertySet(mHouseMapIDs[c], mHouseMapCellStates[c], checkProperty[k])) {
+                sourceID = mHouseMapIDs[c];
+                sourceState = mHouseMapCellStates[c];
+            } else if (mHouseMapMobileIDs[c] != 0 &&
+                       mRules->isPropertySet(mHouseMapMobileIDs[c], mHouseMapMobileCellStates[c],
+                                             checkProperty[k])) {
+                sourceID = mHouseMapMobileIDs[c];
+                sourceState = mHouseMapMobileCellStates[c];
+            }
+            if (sourceID != -1) {
+                mDead = true;
+                mDeathSourceID = sourceID;
+                mDeathSourceState = sourceState;
+                mRobberState = mRules->checkTransition(kRobberID, mRobberState, sourceID,
+                                                       sourceState);
+                mSuccess = 0;
+                processFamilyAndMobilesAtEnd();
+                break;
+            }
+        }
+    }
+
+    // 6. What the robber sees, and the rules that react to being seen.
+    recomputeVisibility();
+    mFullVisibleScratch.assign(cells, 0);
+    for (int s = 0; s < kNumVisTiles; s++) {
+        if (mTileVisibleMap[s]) {
+            int full = subToFull(s);
+            if (full >= 0 && full < cells) {
+                mFullVisibleScratch[full] = 1;
+            }
+        }
+    }
+    static_assert(sizeof(bool) == sizeof(uint8_t), "flag arrays are bytes");
+    mEngine.applyVisibilityTransitions(mHouseMapIDs.data(), mHouseMapCellStates.data(),
+                                       mHouseMapMobileIDs.data(),
+                                       mHouseMapMobileCellStates.data(), D, D,
+                                       reinterpret_cast<const bool *>(mFullVisibleScratch.data()));
+
+    // 7. Sight.
+    if (!mEngine.areMobilesFrozen()) {
+        for (int m = 0; m < members; m++) {
+            if (mFamilyStatus[m] == 1 && !mFamilySeenRobber[m] && isFullCellVisible(pathCell(m))) {
+                mFamilySeenRobber[m] = true;
+            }
+        }
+    }
+}
+
+// -------------------------------------------------------------- end map
+
+void RobberySimulation::processFamilyAndMobilesAtEnd() {
+    if (mFamilyAndMobilesProcessedAtEnd) {
+        return;
+    }
+    mFamilyAndMobilesProcessedAtEnd = true;
+    const int D = mFullMapD;
+    const int members = (int)mFamilyStatus.size();
+
+    std::vector<int> ids = mHouseMapIDs, states = mHouseMapCellStates;
+    for (int m = 0; m < members; m++) {
+        if (mFamilyStatus[m] == 1 && mFamilyExitPaths[m].size() > 1) {
+            int cell = pathCell(m);
+            ids[cell] = 0;
+            states[cell] = 1;
+        }
+    }
+    auto freeForFamily = [&](int inCell) {
+        return ids[inCell] == 0 &&
+               !(mHouseMapMobileIDs[inCell] != 0 &&
+                 mRules->isPropertySet(mHouseMapMobileIDs[inCell],
+                                       mHouseMapMobileCellStates[inCell], noFamilyStartHere));
+    };
+    for (int m = 0; m < members; m++) {
+        const std::vector<GridPos> &path = mFamilyExitPaths[m];
+        if (mFamilyStatus[m] == 0 || path.size() <= 1) {
+            continue;
+        }
+        int place = -1;
+        for (size_t k = 0; k + 1 < path.size() && place == -1; k++) {
+            int c = path[k].x + path[k].y * D;
+            if (freeForFamily(c)) {
+                place = c;
+            }
+        }
+        for (int x = 1; x < D && place == -1; x++) {
+            for (int y = D / 2; y < D && place == -1; y++) {
+                if (freeForFamily(x + y * D)) place = x + y * D;
+            }
+            for (int y = D / 2 - 1; y >= 0 && place == -1; y--) {
+                if (freeForFamily(x + y * D)) place = x + y * D;
+            }
+        }
+        if (place != -1) {
+            ids[place] = mFamilyObjects[m];
+            states[place] = 1;
+        }
+    }
+
+    std::vector<int> mids = mHouseMapMobileIDs, mstates = mHouseMapMobileCellStates;
+    std::vector<int> returning;
+    for (int i = 0; i < D * D; i++) {
+        if (mids[i] != 0 && !mRules->isPropertySet(mids[i], mstates[i], stuck) &&
+            !mRules->isPropertySet(mids[i], mstates[i], sleeping)) {
+            returning.push_back(i);
+            mids[i] = 0;
+            mstates[i] = 0;
+        }
+    }
+    for (int i : returning) {
+        int home = mHouseMapMobileStartingPositions[i];
+        int place = -1;
+        if (home >= 0 && home < D * D && mids[home] == 0) {
+            place = home;
+        } else if (mids[i] == 0) {
+            place = i;
+        }
+        if (place != -1) {
+            mids[place] = mHouseMapMobileIDs[i];
+            mstates[place] = mHouseMapMobileCellStates[i];
+        }
+    }
+
+    mHouseMapFinalIDs = ids;
+    mHouseMapFinalCellStates = states;
+    mHouseMapMobileFinalIDs = mids;
+    mHouseMapMobileFinalCellStates = mstates;
+    mFinalMapReady = true;
+}
+
+std::string RobberySimulation::getMoveList() {
+    if (mSuccess == 0 && !mDead && (mMoveList.empty() || mMoveList.back() != "S")) {
+        mMoveList.push_back("S");
+    }
+    if (mMoveList.empty()) {
+        return "#";
+    }
+    std::string out;
+    for (size_t k = 0; k < mMoveList.size(); k++) {
+        if (k > 0) {
+            out.push_back('#');
+        }
+        out += mMoveList[k];
+    }
+    return out;
+}
+
+// ------------------------------------------------------------ visibility
+
+void RobberySimulation::recomputeVisibility() {
+    memset(mTileVisibleMap, 0, sizeof(mTileVisibleMap));
+    if (fullToSub(mRobberIndex) >= 0) {
+        recomputeVisibilityInt();
+    } else {
+        memset(mTargetVisibleMap, 0, sizeof(mTargetVisibleMap));
+        memset(mTargetVisibleUnderSlipMap, 0, sizeof(mTargetVisibleUnderSlipMap));
+        memset(mTargetShroudPunchThroughMap, 0, sizeof(mTargetShroudPunchThroughMap));
+    }
+}
+
+void RobberySimulation::recomputeVisibilityInt() {
+    VisibilityInput in;
+    for (int s = 0; s < kNumVisTiles; s++) {
+        int full = subToFull(s);
+        uint64_t m = mRules->getPropertyMask(mHouseMapIDs[full], mHouseMapCellStates[full]);
+        in.visionBlocking[s] = (m & bit(visionBlocking)) != 0;
+        in.thinShroud[s] = (m & bit(thinShroud)) != 0;
+        bool livingMobile =
+            mHouseMapMobileIDs[full] != 0 &&
+            !mRules->isPropertySet(mHouseMapMobileIDs[full], mHouseMapMobileCellStates[full], stuck);
+        in.punchable[s] = livingMobile || (m & bit(family)) != 0;
+    }
+    int sub = fullToSub(mRobberIndex);
+    in.robberCol = sub % 13;
+    in.robberRow = sub / 13;
+    VisibilityResult out;
+    computeRobberVisibility(in, &out);
+    memcpy(mTileVisibleMap, out.tileVisible, sizeof(mTileVisibleMap));
+    memcpy(mTargetVisibleMap, out.targetVisible, sizeof(mTargetVisibleMap));
+    memcpy(mTargetVisibleUnderSlipMap, out.targetUnderSlip, sizeof(mTargetVisibleUnderSlipMap));
+    memcpy(mTargetShroudPunchThroughMap, out.targetPunchThrough,
+           sizeof(mTargetShroudPunchThroughMap));
+}
+
+void RobberySimulation::stepShroudFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
+                                        uint8_t *outUnderSlipCanvas) {
+    if (!mHouseMapSet) {
+        return;
+    }
+    const double f = inFrameRateFactor;
+    bool onVault = mRobberIndex == mGoalIndex;
+    easePunchThrough(mShroudPunchThroughMap, mTargetShroudPunchThroughMap, onVault, f);
+    uint8_t scratch[kShroudCanvas * kShroudCanvas];
+    easeAndRenderShroud(mVisibleMap, mTargetVisibleMap, mShroudPunchThroughMap, onVault, 2, 255,
+                        20, 5, 10, f, outMainCanvas != nullptr ? outMainCanvas : scratch);
+    easeAndRenderShroud(mVisibleUnderSlipMap, mTargetVisibleUnderSlipMap, mShroudPunchThroughMap,
+                        onVault, 2, 0, 60, 1, 6, f,
+                        outUnderSlipCanvas != nullptr ? outUnderSlipCanvas : scratch);
+
+    const float up = (float)(20 * f / 255), upFast = (float)(60 * f / 255);
+    const float down = (float)(f / 255);
+    for (int s = 0; s < kNumVisTiles; s++) {
+        int full = subToFull(s);
+        bool seen = mBlockVisibilityFading || mTileVisibleMap[s];
+        float &w = mHouseMapCellFadesWorking[full];
+        float &mf = mHouseMapMobileCellFades[full];
+        if (seen) {
+            w += mRules->getNumOrientations(mHouseMapIDs[full], 0) == 16 ? upFast : up;
+            if (w > 1) w = 1;
+            mf += up;
+            if (mf > 1) mf = 1;
+        } else {
+            w -= down;
+            if (w < 0) w = 0;
+            mf -= down;
+            if (mf < 0) mf = 0;
+        }
+    }
+    propagateVisibilityFades(up, down);
+}
+
+void RobberySimulation::propagateVisibilityFades(float inFadeRevealStep, float inFadeHideStep) {
+    const int D = mFullMapD;
+    const int cells = D * D;
+    std::vector<uint8_t> steppedDown(cells, 0), steppedUp(cells, 0), mobileUp(cells, 0);
+    for (int i = 0; i < cells; i++) {
+        float &shown = mHouseMapCellFades[i];
+        float working = mHouseMapCellFadesWorking[i];
+        if (working >= shown) {
+            shown = working;
+        } else {
+            shown -= inFadeHideStep;
+            steppedDown[i] = 1;
+            if (shown < working) {
+                shown = working;
+            }
+        }
+    }
+    static const int kDX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+    static const int kDY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    auto vbAt = [&](int inX, int inY) {
+        return inX >= 0 && inX < D && inY >= 0 && inY < D &&
+               isMapPropertySet(inX + inY * D, visionBlocking);
+    };
+    for (int s = 0; s < kNumVisTiles; s++) {
+        int full = subToFull(s);
+        float w = mHouseMapCellFadesWorking[full];
+        if (w <= 0 || isMapPropertySet(full, visionBlocking)) {
+            continue;
+        }
+        int x = full % D, y = full / D;
+        for (int k = 0; k < 8; k++) {
+            int nx = x + kDX[k], ny = y + kDY[k];
+            if (nx < 0 || nx >= D || ny < 0 || ny >= D) {
+                continue;
+            }
+            int n = nx + ny * D;
+            if (kDX[k] != 0 && kDY[k] != 0 && vbAt(x + kDX[k], y) && vbAt(x, y + kDY[k]) &&
+                !isMapPropertySet(n, visionBlocking)) {
+                continue;
+            }
+            if (!steppedUp[n] && w > mHouseMapCellFades[n]) {
+                float step = inFadeRevealStep + (steppedDown[n] ? inFadeHideStep : 0);
+                mHouseMapCellFades[n] += step;
+                if (mHouseMapCellFades[n] > w) mHouseMapCellFades[n] = w;
+                steppedUp[n] = 1;
+            }
+            if (!mobileUp[n] && w > mHouseMapMobileCellFades[n]) {
+                mHouseMapMobileCellFades[n] += inFadeRevealStep;
+                if (mHouseMapMobileCellFades[n] > w) mHouseMapMobileCellFades[n] = w;
+                mobileUp[n] = 1;
+            }
+        }
+    }
+    bool visited[kNumVisTiles];
+    for (int s = 0; s < kNumVisTiles; s++) {
+        int full = subToFull(s);
+        if (mHouseMapCellFades[full] > 0 &&
+            mRules->getNumOrientations(mHouseMapIDs[full], 0) == 16) {
+            memset(visited, 0, sizeof(visited));
+            visited[s] = true;
+            setConnectedFadeRecursive(mHouseMapCellFades[full], mHouseMapIDs[full], s, visited);
+        }
+    }
+}
+
+void RobberySimulation::setConnectedFadeRecursive(float inTargetFadeValue, int inStartTileID,
+                                                  int inCurrentIndex, bool *inVisitedFlags) {
+    // An explicit stack: the flood may cover the whole window.
+    int stack[kNumVisTiles];
+    int top = 0;
+    stack[top++] = inCurrentIndex;
+    while (top > 0) {
+        int s = stack[--top];
+        int c = s % 13, r = s / 13;
+        const int nc[4] = {c, c, c - 1, c + 1};
+        const int nr[4] = {r + 1, r - 1, r, r};
+        for (int k = 0; k < 4; k++) {
+            if (nc[k] < 0 || nc[k] > 12 || nr[k] < 0 || nr[k] > 12) {
+                continue;
+            }
+            int n = nc[k] + nr[k] * 13;
+            if (inVisitedFlags[n]) {
+                continue;
+            }
+            inVisitedFlags[n] = true;
+            int full = subToFull(n);
+            if (mHouseMapCellFades[full] < inTargetFadeValue &&
+                mRules->isInGroup(inStartTileID, mHouseMapIDs[full])) {
+                mHouseMapCellFades[full] = inTargetFadeValue;
+                stack[top++] = n;
+            }
+        }
+    }
+}

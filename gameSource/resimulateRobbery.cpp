@@ -1,0 +1,86 @@
+#include "resimulateRobbery.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "RobberyReplay.h"
+
+void resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
+                       int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome) {
+    ResimOutcome &out = *outOutcome;
+    RobberyReplay replay(inRules);
+    replay.setHouseMap(inHouseMap);
+    replay.setWifeMoney(inWifeMoney);
+    replay.setMoveList(inMoveList);
+    if (inBackpack != nullptr) {
+        replay.setBackpack(inBackpack);
+    }
+    out.toolsUsed.clear();
+    out.entriesPlayed = 0;
+    // Each entry takes at most three presses; the bound keeps a broken
+    // replay from spinning.
+    long long guard = 4LL * (long long)(inMoveList != nullptr ? strlen(inMoveList) : 0) + 16;
+    while (!replay.getMoveListExhausted() && guard-- > 0) {
+        replay.takeStep();
+        if (replay.getToolJustUsed()) {
+            const std::vector<std::string> &moves = replay.getMoveEntries();
+            int tool = -1, target;
+            if (!moves.empty() && sscanf(moves.back().c_str(), "t%d@%d", &tool, &target) == 2) {
+                bool found = false;
+                for (auto &record : out.toolsUsed) {
+                    if (record.first == tool) {
+                        record.second++;
+                        found = true;
+                    }
+                }
+                if (!found) {
+                    out.toolsUsed.emplace_back(tool, 1);
+                }
+            }
+        }
+    }
+    replay.processFamilyAndMobilesAtEnd();
+    out.success = replay.getSuccess();
+    out.dead = replay.getDead();
+    out.deathSourceID = replay.getDeathSourceID();
+    out.deathSourceState = replay.getDeathSourceState();
+    out.wifeKilledRobber = replay.getWifeKilledRobber();
+    out.wifeKilled = replay.getWifeKilled();
+    out.wifeRobbed = replay.getWifeRobbed();
+    out.familyKilledCount = replay.getFamilyKilledCount();
+    out.wifeMoney = replay.getWifeMoney();
+    out.backpackAfter = replay.getBackpack();
+    out.entriesPlayed = (int)replay.getMoveEntries().size();
+    out.entriesRefused = replay.getNumEntriesRefused();
+    out.finalMap = replay.getHouseMap();
+}
+
+std::string formatResimOutcome(const ResimOutcome &inOutcome) {
+    std::string s;
+    char line[256];
+    snprintf(line, sizeof(line),
+             "success %d\ndead %d\ndeath_source %d:%d\nwife_killed_robber %d\nwife_killed %d\n"
+             "wife_robbed %d\nfamily_killed_count %d\nwife_money %d\n",
+             inOutcome.success, inOutcome.dead ? 1 : 0, inOutcome.deathSourceID,
+             inOutcome.deathSourceState, inOutcome.wifeKilledRobber ? 1 : 0,
+             inOutcome.wifeKilled ? 1 : 0, inOutcome.wifeRobbed ? 1 : 0,
+             inOutcome.familyKilledCount, inOutcome.wifeMoney);
+    s += line;
+    s += "tools_used ";
+    if (inOutcome.toolsUsed.empty()) {
+        s += "#";
+    }
+    for (size_t k = 0; k < inOutcome.toolsUsed.size(); k++) {
+        if (k > 0) {
+            s += "#";
+        }
+        s += std::to_string(inOutcome.toolsUsed[k].first) + ":" +
+             std::to_string(inOutcome.toolsUsed[k].second);
+    }
+    s += "\nbackpack_after " + inOutcome.backpackAfter + "\n";
+    snprintf(line, sizeof(line), "moves_played %d\nmoves_refused %d\n", inOutcome.entriesPlayed,
+             inOutcome.entriesRefused);
+    s += line;
+    s += "final_map " + inOutcome.finalMap + "\n";
+    return s;
+}

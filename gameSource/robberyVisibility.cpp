@@ -1,0 +1,412 @@
+#include "robberyVisibility.h"
+
+#include <math.h>
+#include <string.h>
+
+#include <vector>
+
+#include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
+
+static inline int tileIndex(int inCol, int inRow) { return inCol + inRow * kVisTiles; }
+static inline int visIndex(int inU, int inV) { return inU + inV * kVisCells; }
+// Tile of a vis cell given in storage coordinates (v downwards).
+static inline int tileOfVis(int inU, int inV) {
+    return tileIndex(inU / 2, (kVisCells - 1 - inV) / 2);
+}
+
+// Integer square root, truncated.
+static long long isqrtLL(long long inValue) {
+    if (inValue <= 0) {
+        return 0;
+    }
+    long long r = (long long)sqrt((double)inValue);
+    while (r * r > inValue) {
+        r--;
+    }
+    while ((r + 1) * (r + 1) <= inValue) {
+        r++;
+    }
+    return r;
+}
+
+void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *outResult) {
+    VisibilityResult &out = *outResult;
+    memset(&out, 0, sizeof(out));
+    const int rX = inInput.robberCol, rY = inInput.robberRow;
+    if (rX < 0 || rX >= kVisTiles || rY < 0 || rY >= kVisTiles) {
+        return;
+    }
+    const bool *vb = inInput.visionBlocking;
+    auto vbAt = [&](int inCol, int inRow) {
+        return inCol >= 0 && inCol < kVisTiles && inRow >= 0 && inRow < kVisTiles &&
+               vb[tileIndex(inCol, inRow)];
+    };
+
+    // 1. Between walls.
+    bool betweenWalls = (vbAt(rX - 1, rY) && vbAt(rX + 1, rY)) ||
+                        (vbAt(rX, rY - 1) && vbAt(rX, rY + 1));
+
+    // 2. Blocking map; 3. corner leaks close the gap on the far side.
+    bool blocking[kNumVisTiles];
+    memcpy(blocking, vb, sizeof(blocking));
+    cornerLeak leaks[144];
+    int numLeaks = 0;
+    for (int y = 0; y < kVisTiles - 1; y++) {
+        for (int x = 0; x < kVisTiles - 1; x++) {
+            bool ll = vb[tileIndex(x, y)], lr = vb[tileIndex(x + 1, y)];
+            bool ul = vb[tileIndex(x, y + 1)], ur = vb[tileIndex(x + 1, y + 1)];
+            if (ll && ur && !ul && !lr) {
+                leaks[numLeaks++] = {{x, y + 1}, {x + 1, y}, 1};
+            } else if (ul && lr && !ll && !ur) {
+                leaks[numLeaks++] = {{x, y}, {x + 1, y + 1}, 2};
+            }
+        }
+    }
+    for (int i = 0; i < numLeaks; i++) {
+        const cornerLeak &l = leaks[i];
+        if (l.caseType == 1) {
+            if (rX <= l.a.x && rY >= l.a.y) {
+                blocking[tileIndex(l.b.x, l.b.y)] = true;
+            } else if (rX >= l.b.x && rY <= l.b.y) {
+                blocking[tileIndex(l.a.x, l.a.y)] = true;
+            }
+        } else {
+            if (rX <= l.a.x && rY <= l.a.y) {
+                blocking[tileIndex(l.b.x, l.b.y)] = true;
+            } else if (rX >= l.b.x && rY >= l.b.y) {
+                blocking[tileIndex(l.a.x, l.a.y)] = true;
+            }
+        }
+    }
+
+    // 4. Rays from the eye to the centre of every vis cell.
+    bool vis[kNumVisCells];
+    bool queued[kNumVisCells];
+    int hitCount[kNumVisTiles];
+    bool seen[kNumVisTiles];
+    memset(vis, 0, sizeof(vis));
+    memset(queued, 0, sizeof(queued));
+    memset(hitCount, 0, sizeof(hitCount));
+    memset(seen, 0, sizeof(seen));
+    const long long eyeX = (2 * rX + 1) * 1260LL, eyeY = (2 * rY + 1) * 1260LL;
+    for (int v = 0; v < kVisCells; v++) {
+        int y = kVisCells - 1 - v;
+        for (int u = 0; u < kVisCells; u++) {
+            long long tx = 630 + 1260LL * u, ty = 630 + 1260LL * y;
+            int tCol = u / 2, tRow = y / 2;
+            long long dX = tx - eyeX, dY = ty - eyeY;
+            long long dist = isqrtLL(dX * dX + dY * dY);
+            long long n = dist / 356;
+            int excused = 0;
+            bool hit = false;
+            for (long long s = 1; s < n - 1; s++) {
+                long long sx = eyeX + dX * s / n;
+                long long sy = eyeY + dY * s / n;
+                int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
+                if (sCol == tCol && sRow == tRow && excused < 2) {
+                    excused++;
+                } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles &&
+                           blocking[tileIndex(sCol, sRow)]) {
+                    hit = true;
+                    break;
+                }
+            }
+            if (hit) {
+                continue;
+            }
+            int vi = visIndex(u, v);
+            int t = tileIndex(tCol, tRow);
+            vis[vi] = true;
+            hitCount[t]++;
+            if (!blocking[t] || vb[t]) {
+                seen[t] = true;
+            }
+            if (blocking[t]) {
+                vis[vi] = false;
+                hitCount[t]--;
+                int dc = tCol - rX, dr = tRow - rY;
+                bool near = dc >= -1 && dc <= 1 && dr >= -1 && dr <= 1;
+                if (betweenWalls && vb[t] && near) {
+                    queued[vi] = true;
+                } else if (inInput.thinShroud[t]) {
+                    queued[vi] = true;
+                }
+            }
+        }
+    }
+
+    // 5. Tiles connected to the robber's through seen open tiles.
+    bool reached[kNumVisTiles];
+    memset(reached, 0, sizeof(reached));
+    int stack[kNumVisTiles * 4 + 1];
+    int top = 0;
+    int start = tileIndex(rX, rY);
+    reached[start] = true;
+    stack[top++] = start;
+    while (top > 0) {
+        int t = stack[--top];
+        int c = t % kVisTiles, r = t / kVisTiles;
+        const int nc[4] = {c, c, c - 1, c + 1};
+        const int nr[4] = {r - 1, r + 1, r, r};
+        for (int k = 0; k < 4; k++) {
+            if (nc[k] < 0 || nc[k] >= kVisTiles || nr[k] < 0 || nr[k] >= kVisTiles) {
+                continue;
+            }
+            int n = tileIndex(nc[k], nr[k]);
+            if (reached[n]) {
+                continue;
+            }
+            reached[n] = true;
+            if (seen[n] && !blocking[n] && !vb[n]) {
+                stack[top++] = n;
+            }
+        }
+    }
+    for (int t = 0; t < kNumVisTiles; t++) {
+        if (seen[t] && !reached[t]) {
+            seen[t] = false;
+            int c = t % kVisTiles, r = t / kVisTiles;
+            for (int du = 0; du < 2; du++) {
+                for (int dv = 0; dv < 2; dv++) {
+                    int u = 2 * c + du;
+                    int v = kVisCells - 1 - (2 * r + dv);
+                    vis[visIndex(u, v)] = false;
+                }
+            }
+        }
+    }
+
+    // 6. Vis cells connected to the robber's vis cell through visible ones.
+    bool marked[kNumVisCells];
+    memset(marked, 0, sizeof(marked));
+    int visStack[kNumVisCells * 4 + 1];
+    top = 0;
+    int visStart = visIndex(2 * rX, kVisCells - 1 - 2 * rY);
+    marked[visStart] = true;
+    visStack[top++] = visStart;
+    while (top > 0) {
+        int c = visStack[--top];
+        int u = c % kVisCells, v = c / kVisCells;
+        const int nu[4] = {u, u, u - 1, u + 1};
+        const int nv[4] = {v + 1, v - 1, v, v};
+        for (int k = 0; k < 4; k++) {
+            if (nu[k] < 0 || nu[k] >= kVisCells || nv[k] < 0 || nv[k] >= kVisCells) {
+                continue;
+            }
+            int n = visIndex(nu[k], nv[k]);
+            if (!marked[n] && vis[n]) {
+                marked[n] = true;
+                visStack[top++] = n;
+            }
+        }
+    }
+    for (int c = 0; c < kNumVisCells; c++) {
+        if (vis[c] && !marked[c]) {
+            vis[c] = false;
+            int t = tileOfVis(c % kVisCells, c / kVisCells);
+            hitCount[t]--;
+            if (seen[t] && hitCount[t] == 0) {
+                seen[t] = false;
+            }
+        }
+    }
+
+    // 7. Notch filling into a copy.
+    bool T[kNumVisCells];
+    memcpy(T, vis, sizeof(T));
+    auto V = [&](int inU, int inV) { return vis[visIndex(inU, inV)]; };
+    for (int v = 1; v <= 22; v++) {
+        for (int u = 1; u <= 22; u++) {
+            if (!V(u - 1, v) && !V(u, v) && !V(u + 1, v) && !V(u - 1, v + 3) && !V(u, v + 3) &&
+                !V(u + 1, v + 3)) {
+                bool fill = true;
+                for (int row = v + 1; row <= v + 2; row++) {
+                    if (V(u, row) || !(V(u - 1, row) || V(u + 1, row))) {
+                        fill = false;
+                    }
+                }
+                if (fill) {
+                    T[visIndex(u, v + 1)] = true;
+                    T[visIndex(u, v + 2)] = true;
+                }
+            }
+            if (!V(u, v - 1) && !V(u, v) && !V(u, v + 1) && !V(u + 3, v - 1) && !V(u + 3, v) &&
+                !V(u + 3, v + 1)) {
+                bool fill = true;
+                for (int col = u + 1; col <= u + 2; col++) {
+                    if (V(col, v) || !(V(col, v - 1) || V(col, v + 1))) {
+                        fill = false;
+                    }
+                }
+                if (fill) {
+                    T[visIndex(u + 1, v)] = true;
+                    T[visIndex(u + 2, v)] = true;
+                }
+            }
+        }
+    }
+
+    // 8. Under-slip target: widened three times.
+    bool slip[kNumVisCells];
+    memcpy(slip, vis, sizeof(slip));
+    for (int round = 0; round < 3; round++) {
+        bool wider[kNumVisCells];
+        memcpy(wider, slip, sizeof(wider));
+        for (int v = 0; v < kVisCells; v++) {
+            for (int u = 0; u < kVisCells; u++) {
+                if (!slip[visIndex(u, v)]) {
+                    continue;
+                }
+                if (u > 0) wider[visIndex(u - 1, v)] = true;
+                if (u < kVisCells - 1) wider[visIndex(u + 1, v)] = true;
+                if (v > 0) wider[visIndex(u, v - 1)] = true;
+                if (v < kVisCells - 1) wider[visIndex(u, v + 1)] = true;
+            }
+        }
+        memcpy(slip, wider, sizeof(slip));
+    }
+
+    // 9. Visible target, with the queued wall faces.
+    bool target[kNumVisCells];
+    for (int c = 0; c < kNumVisCells; c++) {
+        target[c] = T[c] || queued[c];
+    }
+
+    // 10. Half-cell shift on open ground.
+    bool S[kNumVisCells];
+    memcpy(S, target, sizeof(S));
+    for (int v = 0; v < kVisCells; v++) {
+        for (int u = 0; u < kVisCells; u++) {
+            if (target[visIndex(u, v)] || blocking[tileOfVis(u, v)]) {
+                continue;
+            }
+            if (v > 0 && target[visIndex(u, v - 1)]) {
+                S[visIndex(u, v)] = true;
+            }
+            if (v < kVisCells - 1 && target[visIndex(u, v + 1)]) {
+                S[visIndex(u, v + 1)] = false;
+            }
+        }
+    }
+
+    // 11. Both targets move up one vis row.
+    for (int r = 0; r < kVisCells - 1; r++) {
+        memcpy(&S[r * kVisCells], &S[(r + 1) * kVisCells], sizeof(bool) * kVisCells);
+        memcpy(&slip[r * kVisCells], &slip[(r + 1) * kVisCells], sizeof(bool) * kVisCells);
+    }
+    memcpy(out.targetVisible, S, sizeof(S));
+    memcpy(out.targetUnderSlip, slip, sizeof(slip));
+
+    // 12. Punch-through.
+    for (int t = 0; t < kNumVisTiles; t++) {
+        out.tileVisible[t] = seen[t];
+        out.targetPunchThrough[t] = seen[t] && inInput.punchable[t];
+    }
+}
+
+void easePunchThrough(uint8_t *ioPunchThrough, const bool *inTarget, bool inRobberOnVault,
+                      double inFrameRateFactor) {
+    int down = (int)lrint(20 * inFrameRateFactor);
+    int up = (int)lrint(5 * inFrameRateFactor);
+    for (int t = 0; t < kNumVisTiles; t++) {
+        int value = ioPunchThrough[t];
+        if (inRobberOnVault) {
+            value = 255;
+        } else if (inTarget[t] && value != 0) {
+            value -= down;
+            if (value < 0) value = 0;
+        } else if (!inTarget[t] && value != 255) {
+            value += up;
+            if (value > 255) value = 255;
+        }
+        ioPunchThrough[t] = (uint8_t)value;
+    }
+}
+
+void easeAndRenderShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap,
+                         const uint8_t *inPunchThrough, bool inRobberOnVault, int inBlowUpFactor,
+                         uint8_t inBorderFill, int inChangeRateReveal, int inChangeRateHide,
+                         int inNumBlurRounds, double inFrameRateFactor,
+                         uint8_t outCanvas[kShroudCanvas * kShroudCanvas]) {
+    int reveal = (int)lrint(inChangeRateReveal * inFrameRateFactor);
+    int hide = (int)lrint(inChangeRateHide * inFrameRateFactor);
+    for (int c = 0; c < kNumVisCells; c++) {
+        int value = ioVisibleMap[c];
+        if (inRobberOnVault) {
+            value = 255;
+        } else if (inTargetVisibleMap[c] && value != 0) {
+            value -= reveal;
+            if (value < 0) value = 0;
+        } else if (!inTargetVisibleMap[c] && value != 255) {
+            value += hide;
+            if (value > 255) value = 255;
+        }
+        ioVisibleMap[c] = (uint8_t)value;
+    }
+
+    if (inBlowUpFactor < 1 || inBlowUpFactor > 2) {
+        inBlowUpFactor = 2;
+    }
+    const int W = kShroudCanvas;
+    const int content = kVisCells * inBlowUpFactor;
+    const int border = (W - content) / 2;
+    memset(outCanvas, inBorderFill, W * W);
+    for (int v = 0; v < kVisCells; v++) {
+        for (int u = 0; u < kVisCells; u++) {
+            uint8_t value = ioVisibleMap[visIndex(u, v)];
+            for (int by = 0; by < inBlowUpFactor; by++) {
+                uint8_t *row = &outCanvas[(border + v * inBlowUpFactor + by) * W + border +
+                                          u * inBlowUpFactor];
+                memset(row, value, inBlowUpFactor);
+            }
+        }
+    }
+
+    // Every canvas pixel but the outermost ring.
+    static const std::vector<int> sInterior = [] {
+        std::vector<int> v;
+        for (int y = 1; y < kShroudCanvas - 1; y++) {
+            for (int x = 1; x < kShroudCanvas - 1; x++) {
+                v.push_back(x + y * kShroudCanvas);
+            }
+        }
+        return v;
+    }();
+    const int numInterior = (W - 2) * (W - 2);
+    FastBoxBlurFilter blur;
+    int firstRounds = inNumBlurRounds / 2 - 2;
+    if (firstRounds < 0) firstRounds = 0;
+    for (int i = 0; i < firstRounds; i++) {
+        blur.applySubRegion(outCanvas, sInterior.data(), numInterior, W, W);
+    }
+
+    const int block = 2 * inBlowUpFactor;
+    for (int t = 0; t < kNumVisTiles; t++) {
+        uint8_t bound = inPunchThrough[t];
+        if (bound >= 255) {
+            continue;
+        }
+        int col = t % kVisTiles, row = t / kVisTiles;
+        int x0 = border + col * block;
+        int y0 = border + (kVisTiles - 1 - row) * block;
+        for (int y = y0; y < y0 + block; y++) {
+            for (int x = x0; x < x0 + block; x++) {
+                if (outCanvas[y * W + x] > bound) {
+                    outCanvas[y * W + x] = bound;
+                }
+            }
+        }
+    }
+
+    for (int i = firstRounds; i < inNumBlurRounds; i++) {
+        blur.applySubRegion(outCanvas, sInterior.data(), numInterior, W, W);
+    }
+
+    for (int y = 0; y < W; y++) {
+        for (int x = 0; x < W; x++) {
+            if (x <= 4 || x >= W - 5 || y <= 4 || y >= W - 5) {
+                outCanvas[y * W + x] = 0;
+            }
+        }
+    }
+}

@@ -1,0 +1,188 @@
+// The determinism corpus: random robberies over random houses built from the
+// shipped objects.  The live robbery, its replay and the headless
+// re-simulation must end the same way with the same house.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "RobberyReplay.h"
+#include "RobberySimulation.h"
+#include "resimulateRobbery.h"
+#include "simTestHouses.h"
+
+namespace {
+
+// A random house: exterior walls, a vault, and a mix of every kind of
+// object the shipped data has, in rest state 0.
+std::string randomHouse(std::mt19937 &inRng, int inD) {
+    TestHouse h(inD);
+    static const int kinds[] = {oBrick,   oBrick,     oBrick,      oSteel,       oDoorWood,
+                                oDoorPower, oDoorSteel, oWindow,   oPetGate,     oBeadCurtain,
+                                oTable,   oBookshelf, oPit,        oPlate,       oPlate,
+                                oSpikes,  oElectricFloor, oLaserGrid, oChainedDog, oCamera,
+                                oLamp,    oGenerator, oWire,       oWire,        oWireH,
+                                oWireV,   oCrossing,  oSwitch,     oDog,         oCat};
+    const int numKinds = sizeof(kinds) / sizeof(kinds[0]);
+    int interior = (inD - 2) * (inD - 2);
+    int objects = interior * (20 + inRng() % 25) / 100;
+    for (int k = 0; k < objects; k++) {
+        int x = 1 + inRng() % (inD - 2), y = 1 + inRng() % (inD - 2);
+        if (x == 1 && y == inD / 2) continue;  // keep the doorway free
+        h.put(x, y, kinds[inRng() % numKinds]);
+    }
+    // Family members and the vault last, so nothing overwrites them.
+    static const int family[] = {oWife, oSon, oDaughter};
+    for (int f : family) {
+        if (inRng() % 3 != 0) {
+            h.put(2 + inRng() % (inD - 3), 1 + inRng() % (inD - 2), f);
+        }
+    }
+    h.put(inD - 2 - inRng() % 4, 1 + inRng() % (inD - 2), oVault);
+    return h.map();
+}
+
+struct Outcome {
+    int success;
+    bool dead;
+    int deathID, deathState;
+    bool wifeKilledRobber, wifeKilled, wifeRobbed;
+    int killed;
+    int wifeMoney;
+    std::string map;
+    std::string moves;
+};
+
+// Plays a robbery with random keys and tool uses.
+Outcome playLive(const std::string &inMap, const std::string &inBackpack, int inWifeMoney,
+                 std::mt19937 &inRng) {
+    RobberySimulation sim(shippedRules());
+    sim.setHouseMap(inMap.c_str());
+    sim.setWifeMoney(inWifeMoney);
+    std::vector<std::pair<int, int>> pack;
+    {
+        size_t start = 0;
+        while (start < inBackpack.size()) {
+            size_t hash = inBackpack.find('#', start);
+            if (hash == std::string::npos) hash = inBackpack.size();
+            int id, q;
+            if (sscanf(inBackpack.substr(start, hash - start).c_str(), "%d:%d", &id, &q) == 2) {
+                pack.emplace_back(id, q);
+            }
+            start = hash + 1;
+        }
+    }
+    int actions = 10 + inRng() % 80;
+    for (int a = 0; a < actions && sim.getSuccess() == 0 && !sim.getDead(); a++) {
+        int roll = inRng() % 100;
+        if (roll < 18 && !pack.empty()) {
+            auto &slot = pack[inRng() % pack.size()];
+            if (slot.second <= 0) continue;
+            sim.startUsingTool(slot.first);
+            const std::vector<int> targets = sim.getToolTargets();
+            if (targets.empty() || inRng() % 5 == 0) {
+                sim.stopUsingTool();
+                continue;
+            }
+            int target = targets[inRng() % targets.size()];
+            sim.pickToolTarget(target);
+            if (sim.fireToolAt(target)) {
+                slot.second--;
+            }
+        } else if (roll < 20) {
+            sim.moveRobber(sim.getRobberIndex());  // a refused move: a wait
+        } else {
+            // Mostly east, towards the vault.
+            static const int keys[] = {kKeyRight, kKeyRight, kKeyUp, kKeyDown, kKeyLeft,
+                                       kKeyRight, kKeyUp, kKeyDown};
+            sim.specialKeyDown(keys[inRng() % 8]);
+        }
+    }
+    Outcome o;
+    o.moves = sim.getMoveList();  // "S" when given up
+    sim.processFamilyAndMobilesAtEnd();
+    o.success = sim.getSuccess();
+    o.dead = sim.getDead();
+    o.deathID = sim.getDeathSourceID();
+    o.deathState = sim.getDeathSourceState();
+    o.wifeKilledRobber = sim.getWifeKilledRobber();
+    o.wifeKilled = sim.getWifeKilled();
+    o.wifeRobbed = sim.getWifeRobbed();
+    o.killed = sim.getFamilyKilledCount();
+    o.wifeMoney = sim.getWifeMoney();
+    o.map = sim.getHouseMap();
+    return o;
+}
+
+TEST(Corpus, LiveReplayAndResimulationAgree) {
+    const int kRobberies = 1000;
+    std::mt19937 rng(20261221);
+    int successes = 0, deaths = 0, left = 0, toolUses = 0, familyDeaths = 0;
+    for (int n = 0; n < kRobberies; n++) {
+        int d = n % 10 == 9 ? 15 + 2 * (rng() % 3) : 13;
+        std::string map = randomHouse(rng, d);
+        std::string backpack = "300:2#301:1#302:2#303:1#304:2#305:3#306:1";
+        int money = rng() % 1000;
+        Outcome live = playLive(map, backpack, money, rng);
+        bool gaveUp = live.moves.size() >= 1 && live.moves.back() == 'S';
+
+        ResimOutcome resim;
+        resimulateRobbery(shippedRules(), map.c_str(), live.moves.c_str(), money,
+                          backpack.c_str(), &resim);
+
+        RobberyReplay replay(shippedRules());
+        replay.setHouseMap(map.c_str());
+        replay.setWifeMoney(money);
+        replay.setBackpack(backpack.c_str());
+        replay.setMoveList(live.moves.c_str());
+        replay.playAtFullSpeed();
+        int frames = 0;
+        while (!replay.getMoveListExhausted() && frames++ < 100000) replay.step(1.0);
+        replay.processFamilyAndMobilesAtEnd();
+
+        SCOPED_TRACE("robbery " + std::to_string(n) + " moves " + live.moves);
+        ASSERT_EQ(0, resim.entriesRefused);
+        ASSERT_EQ(0, replay.getNumEntriesRefused());
+        ASSERT_EQ(live.success, resim.success);
+        ASSERT_EQ(live.success, replay.getSuccess());
+        ASSERT_EQ(live.dead || gaveUp, resim.dead);
+        ASSERT_EQ(live.dead || gaveUp, replay.getDead());
+        if (live.dead) {
+            ASSERT_EQ(live.deathID, resim.deathSourceID);
+            ASSERT_EQ(live.deathState, resim.deathSourceState);
+            ASSERT_EQ(live.deathID, replay.getDeathSourceID());
+        }
+        ASSERT_EQ(live.wifeKilledRobber, resim.wifeKilledRobber);
+        ASSERT_EQ(live.wifeKilled, resim.wifeKilled);
+        ASSERT_EQ(live.wifeRobbed, resim.wifeRobbed);
+        ASSERT_EQ(live.killed, resim.familyKilledCount);
+        ASSERT_EQ(live.killed, replay.getFamilyKilledCount());
+        ASSERT_EQ(live.wifeMoney, resim.wifeMoney);
+        ASSERT_EQ(live.map, resim.finalMap);
+        ASSERT_EQ(live.map, replay.getHouseMap());
+        // The replay records the same moves again; its "S" ends it dead, so
+        // it adds none of its own.
+        std::string again = replay.getMoveList();
+        ASSERT_EQ(live.moves, gaveUp ? (again == "#" ? "S" : again + "#S") : again);
+
+        successes += live.success == 1;
+        left += live.success == 2;
+        deaths += live.dead;
+        familyDeaths += live.killed;
+        for (auto &t : resim.toolsUsed) toolUses += t.second;
+    }
+    // The corpus exercises the interesting endings.
+    EXPECT_GT(successes, 5);
+    EXPECT_GT(deaths, 100);
+    EXPECT_GT(left, 5);
+    EXPECT_GT(toolUses, 300);
+    EXPECT_GT(familyDeaths, 10);
+    printf("corpus: %d vault, %d left, %d dead, %d tool uses, %d family killed\n", successes, left,
+           deaths, toolUses, familyDeaths);
+}
+
+}  // namespace

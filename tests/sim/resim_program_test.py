@@ -1,0 +1,91 @@
+#!/usr/bin/env python3
+"""The re-simulator program, driven the way the server drives it."""
+import os
+import subprocess
+import sys
+import tempfile
+
+resim, elements = sys.argv[1], sys.argv[2]
+
+
+def house(objects):
+    cells = []
+    for i in range(169):
+        x, y = i % 13, i // 13
+        cells.append('1' if x in (0, 12) or y in (0, 12) else '0')
+    cells[78] = '0'
+    for (x, y), cell in objects.items():
+        cells[x + y * 13] = cell
+    return '#'.join(cells)
+
+
+def run(args, stdin=None):
+    return subprocess.run([resim, '--elements', elements] + args, input=stdin,
+                          capture_output=True, text=True, timeout=60)
+
+
+def outcome(stdout):
+    block = stdout.split('--- outcome\n', 1)[1]
+    return dict(line.split(' ', 1) for line in block.splitlines())
+
+
+failures = []
+
+
+def check(name, cond):
+    if not cond:
+        failures.append(name)
+
+
+with tempfile.TemporaryDirectory() as tmp:
+    mapPath = os.path.join(tmp, 'map.txt')
+    movesPath = os.path.join(tmp, 'moves.txt')
+    # A window smashed with the crowbar; the hungry dog behind it wins.
+    with open(mapPath, 'w') as f:
+        f.write(house({(3, 6): '13', (5, 6): '80', (9, 6): '999', (3, 5): '2', (3, 7): '2'}) + '\n')
+    with open(movesPath, 'w') as f:
+        f.write('m79#m80#t301@81#m81#m82\n')
+    r = run(['--map', mapPath, '--moves', movesPath, '--wife-money', '120', '--backpack', '301:1'])
+    check('exit code', r.returncode == 0)
+    o = outcome(r.stdout)
+    check('success', o.get('success') == '0')
+    check('dead', o.get('dead') == '1')
+    check('death source', o.get('death_source') == '80:1')
+    check('tools', o.get('tools_used') == '301:1')
+    check('backpack', o.get('backpack_after') == '#')
+    check('wife money', o.get('wife_money') == '120')
+    final = o.get('final_map', '').split('#')
+    check('map size', len(final) == 169)
+    check('window smashed', final[81] == '13:2')
+    check('dog home', final[83] == '80')
+    check('tool line', 'Applying transition for 301 at index 81' in r.stdout)
+
+    # The map from standard input; walking to the vault.
+    with open(movesPath, 'w') as f:
+        f.write('m79#m80')
+    r = run(['--map', '-', '--moves', movesPath], stdin=house({(2, 6): '999'}))
+    o = outcome(r.stdout)
+    check('stdin success', o.get('success') == '1' and o.get('dead') == '0')
+
+    # A given-up robbery with junk entries: consumed, counted.
+    with open(movesPath, 'w') as f:
+        f.write('m79#zzz#t77@3#m-1#S')
+    r = run(['--map', mapPath, '--moves', movesPath])
+    o = outcome(r.stdout)
+    check('junk exit', r.returncode == 0)
+    check('junk refused', o.get('moves_refused') == '2')
+    check('gave up', o.get('success') == '0' and o.get('dead') == '1')
+
+    # Usage and unreadable input.
+    check('usage', run(['--map', mapPath]).returncode == 2)
+    check('bad flag', run(['--map', mapPath, '--moves', movesPath, '--bogus', 'x']).returncode == 2)
+    check('bad money', run(['--map', mapPath, '--moves', movesPath, '--wife-money', '12x']).returncode == 2)
+    check('missing file', run(['--map', os.path.join(tmp, 'none'), '--moves', movesPath]).returncode == 1)
+    r = subprocess.run([resim, '--elements', os.path.join(tmp, 'none'), '--map', mapPath,
+                        '--moves', movesPath], capture_output=True, text=True, timeout=60)
+    check('missing elements', r.returncode == 1)
+
+if failures:
+    print('FAILED: ' + ', '.join(failures))
+    sys.exit(1)
+print('ok')

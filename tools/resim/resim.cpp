@@ -1,0 +1,93 @@
+// bricklore-resim: replays one robbery headless and prints its outcome.
+//
+//   bricklore-resim [--elements DIR] --map FILE --moves FILE
+//                   [--wife-money N] [--backpack LIST]
+//
+// FILE may be "-" for standard input (for one of the two).  The outcome is
+// printed as "key value" lines, the final map last.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <string>
+
+#include "resimulateRobbery.h"
+#include "simRules.h"
+
+static bool readAll(const char *inPath, std::string *outText) {
+    FILE *f = strcmp(inPath, "-") == 0 ? stdin : fopen(inPath, "rb");
+    if (f == nullptr) {
+        return false;
+    }
+    char buffer[65536];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof(buffer), f)) > 0) {
+        outText->append(buffer, n);
+    }
+    if (f != stdin) {
+        fclose(f);
+    }
+    while (!outText->empty() && (outText->back() == '\n' || outText->back() == '\r' ||
+                                 outText->back() == ' ')) {
+        outText->pop_back();
+    }
+    return true;
+}
+
+static int usage() {
+    fprintf(stderr,
+            "usage: bricklore-resim [--elements DIR] --map FILE --moves FILE\n"
+            "                       [--wife-money N] [--backpack LIST]\n");
+    return 2;
+}
+
+int main(int argc, char **argv) {
+    const char *elements = "data/gameElements";
+    const char *mapPath = nullptr, *movesPath = nullptr, *backpack = nullptr;
+    int wifeMoney = 0;
+    for (int i = 1; i < argc; i++) {
+        if (i + 1 >= argc) {
+            return usage();
+        }
+        if (strcmp(argv[i], "--elements") == 0) {
+            elements = argv[++i];
+        } else if (strcmp(argv[i], "--map") == 0) {
+            mapPath = argv[++i];
+        } else if (strcmp(argv[i], "--moves") == 0) {
+            movesPath = argv[++i];
+        } else if (strcmp(argv[i], "--wife-money") == 0) {
+            char *end;
+            long v = strtol(argv[++i], &end, 10);
+            if (*end != '\0') {
+                return usage();
+            }
+            wifeMoney = (int)v;
+        } else if (strcmp(argv[i], "--backpack") == 0) {
+            backpack = argv[++i];
+        } else {
+            return usage();
+        }
+    }
+    if (mapPath == nullptr || movesPath == nullptr ||
+        (strcmp(mapPath, "-") == 0 && strcmp(movesPath, "-") == 0)) {
+        return usage();
+    }
+    std::string map, moves;
+    if (!readAll(mapPath, &map) || !readAll(movesPath, &moves)) {
+        fprintf(stderr, "bricklore-resim: cannot read the map or the move list\n");
+        return 1;
+    }
+    SimRules rules;
+    if (!rules.loadFromFolder(elements)) {
+        fprintf(stderr, "bricklore-resim: no house objects in %s\n", elements);
+        return 1;
+    }
+    ResimOutcome outcome;
+    resimulateRobbery(&rules, map.c_str(), moves.c_str(), wifeMoney, backpack, &outcome);
+    // The engine reports tool uses on standard output; keep the outcome
+    // block last and whole.
+    fflush(stdout);
+    fputs("--- outcome\n", stdout);
+    fputs(formatResimOutcome(outcome).c_str(), stdout);
+    return 0;
+}
