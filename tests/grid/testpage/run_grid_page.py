@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Runs the grid test page under Xvfb on a free display, takes its two
 screenshots and compares them with the reference pictures (ImageMagick's
-RMSE, normalised, within a small tolerance)."""
+RMSE, normalised, within a small tolerance).
+
+When the shipped art changes, run it once with GRID_PAGE_UPDATE_REFERENCES=1
+set to replace the references, and look at them before committing."""
 import os
 import shutil
 import subprocess
@@ -112,6 +115,10 @@ def main():
                 print(png, 'is nearly blank')
                 failed = True
             reference = os.path.join(reference_dir, 'gridPage%d.png' % i)
+            if os.environ.get('GRID_PAGE_UPDATE_REFERENCES'):
+                # After a change of the shipped art: look at the new pictures
+                # first, then keep them as the references.
+                shutil.copyfile(png, reference)
             difference = rmse(png, reference, out_dir)
             print('%s: RMSE %.4f against %s' % (png, difference, reference))
             if difference > TOLERANCE:
