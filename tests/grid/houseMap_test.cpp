@@ -720,3 +720,24 @@ TEST(HouseMapTips, DescriptionsNamesMoneyAndMobiles) {
     grid.pointerMove(20, 20);
     EXPECT_EQ(root.tip, "(none)");
 }
+
+TEST(HouseMapEdit, UndoRestoresTheWindowAndTheRobber) {
+    EditFixture f(floorMap(16, {{1, "999"}}));
+    // D = 16: the robber steps in from the start and the window follows.
+    f.grid->specialKeyDown(102);
+    f.grid->specialKeyUp(102);
+    int robberAtEdit = f.grid->getRobberIndex();
+    ASSERT_EQ(f.grid->getVisibleOffsetX(), 0);
+    f.select(brickWall);
+    int cell = 5 + 9 * 16;
+    f.click(cell);
+    ASSERT_EQ(f.grid->getCellID(cell), brickWall);
+    f.grid->specialKeyDown(102);
+    f.grid->specialKeyUp(102);
+    f.grid->setVisibleOffset(3, 3);
+    EXPECT_EQ(f.grid->undo(), 10);
+    EXPECT_EQ(f.grid->getCellID(cell), 0);
+    EXPECT_EQ(f.grid->getVisibleOffsetX(), 0);
+    EXPECT_EQ(f.grid->getVisibleOffsetY(), 1);
+    EXPECT_EQ(f.grid->getRobberIndex(), robberAtEdit);
+}
