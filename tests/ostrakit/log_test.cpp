@@ -78,14 +78,17 @@ TEST(PrintLog, LineHasLevelTimeLoggerAndMessage) {
     EXPECT_EQ(match[4], "general");
     EXPECT_EQ(match[5], "New game starting up");
     // The date is the C library's own rendering of the current time.
-    std::string stamps[2];
-    for (int i = 0; i < 2; i++) {
-        time_t t = i == 0 ? before : after;
+    // time() reads a coarse clock that may lag the log's clock by a tick,
+    // so the second after `after` counts too.
+    std::string stamps[3];
+    for (int i = 0; i < 3; i++) {
+        time_t t = i == 0 ? before : after + (i - 1);
         char text[64];
         ctime_r(&t, text);
         stamps[i] = std::string(text, strlen(text) - 1);
     }
-    EXPECT_TRUE(match[2] == stamps[0] || match[2] == stamps[1]) << match[2];
+    EXPECT_TRUE(match[2] == stamps[0] || match[2] == stamps[1] || match[2] == stamps[2])
+        << match[2];
     ASSERT_TRUE(std::regex_match(out[1], match, shape)) << out[1];
     EXPECT_EQ(match[1], "2");
     EXPECT_EQ(match[4], "network");
