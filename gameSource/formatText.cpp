@@ -95,8 +95,9 @@ bool textPlaceholdersMatch(const char *inText, const char *inExpected) {
     return match;
 }
 
-char *makePossessive(const char *inName) {
+char *makePossessive(char *inName) {
     std::string out = inName != nullptr ? inName : "";
+    delete[] inName;
     out += (!out.empty() && out.back() == 's') ? "'" : "'s";
     char *result = new char[out.size() + 1];
     memcpy(result, out.c_str(), out.size() + 1);

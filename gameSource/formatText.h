@@ -7,6 +7,7 @@
 #ifndef BRICKLORE_FORMAT_TEXT_H
 #define BRICKLORE_FORMAT_TEXT_H
 
+#include <cstddef>
 #include <initializer_list>
 
 // One argument: a string or an integer.
@@ -43,8 +44,13 @@ char *getTextPlaceholders(const char *inText);
 // True when inText's conversions are exactly inExpected ("sd", "" ...).
 bool textPlaceholdersMatch(const char *inText, const char *inExpected);
 
-// The possessive form of a name: "Agnes'" for a name ending in s, "Maria's"
-// otherwise.  A new string; a null name counts as "".
-char *makePossessive(const char *inName);
+// The possessive form of a name: "Agnes'" for a name ending in a lower-case
+// s, "Maria's" otherwise.  Takes ownership of inName (freeing it, as the
+// name helpers of the pages do) and returns a new string; a null name counts
+// as "".
+char *makePossessive(char *inName);
+// A literal cannot be freed: copy it first (stringDuplicate).
+template <std::size_t N>
+char *makePossessive(const char (&inLiteral)[N]) = delete;
 
 #endif

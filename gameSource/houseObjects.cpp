@@ -496,7 +496,7 @@ char *getObjectDescription(int inObjectID, int inState, const char *inWifeName) 
     if (!isPropertySet(inObjectID, inState, wifeOwns)) {
         return stringDuplicate(description);
     }
-    char *possessive = makePossessive(inWifeName);
+    char *possessive = makePossessive(stringDuplicate(inWifeName != nullptr ? inWifeName : ""));
     char *filled = formatText(description, {possessive});
     delete[] possessive;
     return filled;

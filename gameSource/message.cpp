@@ -2,7 +2,6 @@
 
 #include <string.h>
 
-#include "formatText.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
@@ -49,11 +48,5 @@ char *nameParse(char *inName) {
         const char *you = translate("nameYou");
         result = stringDuplicate(you != nullptr ? you : "You");
     }
-    return result;
-}
-
-char *makePossessive(char *inName) {
-    char *result = makePossessive((const char *)inName);
-    delete[] inName;
     return result;
 }

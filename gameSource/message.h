@@ -10,11 +10,9 @@
 void drawMessage(const char *inMessage, doublePair inCenter, char inRed = false,
                  double inFade = 1.0);
 
-// Both take ownership of inName (freeing it) and return a new string.
+// Takes ownership of inName (freeing it) and returns a new string.
 // Underscores become blanks; "You" becomes the translated "nameYou".
+// makePossessive (formatText.h) follows the same ownership rule.
 char *nameParse(char *inName);
-// "'" after a final lower-case "s", "'s" otherwise (so "" gives "'s").
-// This form frees its argument; the const form of formatText.h does not.
-char *makePossessive(char *inName);
 
 #endif

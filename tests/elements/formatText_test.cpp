@@ -3,6 +3,7 @@
 #include <string>
 
 #include "formatText.h"
+#include "ostrakit/util/stringUtils.h"
 
 namespace {
 
@@ -70,7 +71,7 @@ TEST(TextPlaceholders, ListsConversionsInOrder) {
 }
 
 TEST(Possessive, EndsInSGetsApostropheOnly) {
-    EXPECT_EQ(take(makePossessive("Agnes")), "Agnes'");
-    EXPECT_EQ(take(makePossessive("Maria")), "Maria's");
+    EXPECT_EQ(take(makePossessive(stringDuplicate("Agnes"))), "Agnes'");
+    EXPECT_EQ(take(makePossessive(stringDuplicate("Maria"))), "Maria's");
     EXPECT_EQ(take(makePossessive(nullptr)), "'s");
 }

@@ -11,6 +11,7 @@
 
 #include "FinalMessagePage.h"
 #include "GamePage.h"
+#include "formatText.h"
 #include "loginState.h"
 #include "message.h"
 #include "ostrakit/game/Font.h"
