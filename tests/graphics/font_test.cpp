@@ -7,7 +7,7 @@
 #include "graphicsTestSupport.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
-#include "spyDraw.h"
+#include "recordingDraw.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ class FontTest : public ScratchDirTest {
         // A byte above 127 lives in the lower half of the grid.
         ink(200, 0, 0);
         ASSERT_TRUE(writeTGAFile("graphics/testFont.tga", mImage.get()));
-        spyReset();
+        clearRecordedDraws();
     }
 
     void ink(int inC, int inX, int inY, double inRed = 1.0, double inGreen = 0.5) {
@@ -44,8 +44,8 @@ class FontTest : public ScratchDirTest {
     }
 
     // World x where a drawn glyph's cell starts.
-    static double cellLeft(const SpySpriteDraw &inDraw) {
-        return inDraw.center.x - inDraw.sprite->width * inDraw.zoom / 2;
+    static double cellLeft(const RecordedDraw &inDraw) {
+        return inDraw.center.x - inDraw.spriteInfo->width * inDraw.zoom / 2;
     }
 
     std::unique_ptr<Image> mImage;
@@ -74,15 +74,15 @@ TEST_F(FontTest, FixedFontsAdvanceByTheBlockButSpacesByTheSpaceWidth) {
     EXPECT_DOUBLE_EQ(five.measureString("EA"), (5 + 1 + 5) * kS);
     // Fixed glyphs are not shifted by their ink offset.
     five.drawString("A", {0, 0}, alignLeft);
-    ASSERT_EQ(spySpriteDraws.size(), 1u);
-    EXPECT_DOUBLE_EQ(cellLeft(spySpriteDraws[0]), 0);
+    ASSERT_EQ(recordedSpriteDraws.size(), 1u);
+    EXPECT_DOUBLE_EQ(cellLeft(recordedSpriteDraws[0]), 0);
 }
 
 TEST_F(FontTest, RightAlignedInkEndsAtThePosition) {
     Font font("testFont.tga", 1, 3, false);
     double end = font.drawString("AB", {10, 5}, alignRight);
-    ASSERT_EQ(spySpriteDraws.size(), 2u);
-    const SpySpriteDraw &last = spySpriteDraws[1];
+    ASSERT_EQ(recordedSpriteDraws.size(), 2u);
+    const RecordedDraw &last = recordedSpriteDraws[1];
     // 'B' has ink in its last column: the cell's right edge is the ink's end.
     EXPECT_DOUBLE_EQ(cellLeft(last) + kCellW * kS, 10);
     // The returned x is the pen, which runs half a cell ahead of the ink.
@@ -95,14 +95,14 @@ TEST_F(FontTest, RightAlignedInkEndsAtThePosition) {
 TEST_F(FontTest, CenteredInkSpansTheMeasuredWidthAroundThePosition) {
     Font font("testFont.tga", 1, 3, false);
     font.drawString("AB", {-2, 0}, alignCenter);
-    ASSERT_EQ(spySpriteDraws.size(), 2u);
+    ASSERT_EQ(recordedSpriteDraws.size(), 2u);
     double width = font.measureString("AB");
-    double inkStart = cellLeft(spySpriteDraws[0]) + 2 * kS;
-    double inkEnd = cellLeft(spySpriteDraws[1]) + 8 * kS;
+    double inkStart = cellLeft(recordedSpriteDraws[0]) + 2 * kS;
+    double inkEnd = cellLeft(recordedSpriteDraws[1]) + 8 * kS;
     EXPECT_DOUBLE_EQ(inkStart, -2 - width / 2);
     EXPECT_DOUBLE_EQ(inkEnd, -2 + width / 2);
     // One glyph pixel of spacing between A's ink and B's.
-    EXPECT_DOUBLE_EQ(cellLeft(spySpriteDraws[1]) + 3 * kS - (cellLeft(spySpriteDraws[0]) + 6 * kS),
+    EXPECT_DOUBLE_EQ(cellLeft(recordedSpriteDraws[1]) + 3 * kS - (cellLeft(recordedSpriteDraws[0]) + 6 * kS),
                      1 * kS);
 }
 
@@ -110,23 +110,23 @@ TEST_F(FontTest, LeftAlignedInkStartsAtThePositionAndSkipsEmptyCells) {
     Font font("testFont.tga", 1, 3, false);
     double end = font.drawString("A E\xC8", {1, 0}, alignLeft);
     // Space and the empty 'E' draw nothing; the high byte draws its glyph.
-    ASSERT_EQ(spySpriteDraws.size(), 2u);
-    EXPECT_DOUBLE_EQ(cellLeft(spySpriteDraws[0]) + 2 * kS, 1);
+    ASSERT_EQ(recordedSpriteDraws.size(), 2u);
+    EXPECT_DOUBLE_EQ(cellLeft(recordedSpriteDraws[0]) + 2 * kS, 1);
     // Advances 4, 3, 8 and 1 with one pixel between; the high byte's ink
     // is in its first column.
-    EXPECT_DOUBLE_EQ(cellLeft(spySpriteDraws[1]), 1 + (4 + 1 + 3 + 1 + 8 + 1) * kS);
+    EXPECT_DOUBLE_EQ(cellLeft(recordedSpriteDraws[1]), 1 + (4 + 1 + 3 + 1 + 8 + 1) * kS);
     EXPECT_DOUBLE_EQ(end, 1 + kCellW / 2 * kS + (4 + 1 + 3 + 1 + 8 + 1 + 1) * kS);
 }
 
 TEST_F(FontTest, GlyphSpritesAreGreyByRedWithTheBackgroundTransparent) {
-    int before = spyLiveSprites;
+    int before = recordedLiveSprites;
     {
         Font font("testFont.tga", 1, 3, false);
         // Only the three inked cells have sprites.
-        EXPECT_EQ(spyLiveSprites - before, 3);
+        EXPECT_EQ(recordedLiveSprites - before, 3);
         font.drawString("A", {0, 0}, alignLeft);
-        ASSERT_EQ(spySpriteDraws.size(), 1u);
-        SpySprite *a = spySpriteDraws[0].sprite;
+        ASSERT_EQ(recordedSpriteDraws.size(), 1u);
+        RecordedSprite *a = recordedSpriteDraws[0].spriteInfo;
         ASSERT_EQ(a->width, kCellW);
         ASSERT_EQ(a->height, kCellH);
         // Pixel (3, 0): red 0.8 -> 204 in every colour channel, opaque.
@@ -138,7 +138,7 @@ TEST_F(FontTest, GlyphSpritesAreGreyByRedWithTheBackgroundTransparent) {
         const unsigned char *background = &a->bytes[(3 * kCellW + 7) * 4];
         EXPECT_EQ(background[3], 0);
     }
-    EXPECT_EQ(spyLiveSprites, before);
+    EXPECT_EQ(recordedLiveSprites, before);
 }
 
 TEST_F(FontTest, MissingFontDrawsNothingAndDoesNotCrash) {
@@ -149,27 +149,27 @@ TEST_F(FontTest, MissingFontDrawsNothingAndDoesNotCrash) {
     testing::internal::GetCapturedStdout();
     testing::internal::GetCapturedStderr();
     font.drawString("Hello", {0, 0}, alignCenter);
-    EXPECT_TRUE(spySpriteDraws.empty());
+    EXPECT_TRUE(recordedSpriteDraws.empty());
     EXPECT_DOUBLE_EQ(font.getFontHeight(), 0);
     EXPECT_DOUBLE_EQ(font.measureString("a b"), (0 + 1 + 4 + 1 + 0) * kS);
     EXPECT_DOUBLE_EQ(fixed.measureString("12"), (5 + 1 + 5) * kS);
 }
 
 TEST(DrawUtilsTest, RectanglesAndCirclesHaveTheRightGeometry) {
-    spyReset();
+    clearRecordedDraws();
     drawRect(1, 2, 3, 5);
     drawSquare({0, 0}, 2);
     initDrawUtils();
     drawCircle({10, -1}, 3);
     drawCircle({0, 0}, 1, Color(1, 0, 0, 1), Color(0, 0, 1, 0.5));
     freeDrawUtils();
-    ASSERT_EQ(spyShapeDraws.size(), 4u);
+    ASSERT_EQ(recordedShapeDraws.size(), 4u);
 
-    EXPECT_EQ(spyShapeDraws[0].vertices, (std::vector<double>{1, 2, 1, 5, 3, 5, 3, 2}));
-    EXPECT_EQ(spyShapeDraws[1].vertices, (std::vector<double>{-2, -2, -2, 2, 2, 2, 2, -2}));
+    EXPECT_EQ(recordedShapeDraws[0].vertices, (std::vector<double>{1, 2, 1, 5, 3, 5, 3, 2}));
+    EXPECT_EQ(recordedShapeDraws[1].vertices, (std::vector<double>{-2, -2, -2, 2, 2, 2, 2, -2}));
 
-    const SpyShapeDraw &circle = spyShapeDraws[2];
-    EXPECT_EQ(circle.kind, SpyShapeDraw::fan);
+    const RecordedDraw &circle = recordedShapeDraws[2];
+    EXPECT_EQ(circle.kind, RecordedDraw::fan);
     EXPECT_EQ(circle.count, 16);
     ASSERT_EQ(circle.vertices.size(), 36u);
     EXPECT_DOUBLE_EQ(circle.vertices[0], 10);
@@ -182,13 +182,13 @@ TEST(DrawUtilsTest, RectanglesAndCirclesHaveTheRightGeometry) {
     }
     EXPECT_NEAR(circle.vertices[34], circle.vertices[2], 1e-12);
 
-    const SpyShapeDraw &shaded = spyShapeDraws[3];
-    ASSERT_EQ(shaded.colors.size(), 72u);
-    EXPECT_EQ(std::vector<float>(shaded.colors.begin(), shaded.colors.begin() + 4),
+    const RecordedDraw &shaded = recordedShapeDraws[3];
+    ASSERT_EQ(shaded.vertexColors.size(), 72u);
+    EXPECT_EQ(std::vector<float>(shaded.vertexColors.begin(), shaded.vertexColors.begin() + 4),
               (std::vector<float>{1, 0, 0, 1}));
     for (int i = 1; i < 18; i++) {
-        EXPECT_EQ(shaded.colors[i * 4 + 2], 1.0f);
-        EXPECT_EQ(shaded.colors[i * 4 + 3], 0.5f);
+        EXPECT_EQ(shaded.vertexColors[i * 4 + 2], 1.0f);
+        EXPECT_EQ(shaded.vertexColors[i * 4 + 3], 0.5f);
     }
 }
 

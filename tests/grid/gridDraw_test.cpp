@@ -13,7 +13,7 @@
 #include "houseObjects.h"
 #include "ostrakit/game/Font.h"
 #include "shellState.h"
-#include "spyDraw.h"
+#include "recordingDraw.h"
 
 namespace {
 
@@ -31,10 +31,10 @@ class OpenGrid : public HouseGridDisplay {
     SpriteHandle target() { return mToolTargetSprite; }
 };
 
-std::vector<SpySpriteDraw> drawsOf(SpriteHandle inSprite) {
-    std::vector<SpySpriteDraw> found;
-    for (const SpySpriteDraw &d : spySpriteDraws) {
-        if (d.sprite == inSprite) found.push_back(d);
+std::vector<RecordedDraw> drawsOf(SpriteHandle inSprite) {
+    std::vector<RecordedDraw> found;
+    for (const RecordedDraw &d : recordedSpriteDraws) {
+        if (d.spriteInfo == inSprite) found.push_back(d);
     }
     return found;
 }
@@ -45,13 +45,13 @@ bool near(doublePair a, doublePair b) { return fabs(a.x - b.x) < 1e-9 && fabs(a.
 
 TEST(GridDraw, FloorUnderEveryCellAndNothingWithoutAMap) {
     OpenGrid grid;
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
-    EXPECT_TRUE(spySpriteDraws.empty());
+    EXPECT_TRUE(recordedSpriteDraws.empty());
     grid.setHouseMap(floorMap({{79, "999"}}).c_str());
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
-    std::vector<SpySpriteDraw> floors = drawsOf(getObjectSprite(0, 0, 0));
+    std::vector<RecordedDraw> floors = drawsOf(getObjectSprite(0, 0, 0));
     ASSERT_EQ(floors.size(), 169u);
     // Back to front: the top row first.
     EXPECT_TRUE(near(floors.front().center, grid.getTilePos(12 * 13)));
@@ -60,7 +60,7 @@ TEST(GridDraw, FloorUnderEveryCellAndNothingWithoutAMap) {
 
     // A robbery rests the house in state 1: its floor tile is drawn then.
     grid.resetToggledStates(1);
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
     ASSERT_NE(getObjectSprite(0, 0, 1), getObjectSprite(0, 0, 0)) << "the data has two floors";
     EXPECT_EQ(drawsOf(getObjectSprite(0, 0, 1)).size(), 169u);
@@ -76,11 +76,11 @@ TEST(GridDraw, ToolTargetsBehindBlockingObjectsAreDrawnAgainOnTop) {
     targets.push_back(60);  // free south
     grid.setTargetHighlights(&targets);
     grid.setPickedTargetHighlight(60);
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
-    std::vector<SpySpriteDraw> draws = drawsOf(grid.target());
+    std::vector<RecordedDraw> draws = drawsOf(grid.target());
     int behind = 0, free = 0;
-    for (const SpySpriteDraw &d : draws) {
+    for (const RecordedDraw &d : draws) {
         if (near(d.center, grid.getTilePos(40))) {
             behind++;
             EXPECT_FLOAT_EQ(d.color[3], 0.25f);
@@ -110,9 +110,9 @@ TEST(GridDraw, TouchedCellsGetTheOverlayAndThePreviewShowsTheSelection) {
     grid.pointerMove(20, 20);
 
     SpriteHandle table = getObjectSprite(30, 0, 0);
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
-    std::vector<SpySpriteDraw> draws = drawsOf(table);
+    std::vector<RecordedDraw> draws = drawsOf(table);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_FLOAT_EQ(draws[0].color[3], 1.0f);
     EXPECT_NEAR(draws[1].color[1], 0.686, 1e-3);  // green overlay at full flash
@@ -120,20 +120,20 @@ TEST(GridDraw, TouchedCellsGetTheOverlayAndThePreviewShowsTheSelection) {
 
     // The flash fades out by 0.01 per frame at 60 frames per second.
     for (int i = 0; i < 50; i++) grid.step();
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
     draws = drawsOf(table);
     ASSERT_EQ(draws.size(), 2u);
     EXPECT_NEAR(draws[1].color[3], 0.75 * 0.5, 1e-6);
     for (int i = 0; i < 60; i++) grid.step();
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
     EXPECT_EQ(drawsOf(table).size(), 1u);
 
     // Hovering a free cell previews the table in white at 0.35; hovering
     // the wife shows her in black (she cannot be replaced).
     grid.pointerMove((float)(0.875 * 8 - 5.25), (float)(0.875 * 8 - 5.25));
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
     draws = drawsOf(table);
     ASSERT_EQ(draws.size(), 2u);
@@ -142,10 +142,10 @@ TEST(GridDraw, TouchedCellsGetTheOverlayAndThePreviewShowsTheSelection) {
     EXPECT_FLOAT_EQ(draws[1].color[3], 0.35f);
 
     grid.pointerMove((float)(0.875 * (100 % 13) - 5.25), (float)(0.875 * (100 / 13) - 5.25));
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
     int o = grid.getOrientationIndex(100, 20, 0);
-    std::vector<SpySpriteDraw> wife = drawsOf(getObjectSprite(20, o, 0));
+    std::vector<RecordedDraw> wife = drawsOf(getObjectSprite(20, o, 0));
     ASSERT_EQ(wife.size(), 2u);
     EXPECT_FLOAT_EQ(wife[1].color[0], 0.0f);
     EXPECT_FLOAT_EQ(wife[1].color[3], 0.35f);
@@ -161,10 +161,10 @@ TEST(GridDraw, BalanceLineColours) {
     } cases[] = {{100, 150, true, true}, {200, 150, true, false}, {100, 0, false, false},
                  {100, 100, true, false}};
     for (const Case &c : cases) {
-        spyReset();
+        clearRecordedDraws();
         drawBalance(c.balance, c.cost);
         int red = 0, green = 0;
-        for (const SpySpriteDraw &d : spySpriteDraws) {
+        for (const RecordedDraw &d : recordedSpriteDraws) {
             if (d.color[0] == 1.0f && d.color[1] == 0.0f) red++;
             if (d.color[0] < 0.1f && d.color[1] > 0.6f) green++;
         }
@@ -211,9 +211,9 @@ TEST(GridDraw, FadesUnlessSwitchedOffOrNeverFading) {
     ASSERT_TRUE(isPropertySet(51, 2, neverFade));
     for (bool off : {false, true}) {
         grid.setFadesOff(off);
-        spyReset();
+        clearRecordedDraws();
         grid.draw();
-        std::vector<SpySpriteDraw> t = drawsOf(table), l = drawsOf(lamp);
+        std::vector<RecordedDraw> t = drawsOf(table), l = drawsOf(lamp);
         ASSERT_EQ(t.size(), 1u);
         ASSERT_EQ(l.size(), 1u);
         EXPECT_FLOAT_EQ(t[0].color[3], off ? 1.0f : 0.25f);
@@ -232,16 +232,16 @@ TEST(GridDraw, RowsJustOutsideTheWindow) {
                                  {0 + 0 * d, "2"}})     // below but left of the window
                          .c_str());
     ASSERT_EQ(grid.getVisibleOffsetY(), 1);
-    spyReset();
+    clearRecordedDraws();
     grid.draw();
     SpriteHandle table = getObjectSprite(30, 0, 0);
-    std::vector<SpySpriteDraw> tables = drawsOf(table);
+    std::vector<RecordedDraw> tables = drawsOf(table);
     ASSERT_EQ(tables.size(), 1u);
     EXPECT_TRUE(near(tables[0].center, grid.getTilePosFull(3 + 14 * d)));
     int walls = 0;
-    for (const SpySpriteDraw &sd : spySpriteDraws) {
+    for (const RecordedDraw &sd : recordedSpriteDraws) {
         if (near(sd.center, grid.getTilePosFull(5)) && sd.zoom == 1.0 / 32 &&
-            sd.sprite != getObjectSprite(0, 0, 0)) {
+            sd.spriteInfo != getObjectSprite(0, 0, 0)) {
             walls++;
         }
         EXPECT_FALSE(near(sd.center, grid.getTilePosFull(0)) && sd.zoom == 1.0 / 32);

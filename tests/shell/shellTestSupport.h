@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "drawRecorder.h"
+#include "recordingDraw.h"
 #include "fakePlatform.h"
 
 // Height of the test font's cell; with 8 x 16 cells one glyph pixel is

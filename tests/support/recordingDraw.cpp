@@ -1,46 +1,104 @@
-#include "drawRecorder.h"
+#include "recordingDraw.h"
 
 #include <math.h>
+#include <stddef.h>
 #include <string.h>
 #include <sys/stat.h>
 
 #include "ostrakit/graphics/Image.h"
+#include "ostrakit/graphics/RGBAImage.h"
 
 std::vector<RecordedDraw> recordedDraws;
+std::vector<RecordedDraw> recordedSpriteDraws;
+std::vector<RecordedDraw> recordedShapeDraws;
 int recordedLiveSprites = 0;
 
 namespace {
 
 float currentColor[4] = {1, 1, 1, 1};
 
-RecordedSprite *makeSprite(int inW, int inH, int inGlyph) {
-    RecordedSprite *sprite = new RecordedSprite{inW, inH, inGlyph, ""};
+SpriteHandle makeSprite(const unsigned char *inBytes, unsigned int inWidth,
+                        unsigned int inHeight, bool inAlphaOnly, int inGlyph) {
+    RecordedSprite *sprite = new RecordedSprite;
+    sprite->width = (int)inWidth;
+    sprite->height = (int)inHeight;
+    sprite->alphaOnly = inAlphaOnly;
+    size_t length = (size_t)inWidth * inHeight * (inAlphaOnly ? 1 : 4);
+    sprite->bytes.assign(inBytes, inBytes + length);
+    sprite->glyph = inGlyph;
     recordedLiveSprites++;
     return sprite;
 }
 
-void recordShape(RecordedDraw::Kind inKind, int inCount, int inPerItem, double inVertices[],
-                 float inColors[]) {
+void record(const RecordedDraw &inDraw) {
+    recordedDraws.push_back(inDraw);
+    if (inDraw.kind == RecordedDraw::sprite) {
+        recordedSpriteDraws.push_back(inDraw);
+    } else {
+        recordedShapeDraws.push_back(inDraw);
+    }
+}
+
+void recordSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
+    if (inSprite == nullptr) {
+        return;
+    }
+    RecordedDraw draw{};
+    draw.kind = RecordedDraw::sprite;
+    draw.spriteInfo = static_cast<RecordedSprite *>(inSprite);
+    draw.center = inCenter;
+    draw.zoom = inZoom;
+    memcpy(draw.color, currentColor, sizeof(currentColor));
+    record(draw);
+}
+
+void recordShape(RecordedDraw::Kind inKind, int inCount, int inVertices, const double *inV,
+                 const float *inC) {
     RecordedDraw draw{};
     draw.kind = inKind;
     draw.spriteInfo = nullptr;
+    draw.count = inCount;
     memcpy(draw.color, currentColor, sizeof(currentColor));
-    draw.vertices.assign(inVertices, inVertices + inCount * inPerItem * 2);
-    if (inColors != nullptr) {
-        draw.vertexColors.assign(inColors, inColors + inCount * inPerItem * 4);
+    draw.vertices.assign(inV, inV + inVertices * 2);
+    if (inC != nullptr) {
+        draw.vertexColors.assign(inC, inC + inVertices * 4);
     }
-    recordedDraws.push_back(draw);
+    record(draw);
+}
+
+RecordedDraw::Kind triangleKind(char inStrip, char inFan) {
+    return inStrip ? RecordedDraw::strip : (inFan ? RecordedDraw::fan : RecordedDraw::triangles);
+}
+
+int triangleVertices(int inNum, char inStrip, char inFan) {
+    return (inStrip || inFan) ? inNum + 2 : inNum * 3;
 }
 
 }  // namespace
 
-void clearRecordedDraws() { recordedDraws.clear(); }
+void clearRecordedDraws() {
+    recordedDraws.clear();
+    recordedSpriteDraws.clear();
+    recordedShapeDraws.clear();
+}
 
-SpriteHandle fillSprite(Image *inImage, char) {
+// Pictures are never glyphs: only the font cuts its sheet into RGBA sprites.
+SpriteHandle fillSprite(Image *inImage, char inTransparentLowerLeftCorner) {
     if (inImage == nullptr) {
         return nullptr;
     }
-    return makeSprite(inImage->getWidth(), inImage->getHeight(), -1);
+    Image *source = inImage;
+    if (inTransparentLowerLeftCorner && inImage->getNumChannels() == 3) {
+        source = inImage->generateAlphaChannel();
+    }
+    unsigned char *bytes = RGBAImage::getRGBABytes(source);
+    SpriteHandle sprite = makeSprite(bytes, (unsigned int)source->getWidth(),
+                                     (unsigned int)source->getHeight(), false, -1);
+    delete[] bytes;
+    if (source != inImage) {
+        delete source;
+    }
+    return sprite;
 }
 
 SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned int inHeight) {
@@ -54,15 +112,12 @@ SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned in
             break;
         }
     }
-    return makeSprite((int)inWidth, (int)inHeight, glyph);
+    return makeSprite(inRGBA, inWidth, inHeight, false, glyph);
 }
 
 SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
                                  unsigned int inHeight) {
-    if (inA == nullptr) {
-        return nullptr;
-    }
-    return makeSprite((int)inWidth, (int)inHeight, -1);
+    return inA == nullptr ? nullptr : makeSprite(inA, inWidth, inHeight, true, -1);
 }
 
 void freeSprite(SpriteHandle inSprite) {
@@ -81,20 +136,11 @@ int getSpriteHeight(SpriteHandle inSprite) {
 }
 
 void drawSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
-    if (inSprite == nullptr) {
-        return;
-    }
-    RecordedDraw draw{};
-    draw.kind = RecordedDraw::sprite;
-    draw.spriteInfo = static_cast<RecordedSprite *>(inSprite);
-    draw.center = inCenter;
-    draw.zoom = inZoom;
-    memcpy(draw.color, currentColor, sizeof(currentColor));
-    recordedDraws.push_back(draw);
+    recordSprite(inSprite, inCenter, inZoom);
 }
 
 void drawSpriteAlphaOnly(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
-    drawSprite(inSprite, inCenter, inZoom);
+    recordSprite(inSprite, inCenter, inZoom);
 }
 
 void setDrawColor(float inR, float inG, float inB, float inA) {
@@ -109,22 +155,22 @@ void toggleAdditiveBlend(char) {}
 void toggleLinearMagFilter(char) {}
 
 void drawQuads(int inNumQuads, double inVertices[]) {
-    recordShape(RecordedDraw::quads, inNumQuads, 4, inVertices, nullptr);
+    recordShape(RecordedDraw::quads, inNumQuads, inNumQuads * 4, inVertices, nullptr);
 }
 
 void drawQuads(int inNumQuads, double inVertices[], float inVertexColors[]) {
-    recordShape(RecordedDraw::quads, inNumQuads, 4, inVertices, inVertexColors);
+    recordShape(RecordedDraw::quads, inNumQuads, inNumQuads * 4, inVertices, inVertexColors);
 }
 
-void drawTriangles(int inNumTriangles, double inVertices[], char inStrip, char inFan) {
-    int vertices = (inStrip || inFan) ? inNumTriangles + 2 : inNumTriangles * 3;
-    recordShape(RecordedDraw::triangles, vertices, 1, inVertices, nullptr);
+void drawTriangles(int inNum, double inVertices[], char inStrip, char inFan) {
+    recordShape(triangleKind(inStrip, inFan), inNum, triangleVertices(inNum, inStrip, inFan),
+                inVertices, nullptr);
 }
 
-void drawTrianglesColor(int inNumTriangles, double inVertices[], float inVertexColors[],
-                        char inStrip, char inFan) {
-    int vertices = (inStrip || inFan) ? inNumTriangles + 2 : inNumTriangles * 3;
-    recordShape(RecordedDraw::triangles, vertices, 1, inVertices, inVertexColors);
+void drawTrianglesColor(int inNum, double inVertices[], float inVertexColors[], char inStrip,
+                        char inFan) {
+    recordShape(triangleKind(inStrip, inFan), inNum, triangleVertices(inNum, inStrip, inFan),
+                inVertices, inVertexColors);
 }
 
 void enableScissor(double, double, double, double) {}
