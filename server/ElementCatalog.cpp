@@ -3,36 +3,10 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <dirent.h>
-#include <sys/stat.h>
 
 #include "ServerConfig.h"
 
 namespace {
-
-bool isFolder(const std::string &inPath) {
-    struct stat info;
-    return stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::vector<std::string> listFolder(const std::string &inPath) {
-    std::vector<std::string> names;
-    DIR *dir = opendir(inPath.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (struct dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    // Directory order differs between file systems; the server only needs a
-    // stable one.
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool endsWith(const std::string &inText, const std::string &inTail) {
     return inText.size() >= inTail.size() &&

@@ -52,25 +52,6 @@ std::string resolve(const std::string &inBase, const std::string &inPath) {
 
 }  // namespace
 
-bool readWholeFile(const std::string &inPath, std::string *outText) {
-    FILE *file = fopen(inPath.c_str(), "rb");
-    if (file == nullptr) {
-        return false;
-    }
-    std::string text;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        text.append(buffer, got);
-    }
-    bool ok = !ferror(file);
-    fclose(file);
-    if (ok) {
-        *outText = text;
-    }
-    return ok;
-}
-
 bool writeOwnerOnlyFile(const std::string &inPath, const std::string &inText) {
     std::string temp = inPath + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "ostrakit/io/file/fileUtils.h"
+
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
     int port = 8080;
@@ -73,8 +75,6 @@ bool parseKeyValueText(const std::string &inText,
 // Reads the shared secret and the price-list key (creating the latter, owner
 // only, when missing).  Checks the secret's shape without revealing it.
 bool loadServerSecrets(ServerConfig *ioConfig, std::string *outError);
-
-bool readWholeFile(const std::string &inPath, std::string *outText);
 
 // Writes a file readable by the owner only, atomically (temp file + rename).
 bool writeOwnerOnlyFile(const std::string &inPath, const std::string &inText);

@@ -34,12 +34,7 @@ std::string pythonPack(const std::string &inExpression) {
     if (pipe == nullptr) {
         return "<no python>";
     }
-    std::string out;
-    char buffer[256];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
-        out.append(buffer, got);
-    }
+    std::string out = testfiles::readAll(pipe);
     pclose(pipe);
     return out;
 }

@@ -14,30 +14,48 @@
 
 namespace testfiles {
 
+// Plain POSIX calls rather than the library's File: these helpers are how
+// the tests check File.
+inline std::vector<std::string> listFolder(const std::string &inPath) {
+    std::vector<std::string> names;
+    DIR *directory = opendir(inPath.c_str());
+    if (directory == nullptr) {
+        return names;
+    }
+    while (struct dirent *entry = readdir(directory)) {
+        std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            names.push_back(name);
+        }
+    }
+    closedir(directory);
+    return names;
+}
+
 inline void removeTree(const std::string &inPath) {
     struct stat status;
     if (lstat(inPath.c_str(), &status) != 0) {
         return;
     }
     if (S_ISDIR(status.st_mode)) {
-        DIR *directory = opendir(inPath.c_str());
-        if (directory != nullptr) {
-            std::vector<std::string> names;
-            while (struct dirent *entry = readdir(directory)) {
-                std::string name = entry->d_name;
-                if (name != "." && name != "..") {
-                    names.push_back(name);
-                }
-            }
-            closedir(directory);
-            for (const std::string &name : names) {
-                removeTree(inPath + "/" + name);
-            }
+        for (const std::string &name : listFolder(inPath)) {
+            removeTree(inPath + "/" + name);
         }
         rmdir(inPath.c_str());
     } else {
         unlink(inPath.c_str());
     }
+}
+
+// Everything left in an open file or pipe.
+inline std::string readAll(FILE *inFile) {
+    std::string contents;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), inFile)) > 0) {
+        contents.append(buffer, got);
+    }
+    return contents;
 }
 
 // A fresh folder "scratch_XXXXXX" in the working directory (unique, since
@@ -98,12 +116,7 @@ inline std::string readFile(const std::string &inPath) {
     if (file == nullptr) {
         return "<missing>";
     }
-    std::string contents;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        contents.append(buffer, got);
-    }
+    std::string contents = readAll(file);
     fclose(file);
     return contents;
 }
@@ -111,22 +124,6 @@ inline std::string readFile(const std::string &inPath) {
 inline bool pathExists(const std::string &inPath) {
     struct stat status;
     return lstat(inPath.c_str(), &status) == 0;
-}
-
-inline std::vector<std::string> listFolder(const std::string &inPath) {
-    std::vector<std::string> names;
-    DIR *directory = opendir(inPath.c_str());
-    if (directory == nullptr) {
-        return names;
-    }
-    while (struct dirent *entry = readdir(directory)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(directory);
-    return names;
 }
 
 // Takes ownership of a new[] string.

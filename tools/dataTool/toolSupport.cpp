@@ -1,8 +1,6 @@
 #include "toolSupport.h"
 
-#include <dirent.h>
 #include <stdio.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -78,53 +76,6 @@ void freeElements() {
     freeTools();
     freeHouseObjects();
     setElementProblemHandler(nullptr);
-}
-
-std::string joinPath(const std::string &inFolder, const std::string &inName) {
-    if (inFolder.empty() || inFolder.back() == '/') {
-        return inFolder + inName;
-    }
-    return inFolder + "/" + inName;
-}
-
-bool isFolder(const std::string &inPath) {
-    struct stat info;
-    return stat(inPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool fileExists(const std::string &inPath) {
-    struct stat info;
-    return stat(inPath.c_str(), &info) == 0 && S_ISREG(info.st_mode);
-}
-
-std::vector<std::string> listFolder(const std::string &inPath) {
-    std::vector<std::string> names;
-    DIR *dir = opendir(inPath.c_str());
-    if (dir == nullptr) {
-        return names;
-    }
-    while (struct dirent *entry = readdir(dir)) {
-        std::string name = entry->d_name;
-        if (name != "." && name != "..") {
-            names.push_back(name);
-        }
-    }
-    closedir(dir);
-    return names;
-}
-
-bool readWholeFile(const std::string &inPath, std::string *outContent) {
-    if (!fileExists(inPath)) {
-        return false;
-    }
-    std::ifstream in(inPath, std::ios::binary);
-    if (!in) {
-        return false;
-    }
-    std::stringstream content;
-    content << in.rdbuf();
-    *outContent = content.str();
-    return true;
 }
 
 bool writeIfChanged(const std::string &inPath, const std::string &inContent, bool *outFailed) {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "ostrakit/io/file/fileUtils.h"
+
 struct ToolOptions {
     std::string elements = "data/gameElements";
     std::string keyFile = "config/settings/signatureKey.ini";
@@ -28,12 +30,6 @@ const std::vector<std::string> &loaderProblems();
 int loaderFailureCount();
 
 void freeElements();
-
-std::string joinPath(const std::string &inFolder, const std::string &inName);
-bool isFolder(const std::string &inPath);
-bool fileExists(const std::string &inPath);
-std::vector<std::string> listFolder(const std::string &inPath);
-bool readWholeFile(const std::string &inPath, std::string *outContent);
 
 // Writes inContent unless the file already holds exactly that; true when it
 // wrote.  outFailed is set when writing failed.

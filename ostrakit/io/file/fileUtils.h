@@ -1,0 +1,26 @@
+// String-path forms of the everyday File questions, for code that keeps
+// its paths in std::string (the server, the data tool).
+#ifndef OSTRAKIT_FILE_UTILS_H
+#define OSTRAKIT_FILE_UTILS_H
+
+#include <string>
+#include <vector>
+
+// The whole file, byte for byte.  False (outContent untouched) when it is
+// missing, a folder or unreadable.
+bool readWholeFile(const std::string &inPath, std::string *outContent);
+
+bool isFolder(const std::string &inPath);
+
+// True for a regular file (not a folder, pipe or device).
+bool fileExists(const std::string &inPath);
+
+// The names in a folder except "." and "..", sorted so that every file
+// system gives the same order; empty when it is no readable folder.
+std::vector<std::string> listFolder(const std::string &inPath);
+
+// inFolder + "/" + inName, without doubling a trailing "/"; an empty
+// folder gives inName.
+std::string joinPath(const std::string &inFolder, const std::string &inName);
+
+#endif
