@@ -4,11 +4,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "ServerCrypto.h"
+#include "ostrakit/io/file/File.h"
 
 namespace {
 
@@ -51,35 +49,6 @@ std::string resolve(const std::string &inBase, const std::string &inPath) {
 }
 
 }  // namespace
-
-bool writeOwnerOnlyFile(const std::string &inPath, const std::string &inText) {
-    std::string temp = inPath + ".tmp";
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) {
-        return false;
-    }
-    // An older temp file may have had wider rights.
-    fchmod(fd, 0600);
-    size_t done = 0;
-    while (done < inText.size()) {
-        ssize_t wrote = write(fd, inText.data() + done, inText.size() - done);
-        if (wrote <= 0) {
-            close(fd);
-            unlink(temp.c_str());
-            return false;
-        }
-        done += (size_t)wrote;
-    }
-    if (fsync(fd) != 0 || close(fd) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    if (rename(temp.c_str(), inPath.c_str()) != 0) {
-        unlink(temp.c_str());
-        return false;
-    }
-    return true;
-}
 
 bool parseKeyValueText(const std::string &inText,
                        std::map<std::string, std::string> *outValues,
@@ -251,7 +220,11 @@ bool loadServerSecrets(ServerConfig *ioConfig, std::string *outError) {
     }
     if (key.size() < 32) {
         key = randomHexString(32);
-        if (key.empty() || !writeOwnerOnlyFile(ioConfig->priceListKeyFile, key + "\n")) {
+        std::string line = key + "\n";
+        File keyFile(nullptr, ioConfig->priceListKeyFile.c_str());
+        if (key.empty() ||
+            !keyFile.writeToFileAtomically(reinterpret_cast<const unsigned char *>(line.data()),
+                                           (int)line.size(), true)) {
             *outError = "cannot create the price list key file " + ioConfig->priceListKeyFile;
             return false;
         }

@@ -76,7 +76,4 @@ bool parseKeyValueText(const std::string &inText,
 // only, when missing).  Checks the secret's shape without revealing it.
 bool loadServerSecrets(ServerConfig *ioConfig, std::string *outError);
 
-// Writes a file readable by the owner only, atomically (temp file + rename).
-bool writeOwnerOnlyFile(const std::string &inPath, const std::string &inText);
-
 #endif
