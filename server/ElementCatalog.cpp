@@ -8,6 +8,14 @@
 
 namespace {
 
+// Directory order differs between file systems; the server only needs a
+// stable one.
+std::vector<std::string> sortedFolder(const std::string &inPath) {
+    std::vector<std::string> names = listFolder(inPath);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 bool endsWith(const std::string &inText, const std::string &inTail) {
     return inText.size() >= inTail.size() &&
            inText.compare(inText.size() - inTail.size(), inTail.size(), inTail) == 0;
@@ -99,7 +107,7 @@ bool ElementCatalog::load(const std::string &inDir, std::string *outError) {
 
     std::string objectsDir = inDir + "/houseObjects";
     if (isFolder(objectsDir)) {
-        for (const std::string &name : listFolder(objectsDir)) {
+        for (const std::string &name : sortedFolder(objectsDir)) {
             std::string folder = objectsDir + "/" + name;
             int id;
             if (!isFolder(folder) || !readElementInfo(folder, &id)) {
@@ -108,7 +116,7 @@ bool ElementCatalog::load(const std::string &inDir, std::string *outError) {
             CatalogObject object;
             object.id = id;
             object.name = name;
-            for (const std::string &stateName : listFolder(folder)) {
+            for (const std::string &stateName : sortedFolder(folder)) {
                 std::string stateFolder = folder + "/" + stateName;
                 if (!allDigits(stateName) || !isFolder(stateFolder)) {
                     continue;
@@ -118,7 +126,7 @@ bool ElementCatalog::load(const std::string &inDir, std::string *outError) {
                     object.states.resize(slot + 1);
                 }
                 CatalogObjectState &state = object.states[slot];
-                for (const std::string &file : listFolder(stateFolder)) {
+                for (const std::string &file : sortedFolder(stateFolder)) {
                     if (isFrontSprite(file)) {
                         state.present = true;
                     }
@@ -148,7 +156,7 @@ bool ElementCatalog::load(const std::string &inDir, std::string *outError) {
 
     std::string toolsDir = inDir + "/tools";
     if (isFolder(toolsDir)) {
-        for (const std::string &name : listFolder(toolsDir)) {
+        for (const std::string &name : sortedFolder(toolsDir)) {
             int id;
             std::string plural;
             if (isFolder(toolsDir + "/" + name) && readElementInfo(toolsDir + "/" + name, &id) &&
@@ -160,7 +168,7 @@ bool ElementCatalog::load(const std::string &inDir, std::string *outError) {
 
     std::string galleryDir = inDir + "/gallery";
     if (isFolder(galleryDir)) {
-        for (const std::string &name : listFolder(galleryDir)) {
+        for (const std::string &name : sortedFolder(galleryDir)) {
             int id;
             if (isFolder(galleryDir + "/" + name) && readElementInfo(galleryDir + "/" + name, &id)) {
                 addPainting(id, name);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,13 +44,17 @@ TEST(FileUtils, TellsFilesFromFoldersAndPipes) {
     EXPECT_FALSE(isFolder(dir / "missing"));
 }
 
-TEST(FileUtils, ListsFolderNamesSorted) {
+TEST(FileUtils, ListsFolderNamesInSystemOrder) {
     ScratchDir dir;
     for (const char *name : {"b", "a10", "A", "a2"}) {
         ASSERT_TRUE(writeFile(dir / name, ""));
     }
     ASSERT_EQ(mkdir((dir / "sub").c_str(), 0700), 0);
-    EXPECT_EQ(listFolder(dir.path()), (std::vector<std::string>{"A", "a10", "a2", "b", "sub"}));
+    // The system's order, as File and the element loaders see it.
+    EXPECT_EQ(listFolder(dir.path()), testfiles::listFolder(dir.path()));
+    std::vector<std::string> names = listFolder(dir.path());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"A", "a10", "a2", "b", "sub"}));
     EXPECT_TRUE(listFolder(dir / "sub").empty());
     EXPECT_TRUE(listFolder(dir / "b").empty());
     EXPECT_TRUE(listFolder(dir / "missing").empty());

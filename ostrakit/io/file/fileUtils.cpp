@@ -2,8 +2,6 @@
 
 #include <sys/stat.h>
 
-#include <algorithm>
-
 #include "ostrakit/io/file/File.h"
 
 bool readWholeFile(const std::string &inPath, std::string *outContent) {
@@ -41,7 +39,6 @@ std::vector<std::string> listFolder(const std::string &inPath) {
         delete children[i];
     }
     delete[] children;
-    std::sort(names.begin(), names.end());
     return names;
 }
 

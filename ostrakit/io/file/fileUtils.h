@@ -15,8 +15,9 @@ bool isFolder(const std::string &inPath);
 // True for a regular file (not a folder, pipe or device).
 bool fileExists(const std::string &inPath);
 
-// The names in a folder except "." and "..", sorted so that every file
-// system gives the same order; empty when it is no readable folder.
+// The names in a folder except "." and "..", in the order the system lists
+// them (the order the game's loaders see); empty when it is no readable
+// folder.
 std::vector<std::string> listFolder(const std::string &inPath);
 
 // inFolder + "/" + inName, without doubling a trailing "/"; an empty
