@@ -1,17 +1,16 @@
 #include "gameElements.h"
 
-#include <dirent.h>
 #include <errno.h>
 #include <limits.h>
-#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <sys/stat.h>
 
 #include <string>
 
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/game/game.h"
+#include "ostrakit/io/file/File.h"
+#include "ostrakit/io/file/fileUtils.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
@@ -101,39 +100,18 @@ char *joinElementPath(const char *inFolder, const char *inName) {
 }
 
 bool elementFileExists(const char *inPath) {
-    struct stat info;
-    return stat(inPath, &info) == 0;
+    File file(nullptr, inPath);
+    return file.exists();
 }
 
-bool elementIsFolder(const char *inPath) {
-    struct stat info;
-    return stat(inPath, &info) == 0 && S_ISDIR(info.st_mode);
-}
+bool elementIsFolder(const char *inPath) { return isFolder(inPath); }
 
 char *readElementFile(const char *inPath, int *outLength) {
     if (outLength != nullptr) {
         *outLength = 0;
     }
-    if (elementIsFolder(inPath)) {
-        return nullptr;
-    }
-    FILE *file = fopen(inPath, "rb");
-    if (file == nullptr) {
-        return nullptr;
-    }
     std::string content;
-    char buffer[4096];
-    size_t got;
-    while ((got = fread(buffer, 1, sizeof(buffer), file)) > 0) {
-        content.append(buffer, got);
-        if (content.size() > (size_t)INT_MAX - 1) {
-            fclose(file);
-            return nullptr;
-        }
-    }
-    bool failed = ferror(file) != 0;
-    fclose(file);
-    if (failed) {
+    if (!readWholeFile(inPath, &content)) {
         return nullptr;
     }
     char *result = new char[content.size() + 1];
@@ -147,18 +125,9 @@ char *readElementFile(const char *inPath, int *outLength) {
 
 SimpleVector<char *> *listElementFolder(const char *inPath) {
     SimpleVector<char *> *names = new SimpleVector<char *>();
-    DIR *dir = opendir(inPath);
-    if (dir == nullptr) {
-        return names;
+    for (const std::string &name : listFolder(inPath)) {
+        names->push_back(stringDuplicate(name.c_str()));
     }
-    struct dirent *entry;
-    while ((entry = readdir(dir)) != nullptr) {
-        if (strcmp(entry->d_name, ".") == 0 || strcmp(entry->d_name, "..") == 0) {
-            continue;
-        }
-        names->push_back(stringDuplicate(entry->d_name));
-    }
-    closedir(dir);
     return names;
 }
 
