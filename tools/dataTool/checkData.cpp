@@ -341,13 +341,7 @@ void checkTools(Checker *c, const std::string &inElements, std::map<int, std::st
         if (!fileExists(joinPath(toolFolder, "reachSignature.txt"))) {
             c->problem(joinPath(toolFolder, "reachSignature.txt"), "missing signature file");
         }
-        std::string picture;
-        for (const std::string &file : listFolder(toolFolder)) {
-            if (file.find(".tga") != std::string::npos &&
-                file.find("_shadeMap.tga") == std::string::npos) {
-                picture = joinPath(toolFolder, file);
-            }
-        }
+        std::string picture = lastPicture(toolFolder, true);
         if (picture.empty()) {
             c->problem(toolFolder, "no picture; the tool is not loaded");
         } else {
@@ -387,12 +381,7 @@ void checkGallery(Checker *c, const std::string &inElements) {
         } else {
             ids[id] = paintingFolder;
         }
-        std::string picture;
-        for (const std::string &file : listFolder(paintingFolder)) {
-            if (file.find(".tga") != std::string::npos) {
-                picture = joinPath(paintingFolder, file);
-            }
-        }
+        std::string picture = lastPicture(paintingFolder, false);
         if (picture.empty()) {
             c->problem(paintingFolder, "no picture; the painting is not loaded");
         } else {
@@ -541,15 +530,9 @@ void checkGraphics(Checker *c, const std::string &inFolder) {
 }  // namespace
 
 int runCheck(const ToolOptions &inOptions) {
-    std::string key;
-    if (!loadSignatureKey(inOptions.keyFile, &key)) {
+    if (!openElements(inOptions)) {
         return 1;
     }
-    if (!isFolder(inOptions.elements)) {
-        fprintf(stderr, "%s: not a folder\n", inOptions.elements.c_str());
-        return 1;
-    }
-    loadElements(inOptions.elements, key);
 
     Checker c;
     for (const std::string &line : loaderProblems()) {
@@ -564,19 +547,10 @@ int runCheck(const ToolOptions &inOptions) {
     checkFixedRoles(&c, inOptions.elements);
     freeElements();
 
-    std::string graphics = inOptions.graphics;
-    if (graphics.empty()) {
-        std::string elements = inOptions.elements;
-        while (elements.size() > 1 && elements.back() == '/') {
-            elements.pop_back();
-        }
-        size_t slash = elements.rfind('/');
-        graphics = slash == std::string::npos ? "graphics"
-                                              : joinPath(elements.substr(0, slash), "graphics");
-        if (!isFolder(graphics)) {
-            graphics.clear();
-            printf("check: no graphics folder beside the element folder; pictures not checked\n");
-        }
+    std::string graphics = graphicsFolder(inOptions);
+    if (inOptions.graphics.empty() && !isFolder(graphics)) {
+        graphics.clear();
+        printf("check: no graphics folder beside the element folder; pictures not checked\n");
     }
     if (!graphics.empty()) {
         checkGraphics(&c, graphics);

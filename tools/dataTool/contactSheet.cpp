@@ -150,24 +150,10 @@ std::vector<std::string> sortedFolders(const std::string &inFolder) {
     return names;
 }
 
-std::string graphicsFolder(const ToolOptions &inOptions) {
-    if (!inOptions.graphics.empty()) {
-        return inOptions.graphics;
-    }
-    std::string elements = inOptions.elements;
-    while (elements.size() > 1 && elements.back() == '/') {
-        elements.pop_back();
-    }
-    size_t slash = elements.rfind('/');
-    return slash == std::string::npos ? "graphics"
-                                      : joinPath(elements.substr(0, slash), "graphics");
-}
-
 }  // namespace
 
 int runContactSheet(const ToolOptions &inOptions) {
-    if (!isFolder(inOptions.elements)) {
-        fprintf(stderr, "%s: not a folder\n", inOptions.elements.c_str());
+    if (!requireElementFolder(inOptions)) {
         return 1;
     }
     LabelFont font;
@@ -222,13 +208,7 @@ int runContactSheet(const ToolOptions &inOptions) {
         std::string folder = joinPath(inOptions.elements, family);
         for (const std::string &name : sortedFolders(folder)) {
             std::string elementFolder = joinPath(folder, name);
-            std::string picture;
-            for (const std::string &file : listFolder(elementFolder)) {
-                if (file.find(".tga") != std::string::npos &&
-                    file.find("_shadeMap.tga") == std::string::npos) {
-                    picture = joinPath(elementFolder, file);
-                }
-            }
+            std::string picture = lastPicture(elementFolder, true);
             Group group;
             group.label = name;
             if (!picture.empty()) {

@@ -96,15 +96,9 @@ void signObject(const houseObjectRecord *inRecord, const std::string &inFolder, 
 }  // namespace
 
 int runSign(const ToolOptions &inOptions) {
-    std::string key;
-    if (!loadSignatureKey(inOptions.keyFile, &key)) {
+    if (!openElements(inOptions)) {
         return 1;
     }
-    if (!isFolder(inOptions.elements)) {
-        fprintf(stderr, "%s: not a folder\n", inOptions.elements.c_str());
-        return 1;
-    }
-    loadElements(inOptions.elements, key);
 
     SignRun run;
     std::string objects = joinPath(inOptions.elements, "houseObjects");

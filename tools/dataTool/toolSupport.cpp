@@ -54,6 +54,47 @@ bool loadSignatureKey(const std::string &inKeyFile, std::string *outKey) {
     return true;
 }
 
+bool requireElementFolder(const ToolOptions &inOptions) {
+    if (!isFolder(inOptions.elements)) {
+        fprintf(stderr, "%s: not a folder\n", inOptions.elements.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool openElements(const ToolOptions &inOptions) {
+    std::string key;
+    if (!loadSignatureKey(inOptions.keyFile, &key) || !requireElementFolder(inOptions)) {
+        return false;
+    }
+    loadElements(inOptions.elements, key);
+    return true;
+}
+
+std::string graphicsFolder(const ToolOptions &inOptions) {
+    if (!inOptions.graphics.empty()) {
+        return inOptions.graphics;
+    }
+    std::string elements = inOptions.elements;
+    while (elements.size() > 1 && elements.back() == '/') {
+        elements.pop_back();
+    }
+    size_t slash = elements.rfind('/');
+    return slash == std::string::npos ? "graphics"
+                                      : joinPath(elements.substr(0, slash), "graphics");
+}
+
+std::string lastPicture(const std::string &inFolder, bool inSkipShadeMaps) {
+    std::string picture;
+    for (const std::string &file : listFolder(inFolder)) {
+        if (file.find(".tga") != std::string::npos &&
+            (!inSkipShadeMaps || file.find("_shadeMap.tga") == std::string::npos)) {
+            picture = joinPath(inFolder, file);
+        }
+    }
+    return picture;
+}
+
 void loadElements(const std::string &inElements, const std::string &inKey) {
     problems.clear();
     failures = 0;

@@ -19,6 +19,23 @@ struct ToolOptions {
 // characters).  On failure prints why (never the key) and returns false.
 bool loadSignatureKey(const std::string &inKeyFile, std::string *outKey);
 
+// Prints why and returns false unless the element folder is a folder.
+bool requireElementFolder(const ToolOptions &inOptions);
+
+// What every command that reads the loaded data starts with: reads the key,
+// checks the element folder and runs the loaders on it (loadElements).  On
+// failure prints why and returns false, with nothing loaded.
+bool openElements(const ToolOptions &inOptions);
+
+// The graphics folder: the one given, or "graphics" beside the element
+// folder (which need not exist).
+std::string graphicsFolder(const ToolOptions &inOptions);
+
+// The picture a tool or painting folder shows, as the loaders pick it: the
+// last ".tga" listed, leaving out shade maps when inSkipShadeMaps.  Empty
+// when there is none.
+std::string lastPicture(const std::string &inFolder, bool inSkipShadeMaps);
+
 // Points the loaders at the folder with the key, collects their problem
 // reports, and runs all four loaders in start-up order.
 void loadElements(const std::string &inElements, const std::string &inKey);
