@@ -13,6 +13,27 @@
 MutexLock &NetworkFunctionLocks::mGetHostByNameLock = *new MutexLock();
 MutexLock &NetworkFunctionLocks::mInet_ntoaLock = *new MutexLock();
 
+bool lookupIPv4Address(const char *inName, struct in_addr *outAddress) {
+    struct addrinfo hints;
+    memset(&hints, 0, sizeof(hints));
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    struct addrinfo *found = nullptr;
+    int status;
+    {
+        MutexLockHolder holder(&NetworkFunctionLocks::mGetHostByNameLock);
+        status = getaddrinfo(inName, nullptr, &hints, &found);
+    }
+    bool ok = status == 0 && found != nullptr;
+    if (ok) {
+        *outAddress = ((const struct sockaddr_in *)found->ai_addr)->sin_addr;
+    }
+    if (found != nullptr) {
+        freeaddrinfo(found);
+    }
+    return ok;
+}
+
 HostAddress::HostAddress(const char *inAddressString, int inPort)
     : mAddressString(stringDuplicate(inAddressString != nullptr ? inAddressString : "")),
       mAddressLength((int)strlen(mAddressString)),
@@ -34,30 +55,16 @@ HostAddress *HostAddress::getNumericalAddress() const {
     if (mAddressLength == 0) {
         return nullptr;
     }
-    struct addrinfo hints;
-    memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    struct addrinfo *found = nullptr;
-    int status;
-    {
-        MutexLockHolder holder(&NetworkFunctionLocks::mGetHostByNameLock);
-        status = getaddrinfo(mAddressString, nullptr, &hints, &found);
-    }
-    if (status != 0 || found == nullptr) {
-        if (found != nullptr) {
-            freeaddrinfo(found);
-        }
+    struct in_addr found;
+    if (!lookupIPv4Address(mAddressString, &found)) {
         return nullptr;
     }
     char dotted[INET_ADDRSTRLEN];
     const char *converted;
     {
         MutexLockHolder holder(&NetworkFunctionLocks::mInet_ntoaLock);
-        const struct sockaddr_in *address = (const struct sockaddr_in *)found->ai_addr;
-        converted = inet_ntop(AF_INET, &address->sin_addr, dotted, sizeof(dotted));
+        converted = inet_ntop(AF_INET, &found, dotted, sizeof(dotted));
     }
-    freeaddrinfo(found);
     if (converted == nullptr) {
         return nullptr;
     }

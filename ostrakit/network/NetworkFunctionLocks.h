@@ -3,6 +3,8 @@
 #ifndef OSTRAKIT_NETWORK_FUNCTION_LOCKS_H
 #define OSTRAKIT_NETWORK_FUNCTION_LOCKS_H
 
+#include <netinet/in.h>
+
 #include "ostrakit/system/MutexLock.h"
 
 // Never destroyed: a detached lookup thread may still be inside a lookup
@@ -12,5 +14,9 @@ class NetworkFunctionLocks {
     static MutexLock &mGetHostByNameLock;
     static MutexLock &mInet_ntoaLock;
 };
+
+// Looks a host name up (IPv4 only) under mGetHostByNameLock and stores its
+// first address in outAddress.  False when the name does not resolve.
+bool lookupIPv4Address(const char *inName, struct in_addr *outAddress);
 
 #endif

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <fcntl.h>
-#include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <stdio.h>
@@ -32,24 +31,7 @@ static bool resolve(const HostAddress *inAddress, struct sockaddr_in *outAddress
     if (inet_pton(AF_INET, inAddress->mAddressString, &outAddress->sin_addr) == 1) {
         return true;
     }
-    struct addrinfo hints;
-    memset(&hints, 0, sizeof(hints));
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    struct addrinfo *found = nullptr;
-    int status;
-    {
-        MutexLockHolder holder(&NetworkFunctionLocks::mGetHostByNameLock);
-        status = getaddrinfo(inAddress->mAddressString, nullptr, &hints, &found);
-    }
-    bool ok = (status == 0 && found != nullptr);
-    if (ok) {
-        outAddress->sin_addr = ((const struct sockaddr_in *)found->ai_addr)->sin_addr;
-    }
-    if (found != nullptr) {
-        freeaddrinfo(found);
-    }
-    return ok;
+    return lookupIPv4Address(inAddress->mAddressString, &outAddress->sin_addr);
 }
 
 Socket *SocketClient::connectToServer(const HostAddress *inAddress, long inTimeoutInMilliseconds,
