@@ -301,19 +301,52 @@ std::string GameServer::endEditHouse(int inUserID, const FormFields &inFields) {
 
 // ---------------------------------------------------------------- lists
 
-std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
+namespace {
+
+// Paging and name filter of the list actions.
+struct ListPage {
+    long long skip = 0;
+    long long limit = 8;
+    std::string words;
+};
+
+// "skip" (optional; below 0 counts as 0), "limit" (at most 50 are given)
+// and "name_search" (at most 200 characters).  False on a bad field.
+bool readListPage(const FormFields &inFields, ListPage *outPage) {
     long long skip = 0, limit = 8;
     if (inFields.find("skip") != nullptr && !getIntField(inFields, "skip", -1000000, 1000000, &skip)) {
-        return kDenied;
+        return false;
     }
     if (!getIntField(inFields, "limit", 0, 1000000, &limit)) {
-        return kDenied;
+        return false;
     }
-    skip = std::max(0LL, skip);
-    limit = std::min(limit, 50LL);
     const std::string *search = inFields.find("name_search");
     std::string words = search != nullptr ? *search : "";
     if (words.size() > 200) {
+        return false;
+    }
+    outPage->skip = std::max(0LL, skip);
+    outPage->limit = std::min(limit, 50LL);
+    outPage->words = words;
+    return true;
+}
+
+// The page's rows, one a line, then whether more follow and the skip.
+std::string pageAnswer(const std::vector<std::string> &inRows, const ListPage &inPage) {
+    long long end = inPage.skip + inPage.limit;
+    std::string answer;
+    for (long long i = inPage.skip; i < (long long)inRows.size() && i < end; i++) {
+        answer += inRows[(size_t)i] + "\n";
+    }
+    bool more = (long long)inRows.size() > end;
+    return answer + (more ? "1" : "0") + "#" + std::to_string(inPage.skip) + "\nOK";
+}
+
+}  // namespace
+
+std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
+    ListPage page;
+    if (!readListPage(inFields, &page)) {
         return kDenied;
     }
     if (inFields.find("clear_ignore_list") != nullptr) {
@@ -345,7 +378,7 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
     std::vector<std::string> rows;
     while (query.step()) {
         std::string name = query.getText(1);
-        if (!matchesSearch(name, words)) {
+        if (!matchesSearch(name, page.words)) {
             continue;
         }
         std::string lastRobber = query.getInt(3) == inUserID ? "You" : query.getText(2);
@@ -355,27 +388,12 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
                        "#" + std::to_string(query.getInt(8)));
     }
     query.reset();
-    std::string answer;
-    for (long long i = skip; i < (long long)rows.size() && i < skip + limit; i++) {
-        answer += rows[(size_t)i] + "\n";
-    }
-    bool more = (long long)rows.size() > skip + limit;
-    return answer + (more ? "1" : "0") + "#" + std::to_string(skip) + "\nOK";
+    return pageAnswer(rows, page);
 }
 
 std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFields) {
-    long long skip = 0, limit = 8;
-    if (inFields.find("skip") != nullptr && !getIntField(inFields, "skip", -1000000, 1000000, &skip)) {
-        return kDenied;
-    }
-    if (!getIntField(inFields, "limit", 0, 1000000, &limit)) {
-        return kDenied;
-    }
-    skip = std::max(0LL, skip);
-    limit = std::min(limit, 50LL);
-    const std::string *search = inFields.find("name_search");
-    std::string words = search != nullptr ? *search : "";
-    if (words.size() > 200) {
+    ListPage page;
+    if (!readListPage(inFields, &page)) {
         return kDenied;
     }
     HouseRecord house;
@@ -389,7 +407,7 @@ std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFi
     std::vector<std::string> rows;
     while (query.step()) {
         std::string robber = query.getText(1);
-        if (!matchesSearch(robber, words)) {
+        if (!matchesSearch(robber, page.words)) {
             continue;
         }
         rows.push_back(std::to_string(query.getInt(0)) + "#You#" + robber + "#" +
@@ -398,12 +416,7 @@ std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFi
                        "#" + (query.getInt(6) ? "0" : "1"));
     }
     query.reset();
-    std::string answer;
-    for (long long i = skip; i < (long long)rows.size() && i < skip + limit; i++) {
-        answer += rows[(size_t)i] + "\n";
-    }
-    bool more = (long long)rows.size() > skip + limit;
-    return answer + (more ? "1" : "0") + "#" + std::to_string(skip) + "\nOK";
+    return pageAnswer(rows, page);
 }
 
 // ---------------------------------------------------------------- robbery
