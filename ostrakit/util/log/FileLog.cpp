@@ -45,12 +45,10 @@ char *FileLog::getLogFileName() {
 
 void FileLog::logStringV(const char *inLoggerName, int inLevel, const char *inFormatString,
                          va_list inArguments) {
-    if (!levelIsLogged(inLevel)) {
+    char *line = formatLogLine(inLoggerName, inLevel, inFormatString, inArguments);
+    if (line == nullptr) {
         return;
     }
-    char *message = formatMessage(inFormatString, inArguments);
-    char *line = generateLogMessage(inLevel, inLoggerName, message);
-    delete[] message;
 
     MutexLockHolder holder(mLock);
     if (mLogFile != nullptr) {

@@ -52,14 +52,23 @@ void PrintLog::logStringV(int inLevel, const char *inFormatString, va_list inArg
 
 void PrintLog::logStringV(const char *inLoggerName, int inLevel, const char *inFormatString,
                           va_list inArguments) {
-    if (!levelIsLogged(inLevel)) {
+    char *line = formatLogLine(inLoggerName, inLevel, inFormatString, inArguments);
+    if (line == nullptr) {
         return;
+    }
+    threadPrintF("%s\n", line);
+    delete[] line;
+}
+
+char *PrintLog::formatLogLine(const char *inLoggerName, int inLevel, const char *inFormatString,
+                              va_list inArguments) {
+    if (!levelIsLogged(inLevel)) {
+        return nullptr;
     }
     char *message = formatMessage(inFormatString, inArguments);
     char *line = generateLogMessage(inLevel, inLoggerName, message);
     delete[] message;
-    threadPrintF("%s\n", line);
-    delete[] line;
+    return line;
 }
 
 char *PrintLog::formatMessage(const char *inFormatString, va_list inArguments) {

@@ -36,6 +36,10 @@ class PrintLog : public Log {
 
     // The message formatted into a new string of whatever length it needs.
     static char *formatMessage(const char *inFormatString, va_list inArguments);
+    // The whole line (generateLogMessage of the formatted message) as a new
+    // string, or null when inLevel is not logged.
+    char *formatLogLine(const char *inLoggerName, int inLevel, const char *inFormatString,
+                        va_list inArguments);
 
     bool levelIsLogged(int inLevel);
 
