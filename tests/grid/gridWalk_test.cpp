@@ -20,17 +20,6 @@ namespace {
 
 const int leftCode = 100, upCode = 101, rightCode = 102, downCode = 103;
 
-std::string floorMap(int inD, std::vector<std::pair<int, std::string>> inCells) {
-    std::vector<std::string> cells(inD * inD, "0");
-    for (auto &c : inCells) cells[c.first] = c.second;
-    std::string text;
-    for (int i = 0; i < inD * inD; i++) {
-        if (i > 0) text += "#";
-        text += cells[i];
-    }
-    return text;
-}
-
 // Records robberTriedToLeave, as the robbery grid would react to it.
 class LeavingGrid : public HouseGridDisplay {
   public:

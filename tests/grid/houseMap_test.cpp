@@ -34,18 +34,6 @@ std::string takeString(char *inText) {
     return s;
 }
 
-// 13 x 13 of empty floor with some cells set.
-std::string floorMap(int inD, std::vector<std::pair<int, std::string>> inCells) {
-    std::vector<std::string> cells(inD * inD, "0");
-    for (auto &c : inCells) cells[c.first] = c.second;
-    std::string text;
-    for (int i = 0; i < inD * inD; i++) {
-        if (i > 0) text += "#";
-        text += cells[i];
-    }
-    return text;
-}
-
 std::vector<std::string> cellsOf(const std::string &inMap) {
     std::vector<std::string> cells;
     size_t start = 0;
@@ -662,17 +650,6 @@ TEST(HouseMapExits, WifeLiving) {
 
 // ---------------------------------------------------------------------------
 // Hover tips
-
-namespace {
-
-class TipRoot : public PageComponent {
-  public:
-    TipRoot() : PageComponent(0, 0) {}
-    void setToolTip(const char *inTip) override { tip = inTip == nullptr ? "(none)" : inTip; }
-    std::string tip;
-};
-
-}  // namespace
 
 TEST(HouseMapTips, DescriptionsNamesMoneyAndMobiles) {
     TipRoot root;

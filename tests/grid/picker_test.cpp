@@ -11,14 +11,6 @@
 
 namespace {
 
-// A page stand-in that keeps the last tool tip.
-class TipRoot : public PageComponent {
-  public:
-    TipRoot() : PageComponent(0, 0) {}
-    void setToolTip(const char *inTip) override { tip = inTip == nullptr ? "(none)" : inTip; }
-    std::string tip;
-};
-
 struct Counter : public ActionListener {
     int count = 0;
     void actionPerformed(GUIComponent *) override { count++; }

@@ -41,13 +41,6 @@ std::string fill(const char *inKey, std::vector<std::string> inValues) {
     return text;
 }
 
-class TipRoot : public PageComponent {
-  public:
-    TipRoot() : PageComponent(0, 0) {}
-    void setToolTip(const char *inTip) override { tip = inTip == nullptr ? "(none)" : inTip; }
-    std::string tip;
-};
-
 }  // namespace
 
 TEST(Slots, ObjectQuantityAndTips) {
