@@ -122,35 +122,18 @@ void shadeGalleryFrame(Image *inImage) {
 void initGalleryObjects() {
     freeGalleryObjects();
 
-    char *folder = joinElementPath(getGameElementsFolder(), "gallery");
-    if (elementIsFolder(folder)) {
-        SimpleVector<char *> *entries = listElementFolder(folder);
-        for (int i = 0; i < entries->size(); i++) {
-            const char *name = *entries->getElement(i);
-            char *paintingFolder = joinElementPath(folder, name);
-            if (elementIsFolder(paintingFolder)) {
-                galleryObjectRecord record;
-                if (readPainting(paintingFolder, name, &record)) {
-                    galleryObjects.push_back(record);
-                    if (record.id + 1 > idSpaceSize) {
-                        idSpaceSize = record.id + 1;
-                    }
-                }
+    forEachElementFolder("gallery", [](const char *inFolder, const char *inName) {
+        galleryObjectRecord record;
+        if (readPainting(inFolder, inName, &record)) {
+            galleryObjects.push_back(record);
+            if (record.id + 1 > idSpaceSize) {
+                idSpaceSize = record.id + 1;
             }
-            delete[] paintingFolder;
         }
-        freeStringVector(entries);
-    }
-    delete[] folder;
+    });
     frameMasks.clear();
 
-    idToIndexMap = new int[idSpaceSize > 0 ? idSpaceSize : 1];
-    for (int i = 0; i < idSpaceSize; i++) {
-        idToIndexMap[i] = -1;
-    }
-    for (int i = 0; i < galleryObjects.size(); i++) {
-        idToIndexMap[galleryObjects.getElement(i)->id] = i;
-    }
+    idToIndexMap = makeElementIDIndex(galleryObjects, idSpaceSize);
 }
 
 void freeGalleryObjects() {

@@ -91,12 +91,7 @@ void reportSignatureFailure(const char *inLanguageKey, const char *inFolderPath)
 }
 
 char *joinElementPath(const char *inFolder, const char *inName) {
-    std::string path = inFolder;
-    if (!path.empty() && path.back() != '/') {
-        path += '/';
-    }
-    path += inName;
-    return stringDuplicate(path.c_str());
+    return stringDuplicate(joinPath(inFolder, inName).c_str());
 }
 
 bool elementFileExists(const char *inPath) {
@@ -129,6 +124,17 @@ SimpleVector<char *> *listElementFolder(const char *inPath) {
         names->push_back(stringDuplicate(name.c_str()));
     }
     return names;
+}
+
+void forEachElementFolder(const char *inFamily,
+                          const std::function<void(const char *, const char *)> &inVisit) {
+    std::string family = joinPath(getGameElementsFolder(), inFamily);
+    for (const std::string &name : listFolder(family)) {
+        std::string folder = joinPath(family, name);
+        if (isFolder(folder)) {
+            inVisit(folder.c_str(), name.c_str());
+        }
+    }
 }
 
 void freeStringVector(SimpleVector<char *> *inVector) {

@@ -4,6 +4,8 @@
 #ifndef BRICKLORE_GAME_ELEMENTS_H
 #define BRICKLORE_GAME_ELEMENTS_H
 
+#include <functional>
+
 #include "ostrakit/util/SimpleVector.h"
 
 // Element ids outside this range are skipped by every loader, as are state
@@ -63,6 +65,27 @@ SimpleVector<char *> *listElementFolder(const char *inPath);
 
 // Frees a vector of new[] strings and the vector.
 void freeStringVector(SimpleVector<char *> *inVector);
+
+// Calls inVisit(folderPath, name) for every folder inside the family folder
+// inFamily ("houseObjects", "tools", "gallery") of the element folder, in
+// listing order.  Nothing when the family folder is missing.
+void forEachElementFolder(const char *inFamily,
+                          const std::function<void(const char *, const char *)> &inVisit);
+
+// A new[] table from id to the index of the record with that id, -1 for ids
+// no record has; later records win a shared id.  inIDSpaceSize is one more
+// than the largest id (0 gives a table of one unused entry).
+template <class Record>
+int *makeElementIDIndex(SimpleVector<Record> &inRecords, int inIDSpaceSize) {
+    int *index = new int[inIDSpaceSize > 0 ? inIDSpaceSize : 1];
+    for (int i = 0; i < inIDSpaceSize; i++) {
+        index[i] = -1;
+    }
+    for (int i = 0; i < inRecords.size(); i++) {
+        index[inRecords.getElement(i)->id] = i;
+    }
+    return index;
+}
 
 // True when inName is a decimal number written exactly as "%d" prints a
 // non-negative one ("7", "12"; not "07", "+7", "7a" or "").  The value goes to

@@ -371,35 +371,18 @@ propertyID mapNameToID(const char *inName) {
 void initHouseObjects() {
     freeHouseObjects();
 
-    char *folder = joinElementPath(getGameElementsFolder(), "houseObjects");
-    if (elementIsFolder(folder)) {
-        SimpleVector<char *> *entries = listElementFolder(folder);
-        for (int i = 0; i < entries->size(); i++) {
-            const char *name = *entries->getElement(i);
-            char *objectFolder = joinElementPath(folder, name);
-            if (elementIsFolder(objectFolder)) {
-                houseObjectRecord record;
-                if (readObject(objectFolder, name, &record)) {
-                    objects.push_back(record);
-                    if (record.id + 1 > idSpaceSize) {
-                        idSpaceSize = record.id + 1;
-                    }
-                    checkObjectSignature(&record, objectFolder);
-                }
+    forEachElementFolder("houseObjects", [](const char *inFolder, const char *inName) {
+        houseObjectRecord record;
+        if (readObject(inFolder, inName, &record)) {
+            objects.push_back(record);
+            if (record.id + 1 > idSpaceSize) {
+                idSpaceSize = record.id + 1;
             }
-            delete[] objectFolder;
+            checkObjectSignature(&record, inFolder);
         }
-        freeStringVector(entries);
-    }
-    delete[] folder;
+    });
 
-    idToIndexMap = new int[idSpaceSize > 0 ? idSpaceSize : 1];
-    for (int i = 0; i < idSpaceSize; i++) {
-        idToIndexMap[i] = -1;
-    }
-    for (int i = 0; i < objects.size(); i++) {
-        idToIndexMap[objects.getElement(i)->id] = i;
-    }
+    idToIndexMap = makeElementIDIndex(objects, idSpaceSize);
 
     for (int i = 0; i < objects.size(); i++) {
         houseObjectRecord *record = objects.getElement(i);

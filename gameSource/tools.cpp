@@ -123,34 +123,17 @@ const toolRecord *findTool(int inToolID) {
 void initTools() {
     freeTools();
 
-    char *folder = joinElementPath(getGameElementsFolder(), "tools");
-    if (elementIsFolder(folder)) {
-        SimpleVector<char *> *entries = listElementFolder(folder);
-        for (int i = 0; i < entries->size(); i++) {
-            const char *name = *entries->getElement(i);
-            char *toolFolder = joinElementPath(folder, name);
-            if (elementIsFolder(toolFolder)) {
-                toolRecord record;
-                if (readTool(toolFolder, name, &record)) {
-                    tools.push_back(record);
-                    if (record.id + 1 > idSpaceSize) {
-                        idSpaceSize = record.id + 1;
-                    }
-                }
+    forEachElementFolder("tools", [](const char *inFolder, const char *inName) {
+        toolRecord record;
+        if (readTool(inFolder, inName, &record)) {
+            tools.push_back(record);
+            if (record.id + 1 > idSpaceSize) {
+                idSpaceSize = record.id + 1;
             }
-            delete[] toolFolder;
         }
-        freeStringVector(entries);
-    }
-    delete[] folder;
+    });
 
-    idToIndexMap = new int[idSpaceSize > 0 ? idSpaceSize : 1];
-    for (int i = 0; i < idSpaceSize; i++) {
-        idToIndexMap[i] = -1;
-    }
-    for (int i = 0; i < tools.size(); i++) {
-        idToIndexMap[tools.getElement(i)->id] = i;
-    }
+    idToIndexMap = makeElementIDIndex(tools, idSpaceSize);
 }
 
 void freeTools() {
