@@ -1020,6 +1020,8 @@ void RobberySimulation::recomputeVisibility() {
 
 void RobberySimulation::recomputeVisibilityInt() {
     VisibilityInput in;
+    // Zeroed whole, padding included: inputs are compared bytewise below.
+    memset(&in, 0, sizeof(in));
     for (int s = 0; s < kNumVisTiles; s++) {
         int full = subToFull(s);
         uint64_t m = mRules->getPropertyMask(mHouseMapIDs[full], mHouseMapCellStates[full]);
@@ -1033,8 +1035,28 @@ void RobberySimulation::recomputeVisibilityInt() {
     int sub = fullToSub(mRobberIndex);
     in.robberCol = sub % 13;
     in.robberRow = sub / 13;
-    VisibilityResult out;
-    computeRobberVisibility(in, &out);
+    // The robber often stands where he stood a few steps ago in a house that
+    // has not changed in his view; the result is a pure function of the
+    // input, so earlier results are reused when the input matches exactly.
+    VisibilityResult *found = nullptr;
+    for (VisCacheEntry &e : mVisCache) {
+        if (mVisCacheEnabled && e.used && memcmp(&e.in, &in, sizeof(in)) == 0) {
+            found = &e.out;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        if (mVisCache.empty()) {
+            mVisCache.resize(kVisCacheSize);
+        }
+        VisCacheEntry &e = mVisCache[mVisCacheNext];
+        mVisCacheNext = (mVisCacheNext + 1) % kVisCacheSize;
+        memcpy(&e.in, &in, sizeof(in));
+        computeRobberVisibility(in, &e.out);
+        e.used = true;
+        found = &e.out;
+    }
+    const VisibilityResult &out = *found;
     memcpy(mTileVisibleMap, out.tileVisible, sizeof(mTileVisibleMap));
     memcpy(mTargetVisibleMap, out.targetVisible, sizeof(mTargetVisibleMap));
     memcpy(mTargetVisibleUnderSlipMap, out.targetUnderSlip, sizeof(mTargetVisibleUnderSlipMap));

@@ -136,6 +136,9 @@ class RobberySimulation {
     void setForceAllTileToolTips(bool inForce) { mForceAllTileToolTips = inForce; }
 
     const SimRules *getRules() const { return mRules; }
+    // Reuse of recent line-of-sight results (on by default; the results are
+    // the same either way).
+    void setVisibilityCacheEnabled(bool inOn) { mVisCacheEnabled = inOn; }
 
   protected:
     // The base grid's move: bounds, blocking, neighbour test, orientation,
@@ -210,6 +213,17 @@ class RobberySimulation {
 
     // Scratch for the visibility rules.
     std::vector<uint8_t> mFullVisibleScratch;
+
+    // Recent line-of-sight results by their exact input.
+    enum { kVisCacheSize = 16 };
+    struct VisCacheEntry {
+        VisibilityInput in;
+        VisibilityResult out;
+        bool used = false;
+    };
+    std::vector<VisCacheEntry> mVisCache;
+    int mVisCacheNext = 0;
+    bool mVisCacheEnabled = true;
 };
 
 #endif

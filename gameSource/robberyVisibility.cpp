@@ -29,6 +29,76 @@ static long long isqrtLL(long long inValue) {
     return r;
 }
 
+bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU,
+                       int inV) {
+    const long long eyeX = (2 * inRobberCol + 1) * 1260LL, eyeY = (2 * inRobberRow + 1) * 1260LL;
+    int y = kVisCells - 1 - inV;
+    long long tx = 630 + 1260LL * inU, ty = 630 + 1260LL * y;
+    int tCol = inU / 2, tRow = y / 2;
+    long long dX = tx - eyeX, dY = ty - eyeY;
+    long long dist = isqrtLL(dX * dX + dY * dY);
+    long long n = dist / 356;
+    int excused = 0;
+    for (long long s = 1; s < n - 1; s++) {
+        long long sx = eyeX + dX * s / n;
+        long long sy = eyeY + dY * s / n;
+        int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
+        if (sCol == tCol && sRow == tRow && excused < 2) {
+            excused++;
+        } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles &&
+                   inBlocking[tileIndex(sCol, sRow)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Which tiles a ray's steps test does not depend on the house, only on the
+// robber's tile and the target vis cell: a ray is hit exactly when one of
+// the tiles it tests blocks.  So the steps are walked once per (robber tile,
+// vis cell) and kept as tile masks.
+static void buildRayTileMasks(int inRobberCol, int inRobberRow, RayTileMask *outMasks) {
+    const long long eyeX = (2 * inRobberCol + 1) * 1260LL, eyeY = (2 * inRobberRow + 1) * 1260LL;
+    for (int v = 0; v < kVisCells; v++) {
+        int y = kVisCells - 1 - v;
+        for (int u = 0; u < kVisCells; u++) {
+            RayTileMask &mask = outMasks[u + v * kVisCells];
+            mask.bits[0] = mask.bits[1] = mask.bits[2] = 0;
+            long long tx = 630 + 1260LL * u, ty = 630 + 1260LL * y;
+            int tCol = u / 2, tRow = y / 2;
+            long long dX = tx - eyeX, dY = ty - eyeY;
+            long long dist = isqrtLL(dX * dX + dY * dY);
+            long long n = dist / 356;
+            int excused = 0;
+            for (long long s = 1; s < n - 1; s++) {
+                long long sx = eyeX + dX * s / n;
+                long long sy = eyeY + dY * s / n;
+                int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
+                if (sCol == tCol && sRow == tRow && excused < 2) {
+                    excused++;
+                } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles) {
+                    int t = tileIndex(sCol, sRow);
+                    mask.bits[t >> 6] |= (uint64_t)1 << (t & 63);
+                }
+            }
+        }
+    }
+}
+
+const RayTileMask *getRayTileMasks(int inRobberCol, int inRobberRow) {
+    // Built once for all 169 robber tiles (2.7 MB), thread-safe.
+    static const std::vector<RayTileMask> sTable = [] {
+        std::vector<RayTileMask> table((size_t)kNumVisTiles * kNumVisCells);
+        for (int r = 0; r < kVisTiles; r++) {
+            for (int c = 0; c < kVisTiles; c++) {
+                buildRayTileMasks(c, r, &table[(size_t)tileIndex(c, r) * kNumVisCells]);
+            }
+        }
+        return table;
+    }();
+    return &sTable[(size_t)tileIndex(inRobberCol, inRobberRow) * kNumVisCells];
+}
+
 void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *outResult) {
     VisibilityResult &out = *outResult;
     memset(&out, 0, sizeof(out));
@@ -88,32 +158,22 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
     memset(queued, 0, sizeof(queued));
     memset(hitCount, 0, sizeof(hitCount));
     memset(seen, 0, sizeof(seen));
-    const long long eyeX = (2 * rX + 1) * 1260LL, eyeY = (2 * rY + 1) * 1260LL;
+    uint64_t blockingBits[3] = {0, 0, 0};
+    for (int t = 0; t < kNumVisTiles; t++) {
+        if (blocking[t]) {
+            blockingBits[t >> 6] |= (uint64_t)1 << (t & 63);
+        }
+    }
+    const RayTileMask *rays = getRayTileMasks(rX, rY);
     for (int v = 0; v < kVisCells; v++) {
         int y = kVisCells - 1 - v;
         for (int u = 0; u < kVisCells; u++) {
-            long long tx = 630 + 1260LL * u, ty = 630 + 1260LL * y;
-            int tCol = u / 2, tRow = y / 2;
-            long long dX = tx - eyeX, dY = ty - eyeY;
-            long long dist = isqrtLL(dX * dX + dY * dY);
-            long long n = dist / 356;
-            int excused = 0;
-            bool hit = false;
-            for (long long s = 1; s < n - 1; s++) {
-                long long sx = eyeX + dX * s / n;
-                long long sy = eyeY + dY * s / n;
-                int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
-                if (sCol == tCol && sRow == tRow && excused < 2) {
-                    excused++;
-                } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles &&
-                           blocking[tileIndex(sCol, sRow)]) {
-                    hit = true;
-                    break;
-                }
-            }
-            if (hit) {
+            const RayTileMask &ray = rays[u + v * kVisCells];
+            if ((ray.bits[0] & blockingBits[0]) | (ray.bits[1] & blockingBits[1]) |
+                (ray.bits[2] & blockingBits[2])) {
                 continue;
             }
+            int tCol = u / 2, tRow = y / 2;
             int vi = visIndex(u, v);
             int t = tileIndex(tCol, tRow);
             vis[vi] = true;
@@ -246,24 +306,32 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
         }
     }
 
-    // 8. Under-slip target: widened three times.
-    bool slip[kNumVisCells];
-    memcpy(slip, vis, sizeof(slip));
-    for (int round = 0; round < 3; round++) {
-        bool wider[kNumVisCells];
-        memcpy(wider, slip, sizeof(wider));
-        for (int v = 0; v < kVisCells; v++) {
-            for (int u = 0; u < kVisCells; u++) {
-                if (!slip[visIndex(u, v)]) {
-                    continue;
-                }
-                if (u > 0) wider[visIndex(u - 1, v)] = true;
-                if (u < kVisCells - 1) wider[visIndex(u + 1, v)] = true;
-                if (v > 0) wider[visIndex(u, v - 1)] = true;
-                if (v < kVisCells - 1) wider[visIndex(u, v + 1)] = true;
-            }
+    // 8. Under-slip target: widened three times (rows as bit masks).
+    uint32_t slipRows[kVisCells];
+    for (int v = 0; v < kVisCells; v++) {
+        uint32_t bits = 0;
+        for (int u = 0; u < kVisCells; u++) {
+            bits |= (uint32_t)vis[visIndex(u, v)] << u;
         }
-        memcpy(slip, wider, sizeof(slip));
+        slipRows[v] = bits;
+    }
+    const uint32_t rowMask = (1u << kVisCells) - 1;
+    for (int round = 0; round < 3; round++) {
+        uint32_t wider[kVisCells];
+        for (int v = 0; v < kVisCells; v++) {
+            uint32_t r = slipRows[v];
+            uint32_t w = r | (r << 1) | (r >> 1);
+            if (v > 0) w |= slipRows[v - 1];
+            if (v < kVisCells - 1) w |= slipRows[v + 1];
+            wider[v] = w & rowMask;
+        }
+        memcpy(slipRows, wider, sizeof(slipRows));
+    }
+    bool slip[kNumVisCells];
+    for (int v = 0; v < kVisCells; v++) {
+        for (int u = 0; u < kVisCells; u++) {
+            slip[visIndex(u, v)] = (slipRows[v] >> u) & 1;
+        }
     }
 
     // 9. Visible target, with the queued wall faces.
