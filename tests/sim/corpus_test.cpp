@@ -169,6 +169,19 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         std::string again = replay.getMoveList();
         ASSERT_EQ(live.moves, gaveUp ? (again == "#" ? "S" : again + "#S") : again);
 
+        // Reusing line-of-sight results changes nothing.
+        if (n % 10 == 0) {
+            RobberyReplay plain(shippedRules());
+            plain.setVisibilityCacheEnabled(false);
+            plain.setHouseMap(map.c_str());
+            plain.setWifeMoney(money);
+            plain.setMoveList(live.moves.c_str());
+            while (!plain.getMoveListExhausted()) plain.takeStep();
+            plain.processFamilyAndMobilesAtEnd();
+            ASSERT_EQ(live.map, plain.getHouseMap());
+            ASSERT_EQ(live.success, plain.getSuccess());
+        }
+
         successes += live.success == 1;
         left += live.success == 2;
         deaths += live.dead;

@@ -252,3 +252,29 @@ TEST(Shroud, PunchThroughClearsATileBlockAndEases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineOfSight, RayMasksMatchWalkingTheRays) {
+    // The precomputed masks must answer exactly as walking each ray does,
+    // for every robber tile, over random blocking maps.
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 12; trial++) {
+        bool blocking[169];
+        for (int t = 0; t < 169; t++) blocking[t] = (rng() % 100) < 30;
+        for (int robber = 0; robber < 169; robber++) {
+            int rc = robber % 13, rr = robber / 13;
+            const RayTileMask *masks = getRayTileMasks(rc, rr);
+            for (int c = 0; c < 676; c++) {
+                bool byMask = false;
+                for (int t = 0; t < 169; t++) {
+                    if (blocking[t] && ((masks[c].bits[t >> 6] >> (t & 63)) & 1)) byMask = true;
+                }
+                ASSERT_EQ(rayBlockedBySteps(blocking, rc, rr, c % 26, c / 26), byMask)
+                    << "robber " << robber << " cell " << c;
+            }
+        }
+    }
+}
+
+}  // namespace
