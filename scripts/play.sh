@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Sets up Bricklore on this machine and starts playing.
+# Sets up Bricklore on this machine and starts playing: installs what is
+# missing, builds, starts the local game server (first use creates a local
+# account that the game logs into by itself) and runs the game in a window.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -7,10 +9,16 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/build.sh" plain
 
 run="$root/build/plain/run"
-if [ ! -x "$run/bricklore" ]; then
-  echo "Built the utility library in $root/build/plain."
-  echo "Still missing before you can play: the game window, the game data and"
-  echo "the local game server. They arrive in later versions."
-  exit 0
+[ -x "$run/bricklore" ] || { echo "play: the build made no game in $run" >&2; exit 1; }
+if [ -z "${DISPLAY:-}" ]; then
+  echo "play: no display (DISPLAY is not set); the game needs a window" >&2
+  exit 1
 fi
-cd "$run" && exec ./bricklore
+
+# Windowed unless the player chose otherwise.
+[ -f "$run/settings/fullscreen.ini" ] || printf '0' > "$run/settings/fullscreen.ini"
+
+# The local server runs while the game does.
+"$root/scripts/local-server.sh" start "$run"
+trap '"$root/scripts/local-server.sh" stop "$run"' EXIT
+cd "$run" && ./bricklore

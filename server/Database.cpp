@@ -1,5 +1,6 @@
 #include "Database.h"
 
+#include <chrono>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -95,6 +96,7 @@ bool Database::open(const std::string &inPath, std::string *outError) {
         return false;
     }
     sqlite3_busy_timeout(mDB, 5000);
+    mPath = inPath;
     if (!execConstant("PRAGMA journal_mode=WAL") || !execConstant("PRAGMA synchronous=FULL") ||
         !execConstant("PRAGMA foreign_keys=ON")) {
         *outError = "cannot set up the database " + inPath;
@@ -104,7 +106,46 @@ bool Database::open(const std::string &inPath, std::string *outError) {
     return true;
 }
 
+bool Database::startBackgroundCheckpoints(std::string *outError) {
+    if (mDB == nullptr || mCheckpointer.joinable()) {
+        *outError = "database not open";
+        return false;
+    }
+    sqlite3 *checkpointDB = nullptr;
+    if (sqlite3_open_v2(mPath.c_str(), &checkpointDB, SQLITE_OPEN_READWRITE, nullptr) !=
+        SQLITE_OK) {
+        *outError = "cannot open a second connection for checkpoints";
+        sqlite3_close(checkpointDB);
+        return false;
+    }
+    sqlite3_busy_timeout(checkpointDB, 1000);
+    execConstant("PRAGMA wal_autocheckpoint=0");
+    mStopCheckpointer = false;
+    mCheckpointer = std::thread([this, checkpointDB]() {
+        while (!mStopCheckpointer) {
+            for (int i = 0; i < 10 && !mStopCheckpointer; i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            }
+            int logFrames = 0, copied = 0;
+            // PASSIVE never blocks the writer; what it cannot copy now waits
+            // for the next round.
+            sqlite3_wal_checkpoint_v2(checkpointDB, nullptr, SQLITE_CHECKPOINT_PASSIVE,
+                                      &logFrames, &copied);
+        }
+        sqlite3_close(checkpointDB);
+    });
+    return true;
+}
+
+void Database::stopBackgroundCheckpoints() {
+    if (mCheckpointer.joinable()) {
+        mStopCheckpointer = true;
+        mCheckpointer.join();
+    }
+}
+
 void Database::close() {
+    stopBackgroundCheckpoints();
     for (auto &entry : mCache) {
         sqlite3_finalize(entry.second);
     }

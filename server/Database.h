@@ -3,7 +3,9 @@
 #ifndef BRICKLORE_SERVER_DATABASE_H
 #define BRICKLORE_SERVER_DATABASE_H
 
+#include <atomic>
 #include <map>
+#include <thread>
 #include <string>
 
 struct sqlite3;
@@ -63,13 +65,23 @@ class Database {
     bool commit();
     void rollback();
 
+    // Moves the write-ahead log into the database from a thread of its own,
+    // so no request waits for a checkpoint's syncs.
+    bool startBackgroundCheckpoints(std::string *outError);
+
     bool failed() const { return mFailed; }
+    void clearFailure() { mFailed = false; }
     void markFailed(const char *inWhere);
     long long lastInsertID() const;
     int changes() const;
 
   private:
+    void stopBackgroundCheckpoints();
+
     sqlite3 *mDB = nullptr;
+    std::string mPath;
+    std::thread mCheckpointer;
+    std::atomic<bool> mStopCheckpointer{false};
     std::map<const char *, sqlite3_stmt *> mCache;
     bool mFailed = false;
 };

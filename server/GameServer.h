@@ -4,7 +4,10 @@
 #ifndef BRICKLORE_SERVER_GAME_SERVER_H
 #define BRICKLORE_SERVER_GAME_SERVER_H
 
+#include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,6 +65,7 @@ class GameServer {
     long long now() const;
 
   private:
+    std::string handleInTransaction(const ServerRequest &inRequest);
     std::string handleTicketed(const std::string &inAction, const FormFields &inFields);
     std::string handleCheckUser(const FormFields &inFields);
     std::string handleTestAction(const std::string &inAction, const FormFields &inFields);
@@ -94,6 +98,7 @@ class GameServer {
     bool priceOf(int inID, int *outPrice) const;
     std::string getState(const char *inKey, const std::string &inDefault);
     void setState(const char *inKey, const std::string &inValue);
+    void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
     bool loadHouse(int inUserID, HouseRecord *outHouse);
@@ -106,6 +111,15 @@ class GameServer {
     const PlayValidator *mValidator;
 
     std::mutex mLock;  // one request at a time
+    // Group commit: requests that queue up share one transaction.
+    static const int kMaxBatchRequests = 128;
+    std::atomic<int> mWaiting{0};
+    std::condition_variable mBatchCommitted;
+    bool mTransactionOpen = false;
+    int mBatchRequests = 0;
+    long long mOpenBatch = 0;
+    long long mCommittedBatch = -1;
+    std::set<long long> mFailedBatches;
     long long mClockOffset = 0;
 
     std::string mPriceList;

@@ -1,6 +1,7 @@
 #include "HttpFrontend.h"
 
 #include <atomic>
+#include <sys/socket.h>
 #include <csignal>
 #include <thread>
 
@@ -13,6 +14,7 @@ namespace {
 
 // Larger than any house map, move list or list the client sends.
 const size_t kMaxBodyBytes = 1 << 20;
+const size_t kWorkerThreads = 64;
 
 volatile sig_atomic_t stopRequested = 0;
 
@@ -27,10 +29,19 @@ bool isLoopback(const std::string &inAddress) {
 // fails any answer that contains the text of a missing page: so every
 // answer is a 200 with a plain body, and the connection closes.
 void answer(httplib::Response &ioResponse, const std::string &inBody) {
+    // The library adds "Connection: close" itself: one request per
+    // connection.
     ioResponse.status = 200;
-    ioResponse.set_header("Connection", "close");
     ioResponse.set_content(inBody, "text/plain");
 }
+
+// The library listens with a backlog of 5: a burst of players connecting
+// at once would see dropped connections and second-long retransmits.
+// Linux lets a listening socket's backlog be raised by listening again.
+class Listener : public httplib::Server {
+  public:
+    bool widenBacklog(int inBacklog) { return ::listen(svr_sock_, inBacklog) == 0; }
+};
 
 std::string queryOf(const httplib::Request &inRequest) {
     size_t mark = inRequest.target.find('?');
@@ -41,7 +52,10 @@ std::string queryOf(const httplib::Request &inRequest) {
 
 bool runHttpFrontend(GameServer *inServer, const std::string &inAddress, int inPort,
                      std::string *outError) {
-    httplib::Server http;
+    Listener http;
+    // Requests wait for the shared commit on their worker threads, so the
+    // pool bounds how many one sync can cover.
+    http.new_task_queue = []() { return new httplib::ThreadPool(kWorkerThreads); };
     http.set_keep_alive_max_count(1);
     http.set_read_timeout(5, 0);
     http.set_write_timeout(5, 0);
@@ -89,6 +103,9 @@ bool runHttpFrontend(GameServer *inServer, const std::string &inAddress, int inP
     if (!http.bind_to_port(inAddress.c_str(), inPort)) {
         *outError = "cannot listen on " + inAddress + ":" + std::to_string(inPort);
         return false;
+    }
+    if (!http.widenBacklog(SOMAXCONN)) {
+        serverLogError("cannot widen the listen backlog");
     }
     stopRequested = 0;
     struct sigaction action = {};

@@ -85,6 +85,10 @@ int main(int argc, char **argv) {
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }
+        if (!db.startBackgroundCheckpoints(&error)) {
+            fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+            return 1;
+        }
         if (!runHttpFrontend(&server, config.listenAddress, config.port, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;

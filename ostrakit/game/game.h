@@ -18,6 +18,8 @@ const char *getWindowTitle();
 const char *getAppName();
 const char *getFontTGAFileName();
 char *getCustomRecordedGameData();
+// True: the recorded pointer is drawn over a played-back game.
+char showMouseDuringPlayback();
 char *getHashSalt();
 bool getUsesSound();
 bool isNonIntegerScalingAllowed();

@@ -204,3 +204,73 @@ Image *Image::generateAlphaChannel() {
     }
     return result;
 }
+
+int Image::serialize(OutputStream *inOutputStream) {
+    if (inOutputStream == nullptr) {
+        return -1;
+    }
+    long total = 0;
+    long header[3] = {mWide, mHigh, mNumChannels};
+    for (long value : header) {
+        if (inOutputStream->writeLong(value) != 4) {
+            return -1;
+        }
+        total += 4;
+    }
+    for (int c = 0; c < mNumChannels; c++) {
+        for (int i = 0; i < mNumPixels; i++) {
+            if (inOutputStream->writeDouble(mChannels[c][i]) != 8) {
+                return -1;
+            }
+        }
+        total += 8L * mNumPixels;
+    }
+    return total > INT_MAX ? INT_MAX : (int)total;
+}
+
+int Image::deserialize(InputStream *inInputStream) {
+    if (inInputStream == nullptr) {
+        return -1;
+    }
+    long width, height, channels;
+    if (inInputStream->readLong(&width) != 4 || inInputStream->readLong(&height) != 4 ||
+        inInputStream->readLong(&channels) != 4) {
+        return -1;
+    }
+    if (width < 0 || height < 0 || channels < 0 || channels > kMaxSerializedChannels ||
+        (height > 0 && width > kMaxSerializedPixels / height)) {
+        return -1;
+    }
+    int numPixels = (int)(width * height);
+    // Planes are allocated one at a time as their data arrives.
+    double **planes = new double *[channels > 0 ? channels : 1];
+    int filled = 0;
+    bool ok = true;
+    for (; filled < channels && ok; filled++) {
+        planes[filled] = new double[numPixels > 0 ? numPixels : 1];
+        for (int i = 0; i < numPixels; i++) {
+            if (inInputStream->readDouble(&planes[filled][i]) != 8) {
+                ok = false;
+                break;
+            }
+        }
+    }
+    if (!ok) {
+        for (int c = 0; c < filled; c++) {
+            delete[] planes[c];
+        }
+        delete[] planes;
+        return -1;
+    }
+    for (int c = 0; c < mNumChannels; c++) {
+        delete[] mChannels[c];
+    }
+    delete[] mChannels;
+    mChannels = planes;
+    mWide = (int32_t)width;
+    mHigh = (int32_t)height;
+    mNumPixels = numPixels;
+    mNumChannels = (int32_t)channels;
+    long total = 12 + 8L * numPixels * channels;
+    return total > INT_MAX ? INT_MAX : (int)total;
+}

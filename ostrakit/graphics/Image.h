@@ -7,9 +7,24 @@
 
 #include "ostrakit/graphics/ChannelFilter.h"
 #include "ostrakit/graphics/Color.h"
+#include "ostrakit/io/Serializable.h"
 
-class Image {
+class Image : public Serializable {
   public:
+    // Largest pixel count deserialize accepts.
+    static const int kMaxSerializedPixels = 4096 * 4096;
+    static const int kMaxSerializedChannels = 16;
+
+    // Width, height and channel count (4 bytes each, big-endian), then
+    // every plane in order, 8 bytes per value.  Returns the byte count or
+    // -1.
+    int serialize(OutputStream *inOutputStream) override;
+
+    // Replaces this image's size and planes with what the stream holds.  A
+    // short stream or an implausible header gives -1 and leaves the image
+    // as it was.
+    int deserialize(InputStream *inInputStream) override;
+
     // Negative sizes, and sizes whose pixel count does not fit in 32 bits,
     // give an empty 0 x 0 image rather than a bogus allocation.  With
     // inStartBlank every plane starts at 0.

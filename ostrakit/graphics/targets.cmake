@@ -41,3 +41,9 @@ add_library(ostrakit_draw_gl STATIC
   ${game_dir}/platforms/openGL/gameGraphicsGL.cpp
   $<TARGET_OBJECTS:ostrakit_gamedraw>)
 target_link_libraries(ostrakit_draw_gl PUBLIC ostrakit_graphics OpenGL::GL OpenGL::GLU)
+
+# Platform services without a window, for tools, the server and tests of
+# game code; pairs with ostrakit_draw_headless.
+add_library(ostrakit_platform_headless STATIC
+  ${game_dir}/platforms/headless/gamePlatformHeadless.cpp)
+target_link_libraries(ostrakit_platform_headless PUBLIC ostrakit_graphics)

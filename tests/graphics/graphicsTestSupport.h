@@ -13,7 +13,37 @@
 #include <string>
 #include <vector>
 
+#include "ostrakit/io/InputStream.h"
+#include "ostrakit/io/OutputStream.h"
+
 typedef std::vector<unsigned char> Bytes;
+
+// Streams over memory.
+class BytesInputStream : public InputStream {
+  public:
+    explicit BytesInputStream(const Bytes &inBytes) : mBytes(inBytes), mAt(0) {}
+    long read(unsigned char *inBuffer, long inNumBytes) override {
+        long left = (long)(mBytes.size() - mAt);
+        long n = inNumBytes < left ? inNumBytes : left;
+        for (long i = 0; i < n; i++) {
+            inBuffer[i] = mBytes[mAt++];
+        }
+        return n;
+    }
+
+  private:
+    Bytes mBytes;
+    size_t mAt;
+};
+
+class BytesOutputStream : public OutputStream {
+  public:
+    long write(const unsigned char *inBuffer, long inNumBytes) override {
+        mBytes.insert(mBytes.end(), inBuffer, inBuffer + inNumBytes);
+        return inNumBytes;
+    }
+    Bytes mBytes;
+};
 
 // Every test runs in a fresh directory of its own, with a "graphics" folder.
 class ScratchDirTest : public ::testing::Test {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "graphicsTestSupport.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/graphics/RGBAImage.h"
 #include "ostrakit/graphics/filters/FastBlurFilter.h"
@@ -162,6 +163,49 @@ TEST(ImageTest, SelectionLimitsFiltering) {
     EXPECT_DOUBLE_EQ(image.getChannel(0)[4], 0.5);
     image.clearSelection();
     EXPECT_EQ(image.getSelection(), nullptr);
+}
+
+TEST(ImageTest, SerializedImageReadsBackWhole) {
+    Image image(3, 2, 2);
+    for (int i = 0; i < 6; i++) {
+        image.getChannel(0)[i] = i / 7.0;
+        image.getChannel(1)[i] = -i * 1e-300;
+    }
+    BytesOutputStream out;
+    ASSERT_EQ(image.serialize(&out), 12 + 8 * 12);
+    // Big-endian width first.
+    EXPECT_EQ(Bytes(out.mBytes.begin(), out.mBytes.begin() + 4), (Bytes{0, 0, 0, 3}));
+
+    Image back(1, 1, 4);
+    BytesInputStream in(out.mBytes);
+    ASSERT_EQ(back.deserialize(&in), 12 + 8 * 12);
+    ASSERT_EQ(back.getWidth(), 3);
+    ASSERT_EQ(back.getHeight(), 2);
+    ASSERT_EQ(back.getNumChannels(), 2);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(back.getChannel(0)[i], image.getChannel(0)[i]);
+        EXPECT_EQ(back.getChannel(1)[i], image.getChannel(1)[i]);
+    }
+}
+
+TEST(ImageTest, BadSerializedDataLeavesTheImageAlone) {
+    Image image(2, 2, 1);
+    image.getChannel(0)[3] = 0.5;
+    BytesOutputStream out;
+    image.serialize(&out);
+    Bytes shortData(out.mBytes.begin(), out.mBytes.end() - 1);
+    Bytes negative = {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 2, 0, 0, 0, 1};
+    Bytes huge = {0, 0, 0x7F, 0xFF, 0, 0, 0x7F, 0xFF, 0, 0, 0, 4};
+    Bytes manyChannels = {0, 0, 0, 1, 0, 0, 0, 1, 0x10, 0, 0, 0};
+    for (const Bytes &bad : {shortData, negative, huge, manyChannels, Bytes{0, 0}}) {
+        Image target(1, 1, 3);
+        target.getChannel(2)[0] = 0.25;
+        BytesInputStream in(bad);
+        EXPECT_EQ(target.deserialize(&in), -1);
+        EXPECT_EQ(target.getWidth(), 1);
+        EXPECT_EQ(target.getNumChannels(), 3);
+        EXPECT_EQ(target.getChannel(2)[0], 0.25);
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 
 #include "graphicsTestSupport.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "ostrakit/graphics/converters/TGAImageConverter.h"
 
 namespace {
 
@@ -245,6 +246,39 @@ INSTANTIATE_TEST_SUITE_P(Headers, RejectTGA, ::testing::ValuesIn(rejectCases()),
                          [](const ::testing::TestParamInfo<RejectCase> &inInfo) {
                              return std::string(inInfo.param.name);
                          });
+
+TEST_F(ScratchDirTest, StreamsCarryTheSameFormat) {
+    ASSERT_TRUE(writeFileBytes("raw.bin", patternBytes(4)));
+    ASSERT_TRUE(runConvert("-size 5x3 -depth 8 rgba:raw.bin -flip -orient BottomLeft "
+                           "-set comment 'id' im.tga"));
+    Bytes file = readFileBytes("im.tga");
+    TGAImageConverter converter;
+    BytesInputStream in(file);
+    std::unique_ptr<Image> image(converter.deformatImage(&in));
+    ASSERT_NE(image, nullptr);
+    for (int c = 0; c < 4; c++) {
+        EXPECT_EQ(lround(image->getChannel(c)[2 * kW + 4] * 255), pattern(4, 2, c)) << c;
+    }
+    BytesOutputStream out;
+    ASSERT_TRUE(converter.formatImage(image.get(), &out));
+    ASSERT_TRUE(writeFileBytes("again.tga", out.mBytes));
+    ASSERT_TRUE(runConvert("again.tga -auto-orient -depth 8 rgba:again.raw"));
+    EXPECT_EQ(readFileBytes("again.raw"), patternBytes(4));
+
+    // A stream that ends early gives null, whatever its header promised.
+    Bytes cut(file.begin(), file.end() - 1);
+    BytesInputStream shortIn(cut);
+    testing::internal::CaptureStdout();
+    Image *none = converter.deformatImage(&shortIn);
+    std::string outText = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(none, nullptr);
+    EXPECT_NE(outText.find("truncated"), std::string::npos);
+    Bytes huge = header(0, 0, 2, 4096, 4096, 32, 0x28);
+    BytesInputStream hugeIn(huge);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(converter.deformatImage(&hugeIn), nullptr);
+    testing::internal::GetCapturedStdout();
+}
 
 TEST_F(ScratchDirTest, ImageMagickPaletteAndCompressedFilesAreRefused) {
     ASSERT_TRUE(writeFileBytes("raw.bin", patternBytes(3)));

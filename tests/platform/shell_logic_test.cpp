@@ -198,6 +198,36 @@ TEST(FramePairs, BlendTruncates) {
     EXPECT_EQ(10, now[3]);   // 10.25
 }
 
+TEST(FramePairs, KeepEvenBlendOddAndNeverAcrossSizes) {
+    FramePairState state;
+    // Even frame: kept, nothing to write.
+    unsigned char *first = new unsigned char[4]{200, 200, 200, 200};
+    EXPECT_FALSE(applyFramePair(&state, first, 4, 10, 0.5f));
+    EXPECT_EQ(first, state.keptBytes);
+    // Odd frame of the same size: blended.
+    unsigned char second[4] = {0, 100, 50, 200};
+    EXPECT_TRUE(applyFramePair(&state, second, 4, 11, 0.5f));
+    EXPECT_EQ(100, second[0]);
+    EXPECT_EQ(150, second[1]);
+    EXPECT_EQ(125, second[2]);
+    EXPECT_EQ(200, second[3]);
+    // A bigger odd frame after a resize is left as it is; nothing past the
+    // smaller kept buffer is read (the sanitizers would see it).
+    unsigned char bigger[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+    EXPECT_TRUE(applyFramePair(&state, bigger, 8, 13, 0.5f));
+    EXPECT_EQ(1, bigger[0]);
+    EXPECT_EQ(8, bigger[7]);
+    // Fraction 0: unblended.
+    unsigned char zero[4] = {0, 0, 0, 0};
+    EXPECT_TRUE(applyFramePair(&state, zero, 4, 15, 0.0f));
+    EXPECT_EQ(0, zero[0]);
+    // The next even frame replaces (and frees) the kept one.
+    unsigned char *third = new unsigned char[8]();
+    EXPECT_FALSE(applyFramePair(&state, third, 8, 16, 0.5f));
+    EXPECT_EQ(8, state.keptNumBytes);
+    delete[] state.keptBytes;
+}
+
 TEST(FramePairs, FlipRows) {
     unsigned char b[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
     flipRows(b, 3, 3);

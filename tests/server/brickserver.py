@@ -159,6 +159,10 @@ def raw_http(port, method, target, body=None, timeout=REQUEST_TIMEOUT):
     head, sep, text = response.partition("\r\n\r\n")
     if not sep:
         raise AssertionError("response without a blank line: %r" % response[:200])
+    lines = head.split("\r\n")
+    if not lines[0].startswith("HTTP/1.") or " 200 " not in lines[0] + " " or \
+            "connection: close" not in [l.lower() for l in lines[1:]]:
+        raise AssertionError("unexpected response head: %r" % head)
     return text
 
 
@@ -381,6 +385,14 @@ class ServerTestCase(unittest.TestCase):
         self.dep = Deployment(self.extra_config)
         self.addCleanup(self.dep.cleanup)
         self.dep.start()
+        self.addCleanup(self.stop_cleanly)
+
+    def stop_cleanly(self):
+        # A stop request ends the server normally; sanitizer reports (leaks,
+        # undefined behaviour) would make the exit code non-zero.
+        if self.dep.process is not None:
+            code = self.dep.stop()
+            self.assertEqual(code, 0, self.dep.read_log()[-3000:])
 
     def new_player(self, email, admin=False, login=True):
         code = self.dep.add_user(email, admin=admin)

@@ -1,6 +1,7 @@
 """Login, tickets and the request pipeline: what every action relies on."""
 
 import hashlib
+import json
 import hmac
 import os
 import stat
@@ -37,6 +38,18 @@ class LoginTest(ServerTestCase):
         last = player.seq - 1
         again = self.dep.get("/server.php", "action=check_user&email=" + url_encode(player.email))
         self.assertEqual(int(again.split()[2]), last + 1)
+
+    def test_admin_flag_and_json_form(self):
+        result = self.dep.command("adduser", "json@x.org", "--json")
+        record = json.loads(result.stdout)
+        self.assertEqual((record["email"], record["admin"]), ("json@x.org", 0))
+        self.assertRegex(record["download_code"], r"^[2-9A-HJ-NP-Z]{4}(-[2-9A-HJ-NP-Z]{4}){3}$")
+        check = "action=check_user&email=" + url_encode("json@x.org")
+        self.assertEqual(self.dep.get("/server.php", check).split()[3], "0")
+        self.dep.command("setadmin", "json@x.org", "1")
+        self.assertEqual(self.dep.get("/server.php", check).split()[3], "1")
+        self.assertNotEqual(self.dep.command("setadmin", "ghost@x.org", "1", check=False).returncode, 0)
+        self.assertNotEqual(self.dep.command("adduser", "not-an-address", check=False).returncode, 0)
 
     def test_unknown_email_is_denied(self):
         self.assertEqual(self.dep.get("/server.php", "action=check_user&email=ghost%40x.org"),

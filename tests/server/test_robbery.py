@@ -1,6 +1,7 @@
 """Robbing: the house list, check-out exclusivity, the map cipher, loot,
 deaths, time limits, retries, and the tapes the victim gets."""
 
+import threading
 import unittest
 
 from brickserver import START, VAULT, ServerTestCase, default_map, straight_walk
@@ -137,6 +138,23 @@ class RobberyTest(ServerTestCase):
                                                self.dep.state(other.user_id)["character_name"])[0],
                          "DENIED")
         self.assertIsNotNone(other_house)
+
+    def test_simultaneous_robbers_get_one_checkout(self):
+        robbers = [self.new_player("rush%d@x.org" % i) for i in range(8)]
+        answers = [None] * len(robbers)
+
+        def rob(i):
+            answers[i] = robbers[i].start_rob(self.victim.user_id, self.victim_name)[0]
+
+        threads = [threading.Thread(target=rob, args=(i,)) for i in range(len(robbers))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(timeout=30)
+        winners = [a for a in answers if a is not None and len(a.split()) == 11]
+        self.assertEqual(len(winners), 1, answers)
+        self.assertEqual(sorted(a for a in answers if a not in winners), ["DENIED"] * 7)
+        self.assertEqual(self.dep.state(self.victim.user_id)["rob_attempts"], 1)
 
     def other_edit(self, player):
         return player.start_edit()[1]

@@ -351,3 +351,22 @@ DOG_CURLED = [
     "................",
     "................",
 ]
+
+WIFE_ARMED = [
+    ".....oooooo.ooo.",
+    "....ohhhhhhoGGGo",
+    "...ohhhhhhhoGGGo",
+    "...ohkkkkkkhoGo.",
+    "...ohRokkoRhoGo.",
+    "...ohkkkkkkhoko.",
+    "...ohhkRRkhhoko.",
+    "....ohokkohhoko.",
+    "...orrrrrrrrrro.",
+    "..okrrrrrrrrro..",
+    "..okrrrrrrrrro..",
+    "...orrrrrrrro...",
+    "..orrrrrrrrrro..",
+    "..orRrRrRrRrRo..",
+    "...ookooooko....",
+    "....ooo..ooo....",
+]

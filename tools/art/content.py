@@ -61,9 +61,9 @@ OBJECTS = [
         2: st("stuck structural onTopOfPlayer", lambda: s.door("wood", "open"), sub="A wooden door, forced open",
               behind=s.open_door_behind),
     }),
-    ("door_power", 11, "Powered door: opens while it has power", [], {
+    ("door_power", 11, "Powered door: opens with power", [], {
         0: st("blocking visionBlocking structural conductiveInternal", lambda: s.door("power", "closed")),
-        2: st("structural conductiveInternal", lambda: s.door("power", "open"), sub="A powered door, held open by the current"),
+        2: st("structural conductiveInternal", lambda: s.door("power", "open"), sub="A powered door, held open"),
         3: st("stuck structural", lambda: s.door("power", "blasted"), sub="A powered door, blown off its rails"),
     }),
     ("door_steel", 12, "Steel door", [], {
@@ -74,19 +74,21 @@ OBJECTS = [
         0: st("blocking visionBlocking structural wall thinShroud", lambda: s.window(False)),
         2: st("noAutoRevert structural wall forceUnderShadows", lambda: s.window(True), sub="A smashed window"),
     }),
-    ("bead_curtain", 15, "Bead curtain: hides the room behind it until someone walks through", [], {
+    ("bead_curtain", 15, "Bead curtain: hides the room", [], {
         0: st("visionBlocking structural", lambda: s.bead_curtain(False)),
         2: st("structural", lambda: s.bead_curtain(True), sub="A bead curtain, pushed aside"),
     }),
-    ("pet_gate", 14, "Pet gate: keeps animals out, not people", [], {
+    ("pet_gate", 14, "Pet gate: stops animals", [], {
         0: st("mobileBlocking", lambda: s.pet_gate(False)),
         2: st("stuck", lambda: s.pet_gate(True), sub="A broken pet gate"),
     }),
 
-    ("wife", 20, "%s, the lady of the house, with a frying pan", [], {
-        0: st("mandatory family wife darkHaloBehind deadlyAdjacent", lambda: s.family(s.art.WIFE, True)),
-        1: st("mandatory family wife darkHaloBehind deadlyAdjacent", lambda: s.family(s.art.WIFE, True)),
+    ("wife", 20, "%s, lady of the house", [], {
+        0: st("mandatory family wife darkHaloBehind conductiveInternal", lambda: s.family(s.art.WIFE, True)),
+        1: st("mandatory family wife darkHaloBehind conductiveInternal", lambda: s.family(s.art.WIFE, True)),
         2: st("mandatory deadFamily wife stuck", lambda: s.family(s.art.WIFE, False), sub="%s, out cold"),
+        3: st("mandatory family wife darkHaloBehind conductiveInternal deadly deadlyAdjacent",
+              lambda: s.family(s.art.WIFE_ARMED, True), sub="%s, swinging a frying pan"),
     }),
     ("son", 21, "%s, the son", [], {
         0: st("mandatory family son darkHaloBehind", lambda: s.family(s.art.SON, True)),
@@ -105,15 +107,15 @@ OBJECTS = [
     }),
     ("couch", 32, "Comfy couch", [], {0: st("blocking", lambda: [s.couch()])}),
     ("potted_plant", 33, "Potted fern", [], {0: st("blocking", lambda: [s.potted_plant()])}),
-    ("parrot", 52, "A parrot on its perch, too proud to look at strangers", [], {
+    ("parrot", 52, "A proud parrot on its perch", [], {
         0: st("blocking playerFacingAway", s.parrot),
     }),
 
-    ("pit", 40, "Covered pit", [], {
+    ("pit", 40, "Deep pit", [], {
         0: st("deadly", lambda: [s.pit("open")]),
         2: st("stuck", lambda: [s.pit("bridged")], sub="A pit bridged by a plank"),
     }),
-    ("pressure_plate", 41, "Pressure plate: powers its neighbours while something stands on it", [], {
+    ("pressure_plate", 41, "Pressure plate: powers when pressed", [], {
         0: st("", lambda: [s.pressure_plate(False)]),
         2: st("powered", lambda: [s.pressure_plate(True)], sub="A pressure plate, pressed down"),
     }),
@@ -121,11 +123,11 @@ OBJECTS = [
         0: st("", lambda: [s.spike_trap(False)]),
         2: st("deadly stuck", lambda: [s.spike_trap(True)], sub="A sprung spike trap"),
     }),
-    ("electric_floor", 43, "Electric floor: deadly while it has power", [], {
+    ("electric_floor", 43, "Electric floor: live when powered", [], {
         0: st("conductiveInternal", lambda: [s.electric_floor(False)]),
         2: st("conductiveInternal deadly", lambda: [s.electric_floor(True)], sub="A live electric floor"),
     }),
-    ("laser_grid", 44, "Laser grid: fed from a vertical wire to its north", [], {
+    ("laser_grid", 44, "Laser grid: fed from the north", [], {
         0: st("", lambda: [s.laser_grid(False)]),
         2: st("deadly", lambda: [s.laser_grid(True)], sub="A laser grid, beams on"),
     }),
@@ -135,10 +137,10 @@ OBJECTS = [
         3: st("blocking stuck", lambda: s.chained_dog("dead"), sub="A guard dog, darted"),
     }),
 
-    ("camera", 50, "Security camera: raises power while it sees the robber", [], {
+    ("camera", 50, "Camera: sounds an alarm when seen", [], {
         0: st("blocking playerFacing", lambda: s.camera("idle")),
-        2: st("blocking playerFacing powered", lambda: s.camera("alarm"), sub="A security camera, alarm on"),
-        3: st("blocking stuck", lambda: s.camera("cut"), sub="A security camera with its cable cut"),
+        2: st("blocking playerFacing powered", lambda: s.camera("alarm"), sub="A camera, alarm sounding"),
+        3: st("blocking stuck", lambda: s.camera("cut"), sub="A camera with its cable cut"),
     }),
     ("lamp", 51, "Floor lamp", [], {
         0: st("blocking conductiveInternal", lambda: [s.lamp(False)]),
@@ -148,23 +150,23 @@ OBJECTS = [
         0: st("blocking powered", lambda: [s.generator(True)]),
         2: st("blocking stuck", lambda: [s.generator(False)], sub="An unplugged generator"),
     }),
-    ("wire", 61, "Bare wire: carries power every way", [], {
+    ("wire", 61, "Bare wire: every direction", [], {
         0: st("conductive", s.wire_frames),
         2: st("stuck", lambda: [s.cut_wire()], sub="A cut wire"),
     }),
-    ("wire_horizontal", 62, "Blue cable: carries power left and right", [], {
+    ("wire_horizontal", 62, "Blue cable: left and right", [], {
         0: st("conductiveLeftToRight", lambda: [s.cable(True, False)]),
         2: st("stuck", lambda: [s.cut_wire()], sub="A cut cable"),
     }),
-    ("wire_vertical", 63, "Red cable: carries power up and down", [], {
+    ("wire_vertical", 63, "Red cable: up and down", [], {
         0: st("conductiveTopToBottom", lambda: [s.cable(False, True)]),
         2: st("stuck", lambda: [s.cut_wire()], sub="A cut cable"),
     }),
-    ("wire_crossing", 64, "Cable crossing: blue and red pass over each other", [], {
+    ("wire_crossing", 64, "Cable crossing", [], {
         0: st("conductiveLeftToRight conductiveTopToBottom", lambda: [s.cable(True, True)]),
         2: st("stuck", lambda: [s.cut_wire()], sub="A cut cable crossing"),
     }),
-    ("switch", 65, "Floor switch: flips each turn someone stands on it", [], {
+    ("switch", 65, "Floor switch: flips when stood on", [], {
         0: st("conductive", lambda: [s.switch(True)]),
         2: st("", lambda: [s.switch(False)], sub="A floor switch, turned off"),
     }),
@@ -186,13 +188,13 @@ OBJECTS = [
 
 # (folder, id, description, plural, reach, shade map)
 TOOLS = [
-    ("saw", 300, "Saw: cuts through brick walls, wooden doors and pet gates", "Saws", 1, None),
-    ("crowbar", 301, "Crowbar: forces wooden doors, windows and pet gates", "Crowbars", 1, None),
+    ("saw", 300, "Saw: cuts brick and wood", "Saws", 1, None),
+    ("crowbar", 301, "Crowbar: forces doors and windows", "Crowbars", 1, None),
     ("plank", 302, "Plank: bridges a pit", "Planks", 1, s.plank_shade),
-    ("drugged_meat", 303, "Drugged meat: puts a dog to sleep, thrown up to 3 tiles", "Pieces of drugged meat", 3, None),
-    ("wire_cutters", 304, "Wire cutters: cut wires, cables, cameras and generators", "Wire cutters", 1, None),
-    ("dart_gun", 305, "Dart gun: knocks out animals and people up to 4 tiles away", "Dart guns", 4, None),
-    ("explosive", 306, "Explosive: blasts walls and doors of any kind", "Explosives", 1, None),
+    ("drugged_meat", 303, "Drugged meat: puts dogs to sleep", "Pieces of drugged meat", 3, None),
+    ("wire_cutters", 304, "Wire cutters: cut the power", "Wire cutters", 1, None),
+    ("dart_gun", 305, "Dart gun: knocks out from afar", "Dart guns", 4, None),
+    ("explosive", 306, "Explosive: blasts any wall or door", "Explosives", 1, None),
 ]
 
 PAINTINGS = [
@@ -225,6 +227,8 @@ TRANSITIONS = [
     "player # switch : 1 => 2",
     "player # switch : 2 => 1",
     # power consumers
+    "power # wife : 1 => 3",
+    "noPower # wife : 3 => 1",
     "power # door_power : 1 => 2",
     "noPower # door_power : 2 => 1",
     "power # electric_floor : 1 => 2",

@@ -40,6 +40,20 @@ def clean_generated(folder):
                 os.remove(os.path.join(root, f))
 
 
+def prune_stale(folder):
+    """Removes folders an earlier run wrote for elements or states that are
+    gone: after cleaning, such a folder holds nothing but old signatures,
+    which the loaders would otherwise still count as a state slot."""
+    for root, dirs, files in os.walk(folder, topdown=False):
+        if root == folder:
+            continue
+        if all("Signature" in f for f in files) and not any(
+                os.path.exists(os.path.join(root, d)) for d in dirs):
+            for f in files:
+                os.remove(os.path.join(root, f))
+            os.rmdir(root)
+
+
 def graphics(out):
     os.makedirs(out, exist_ok=True)
     pics = {
@@ -63,7 +77,9 @@ def graphics(out):
     for name, pic in pics.items():
         write_tga(os.path.join(out, name), pic)
     fonts = {
-        "font_8_16.tga": gui.font_sheet(os.path.join(FONT_DIR, "8x13.pcf.gz"), 8, 16, 1),
+        "font_8_16.tga": gui.font_sheet(os.path.join(FONT_DIR, "8x13.pcf.gz"), 8, 16, 1,
+                                        narrow=os.path.join(FONT_DIR, "6x13.pcf.gz"),
+                                        narrow_chars="0123456789$-", narrow_shift=1),
         "font_4_8.tga": gui.font_sheet(os.path.join(FONT_DIR, "4x6.pcf.gz"), 4, 8, 1),
     }
     for name, pic in fonts.items():
@@ -134,7 +150,7 @@ def gallery(root):
         os.makedirs(d, exist_ok=True)
         write_text(os.path.join(d, "info.txt"), '%d "%s"\n' % (pid, title))
         pic = sprites.painting(pid)
-        write_tga(os.path.join(d, folder + ".tga"), pic, alpha=False)
+        write_tga(os.path.join(d, folder + ".tga"), pic)
         rendered.append((folder, pic))
     return rendered
 
@@ -296,6 +312,8 @@ def main():
     tool_pics = tools(root)
     paintings = gallery(root)
     transitions(root)
+    for family in ("houseObjects", "tools", "gallery"):
+        prune_stale(os.path.join(root, family))
     if args.preview:
         preview(args.preview, pics, rendered, tool_pics, paintings)
     return 0

@@ -62,16 +62,18 @@ def leave_sign():
 
 
 def loading(phase):
-    """Three frames of a ring of eight dots, the bright one moving on."""
+    """Three frames of a ring of eight dots with a bright head and a fading
+    tail; the page cross-fades them 0-1-2-1, so the head seems to circle."""
     import math
     c = Canvas(16, 16)
+    head = phase * 3
     for i in range(8):
-        ang = i * math.pi / 4
-        x = 7.5 + 5.2 * math.cos(ang)
-        y = 7.5 + 5.2 * math.sin(ang)
-        lit = (i - phase * 3) % 8
-        col = WHITE if lit == 0 else (shade(WHITE, 0.75) if lit in (1, 7) else (120, 120, 128, 255))
-        c.disc(x, y, 1.4 if lit == 0 else 1.1, col)
+        ang = -math.pi / 2 + i * math.pi / 4
+        x = 7.5 + 5.3 * math.cos(ang)
+        y = 7.5 + 5.3 * math.sin(ang)
+        behind = (head - i) % 8
+        col = {0: WHITE, 1: (200, 200, 206, 255), 2: (150, 150, 160, 255)}.get(behind, (96, 96, 108, 255))
+        c.disc(x, y, 1.7 if behind == 0 else 1.3, col)
     return c
 
 
@@ -88,14 +90,16 @@ def response_warning():
 
 
 def diff_highlights(on):
-    c = Canvas(16, 16)
-    c.rect(1, 1, 14, 14, (60, 56, 70))
-    c.frame(1, 1, 14, 14, OUT)
-    for (x, y) in ((3, 3), (8, 3), (3, 8), (8, 8)):
-        col = (17, 175, 116) if on and (x + y) % 10 == 6 else (110, 106, 120)
-        c.rect(x, y, x + 4, y + 4, col)
+    """16 x 8: the edit page's toggle shares its place with a one-unit-high
+    text button, and a file sprite button is twice its picture's size."""
+    c = Canvas(16, 8)
+    c.rect(0, 0, 15, 7, OUT)
+    c.rect(1, 1, 14, 6, (60, 56, 70))
+    for i, x in enumerate((2, 6, 10)):
+        col = (17, 175, 116) if on and i == 1 else (120, 116, 130)
+        c.rect(x + 1, 2, x + 3, 5, col)
     if not on:
-        c.line(2, 13, 13, 2, P["r"])
+        c.line(1, 6, 14, 1, P["r"])
     return c
 
 
@@ -198,14 +202,16 @@ def frame():
 
 
 def bid_marker():
+    """A red price tag with a punched hole and a white dollar stroke."""
     c = Canvas(10, 10)
-    for y in range(10):
-        for x in range(10):
-            if x + y >= 3 and x + y <= 15 and 1 <= x <= 8 and 1 <= y <= 8:
+    for y in range(1, 9):
+        for x in range(1, 9):
+            if x + (8 - y) >= 3 and x + y >= 3:
                 c.set(x, y, P["r"])
     c.outline(OUT)
-    c.disc(3.5, 3.5, 1, WHITE)
-    c.rect(4, 6, 6, 6, WHITE)
+    c.set(3, 3, OUT)
+    c.rect(5, 3, 6, 3, WHITE), c.rect(5, 4, 5, 4, WHITE), c.rect(5, 5, 6, 5, WHITE)
+    c.rect(6, 6, 6, 6, WHITE), c.rect(5, 7, 6, 7, WHITE)
     return c
 
 
@@ -223,24 +229,34 @@ def eyedropper(on):
 
 # ---------------------------------------------------------------- fonts
 
-def font_sheet(pcf_path, cell_w, cell_h, top):
+def font_sheet(pcf_path, cell_w, cell_h, top, narrow=None, narrow_chars="", narrow_shift=0):
     """A 16 x 16 grid of glyph cells: white ink on black, byte c in column
-    c mod 16 and row c div 16; glyph baselines sit `top` + ascent rows down."""
+    c mod 16 and row c div 16; glyph baselines sit `top` + ascent rows down.
+
+    Characters in `narrow_chars` come from the `narrow` font instead (same
+    family and height), shifted right by `narrow_shift`: the digits of the
+    fixed-width number font advance by only 5 + 1 px, so their ink must stay
+    within 5 px to keep a gap between them."""
     font = PCFFont(pcf_path)
+    alt = PCFFont(narrow) if narrow else None
     sheet = Canvas(cell_w * 16, cell_h * 16, (0, 0, 0, 255))
     for code in range(256):
         if code < 33 or 127 <= code < 161:
             continue            # control codes and the blank space stay empty
         g = font.glyph(code)
+        shift = 0
+        if alt is not None and chr(code) in narrow_chars:
+            g = alt.glyph(code)
+            shift = narrow_shift
         if g is None:
             continue
-        ox = (code % 16) * cell_w
+        ox = (code % 16) * cell_w + shift
         oy = (code // 16) * cell_h
         base = top + font.ascent
         for r, row in enumerate(g.rows):
             y = base - g.ascent + r
             for bx, bit in enumerate(row):
                 x = g.left + bx
-                if bit and 0 <= x < cell_w and 0 <= y < cell_h:
+                if bit and 0 <= x + shift < cell_w and 0 <= y < cell_h:
                     sheet.set(ox + x, oy + y, (255, 255, 255, 255))
     return sheet

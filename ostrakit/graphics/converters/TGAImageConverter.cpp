@@ -4,6 +4,8 @@
 #include <stdint.h>
 #include <string.h>
 
+#include <vector>
+
 namespace {
 
 const size_t kHeaderLength = 18;
@@ -222,6 +224,55 @@ bool TGAImageConverter::formatImage(Image *inImage, FILE *inFile) {
         return false;
     }
     bool ok = fwrite(bytes, 1, length, inFile) == length;
+    delete[] bytes;
+    return ok;
+}
+
+Image *TGAImageConverter::deformatImage(InputStream *inStream) {
+    if (inStream == nullptr) {
+        return nullptr;
+    }
+    unsigned char headerBytes[kHeaderLength];
+    if (inStream->read(headerBytes, (long)kHeaderLength) != (long)kHeaderLength) {
+        printf("TGA file is shorter than its header.\n");
+        return nullptr;
+    }
+    TGAHeader header;
+    parseHeader(headerBytes, &header);
+    size_t pixelBytes;
+    if (!checkHeader(header, &pixelBytes)) {
+        return nullptr;
+    }
+    size_t needed = (size_t)header.idLength + pixelBytes;
+    const size_t chunk = 1 << 20;
+    std::vector<unsigned char> data;
+    while (data.size() < needed) {
+        size_t want = needed - data.size();
+        if (want > chunk) {
+            want = chunk;
+        }
+        size_t at = data.size();
+        data.resize(at + want);
+        long got = inStream->read(data.data() + at, (long)want);
+        if (got != (long)want) {
+            printf("TGA file is truncated: %lu bytes of pixel data expected.\n",
+                   (unsigned long)pixelBytes);
+            return nullptr;
+        }
+    }
+    return decodePixels(header, data.data() + header.idLength);
+}
+
+bool TGAImageConverter::formatImage(Image *inImage, OutputStream *inStream) {
+    if (inStream == nullptr) {
+        return false;
+    }
+    size_t length = 0;
+    unsigned char *bytes = formatImage(inImage, &length);
+    if (bytes == nullptr) {
+        return false;
+    }
+    bool ok = inStream->write(bytes, (long)length) == (long)length;
     delete[] bytes;
     return ok;
 }

@@ -10,6 +10,8 @@
 #include <stdio.h>
 
 #include "ostrakit/graphics/Image.h"
+#include "ostrakit/io/InputStream.h"
+#include "ostrakit/io/OutputStream.h"
 
 class TGAImageConverter {
   public:
@@ -24,13 +26,18 @@ class TGAImageConverter {
     // enough to hold them.
     Image *deformatImage(FILE *inFile);
 
+    // From a stream; the pixel data is gathered in chunks, so memory grows
+    // only with what the stream really delivers.
+    Image *deformatImage(InputStream *inStream);
+
     // A new byte array (caller deletes[]) holding the whole file, or null
     // for an image that cannot be written (not 3 or 4 channels, or a side
     // outside 1..32767).
     unsigned char *formatImage(Image *inImage, size_t *outLength);
 
-    // True when every byte reached the file.
+    // True when every byte reached the file or stream.
     bool formatImage(Image *inImage, FILE *inFile);
+    bool formatImage(Image *inImage, OutputStream *inStream);
 };
 
 #endif

@@ -139,9 +139,11 @@ void ScreenGL::setupSurface() {
             list.push_back(m);
         }
     }
+    VideoModeSize *modeArray = list.getElementArray();
     VideoModeChoice choice =
         chooseVideoMode(mWide, mHigh, mFullScreen, mForceSpecifiedDimensions, mDesktopWide,
-                        mDesktopHigh, kind, list.getElementArray(), list.size());
+                        mDesktopHigh, kind, modeArray, list.size());
+    delete[] modeArray;
     if (choice.fatal) exit(-1);
     mWide = choice.wide;
     mHigh = choice.high;
@@ -202,7 +204,11 @@ void ScreenGL::deliverButton(int inButton, bool inPressed, int inX, int inY) {
 void ScreenGL::pumpLiveEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event)) {
-        SDLMod mods = SDL_GetModState();
+        // The library's modifier state, and for key events also the event's
+        // own: a re-created window can start with a state that misses a
+        // modifier still held.
+        unsigned int mods = SDL_GetModState();
+        if (event.type == SDL_KEYDOWN || event.type == SDL_KEYUP) mods |= event.key.keysym.mod;
         bool altOrMeta = (mods & (KMOD_ALT | KMOD_META)) != 0;
         switch (event.type) {
             case SDL_QUIT:

@@ -6,6 +6,7 @@
 #include <GL/glu.h>
 #include <SDL/SDL.h>
 #include <dirent.h>
+#include <math.h>
 #include <errno.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -16,25 +17,17 @@
 #include <string>
 #include <vector>
 
+#include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/graphics/openGL/SingleTextureGL.h"
-#include "ostrakit/sound/formats/aiff.h"
-
-#if __has_include("ostrakit/game/Font.h")
-#include "ostrakit/game/Font.h"
-#define GAMESDL_HAS_FONT 1
-#endif
-#if __has_include("ostrakit/util/TranslationManager.h")
-#include "ostrakit/util/TranslationManager.h"
-#define GAMESDL_HAS_TRANSLATIONS 1
-#endif
-#if __has_include("ostrakit/game/platforms/webEventRecorder.h")
 #include "ostrakit/game/platforms/webEventRecorder.h"
-#define GAMESDL_HAS_WEB_HANDLES 1
-#endif
+#include "ostrakit/sound/formats/aiff.h"
+#include "ostrakit/util/TranslationManager.h"
+#include "ostrakit/util/log/Log.h"
+
 
 // ---- Platform module state ------------------------------------------------
 
@@ -80,10 +73,9 @@ static bool shotDirExists = false;
 static bool outputAllFrames = false;
 static bool blendOutputFramePairs = false;
 static float blendOutputFrameFraction = 0;
-static unsigned char *lastFrame_rgbaBytes = nullptr;
-// Size of the kept frame, so a pair split by a resize is never blended
-// against a buffer of another size.
-static int lastFrameNumBytes = 0;
+// The first frame of a blended pair (lastFrame_rgbaBytes) and its size, so
+// a pair split by a resize is never blended against a buffer of another size.
+static FramePairState lastFrame;
 
 // Audio capture: written by the audio thread while the device runs.
 static bool recordAudio = false;
@@ -108,18 +100,14 @@ static char *copyText(const char *inText) {
 class WriteFailedPanel : public SceneHandlerGL {
   public:
     WriteFailedPanel() {
-#ifdef GAMESDL_HAS_FONT
         // A font that cannot be read has no glyphs and draws nothing.
         // One glyph pixel per zoomed game pixel: the projection below is in
         // window pixels and a glyph pixel is 1/16 of the font's scale.
         mFont = new Font(getFontTGAFileName(), 1, 4, false, 16.0 * pixelZoomFactor, 0);
-#endif
         printf("%s\n", translate("writeFailed"));
     }
     ~WriteFailedPanel() override {
-#ifdef GAMESDL_HAS_FONT
         delete mFont;
-#endif
     }
 
     void drawScene() override {
@@ -139,17 +127,13 @@ class WriteFailedPanel : public SceneHandlerGL {
         double v[8] = {-imageW / 2.0, -imageH / 2.0, imageW / 2.0, -imageH / 2.0,
                        imageW / 2.0,  imageH / 2.0,  -imageW / 2.0, imageH / 2.0};
         drawQuads(1, v);
-#ifdef GAMESDL_HAS_FONT
         setDrawColor(1, 1, 1, 1);
         doublePair centre = {0, 0};
         mFont->drawString(translate("writeFailed"), centre, alignCenter);
-#endif
     }
 
   private:
-#ifdef GAMESDL_HAS_FONT
     Font *mFont = nullptr;
-#endif
 };
 
 // ---- Capture ----------------------------------------------------------------
@@ -164,17 +148,10 @@ static Image *readScreenRegion(int inX, int inY, int inWidth, int inHeight, bool
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(inX, inY, inWidth, inHeight, GL_RGB, GL_UNSIGNED_BYTE, bytes);
 
-    if (blendOutputFramePairs && !inManual) {
-        if (frameNumber % 2 == 0) {
-            delete[] lastFrame_rgbaBytes;
-            lastFrame_rgbaBytes = bytes;
-            lastFrameNumBytes = numBytes;
-            return nullptr;
-        }
-        if (lastFrame_rgbaBytes != nullptr && blendOutputFrameFraction > 0 &&
-            lastFrameNumBytes == numBytes) {
-            blendFramePair(bytes, lastFrame_rgbaBytes, numBytes, blendOutputFrameFraction);
-        }
+    if (blendOutputFramePairs && !inManual &&
+        !applyFramePair(&lastFrame, bytes, numBytes, frameNumber, blendOutputFrameFraction)) {
+        // Kept as the first frame of the pair.
+        return nullptr;
     }
 
     flipRows(bytes, inWidth * 3, inHeight);
@@ -243,9 +220,10 @@ Image *getScreenRegion(double inX, double inY, double inWidth, double inHeight) 
     GLdouble x0, y0, z0, x1, y1, z1;
     gluProject(inX, inY, 0, model, proj, view, &x0, &y0, &z0);
     gluProject(inX + inWidth, inY + inHeight, 0, model, proj, view, &x1, &y1, &z1);
-    int w = (int)((x1 - x0) + 0.5);
-    int h = (int)((y1 - y0) + 0.5);
-    return readScreenRegion((int)x0, (int)y0, w, h, true);
+    // The start is rounded too: a projected 48 may come out as 47.9999.
+    int w = (int)lround(x1 - x0);
+    int h = (int)lround(y1 - y0);
+    return readScreenRegion((int)lround(x0), (int)lround(y0), w, h, true);
 }
 
 // Opens the AIFF capture when the settings ask for it; the device runs
@@ -332,14 +310,21 @@ static void openAudio() {
     desired.freq = soundSampleRate;
     desired.format = AUDIO_S16LSB;
     desired.channels = 2;
-    desired.samples = (Uint16)(frames > 65535 ? 32768 : frames);
+    // The device's buffer field is 16 bits wide: 65536 frames are asked
+    // for as 32768.
+    desired.samples = (Uint16)(frames > 32768 ? 32768 : frames);
     desired.callback = audioCallback;
     desired.userdata = nullptr;
 
-    SDL_LockAudio();
+    // The device opens paused, so the callback cannot run before the state
+    // below is set; the lock is taken once there is a device to lock (the
+    // library's lock without a device would be released unbalanced).
     if (SDL_OpenAudio(&desired, &obtained) < 0) {
         platformLog(PLATFORM_LOG_ERROR, "Unable to open audio: %s\n", SDL_GetError());
-    } else if (obtained.format == AUDIO_S16LSB && obtained.channels == 2) {
+        return;
+    }
+    SDL_LockAudio();
+    if (obtained.format == AUDIO_S16LSB && obtained.channels == 2) {
         platformLog(PLATFORM_LOG_INFO,
                     "Successfully opened audio: %dHz (requested %dHz), sample buffer "
                     "size=%d (requested %d)\n",
@@ -350,7 +335,9 @@ static void openAudio() {
     } else {
         platformLog(PLATFORM_LOG_ERROR,
                     "Able to open audio, but stereo S16 samples not availabl\n");
+        SDL_UnlockAudio();
         SDL_CloseAudio();
+        return;
     }
     SDL_UnlockAudio();
 }
@@ -536,9 +523,25 @@ void wakeUpPauseFrameRate() {
     if (sceneHandler != nullptr) sceneHandler->mShell.pausedSleepTime = 0;
 }
 
+// Components draw in their own coordinates by moving the view centre in the
+// middle of a frame, so a change takes effect at once, not next frame.
+static void applyViewProjection() {
+    if (screen == nullptr) {
+        return;
+    }
+    GLint matrixMode;
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrtho(viewCenterX - viewSize / 2, viewCenterX + viewSize / 2, viewCenterY - viewSize / 2,
+            viewCenterY + viewSize / 2, -1, 1);
+    glMatrixMode((GLenum)matrixMode);
+}
+
 void setViewCenterPosition(float inX, float inY) {
     viewCenterX = inX;
     viewCenterY = inY;
+    applyViewProjection();
 }
 
 doublePair getViewCenterPosition() {
@@ -546,7 +549,10 @@ doublePair getViewCenterPosition() {
     return p;
 }
 
-void setViewSize(float inSize) { viewSize = inSize; }
+void setViewSize(float inSize) {
+    viewSize = inSize;
+    applyViewProjection();
+}
 
 void setCursorVisible(char inIsVisible) { SDL_ShowCursor(inIsVisible ? SDL_ENABLE : SDL_DISABLE); }
 
@@ -573,12 +579,7 @@ time_t game_time(time_t *outT) {
 }
 
 const char *translate(const char *inTranslationKey) {
-#ifdef GAMESDL_HAS_TRANSLATIONS
     return TranslationManager::translate(inTranslationKey);
-#else
-    // Without a language table every key shows as itself.
-    return inTranslationKey;
-#endif
 }
 
 void loadingFailed(const char *inFailureMessage) {
@@ -634,10 +635,10 @@ static void cleanUpAtExit() {
         delete[] screenShotPrefix;
         screenShotPrefix = nullptr;
     }
-    if (lastFrame_rgbaBytes != nullptr) {
+    if (lastFrame.keptBytes != nullptr) {
         platformLog(PLATFORM_LOG_INFO, "exiting: deleting lastFrame_rgbaBytes\n");
-        delete[] lastFrame_rgbaBytes;
-        lastFrame_rgbaBytes = nullptr;
+        delete[] lastFrame.keptBytes;
+        lastFrame.keptBytes = nullptr;
     }
     if (recordAudio || aiffOutFile != nullptr) {
         platformLog(PLATFORM_LOG_INFO, "exiting: closing audio output file\n");
@@ -646,13 +647,10 @@ static void cleanUpAtExit() {
     delete[] captureBuffer;
     captureBuffer = nullptr;
 
-#ifdef GAMESDL_HAS_WEB_HANDLES
     freeLingeringWebRequestsAndSockets();
-#endif
     delete[] webProxy;
     webProxy = nullptr;
     platformLog(PLATFORM_LOG_INFO, "exiting: Done.\n");
-    closePlatformFileLog();
 }
 
 static int readIntSetting(const char *inName, int inDefault, bool *outFound = nullptr) {
@@ -663,13 +661,15 @@ static int readIntSetting(const char *inName, int inDefault, bool *outFound = nu
 }
 
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
-    // 1. Media library (its crash-signal handlers would hide ours).
+    // 1. Media library, without its signal handlers: they would hide
+    // crashes, and turn SIGTERM into a window close, which only pauses.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     Uint32 initFlags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
     if (getUsesSound()) initFlags |= SDL_INIT_AUDIO;
     int initResult = SDL_Init(initFlags);
 
     // 2. Log.
-    openPlatformFileLog("log.txt", PLATFORM_LOG_DETAIL);
+    openPlatformFileLog("log.txt", Log::DETAIL_LEVEL);
     platformLog(PLATFORM_LOG_INFO, "New game starting up");
     if (initResult < 0) {
         platformLog(PLATFORM_LOG_CRITICAL, "Couldn't initialize SDL: %s\n", SDL_GetError());
@@ -733,9 +733,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
         proxy = nullptr;
     }
     webProxy = proxy;
-#ifdef GAMESDL_HAS_WEB_HANDLES
     setWebProxy(webProxy);
-#endif
 
     // 4. Test write.
     FILE *testFile = fopen("testWrite.txt", "w");
@@ -779,11 +777,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
         char word[100];
         bool got = fscanf(languageFile, "%99s", word) == 1;
         fclose(languageFile);
-#ifdef GAMESDL_HAS_TRANSLATIONS
         TranslationManager::setLanguage(got ? word : "English");
-#else
-        platformLog(PLATFORM_LOG_INFO, "Language %s chosen", got ? word : "English");
-#endif
     }
 
     // 10.

@@ -139,6 +139,21 @@ void blendFramePair(unsigned char *inOutBytes, const unsigned char *inKeptBytes,
     }
 }
 
+bool applyFramePair(FramePairState *inState, unsigned char *inBytes, int inNumBytes,
+                    unsigned int inFrameNumber, float inKeptFraction) {
+    if (inFrameNumber % 2 == 0) {
+        delete[] inState->keptBytes;
+        inState->keptBytes = inBytes;
+        inState->keptNumBytes = inNumBytes;
+        return false;
+    }
+    if (inState->keptBytes != nullptr && inKeptFraction > 0 &&
+        inState->keptNumBytes == inNumBytes) {
+        blendFramePair(inBytes, inState->keptBytes, inNumBytes, inKeptFraction);
+    }
+    return true;
+}
+
 void flipRows(unsigned char *inOutBytes, int inRowBytes, int inNumRows) {
     for (int top = 0, bottom = inNumRows - 1; top < bottom; top++, bottom--) {
         unsigned char *a = inOutBytes + (size_t)top * inRowBytes;

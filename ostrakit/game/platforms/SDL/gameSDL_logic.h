@@ -80,6 +80,20 @@ int computeNextShotNumber(const char *const *inFileNames, int inNumFiles, const 
 void blendFramePair(unsigned char *inOutBytes, const unsigned char *inKeptBytes, int inNumBytes,
                     float inKeptFraction);
 
+// The first frame of a blended pair, kept until the second is read.
+struct FramePairState {
+    unsigned char *keptBytes = nullptr;
+    int keptNumBytes = 0;
+};
+
+// Applies frame-pair blending to a frame just read.  On an even frame the
+// state takes the bytes over (freeing what it kept) and the result is false:
+// nothing is written for it.  On an odd frame the bytes are blended with the
+// kept ones when a fraction above 0 is set and both frames have the same
+// size (a resize between them leaves the frame unblended); true.
+bool applyFramePair(FramePairState *inState, unsigned char *inBytes, int inNumBytes,
+                    unsigned int inFrameNumber, float inKeptFraction);
+
 // Flips rows of packed bytes (bottom-up read-back to top-down order).
 void flipRows(unsigned char *inOutBytes, int inRowBytes, int inNumRows);
 

@@ -1,7 +1,10 @@
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
 
+#include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/log/FileLog.h"
+
 #include <errno.h>
-#include <pthread.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -13,35 +16,15 @@
 
 static PlatformLogSink logSink = nullptr;
 
-// The file log is written from the frame thread and the audio thread.
-static pthread_mutex_t fileLogLock = PTHREAD_MUTEX_INITIALIZER;
-static FILE *fileLog = nullptr;
-static int fileLogMaxLevel = PLATFORM_LOG_DETAIL;
-
 void setPlatformLogSink(PlatformLogSink inSink) { logSink = inSink; }
 
-static void writeFileLogLine(int inLevel, const char *inText) {
-    pthread_mutex_lock(&fileLogLock);
-    if (fileLog != nullptr && inLevel <= fileLogMaxLevel) {
-        unsigned long sec, ms;
-        getPlatformCurrentTime(&sec, &ms);
-        time_t t = (time_t)sec;
-        char timeText[64];
-        struct tm local;
-        localtime_r(&t, &local);
-        strftime(timeText, sizeof(timeText), "%a %b %e %H:%M:%S %Y", &local);
-        // One line per message: drop the trailing newline the callers'
-        // formats often carry.
-        size_t len = strlen(inText);
-        while (len > 0 && inText[len - 1] == '\n') len--;
-        fprintf(fileLog, "L%d | %s (%ld ms) | general | %.*s\n", inLevel, timeText,
-                (long)ms, (int)len, inText);
-        fflush(fileLog);
-    }
-    pthread_mutex_unlock(&fileLogLock);
+// Lines go to the application log without their trailing line break: the
+// log ends every message with one of its own.
+static void appLogSink(int inLevel, const char *inText) {
+    size_t len = strlen(inText);
+    while (len > 0 && inText[len - 1] == '\n') len--;
+    AppLog::getLog()->logString(inLevel, "%.*s", (int)len, inText);
 }
-
-static void fileSink(int inLevel, const char *inText) { writeFileLogLine(inLevel, inText); }
 
 void platformLog(int inLevel, const char *inFormat, ...) {
     PlatformLogSink sink = logSink;
@@ -63,75 +46,28 @@ void platformLog(int inLevel, const char *inFormat, ...) {
     sink(inLevel, text.c_str());
 }
 
-void openPlatformFileLog(const char *inFileName, int inMaxLevel) {
-    pthread_mutex_lock(&fileLogLock);
-    if (fileLog != nullptr) fclose(fileLog);
-    fileLog = fopen(inFileName, "a");
-    if (fileLog == nullptr) {
-        printf("Log file %s failed to open.\n", inFileName);
-    }
-    fileLogMaxLevel = inMaxLevel;
-    pthread_mutex_unlock(&fileLogLock);
-    setPlatformLogSink(fileSink);
-}
-
-void closePlatformFileLog() {
-    pthread_mutex_lock(&fileLogLock);
-    if (fileLog != nullptr) fclose(fileLog);
-    fileLog = nullptr;
-    pthread_mutex_unlock(&fileLogLock);
-}
-
-static std::string settingsDirectory = "settings";
-
-void setPlatformSettingsDirectory(const char *inDirectory) {
-    settingsDirectory = inDirectory != nullptr ? inDirectory : "settings";
-}
-
-// First whitespace-separated word of the setting's file; false when the file
-// is missing or holds none.
-static bool readFirstWord(const char *inName, std::string *outWord) {
-    std::string path = settingsDirectory + "/" + inName + ".ini";
-    FILE *f = fopen(path.c_str(), "r");
-    if (f == nullptr) return false;
-    std::string word;
-    int c;
-    while ((c = fgetc(f)) != EOF) {
-        bool space = (c == ' ' || c == '\t' || c == '\r' || c == '\n');
-        if (space) {
-            if (!word.empty()) break;
-        } else {
-            word.push_back((char)c);
-        }
-    }
-    fclose(f);
-    if (word.empty()) return false;
-    *outWord = word;
-    return true;
+void openPlatformFileLog(const char *inFileName, int inLevel) {
+    AppLog::setLog(new FileLog(inFileName, 3600));
+    AppLog::setLoggingLevel(inLevel);
+    setPlatformLogSink(appLogSink);
 }
 
 int getPlatformIntSetting(const char *inName, bool *outFound) {
-    std::string word;
-    int value = 0;
-    bool found = readFirstWord(inName, &word) && sscanf(word.c_str(), "%d", &value) == 1;
+    bool found = false;
+    int value = SettingsManager::getIntSetting(inName, &found);
     if (outFound != nullptr) *outFound = found;
     return found ? value : 0;
 }
 
 float getPlatformFloatSetting(const char *inName, bool *outFound) {
-    std::string word;
-    float value = 0;
-    bool found = readFirstWord(inName, &word) && sscanf(word.c_str(), "%f", &value) == 1;
+    bool found = false;
+    float value = SettingsManager::getFloatSetting(inName, &found);
     if (outFound != nullptr) *outFound = found;
     return found ? value : 0;
 }
 
 char *getPlatformStringSetting(const char *inName) {
-    std::string word;
-    if (!readFirstWord(inName, &word)) return nullptr;
-    char *result = new char[word.size() + 1];
-    memcpy(result, word.c_str(), word.size() + 1);
-    return result;
+    return SettingsManager::getStringSetting(inName);
 }
 
 unsigned long getPlatformMilliseconds() {

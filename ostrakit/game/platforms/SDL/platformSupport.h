@@ -1,6 +1,6 @@
-// Small services the SDL platform needs from the utility library: the
-// settings it reads at start-up and its log.  Kept behind these few calls so
-// the platform's own logic stays testable without a window.
+// The few services the SDL platform takes from the utility library (its
+// settings, its log, the clock), behind calls of its own so that tests can
+// catch the platform's log lines.
 #ifndef OSTRAKIT_PLATFORM_SUPPORT_H
 #define OSTRAKIT_PLATFORM_SUPPORT_H
 
@@ -17,19 +17,16 @@ enum {
 // Receives every formatted platform log line (level, text).
 typedef void (*PlatformLogSink)(int inLevel, const char *inText);
 
-// Null restores the default sink, which discards lines.
+// Null restores the default, which discards lines until the file log opens.
 void setPlatformLogSink(PlatformLogSink inSink);
 void platformLog(int inLevel, const char *inFormat, ...)
     __attribute__((format(printf, 2, 3)));
 
-// Opens "log.txt" (rotating the previous one to "log_backup.txt") and sends
-// every line there, lines below inMaxLevel (more important) only.
-void openPlatformFileLog(const char *inFileName, int inMaxLevel);
-void closePlatformFileLog();
+// Installs a file log (backed up hourly) as the application log at the given
+// level and sends every platform line there.
+void openPlatformFileLog(const char *inFileName, int inLevel);
 
-// Settings: one small text file per setting, "settings/<name>.ini"; the value
-// is the file's first whitespace-separated word.
-void setPlatformSettingsDirectory(const char *inDirectory);
+// Settings ("settings/<name>.ini", first word).
 int getPlatformIntSetting(const char *inName, bool *outFound);
 float getPlatformFloatSetting(const char *inName, bool *outFound);
 // New[] string of the first word, or null.

@@ -29,6 +29,6 @@ if(TARGET ostrakit_draw_gl)
               ${SCREEN_GL_DIR}/ScreenGL_SDL.cpp)
   target_link_libraries(ostrakit_platform_sdl PUBLIC
                         ostrakit_platform_logic ostrakit_draw_gl
-                        $<TARGET_NAME_IF_EXISTS:ostrakit_webhandles>
+                        ostrakit_webhandles
                         PkgConfig::SDL12 OpenGL::GL OpenGL::GLU X11::X11)
 endif()

@@ -1,0 +1,141 @@
+// The house model as the server and the edit page use it: map text in and
+// out, the edit cost diff and the family exit paths, headless.
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "HouseGridDisplay.h"
+#include "HouseObjectPicker.h"
+#include "gameElements.h"
+#include "houseObjects.h"
+#include "ostrakit/game/doublePair.h"
+#include "ostrakit/graphics/Image.h"
+
+// Platform services the grid calls; no window here.
+char isCommandKeyDown() { return false; }
+Image *getScreenRegion(double, double, double, double) { return nullptr; }
+static doublePair benchViewCenter = {0, 0};
+doublePair getViewCenterPosition() { return benchViewCenter; }
+void setViewCenterPosition(float inX, float inY) { benchViewCenter = {inX, inY}; }
+
+namespace {
+
+void quietProblems(const char *, const char *) {}
+
+void loadObjects() {
+    static bool loaded = false;
+    if (!loaded) {
+        setGameElementsFolder(BRICKLORE_ELEMENTS_DIR);
+        setElementProblemHandler(quietProblems);
+        initHouseObjects();
+        loaded = true;
+    }
+}
+
+// A lived-in house: outer walls, rooms of brick with doors, furniture,
+// stuck rubble, pets and the family, the vault beside the start.
+std::string livedInHouse(int inD) {
+    std::string text;
+    for (int i = 0; i < inD * inD; i++) {
+        int x = i % inD, y = i / inD;
+        const char *cell = "0";
+        if (x == 0 && y == inD / 2) cell = "0";
+        else if (x == 1 && y == inD / 2) cell = "999";
+        else if (x == 0 || y == 0 || x == inD - 1 || y == inD - 1) cell = "1";
+        else if (y % 6 == 0) cell = (x % 5 == 2) ? "10" : "2";
+        else if (x % 7 == 3 && y % 3 == 1) cell = "30";
+        else if (x % 11 == 5 && y % 4 == 2) cell = "31:0";
+        else if (x % 13 == 8 && y % 5 == 3) cell = "2:2";
+        else if (x % 9 == 4 && y % 6 == 4) cell = "0,80";
+        else if (x % 17 == 6 && y % 7 == 2) cell = "20";
+        text += (i > 0 ? "#" : "");
+        text += cell;
+    }
+    return text;
+}
+
+// Corridor rows between rows of furniture and family members, a corridor
+// down the west side to the start: every member has a long way out.
+std::string crowdedHouse(int inD) {
+    std::string text;
+    for (int i = 0; i < inD * inD; i++) {
+        int x = i % inD, y = i / inD;
+        const char *cell = "0";
+        if (x > 0 && y % 2 == 1) {
+            cell = (x % 3 == 0) ? ((x / 3) % 3 == 0 ? "20" : (x / 3) % 3 == 1 ? "21" : "22")
+                                : "30";
+        }
+        if (x == 2 && y == 0) cell = "999";
+        text += (i > 0 ? "#" : "");
+        text += cell;
+    }
+    return text;
+}
+
+void BM_MapParseAndWrite(benchmark::State &state) {
+    loadObjects();
+    int d = (int)state.range(0);
+    std::string map = livedInHouse(d);
+    HouseGridDisplay grid(0, 0);
+    for (auto _ : state) {
+        grid.setHouseMap(map.c_str());
+        char *written = grid.getHouseMap();
+        benchmark::DoNotOptimize(written);
+        delete[] written;
+    }
+    state.SetLabel(std::to_string(d) + " x " + std::to_string(d));
+}
+BENCHMARK(BM_MapParseAndWrite)->Arg(13)->Arg(32)->Arg(64)->Unit(benchmark::kMicrosecond);
+
+void BM_EditDiff64(benchmark::State &state) {
+    loadObjects();
+    HouseObjectPicker picker(0, 0, false);
+    picker.setPriceList("x:80@20#30@5:y");
+    picker.setSelectedObject(80);
+    HouseGridDisplay grid(0, 0, &picker);
+    grid.setHouseMap(crowdedHouse(64).c_str());
+    // Dogs replace every fifth table, edited window by window as a player
+    // would.
+    int edits = 0;
+    for (int oy = 0; oy <= 51; oy += 13) {
+        for (int ox = 0; ox <= 51; ox += 13) {
+            grid.setVisibleOffset(ox, oy);
+            for (int s = 0; s < 169; s += 5) {
+                int full = grid.subToFull(s);
+                if (grid.getCellID(full) != 30 || full == grid.getRobberIndex()) continue;
+                float x = (float)(0.875 * (s % 13) - 5.25), y = (float)(0.875 * (s / 13) - 5.25);
+                grid.pointerDown(x, y);
+                grid.pointerUp(x, y);
+                edits++;
+            }
+        }
+    }
+    SimpleVector<GridDiffRecord> *check = grid.getEditDiff();
+    if (check->size() != 2) {
+        state.SkipWithError("the edits should show as dogs placed and tables erased");
+    }
+    delete check;
+    for (auto _ : state) {
+        SimpleVector<GridDiffRecord> *diff = grid.getEditDiff();
+        benchmark::DoNotOptimize(diff);
+        delete diff;
+    }
+    state.SetLabel(std::to_string(edits) + " edits");
+}
+BENCHMARK(BM_EditDiff64)->Unit(benchmark::kMicrosecond);
+
+void BM_CheckExitPaths64(benchmark::State &state) {
+    loadObjects();
+    HouseGridDisplay grid(0, 0);
+    grid.setHouseMap(crowdedHouse(64).c_str());
+    if (!grid.doAllFamilyObjectsHaveExitPath()) {
+        state.SkipWithError("the crowded house should let everyone out");
+        return;
+    }
+    for (auto _ : state) {
+        grid.checkExitPaths();
+    }
+}
+BENCHMARK(BM_CheckExitPaths64)->Unit(benchmark::kMillisecond);
+
+}  // namespace

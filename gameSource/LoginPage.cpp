@@ -1,0 +1,327 @@
+#include "LoginPage.h"
+
+#include <ctype.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "loginState.h"
+#include "message.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/network/web/URLUtils.h"
+#include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+#include "serialWebRequests.h"
+#include "serverResponse.h"
+#include "shellState.h"
+#include "ticketHash.h"
+
+namespace {
+
+// Download codes never contain 0, 1, I or O, so none can be misread.
+const char *downloadCodeChars = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ-";
+
+// Frames every answer is held back after the login button, so the login
+// message is always seen: one second at the target frame rate.
+int minRequestSteps = 60;
+
+enum LoginPhase { REFLECTOR_PHASE, USER_PHASE, TICKET_PHASE };
+
+}  // namespace
+
+bool isUsableServerURL(const char *inURL) {
+    if (inURL == nullptr || strncmp(inURL, "http://", 7) != 0 ||
+        strstr(inURL, ".php") == nullptr) {
+        return false;
+    }
+    for (const char *p = inURL; *p != '\0'; p++) {
+        unsigned char c = (unsigned char)*p;
+        if (c <= 32 || c == 127) {
+            return false;
+        }
+    }
+    return true;
+}
+
+LoginPage::LoginPage()
+    : mEmailField(mainFontFixed, mainFont, 0, 1, 16, false, translate("email"), nullptr, " "),
+      mTicketField(mainFontFixed, mainFont, 0, -1, 16, true, translate("downloadCode"),
+                   downloadCodeChars, nullptr),
+      mAtSignButton(mainFont, 6, 1, "@"),
+      mPasteButton(mainFont, 6, -1, translate("paste"), 'v', 'V'),
+      mLoginButton(mainFont, 4, -4, translate("loginButton")), mHaveServerURL(false),
+      mLoggedIn(false), mLoginBlocked(false), mRequestSteps(0), mWebRequest(-1) {
+    minRequestSteps = (int)(60 / frameRateFactor);
+
+    // The code is a credential: shown as stars, kept as typed.
+    mTicketField.setDrawMasked(true);
+
+    mFields[0] = &mEmailField;
+    mFields[1] = &mTicketField;
+
+    addComponent(&mEmailField);
+    addComponent(&mTicketField);
+    addComponent(&mAtSignButton);
+    addComponent(&mPasteButton);
+    addComponent(&mLoginButton);
+
+    mAtSignButton.setMouseOverTip(translate("atSignTip"));
+    mAtSignButton.addActionListener(this);
+    mPasteButton.addActionListener(this);
+    mLoginButton.addActionListener(this);
+
+    setTipPosition(true);
+}
+
+LoginPage::~LoginPage() {
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+}
+
+void LoginPage::acceptInput() {
+    mEmailField.setActive(true);
+    mTicketField.setActive(true);
+    mEmailField.focus();
+    setWaiting(false);
+}
+
+void LoginPage::failAndAcceptInput(const char *inStatusKey) {
+    setStatus(inStatusKey, true);
+    acceptInput();
+    mLoginButton.setVisible(true);
+}
+
+void LoginPage::forgetServerURL() {
+    delete[] serverURL;
+    serverURL = nullptr;
+    mHaveServerURL = false;
+}
+
+void LoginPage::switchFields() {
+    if (mFields[0]->isFocused()) {
+        mFields[1]->focus();
+    } else if (mFields[1]->isFocused()) {
+        mFields[0]->focus();
+    }
+}
+
+void LoginPage::startLogin(char inFreshLogin) {
+    if (inFreshLogin) {
+        mRequestSteps = 0;
+    }
+    mLoginButton.setVisible(false);
+    mEmailField.unfocus();
+    mTicketField.unfocus();
+    mEmailField.setActive(false);
+    mTicketField.setActive(false);
+
+    char *email = mEmailField.getText();
+    char *encoded = URLUtils::urlEncode(email);
+    delete[] email;
+
+    char *url;
+    if (mHaveServerURL) {
+        url = autoSprintf("%s?action=check_user&email=%s", serverURL, encoded);
+    } else {
+        url = autoSprintf("%s?action=reflect&email=%s", reflectorURL != nullptr ? reflectorURL : "",
+                          encoded);
+    }
+    delete[] encoded;
+    mWebRequest = startWebRequestSerial("GET", url, nullptr);
+    delete[] url;
+
+    setStatus("loginMessage", false);
+    setWaiting(true);
+}
+
+void LoginPage::step() {
+    mPasteButton.setVisible(isClipboardSupported() && mTicketField.isFocused());
+    mAtSignButton.setVisible(mEmailField.isFocused());
+
+    if (mWebRequest != -1) {
+        mRequestSteps++;
+    }
+
+    LoginPhase phase = TICKET_PHASE;
+    if (!mHaveServerURL) {
+        phase = REFLECTOR_PHASE;
+    } else if (userID == -1) {
+        phase = USER_PHASE;
+    }
+    if (phase == TICKET_PHASE && mLoggedIn) {
+        return;
+    }
+    if (mWebRequest == -1) {
+        return;
+    }
+
+    int result = stepWebRequestSerial(mWebRequest);
+    if (mRequestSteps <= minRequestSteps) {
+        return;
+    }
+    if (phase == TICKET_PHASE && result != 0) {
+        setWaiting(false);
+    }
+    if (result == 0) {
+        return;
+    }
+    if (result == -1) {
+        clearWebRequestSerial(mWebRequest);
+        mWebRequest = -1;
+        failAndAcceptInput("err_webRequest");
+        if (phase == TICKET_PHASE) {
+            userID = -1;
+        }
+        return;
+    }
+
+    char *body = getWebResultSerial(mWebRequest);
+    clearWebRequestSerial(mWebRequest);
+    mWebRequest = -1;
+    if (body == nullptr) {
+        body = stringDuplicate("");
+    }
+    ServerResponse response(body);
+
+    if (phase == REFLECTOR_PHASE) {
+        if (response.isDenied()) {
+            failAndAcceptInput("loginFailed");
+        } else {
+            char *trimmed = trimWhitespace(body);
+            if (isUsableServerURL(trimmed)) {
+                delete[] serverURL;
+                serverURL = trimmed;
+                mHaveServerURL = true;
+                startLogin(false);
+            } else {
+                delete[] trimmed;
+                failAndAcceptInput("reflectorFailed");
+            }
+        }
+    } else if (phase == USER_PHASE) {
+        if (response.isDenied()) {
+            forgetServerURL();
+            failAndAcceptInput("loginFailed");
+            delete[] body;
+            return;
+        }
+        // Read into locals: the login state changes only for a complete,
+        // well-formed answer, so a broken one cannot leave a user id behind
+        // that would skip the ticket check on the next try.
+        int minVersion = 0, readUserID = -1, sequenceNumber = 0, admin = 0;
+        char endWord[10] = "";
+        int numRead = sscanf(body, "%d %d %d %d %9s", &minVersion, &readUserID, &sequenceNumber,
+                             &admin, endWord);
+        if (numRead < 5) {
+            AppLog::infoF("Server response: %s\n", body);
+            failAndAcceptInput("err_badServerResponse");
+        } else if (minVersion > versionNumber) {
+            setStatus("outOfDateClient", true);
+            mLoginBlocked = true;
+            setWaiting(false);
+        } else if (strcmp(endWord, "OK") != 0 || readUserID == -1) {
+            AppLog::infoF("Server response: %s\n", body);
+            failAndAcceptInput("err_badServerResponse");
+        } else {
+            userID = readUserID;
+            serverSequenceNumber = sequenceNumber;
+            playerIsAdmin = admin;
+            delete[] downloadCode;
+            downloadCode = mTicketField.getText();
+            char *ticket = getTicketHash();
+            char *url = autoSprintf("%s?action=check_hmac&user_id=%d&%s", serverURL, userID,
+                                    ticket);
+            delete[] ticket;
+            mWebRequest = startWebRequestSerial("GET", url, nullptr);
+            delete[] url;
+            setWaiting(true);
+        }
+    } else {
+        // "DENIED" first, and "OK" only as a whole word, so that an answer
+        // such as "NOT_OK" or "DENIED OK" is no success.
+        if (!response.isDenied() && response.hasOK()) {
+            AppLog::infoF("Request not denied, result %s\n", body);
+            mLoggedIn = true;
+            delete[] userEmail;
+            userEmail = mEmailField.getText();
+            delete[] downloadCode;
+            downloadCode = mTicketField.getText();
+            if (!gamePlayingBack) {
+                if (!SettingsManager::setSetting("email", userEmail)) {
+                    AppLog::warning("Could not save the e-mail setting");
+                }
+                if (!SettingsManager::setPrivateSetting("downloadCode", downloadCode)) {
+                    AppLog::warning("Could not save the download code setting");
+                }
+            }
+        } else {
+            userID = -1;
+            forgetServerURL();
+            failAndAcceptInput("loginFailed");
+        }
+    }
+    delete[] body;
+}
+
+void LoginPage::draw(doublePair, double) { drawMessage("quitMessage", {0, -7}, false, 1.0); }
+
+void LoginPage::makeActive(char inFresh) {
+    bool idle = mWebRequest == -1 && !mLoggedIn && !mLoginBlocked;
+    if (idle) {
+        acceptInput();
+    }
+    if (!inFresh) {
+        return;
+    }
+    setStatus(nullptr, false);
+    if (idle && userEmail != nullptr && downloadCode != nullptr) {
+        mEmailField.setText(userEmail);
+        mTicketField.setText(downloadCode);
+        mLoginButton.setVisible(false);
+        startLogin(true);
+    }
+}
+
+void LoginPage::makeNotActive() {
+    mEmailField.unfocus();
+    mTicketField.unfocus();
+}
+
+void LoginPage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mLoginButton) {
+        startLogin(true);
+    } else if (inTarget == &mAtSignButton) {
+        mEmailField.insertCharacter('@');
+    } else if (inTarget == &mPasteButton) {
+        char *text = getClipboardText();
+        // The field keeps only the characters a code may hold.
+        mTicketField.setText(text);
+        delete[] text;
+    }
+}
+
+void LoginPage::keyDown(unsigned char inASCII) {
+    if (mWebRequest != -1 || mLoggedIn) {
+        return;
+    }
+    if (inASCII == 9) {
+        switchFields();
+    } else if (inASCII == 10 || inASCII == 13) {
+        if (mTicketField.isFocused()) {
+            startLogin(true);
+        } else if (mEmailField.isFocused()) {
+            switchFields();
+        }
+    }
+}
+
+void LoginPage::specialKeyDown(int inKeyCode) {
+    if (mWebRequest != -1 || mLoggedIn) {
+        return;
+    }
+    // Up and down arrows.
+    if (inKeyCode == 101 || inKeyCode == 103) {
+        switchFields();
+    }
+}

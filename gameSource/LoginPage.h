@@ -1,0 +1,63 @@
+// The first page of every run: e-mail and download code, then three
+// requests (reflector, user, ticket).  A saved account logs in without a
+// key press.
+#ifndef BRICKLORE_LOGIN_PAGE_H
+#define BRICKLORE_LOGIN_PAGE_H
+
+#include "ActionListener.h"
+#include "Button.h"
+#include "GamePage.h"
+#include "TextField.h"
+
+class LoginPage : public GamePage, public ActionListener {
+  public:
+    LoginPage();
+    virtual ~LoginPage();
+
+    char getLoginDone() { return mLoggedIn; }
+    char isLoginBlocked() { return mLoginBlocked; }
+
+    virtual void actionPerformed(GUIComponent *inTarget) override;
+    virtual void step() override;
+    virtual void draw(doublePair inViewCenter, double inViewSize) override;
+    virtual void makeActive(char inFresh) override;
+    virtual void makeNotActive() override;
+    virtual void keyDown(unsigned char inASCII) override;
+    virtual void specialKeyDown(int inKeyCode) override;
+
+    // For tests and the shell's drawing checks.
+    TextField *getEmailField() { return &mEmailField; }
+    TextField *getTicketField() { return &mTicketField; }
+    TextButton *getLoginButton() { return &mLoginButton; }
+    Button *getAtSignButton() { return &mAtSignButton; }
+    Button *getPasteButton() { return &mPasteButton; }
+    const char *getStatusKey() { return mStatusMessageKey; }
+    char isStatusError() { return mStatusError; }
+    char isRequestOpen() { return mWebRequest != -1; }
+
+  protected:
+    void startLogin(char inFreshLogin);
+    void acceptInput();
+    void switchFields();
+    void failAndAcceptInput(const char *inStatusKey);
+    void forgetServerURL();
+
+    TextField mEmailField;
+    TextField mTicketField;
+    TextField *mFields[2];
+    TextButton mAtSignButton;
+    KeyEquivalentTextButton mPasteButton;
+    TextButton mLoginButton;
+
+    char mHaveServerURL;
+    char mLoggedIn;
+    char mLoginBlocked;
+    int mRequestSteps;
+    int mWebRequest;
+};
+
+// True when a reflector's answer (already trimmed) may be used as the game
+// server's address: "http://", ".php", and no blanks or control characters.
+bool isUsableServerURL(const char *inURL);
+
+#endif

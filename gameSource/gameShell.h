@@ -1,0 +1,28 @@
+// The game shell: the callbacks the platform calls (declared in the
+// platform contract), the page set and the page machine.
+#ifndef BRICKLORE_GAME_SHELL_PAGES_H
+#define BRICKLORE_GAME_SHELL_PAGES_H
+
+class GamePage;
+class LoginPage;
+class FinalMessagePage;
+class PageTable;
+
+extern LoginPage *loginPage;
+extern FinalMessagePage *finalMessagePage;
+extern GamePage *currentGamePage;
+
+// The rules between pages; each page module adds its rows when the shell
+// builds the page set.
+extern PageTable pageTable;
+
+// Randomness for the map key: x + y of recent pointer positions.
+const int mouseDataBufferSize = 20;
+extern float mouseDataBuffer[mouseDataBufferSize];
+extern int nextMouseDataIndex;
+
+// Reads "upLeftDownRightKeys": four characters (not "wasd") become the
+// up, left, down and right keys, lower-cased; anything else keeps them.
+void readMovementKeySetting();
+
+#endif

@@ -1,0 +1,28 @@
+#include "inventorySlots.h"
+
+#include "InventorySlotButton.h"
+#include "inventory.h"
+
+void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots,
+                              int inNumSlots) {
+    for (int i = 0; i < inNumSlots; i++) {
+        inSlots[i]->setObject(-1);
+    }
+    SimpleVector<QuantityRecord> list;
+    fromString(inString, &list);
+    for (int i = 0; i < list.size() && i < inNumSlots; i++) {
+        QuantityRecord *r = list.getElement(i);
+        inSlots[i]->setObject(r->objectID);
+        inSlots[i]->setQuantity(r->quantity);
+    }
+}
+
+char *stringFromInventorySlots(InventorySlotButton **inSlots, int inNumSlots) {
+    SimpleVector<QuantityRecord> list;
+    for (int i = 0; i < inNumSlots; i++) {
+        if (inSlots[i]->getObject() != -1) {
+            addToQuantity(&list, inSlots[i]->getObject(), inSlots[i]->getQuantity());
+        }
+    }
+    return toString(&list);
+}

@@ -1,0 +1,221 @@
+#include "tools.h"
+
+#include <string.h>
+
+#include <string>
+
+#include "gameElements.h"
+#include "houseObjects.h"
+#include "ostrakit/util/stringUtils.h"
+
+namespace {
+
+SimpleVector<toolRecord> tools;
+int idSpaceSize = 0;
+int *idToIndexMap = nullptr;
+
+void freeRecord(toolRecord *inRecord) {
+    delete[] inRecord->name;
+    delete[] inRecord->description;
+    delete[] inRecord->descriptionPlural;
+    freeSprite(inRecord->sprite);
+    inRecord->name = nullptr;
+    inRecord->description = nullptr;
+    inRecord->descriptionPlural = nullptr;
+    inRecord->sprite = nullptr;
+}
+
+// Reads one tool folder; false when the tool is skipped.
+bool readTool(const char *inFolder, const char *inName, toolRecord *outRecord) {
+    memset(outRecord, 0, sizeof(*outRecord));
+    outRecord->reach = 1;
+
+    char *infoPath = joinElementPath(inFolder, "info.txt");
+    bool complete = readInfoFile(infoPath, &outRecord->id, &outRecord->description);
+    delete[] infoPath;
+    if (!complete) {
+        return false;
+    }
+    if (outRecord->id < 0 || outRecord->id > maxElementID) {
+        std::string problem = "tool id " + std::to_string(outRecord->id) + " is outside 0.." +
+                              std::to_string(maxElementID) + "; tool skipped";
+        reportElementProblem(inFolder, problem.c_str());
+        freeRecord(outRecord);
+        return false;
+    }
+    outRecord->name = stringDuplicate(inName);
+
+    char *pluralPath = joinElementPath(inFolder, "plural.txt");
+    complete = readPluralFile(pluralPath, &outRecord->descriptionPlural);
+    delete[] pluralPath;
+    if (!complete) {
+        freeRecord(outRecord);
+        return false;
+    }
+
+    char *reachPath = joinElementPath(inFolder, "reach.txt");
+    char *reachContent = readElementFile(reachPath);
+    delete[] reachPath;
+    if (reachContent != nullptr) {
+        int reach;
+        if (sscanf(reachContent, "%d", &reach) == 1) {
+            outRecord->reach = reach;
+        }
+        delete[] reachContent;
+    }
+
+    char *expected = computeReachSignature(*outRecord);
+    char *signaturePath = joinElementPath(inFolder, "reachSignature.txt");
+    if (!checkSignatureFile(signaturePath, expected)) {
+        reportSignatureFailure("badReachSignature", inFolder);
+    }
+    delete[] signaturePath;
+    delete[] expected;
+
+    char *picture = nullptr;
+    char *shadeMap = nullptr;
+    SimpleVector<char *> *names = listElementFolder(inFolder);
+    for (int i = 0; i < names->size(); i++) {
+        const char *name = *names->getElement(i);
+        if (strstr(name, "_shadeMap.tga") != nullptr) {
+            delete[] shadeMap;
+            shadeMap = joinElementPath(inFolder, name);
+        } else if (strstr(name, ".tga") != nullptr) {
+            delete[] picture;
+            picture = joinElementPath(inFolder, name);
+        }
+    }
+    freeStringVector(names);
+
+    if (picture != nullptr) {
+        SpriteHandle sprites[maxObjectOrientations] = {};
+        int count = readShadeMappedSprites(picture, shadeMap, sprites, nullptr, false);
+        if (count > 0) {
+            outRecord->sprite = sprites[0];
+            for (int o = 1; o < count; o++) {
+                freeSprite(sprites[o]);
+            }
+        } else {
+            reportElementProblem(picture, "tool picture could not be read; tool skipped");
+        }
+    } else {
+        reportElementProblem(inFolder, "no tool picture; tool skipped");
+    }
+    delete[] picture;
+    delete[] shadeMap;
+
+    if (outRecord->sprite == nullptr) {
+        freeRecord(outRecord);
+        return false;
+    }
+    return true;
+}
+
+const toolRecord *findTool(int inToolID) {
+    if (!getToolInRange(inToolID)) {
+        return tools.getElement(0);
+    }
+    return tools.getElement(idToIndexMap[inToolID]);
+}
+
+}  // namespace
+
+void initTools() {
+    freeTools();
+
+    char *folder = joinElementPath(getGameElementsFolder(), "tools");
+    if (elementIsFolder(folder)) {
+        SimpleVector<char *> *entries = listElementFolder(folder);
+        for (int i = 0; i < entries->size(); i++) {
+            const char *name = *entries->getElement(i);
+            char *toolFolder = joinElementPath(folder, name);
+            if (elementIsFolder(toolFolder)) {
+                toolRecord record;
+                if (readTool(toolFolder, name, &record)) {
+                    tools.push_back(record);
+                    if (record.id + 1 > idSpaceSize) {
+                        idSpaceSize = record.id + 1;
+                    }
+                }
+            }
+            delete[] toolFolder;
+        }
+        freeStringVector(entries);
+    }
+    delete[] folder;
+
+    idToIndexMap = new int[idSpaceSize > 0 ? idSpaceSize : 1];
+    for (int i = 0; i < idSpaceSize; i++) {
+        idToIndexMap[i] = -1;
+    }
+    for (int i = 0; i < tools.size(); i++) {
+        idToIndexMap[tools.getElement(i)->id] = i;
+    }
+}
+
+void freeTools() {
+    for (int i = 0; i < tools.size(); i++) {
+        freeRecord(tools.getElement(i));
+    }
+    tools.deleteAll();
+    delete[] idToIndexMap;
+    idToIndexMap = nullptr;
+    idSpaceSize = 0;
+}
+
+int getNumToolRecords() { return tools.size(); }
+
+const toolRecord *getToolRecordAt(int inIndex) { return tools.getElement(inIndex); }
+
+bool getToolInRange(int inToolID) {
+    return inToolID >= 0 && inToolID < idSpaceSize && idToIndexMap[inToolID] >= 0;
+}
+
+toolRecord getToolRecord(int inToolID) {
+    const toolRecord *record = findTool(inToolID);
+    if (record == nullptr) {
+        toolRecord empty = {-1, const_cast<char *>(""), const_cast<char *>(""),
+                            const_cast<char *>(""), nullptr, 1};
+        return empty;
+    }
+    return *record;
+}
+
+SpriteHandle getToolSprite(int inToolID) { return getToolRecord(inToolID).sprite; }
+
+int getToolReach(int inToolID) { return getToolRecord(inToolID).reach; }
+
+const char *getToolName(int inToolID) { return getToolRecord(inToolID).name; }
+
+const char *getToolDescription(int inToolID) { return getToolRecord(inToolID).description; }
+
+const char *getToolDescriptionPlural(int inToolID) {
+    return getToolRecord(inToolID).descriptionPlural;
+}
+
+int getToolID(const char *inName) {
+    if (inName == nullptr) {
+        return -1;
+    }
+    for (int i = 0; i < tools.size(); i++) {
+        if (strcmp(tools.getElement(i)->name, inName) == 0) {
+            return tools.getElement(i)->id;
+        }
+    }
+    return -1;
+}
+
+int *getFullToolIDList(int *outNumIDs) {
+    *outNumIDs = tools.size();
+    int *ids = new int[tools.size() > 0 ? tools.size() : 1];
+    for (int i = 0; i < tools.size(); i++) {
+        ids[i] = tools.getElement(i)->id;
+    }
+    return ids;
+}
+
+char *computeReachSignature(toolRecord inRecord) {
+    std::string text = std::to_string(inRecord.id) + " " + std::to_string(inRecord.reach) + " " +
+                       getElementSignatureKey();
+    return computeTextDigest(text.c_str());
+}

@@ -1,0 +1,48 @@
+// Robbery tools: the items a robber carries and uses on tiles.  A table
+// loaded once by initTools from <elements>/tools.
+#ifndef BRICKLORE_TOOLS_H
+#define BRICKLORE_TOOLS_H
+
+#include "ostrakit/game/gameGraphics.h"
+
+struct toolRecord {
+    int id;
+    char *name;
+    char *description;
+    char *descriptionPlural;
+    SpriteHandle sprite;
+    int reach;
+};
+
+// Loads every tool folder; calling it again frees the previous table first.
+void initTools();
+void freeTools();
+
+int getNumToolRecords();
+const toolRecord *getToolRecordAt(int inIndex);
+
+// True when 0 <= id < the id space and a loaded tool has the id.  Ids that
+// come from outside (backpacks, move lists) must be checked with this first.
+bool getToolInRange(int inToolID);
+
+// The record of the tool; for an id that is no tool, the first tool loaded,
+// and with no tools at all an empty record (id -1, "" texts, no sprite,
+// reach 1).  Strings are owned by the table.
+toolRecord getToolRecord(int inToolID);
+
+SpriteHandle getToolSprite(int inToolID);
+int getToolReach(int inToolID);
+const char *getToolName(int inToolID);
+const char *getToolDescription(int inToolID);
+const char *getToolDescriptionPlural(int inToolID);
+
+// Id of the first tool whose folder name equals inName exactly, else -1.
+int getToolID(const char *inName);
+
+// New array of every tool id in load order.
+int *getFullToolIDList(int *outNumIDs);
+
+// The digest reachSignature.txt holds (new string).
+char *computeReachSignature(toolRecord inRecord);
+
+#endif

@@ -1,0 +1,115 @@
+#!/usr/bin/env bash
+# The local game server beside the game in a run folder.
+#   scripts/local-server.sh start [RUN_DIR]   set up on first use, then start
+#   scripts/local-server.sh stop  [RUN_DIR]
+# First use creates RUN_DIR/server/ (owner only): the server configuration,
+# the database, a local account whose e-mail and download code go into the
+# game's settings, and a few houses of non-player owners to rob.  Every
+# start picks a free loopback port and points the game's reflectorURL at it.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+command="${1:-}"
+run="$(cd "${2:-$root/build/plain/run}" && pwd)"
+server="$run/bricklore-server"
+home="$run/server"
+settings="$run/settings"
+pidfile="$home/server.pid"
+umask 077
+
+die() { echo "local-server: $*" >&2; exit 1; }
+
+is_running() {
+  [ -f "$pidfile" ] && kill -0 "$(cat "$pidfile")" 2>/dev/null
+}
+
+# Writes a game setting owner-only and atomically (temp file, rename).
+write_setting() {
+  local tmp="$settings/.$1.ini.tmp"
+  printf '%s' "$2" > "$tmp"
+  chmod 600 "$tmp"
+  mv -f "$tmp" "$settings/$1.ini"
+}
+
+# The game's built-in default port when it is free, else any free one.
+free_port() {
+  python3 -c 'import socket
+s = socket.socket()
+try:
+    s.bind(("127.0.0.1", 8137))
+except OSError:
+    s.bind(("127.0.0.1", 0))
+print(s.getsockname()[1]); s.close()'
+}
+
+case "$command" in
+  start)
+    [ -x "$server" ] || die "no server binary in $run (build first)"
+    [ -f "$settings/sharedServerSecret.ini" ] || die "no shared secret in $settings"
+    if is_running; then
+      echo "local-server: already running (pid $(cat "$pidfile"))"
+      exit 0
+    fi
+    mkdir -p "$home"
+    chmod 700 "$home"
+    # The ticket scheme's version is a constant of the game; the server is
+    # told the same value.
+    version="$(sed -n 's/.*ticketHashVersionNumber = \([0-9][0-9]*\);.*/\1/p' \
+                 "$root/gameSource/ticketHash.h" | head -n 1)"
+    [ -n "$version" ] || die "cannot find the ticket version in gameSource/ticketHash.h"
+    port="$(free_port)"
+    cat > "$home/server.conf.tmp" <<CONF
+# Written by scripts/local-server.sh on every start.
+listen = 127.0.0.1
+port = $port
+database = bricklore.db
+game_elements_dir = ../gameElements
+shared_server_secret_file = ../settings/sharedServerSecret.ini
+price_list_key_file = priceListKey.ini
+ticket_hash_version = $version
+CONF
+    # The shop prices shipped with the game data, when there are any.
+    if [ -f "$run/prices.txt" ]; then
+      echo "prices_file = ../prices.txt" >> "$home/server.conf.tmp"
+    fi
+    mv -f "$home/server.conf.tmp" "$home/server.conf"
+    conf=(--config "$home/server.conf")
+
+    if [ ! -f "$home/account-made" ]; then
+      email="player@localhost"
+      code="$("$server" "${conf[@]}" adduser "$email" --admin)" || die "cannot create the account"
+      write_setting email "$email"
+      write_setting downloadCode "$code"
+      unset code
+      "$server" "${conf[@]}" seed 6 || die "cannot seed houses"
+      touch "$home/account-made"
+    fi
+    write_setting reflectorURL "http://127.0.0.1:$port/reflector.php"
+
+    "$server" "${conf[@]}" serve >> "$home/server.log" 2>&1 &
+    echo $! > "$pidfile"
+    for _ in $(seq 1 100); do
+      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+        echo "local-server: serving on 127.0.0.1:$port (pid $(cat "$pidfile"))"
+        exit 0
+      fi
+      is_running || die "the server stopped; see $home/server.log"
+      sleep 0.1
+    done
+    die "the server did not start listening; see $home/server.log"
+    ;;
+  stop)
+    if is_running; then
+      pid="$(cat "$pidfile")"
+      kill "$pid"
+      for _ in $(seq 1 50); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+      done
+    fi
+    rm -f "$pidfile"
+    ;;
+  *)
+    echo "usage: $0 start|stop [RUN_DIR]" >&2
+    exit 2
+    ;;
+esac

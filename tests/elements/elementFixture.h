@@ -1,0 +1,54 @@
+// A test fixture that points the loaders at a fresh element folder, signs
+// with the fixture key and captures every report.
+#ifndef BRICKLORE_ELEMENT_FIXTURE_H
+#define BRICKLORE_ELEMENT_FIXTURE_H
+
+#include <gtest/gtest.h>
+
+#include "elementTestSupport.h"
+#include "galleryObjects.h"
+#include "gameElements.h"
+#include "houseObjects.h"
+#include "houseTransitions.h"
+#include "tools.h"
+
+class ElementFixture : public ::testing::Test {
+  protected:
+    TempFolder folder;
+    ElementWriter write{folder};
+
+    static void capture(const char *inPath, const char *inProblem) {
+        reports().problems.push_back(std::string(inPath) + ": " + inProblem);
+    }
+
+    void SetUp() override {
+        setGameElementsFolder(folder.path().c_str());
+        setElementSignatureKey(testSignatureKey);
+        setElementProblemHandler(capture);
+        reports().clear();
+    }
+
+    void TearDown() override {
+        freeHouseTransitions();
+        freeGalleryObjects();
+        freeTools();
+        freeHouseObjects();
+        setGameElementsFolder(nullptr);
+        setElementSignatureKey(nullptr);
+        setElementProblemHandler(nullptr);
+    }
+
+    // All four loaders in start-up order.
+    void loadAll() {
+        initHouseObjects();
+        initTools();
+        initGalleryObjects();
+        initHouseTransitions();
+    }
+
+    std::string path(const std::string &inRelative) const {
+        return folder.path() + "/" + inRelative;
+    }
+};
+
+#endif
