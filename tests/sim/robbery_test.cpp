@@ -133,13 +133,22 @@ TEST(Robbery, TrapsKill) {
     }
 }
 
-TEST(Robbery, StandingBesideTheWifeIsFatal) {
+TEST(Robbery, StandingBesideTheAlarmedWifeIsFatal) {
+    TestHouse calm;
+    calm.put(1, 7, oWife).put(11, 11, oVault);
+    Robbery c(calm);
+    c.keys("R");
+    EXPECT_FALSE(c.sim.getDead());
+
+    // A generator beside her raises the alarm.
     TestHouse h;
-    h.put(1, 7, oWife).put(11, 11, oVault);
+    h.put(1, 7, oWife).put(1, 8, oGenerator).put(11, 11, oVault);
     Robbery r(h);
+    EXPECT_EQ(3, r.sim.getCellState(h.at(1, 7)));
     r.keys("R");
     EXPECT_TRUE(r.sim.getDead());
     EXPECT_EQ(oWife, r.sim.getDeathSourceID());
+    EXPECT_EQ(3, r.sim.getDeathSourceState());
     EXPECT_EQ(5, r.sim.getRobberState());
     EXPECT_TRUE(r.sim.getWifeKilledRobber());
     EXPECT_EQ("m79", r.sim.getMoveList());
