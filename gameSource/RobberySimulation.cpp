@@ -122,7 +122,9 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
         }
     }
     int D = isqrtInt((int)cells.size());
-    if (D <= 12) {
+    // The same bounds as the house grid's map model, so both read one map
+    // string alike.
+    if (D <= 12 || D > 255) {
         printf("House map corrupted\n");
         cells.assign(169, "998");
         cells[78] = "0";
@@ -139,6 +141,8 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     mHouseMapCellFades.assign(n, 1.0f);
     mHouseMapMobileCellFades.assign(n, 1.0f);
     mHouseMapCellFadesWorking.assign(n, 1.0f);
+    // A new map never keeps the vault of the one before.
+    mGoalIndex = -1;
     for (int i = 0; i < n; i++) {
         const char *p = cells[i].c_str();
         while (true) {

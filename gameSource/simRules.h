@@ -67,19 +67,9 @@ ID mapNameToID(const char *inName);
 const char *propertyName(ID inProperty);
 }  // namespace simProp
 
-// Built-in trigger ids; tool and object ids share the table with them.
-enum SimTrigger {
-    trigger_player = 10000,
-    trigger_mobile,
-    trigger_noMobile,
-    trigger_power,
-    trigger_noPower,
-    trigger_powerNorth,
-    trigger_noPowerNorth,
-    trigger_visible,
-    trigger_notVisible,
-    trigger_END
-};
+// Built-in trigger ids (trigger_player ... trigger_END); tool and object ids
+// share the table with them.
+#include "houseTransitions.h"
 
 struct SimRule {
     int triggerID;
@@ -116,6 +106,12 @@ class SimRules {
     // without reading any picture beyond the size in a TGA header.  Returns
     // false when the folder has no house objects.
     bool loadFromFolder(const char *inGameElementsPath);
+
+    // Copies what the game's element loaders (house objects, tools,
+    // transitions) hold now, signatures checked and sprites read.  Returns
+    // false when no house objects are loaded.
+    bool loadFromLoadedElements();
+    void setGroupWithIDs(int inID, const std::vector<int> &inIDs);
 
     // ---- lookups ----
     int getObjectID(const char *inName) const;
