@@ -22,8 +22,15 @@ ReplayRobHouseGridDisplay::ReplayRobHouseGridDisplay(double inX, double inY)
     showButtons();
 }
 
-// The buttons are child components and are freed with the grid.
-ReplayRobHouseGridDisplay::~ReplayRobHouseGridDisplay() {}
+// Child components are not freed by the component base.
+ReplayRobHouseGridDisplay::~ReplayRobHouseGridDisplay() {
+    delete mStepButton;
+    delete mFasterButton;
+    delete mPlayButton;
+    delete mStopButton;
+    delete mRestartButton;
+    delete mVisibilityButton;
+}
 
 void ReplayRobHouseGridDisplay::showButtons() {
     mStepButton->setVisible(mSim->mStepShown);
