@@ -43,6 +43,9 @@ struct cornerLeak {
 };
 
 void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *outResult);
+// The same computed cell by cell, step by step; slower, kept to check the
+// bit-parallel version against.
+void computeRobberVisibilityPlain(const VisibilityInput &inInput, VisibilityResult *outResult);
 
 // The tiles a ray from the robber's tile to vis cell (u, v) tests: it is hit
 // when any of them blocks.  One mask per vis cell, u + v * 26.

@@ -60,7 +60,7 @@ enum ID {
     endPropertyID
 };
 
-inline uint64_t bit(ID inProperty) { return ((uint64_t)1) << (int)inProperty; }
+constexpr uint64_t bit(ID inProperty) { return ((uint64_t)1) << (int)inProperty; }
 
 // The property whose name this is, endPropertyID when none.
 ID mapNameToID(const char *inName);
@@ -142,6 +142,15 @@ class SimRules {
     bool isInGroup(int inID, int inOtherID) const;
     // The object is the target of some rule of one of the four power triggers.
     bool isPowerTarget(int inID) const;
+    // Some state of the object is a power source or conductor, or it is a
+    // power target: its cells take part in power settling.
+    bool isPowerAffected(int inID) const {
+        if (inID < 0 || inID >= (int)mIDToIndex.size() || mIDToIndex[inID] < 0) {
+            return false;
+        }
+        const ObjectRecord &r = mObjects[mIDToIndex[inID]];
+        return r.powerTarget || (r.everSet & kPowerKinds) != 0;
+    }
 
     bool getToolInRange(int inToolID) const;
     int getToolReach(int inToolID) const;
@@ -169,6 +178,10 @@ class SimRules {
     int getIDSpaceSize() const { return (int)mIDToIndex.size(); }
 
   private:
+    static constexpr uint64_t kPowerKinds =
+        simProp::bit(simProp::powered) | simProp::bit(simProp::conductive) |
+        simProp::bit(simProp::conductiveLeftToRight) | simProp::bit(simProp::conductiveTopToBottom) |
+        simProp::bit(simProp::conductiveInternal);
     struct ObjectRecord {
         int id;
         std::string name;

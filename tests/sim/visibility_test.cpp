@@ -278,3 +278,37 @@ TEST(LineOfSight, RayMasksMatchWalkingTheRays) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineOfSight, FastAndPlainVersionsAgree) {
+    std::mt19937 rng(4242);
+    for (int trial = 0; trial < 4000; trial++) {
+        VisibilityInput in;
+        memset(&in, 0, sizeof(in));
+        int density = rng() % 60;
+        for (int t = 0; t < 169; t++) {
+            in.visionBlocking[t] = (int)(rng() % 100) < density;
+            in.thinShroud[t] = in.visionBlocking[t] && rng() % 4 == 0;
+            in.punchable[t] = rng() % 7 == 0;
+        }
+        in.robberCol = rng() % 13;
+        in.robberRow = rng() % 13;
+        if (rng() % 3) in.visionBlocking[in.robberCol + in.robberRow * 13] = false;
+        VisibilityResult fast, plain;
+        computeRobberVisibility(in, &fast);
+        computeRobberVisibilityPlain(in, &plain);
+        ASSERT_EQ(0, memcmp(fast.tileVisible, plain.tileVisible, sizeof(fast.tileVisible)))
+            << trial;
+        ASSERT_EQ(0, memcmp(fast.targetVisible, plain.targetVisible, sizeof(fast.targetVisible)))
+            << trial;
+        ASSERT_EQ(0,
+                  memcmp(fast.targetUnderSlip, plain.targetUnderSlip, sizeof(fast.targetUnderSlip)))
+            << trial;
+        ASSERT_EQ(0, memcmp(fast.targetPunchThrough, plain.targetPunchThrough,
+                            sizeof(fast.targetPunchThrough)))
+            << trial;
+    }
+}
+
+}  // namespace
