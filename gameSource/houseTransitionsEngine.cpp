@@ -5,12 +5,6 @@
 
 using namespace simProp;
 
-static const SimRules *sSimulationRules = nullptr;
-
-void setSimulationRules(const SimRules *inRules) { sSimulationRules = inRules; }
-
-const SimRules *getSimulationRules() { return sSimulationRules; }
-
 bool TransitionEngine::applyFirstMatch(int inTriggerID, int inID, int *ioState) const {
     int n;
     const SimRule *rules = mRules->getRules(inTriggerID, &n);

@@ -119,7 +119,11 @@ Outcome playLive(const std::string &inMap, const std::string &inBackpack, int in
 }
 
 TEST(Corpus, LiveReplayAndResimulationAgree) {
-    const int kRobberies = 1000;
+    // 1000 in every test run; BRICKLORE_CORPUS_SIZE asks for more.
+    int kRobberies = 1000;
+    if (getenv("BRICKLORE_CORPUS_SIZE") != nullptr) {
+        kRobberies = atoi(getenv("BRICKLORE_CORPUS_SIZE"));
+    }
     std::mt19937 rng(20261221);
     int successes = 0, deaths = 0, left = 0, toolUses = 0, familyDeaths = 0;
     for (int n = 0; n < kRobberies; n++) {
@@ -150,6 +154,7 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         ASSERT_EQ(live.success, resim.success);
         ASSERT_EQ(live.success, replay.getSuccess());
         ASSERT_EQ(live.dead || gaveUp, resim.dead);
+        ASSERT_EQ(gaveUp, resim.gaveUp);
         ASSERT_EQ(live.dead || gaveUp, replay.getDead());
         if (live.dead) {
             ASSERT_EQ(live.deathID, resim.deathSourceID);
