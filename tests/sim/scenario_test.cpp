@@ -355,6 +355,18 @@ TEST(Scenario, DartGunDownsPetsAndPeopleFromAfar) {
     EXPECT_EQ(1, p.sim.getFamilyKilledCount());
 }
 
+TEST(Scenario, DogThatReachesTheSonPlaysInsteadOfHunting) {
+    TestHouse h;
+    h.put(5, 9, oDog).put(4, 9, oSon).put(11, 11, oVault);
+    Play p(h);
+    p.keys("R");  // the dog's best step is onto the son's cell
+    ASSERT_EQ(oDog, p.mobile(4, 9));
+    EXPECT_EQ(4, p.mobileState(4, 9));
+    p.keys("RDR");
+    EXPECT_EQ(oDog, p.mobile(4, 9));  // playing, not hunting
+    EXPECT_FALSE(p.sim.getDead());
+}
+
 TEST(Scenario, BookshelfBlocksTheView) {
     TestHouse h;
     for (int y = 1; y < 12; y++) h.put(4, y, oBookshelf);
