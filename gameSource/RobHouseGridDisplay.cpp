@@ -223,14 +223,16 @@ void RobHouseGridDisplay::draw() {
     if (!mHouseMapSet) {
         return;
     }
+    HouseGridDisplay::draw();
+
+    // Shroud and fades move on after the house is drawn; the fades reach
+    // the drawing on the next frame.
     unsigned char mainCanvas[kShroudCanvas * kShroudCanvas];
     unsigned char slipCanvas[kShroudCanvas * kShroudCanvas];
     mSim->stepShroudFrame(frameRateFactor, mainCanvas, slipCanvas);
     int n = mNumMapSpots < mSim->getNumMapSpots() ? mNumMapSpots : mSim->getNumMapSpots();
     memcpy(mHouseMapCellFades, mSim->getFloorFades(), sizeof(float) * n);
     memcpy(mHouseMapMobileCellFades, mSim->getMobileFades(), sizeof(float) * n);
-
-    HouseGridDisplay::draw();
 
     double r = mTileRadius;
     doublePair center = {0, 0};
