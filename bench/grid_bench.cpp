@@ -124,10 +124,10 @@ void BM_EditDiff64(benchmark::State &state) {
 }
 BENCHMARK(BM_EditDiff64)->Unit(benchmark::kMicrosecond);
 
-void BM_CheckExitPaths64(benchmark::State &state) {
+void BM_CheckExitPaths(benchmark::State &state) {
     loadObjects();
     HouseGridDisplay grid(0, 0);
-    grid.setHouseMap(crowdedHouse(64).c_str());
+    grid.setHouseMap(crowdedHouse((int)state.range(0)).c_str());
     if (!grid.doAllFamilyObjectsHaveExitPath()) {
         state.SkipWithError("the crowded house should let everyone out");
         return;
@@ -136,6 +136,8 @@ void BM_CheckExitPaths64(benchmark::State &state) {
         grid.checkExitPaths();
     }
 }
-BENCHMARK(BM_CheckExitPaths64)->Unit(benchmark::kMillisecond);
+// 64: the size the house checks are sized for; 255: the largest map read,
+// which is what a hostile upload costs the server.
+BENCHMARK(BM_CheckExitPaths)->Arg(64)->Arg(255)->Unit(benchmark::kMillisecond);
 
 }  // namespace

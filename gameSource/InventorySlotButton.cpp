@@ -72,10 +72,9 @@ void InventorySlotButton::updateTip() {
             break;
         }
         default:
-            tip = formatText(description, {});
             break;
     }
-    setMouseOverTip(tip);
+    setMouseOverTip(tip != nullptr ? tip : description);
     delete[] tip;
 }
 

@@ -87,6 +87,7 @@ void LoginPage::acceptInput() {
 }
 
 void LoginPage::failAndAcceptInput(const char *inStatusKey) {
+    AppLog::infoF("Login did not go through: %s", inStatusKey);
     setStatus(inStatusKey, true);
     acceptInput();
     mLoginButton.setVisible(true);

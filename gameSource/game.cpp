@@ -279,6 +279,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     setSoundPlaying(true);
     initDone = true;
+    AppLog::info("Game shell ready, showing the login page");
 }
 
 void freeFrameDrawer() {

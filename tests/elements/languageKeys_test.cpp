@@ -1,6 +1,8 @@
 // Every language key the program asks for must exist in the shipped English
 // file with exactly the placeholders its caller fills.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
 
@@ -242,8 +244,14 @@ TEST_F(LanguageFile, PlaceholdersMatchWhatTheCallersFill) {
     for (const auto &entry : texts) {
         auto expected = placeholderKinds.find(entry.first);
         std::string kinds = expected != placeholderKinds.end() ? expected->second : "";
-        EXPECT_EQ(kindsOf(entry.second), kinds)
-            << entry.first << ": \"" << entry.second << "\"";
+        std::string found = kindsOf(entry.second);
+        if (kinds.empty()) {
+            // A text nothing is filled into is shown as it stands, so a lone
+            // percent sign ("press %") is just a character there.  Where
+            // values are filled in, it would stop the filling.
+            found.erase(std::remove(found.begin(), found.end(), '?'), found.end());
+        }
+        EXPECT_EQ(found, kinds) << entry.first << ": \"" << entry.second << "\"";
     }
 }
 

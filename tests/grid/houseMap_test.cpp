@@ -720,3 +720,65 @@ TEST(HouseMapTips, DescriptionsNamesMoneyAndMobiles) {
     grid.pointerMove(20, 20);
     EXPECT_EQ(root.tip, "(none)");
 }
+
+TEST(HouseMapEdit, UndoRestoresTheWindowAndTheRobber) {
+    EditFixture f(floorMap(16, {{1, "999"}}));
+    // D = 16: the robber steps in from the start and the window follows.
+    f.grid->specialKeyDown(102);
+    f.grid->specialKeyUp(102);
+    int robberAtEdit = f.grid->getRobberIndex();
+    ASSERT_EQ(f.grid->getVisibleOffsetX(), 0);
+    f.select(brickWall);
+    int cell = 5 + 9 * 16;
+    f.click(cell);
+    ASSERT_EQ(f.grid->getCellID(cell), brickWall);
+    f.grid->specialKeyDown(102);
+    f.grid->specialKeyUp(102);
+    f.grid->setVisibleOffset(3, 3);
+    EXPECT_EQ(f.grid->undo(), 10);
+    EXPECT_EQ(f.grid->getCellID(cell), 0);
+    EXPECT_EQ(f.grid->getVisibleOffsetX(), 0);
+    EXPECT_EQ(f.grid->getVisibleOffsetY(), 1);
+    EXPECT_EQ(f.grid->getRobberIndex(), robberAtEdit);
+}
+
+// Random texts from the map alphabet, read and used as a page would: nothing
+// may read or write outside the arrays (the sanitizer build checks), and
+// whatever was read is written back in a form that reads back the same.
+TEST(HouseMapText, RandomMapsAreReadSafely) {
+    srand(77);
+    const char alphabet[] = "0123456789#:,!-999";
+    EditFixture f(floorMap(13, {{79, "999"}}));
+    for (int trial = 0; trial < 60; trial++) {
+        int cells = 150 + rand() % 500;
+        std::string map;
+        for (int c = 0; c < cells; c++) {
+            if (c > 0) map += "#";
+            int length = rand() % 7;
+            for (int k = 0; k < length; k++) map += alphabet[rand() % (sizeof(alphabet) - 1)];
+        }
+        f.grid->setHouseMap(map.c_str());
+        int d = f.grid->getFullMapD();
+        ASSERT_GE(d, 13);
+        std::string once = f.map();
+        HouseGridDisplay again(0, 0);
+        again.setHouseMap(once.c_str());
+        EXPECT_EQ(takeString(again.getHouseMap()), once) << map;
+
+        // Use it: hover, click, drag, walk, undo, diff, draw.
+        f.select(brickWall);
+        for (int k = 0; k < 20; k++) {
+            float x = (float)(rand() % 1400) / 100 - 7, y = (float)(rand() % 1400) / 100 - 7;
+            f.grid->pointerMove(x, y);
+            f.grid->pointerDown(x, y);
+            f.grid->pointerDrag(y, x);
+            f.grid->pointerUp(y, x);
+            f.grid->specialKeyDown(100 + rand() % 4);
+            f.grid->specialKeyUp(100 + rand() % 4);
+        }
+        delete f.grid->getEditDiff();
+        f.grid->draw();
+        while (f.grid->canUndo()) f.grid->undo();
+        delete[] f.grid->getFamilyExitPaths();
+    }
+}

@@ -27,6 +27,20 @@ std::string take(char *inText) {
     return s;
 }
 
+// The translated text with its "%s" / "%d" conversions replaced in order.
+std::string fill(const char *inKey, std::vector<std::string> inValues) {
+    std::string text = translate(inKey);
+    size_t from = 0;
+    for (const std::string &v : inValues) {
+        size_t s = text.find("%s", from), d = text.find("%d", from);
+        size_t at = s < d ? s : d;
+        if (at == std::string::npos) break;
+        text.replace(at, 2, v);
+        from = at + v.size();
+    }
+    return text;
+}
+
 class TipRoot : public PageComponent {
   public:
     TipRoot() : PageComponent(0, 0) {}
@@ -56,14 +70,14 @@ TEST(Slots, ObjectQuantityAndTips) {
         int status, quantity;
         std::string tip;
     } cases[] = {
-        {1, 1, "Move to backpack: " + description},
-        {2, 1, "Move to vault: " + description},
-        {3, 1, "Sell " + description + " for $10"},
-        {4, 3, "Sell " + description + " for $10"},
-        {4, 5, "Sell 2 " + plural + " for $20"},
-        {5, 4, "Move 2 " + plural + " to the backpack (worth $20)"},
-        {6, 9, "Move 4 " + plural + " to the vault (worth $40)"},
-        {6, 2, "Move to vault: " + description},
+        {1, 1, fill("backpackSlotTip", {description})},
+        {2, 1, fill("vaultSlotTip", {description})},
+        {3, 1, fill("sellSlotTip", {description, "10"})},
+        {4, 3, fill("sellSlotTip", {description, "10"})},
+        {4, 5, fill("sellHalfSlotTip", {"2", plural, "20"})},
+        {5, 4, fill("backpackHalfSlotTip", {"2", plural, "20"})},
+        {6, 9, fill("vaultHalfSlotTip", {"4", plural, "40"})},
+        {6, 2, fill("vaultSlotTip", {description})},
     };
     for (const Case &c : cases) {
         slot.setTransferStatus(c.status);

@@ -206,8 +206,12 @@ void LoopbackServer::handle(int inFd, int inIndex) {
     closeConnection(inFd);
 }
 
+// Counted as closed before the peer can see the close, so a client that
+// connects again at once is never taken for a second, concurrent one.
 void LoopbackServer::closeConnection(int inFd) {
+    {
+        std::lock_guard<std::mutex> holder(mLock);
+        mOpen--;
+    }
     close(inFd);
-    std::lock_guard<std::mutex> holder(mLock);
-    mOpen--;
 }

@@ -442,6 +442,16 @@ TEST_F(LoginTest, PasteAtSignAndFieldSwitching) {
     fakePlatform::commandKeyDown = false;
     EXPECT_EQ(text(mPage->getTicketField()), "3333");
 
+    // The page shows the code as stars only.
+    clearRecordedDraws();
+    mPage->base_draw({0, 0}, 20);
+    bool starsDrawn = false;
+    for (const DrawnText &t : drawnTexts()) {
+        EXPECT_EQ(t.text.find("3333"), std::string::npos) << t.text;
+        if (t.text.find("****") != std::string::npos) starsDrawn = true;
+    }
+    EXPECT_TRUE(starsDrawn);
+
     // No clipboard, no paste button.
     fakePlatform::clipboardSupported = false;
     mPage->base_step();

@@ -154,6 +154,15 @@ TEST(Robbery, StandingBesideTheAlarmedWifeIsFatal) {
     EXPECT_EQ("m79", r.sim.getMoveList());
 }
 
+TEST(Robbery, TheCalmWifeCanBePassed) {
+    TestHouse h;
+    h.put(1, 7, oWife).put(11, 11, oVault);
+    Robbery r(h);
+    r.keys("RR");
+    EXPECT_FALSE(r.sim.getDead());
+    EXPECT_EQ("m79#m80#S", r.sim.getMoveList());
+}
+
 TEST(Robbery, NoDeathOnTheStartTileOrTheVault) {
     TestHouse h;
     h.put(0, 7, oWife);  // beside the start tile

@@ -304,6 +304,13 @@ void keyDown(unsigned char inASCII) {
     if (page == nullptr) return;
     if (inASCII == '=') saveScreenShot("grid");
     if (inASCII == 'm') page->mGrid->saveWholeMapImage();
+    if (inASCII == 'p') {
+        char *map = page->mGrid->getHouseMap();
+        printf("house map: %s\n", map);
+        fflush(stdout);
+        delete[] map;
+    }
+    if (inASCII == 'q') exit(0);
     page->base_keyDown(inASCII);
 }
 void keyUp(unsigned char inASCII) { if (page) page->base_keyUp(inASCII); }

@@ -1,7 +1,10 @@
 #!/usr/bin/env python3
 """Runs the grid test page under Xvfb on a free display, takes its two
 screenshots and compares them with the reference pictures (ImageMagick's
-RMSE, normalised, within a small tolerance)."""
+RMSE, normalised, within a small tolerance).
+
+When the shipped art changes, run it once with GRID_PAGE_UPDATE_REFERENCES=1
+set to replace the references, and look at them before committing."""
 import os
 import shutil
 import subprocess
@@ -54,6 +57,89 @@ def stddev(path):
     return float(result.stdout.strip())
 
 
+def cell_pixel(col, row):
+    """Window pixel of a grid cell's centre: 640 x 480 shows 20 world units
+    across (32 pixels each), the grid's centre is at (-2.5, 0)."""
+    x = -2.5 + 0.875 * col - 5.25
+    y = 0.875 * row - 5.25
+    return int(round(320 + 32 * x)), int(round(240 - 32 * y))
+
+
+def play_with_real_input(program, folder, display):
+    """Clicks, drags and keys through the X server, as a player would."""
+    env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
+               GRID_PAGE_SCRIPT='play')
+    env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+    game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
+                            stderr=subprocess.DEVNULL, text=True)
+    xenv = dict(os.environ, DISPLAY=':%d' % display)
+
+    def xdo(*args):
+        return subprocess.run(['xdotool'] + list(args), env=xenv, capture_output=True,
+                              text=True, timeout=30).stdout.strip()
+    try:
+        window = ''
+        for _ in range(200):
+            window = xdo('search', '--name', 'Bricklore grid test page')
+            if window:
+                break
+            time.sleep(0.05)
+        if not window:
+            print('the test page window did not appear')
+            return False
+        window = window.split()[0]
+        time.sleep(0.5)
+        # The selected object is the brick wall (first in the price list).
+        x, y = cell_pixel(7, 3)
+        xdo('mousemove', '--window', window, str(x), str(y))
+        time.sleep(0.2)
+        xdo('click', '1')
+        time.sleep(0.2)
+        # A stroke along row 2 from column 7 to 9 paints walls.
+        x, y = cell_pixel(7, 2)
+        xdo('mousemove', '--window', window, str(x), str(y))
+        time.sleep(0.1)
+        xdo('mousedown', '1')
+        for col in (8, 9):
+            x, y = cell_pixel(col, 2)
+            time.sleep(0.1)
+            xdo('mousemove', '--window', window, str(x), str(y))
+        time.sleep(0.1)
+        xdo('mouseup', '1')
+        time.sleep(0.2)
+        for key in ('d', 'p', 'q'):
+            xdo('key', key)
+            time.sleep(0.3)
+        out, _ = game.communicate(timeout=30)
+    finally:
+        if game.poll() is None:
+            game.kill()
+            game.wait()
+    cells = None
+    for line in out.splitlines():
+        if line.startswith('house map: '):
+            cells = line[len('house map: '):].split('#')
+    ok = True
+    if 'grid action: placed 2 diff 1 motion 0' not in out:
+        print('the click placed nothing')
+        ok = False
+    if 'grid action: placed 0 diff 0 motion 1' not in out:
+        print('the robber did not walk')
+        ok = False
+    if cells is None or len(cells) != 169:
+        print('no house map printed')
+        return False
+    for index in (7 + 3 * 13, 7 + 2 * 13, 8 + 2 * 13, 9 + 2 * 13):
+        if cells[index] != '2':
+            print('cell %d holds %s, not a brick wall' % (index, cells[index]))
+            ok = False
+    if cells[6 + 2 * 13] != '2:2!' or cells[10 + 2 * 13] != '0':
+        print('the stroke went beyond its cells')
+        ok = False
+    print('real pointer and keys: %s' % ('as expected' if ok else 'wrong'))
+    return ok
+
+
 def main():
     program, run_dir, reference_dir, out_dir = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
@@ -100,7 +186,7 @@ def main():
             print('map snapshot has size', size)
             return 1
 
-        failed = False
+        failed = not play_with_real_input(program, folder, display)
         for i in (1, 2):
             shot = os.path.join(folder, 'screenShots', 'grid%05d.tga' % i)
             if not os.path.exists(shot):
@@ -112,6 +198,10 @@ def main():
                 print(png, 'is nearly blank')
                 failed = True
             reference = os.path.join(reference_dir, 'gridPage%d.png' % i)
+            if os.environ.get('GRID_PAGE_UPDATE_REFERENCES'):
+                # After a change of the shipped art: look at the new pictures
+                # first, then keep them as the references.
+                shutil.copyfile(png, reference)
             difference = rmse(png, reference, out_dir)
             print('%s: RMSE %.4f against %s' % (png, difference, reference))
             if difference > TOLERANCE:

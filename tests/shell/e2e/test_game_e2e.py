@@ -167,8 +167,9 @@ class GameE2E(unittest.TestCase):
         result = self.xdotool("search", "--sync", "--name", "^Bricklore$", timeout=WAIT)
         self.window = result.split()[0]
         self.xdotool("windowfocus", "--sync", self.window)
-        # Past the loading frame and the start-up of the pages.
-        time.sleep(1.0)
+        # Keys typed before the pages exist would be lost.
+        self.wait_for_log("Game shell ready")
+        time.sleep(0.3)
 
     def xdotool(self, *args, timeout=15):
         result = subprocess.run(["xdotool"] + list(args), env=self.display.env(),
@@ -196,6 +197,16 @@ class GameE2E(unittest.TestCase):
              "-fill", "white", "-opaque", "rgb(%d,%d,%d)" % rgb, "-format", "%[fx:mean*w*h]",
              "info:"], capture_output=True, text=True, check=True, timeout=30)
         return int(round(float(result.stdout.strip())))
+
+    def wait_for_pixels(self, name, rgb, present):
+        """Screenshots until pixels of the colour are there (or gone), so a
+        slow machine's fades do not matter; returns the last count."""
+        deadline = time.time() + WAIT
+        while True:
+            count = self.count_pixels(self.screenshot(name), rgb)
+            if (count > 100) == present or time.time() > deadline:
+                return count
+            time.sleep(0.3)
 
     def wait_for_log(self, text):
         deadline = time.time() + WAIT
@@ -257,7 +268,7 @@ class GameE2E(unittest.TestCase):
         self.key("Tab")
         self.type("2222-2222-2222-2222")
         self.key("Return")
-        time.sleep(2.5)
+        self.wait_for_log("Login did not go through: loginFailed")
         self.assertNotIn("Request not denied", self.folder.log())
         self.assertFalse(os.path.exists(self.folder.setting_path("downloadCode")))
         self.screenshot("shell_login_refused")
@@ -285,8 +296,7 @@ class GameE2E(unittest.TestCase):
         time.sleep(0.8)
         self.type("second pause with a longer note that wraps over more than one line")
         time.sleep(0.5)
-        shot = self.screenshot("shell_pause_notes")
-        self.assertGreater(self.count_pixels(shot, yellow), 100)
+        self.assertGreater(self.wait_for_pixels("shell_pause_notes", yellow, True), 100)
 
         # Many paragraphs: only the last nine lines are shown.
         for i in range(8):
@@ -301,8 +311,7 @@ class GameE2E(unittest.TestCase):
         # Resuming fades the panel away; the game runs on.
         self.key("Return")
         time.sleep(1.0)
-        after = self.screenshot("shell_resumed")
-        self.assertEqual(self.count_pixels(after, yellow), 0)
+        self.assertEqual(self.wait_for_pixels("shell_resumed", yellow, False), 0)
         self.assertIsNone(self.game.poll())
         self.quit_game()
 
