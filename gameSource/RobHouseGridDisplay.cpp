@@ -10,13 +10,16 @@
 #include "shellState.h"
 
 const SimRules *RobHouseGridDisplay::getSharedRules() {
-    // Elements are loaded once before any page exists and never change.
-    static const SimRules *sRules = [] {
-        SimRules *r = new SimRules();
-        r->loadFromLoadedElements();
-        return r;
-    }();
-    return sRules;
+    // Elements are loaded once at start-up and never change; the book is
+    // filled the first time a robbery starts after that (pages may be built
+    // before), on the frame thread.
+    static SimRules sRules;
+    static bool sFilled = false;
+    if (!sFilled && getNumHouseObjectRecords() > 0) {
+        sRules.loadFromLoadedElements();
+        sFilled = true;
+    }
+    return &sRules;
 }
 
 RobHouseGridDisplay::RobHouseGridDisplay(double inX, double inY)
@@ -88,6 +91,7 @@ void RobHouseGridDisplay::syncFromSimulation() {
 }
 
 void RobHouseGridDisplay::setHouseMap(const char *inHouseMap) {
+    getSharedRules();
     mSettingMap = true;
     HouseGridDisplay::setHouseMap(inHouseMap);
     mSim->setHouseMap(inHouseMap);

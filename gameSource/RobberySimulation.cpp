@@ -496,7 +496,7 @@ bool RobberySimulation::baseMoveRobber(int inNewIndex) {
 }
 
 void RobberySimulation::moveRobber(int inNewIndex) {
-    if (mSuccess != 0 || mDead) {
+    if (!mHouseMapSet || mSuccess != 0 || mDead) {
         return;
     }
     mCurrentTool = -1;
@@ -541,7 +541,7 @@ void RobberySimulation::moveRobber(int inNewIndex) {
 }
 
 void RobberySimulation::robberTriedToLeave() {
-    if (mSuccess != 0 || mDead) {
+    if (!mHouseMapSet || mSuccess != 0 || mDead) {
         return;
     }
     mSuccess = 2;
@@ -607,7 +607,7 @@ void RobberySimulation::startUsingTool(int inToolID) {
     mSafeMoveProposed = false;
     mSafeMoveConfirmed = false;
     mSafeMoveIndex = -1;
-    if (!mRules->getToolInRange(inToolID) || mSuccess != 0 || mDead) {
+    if (!mHouseMapSet || !mRules->getToolInRange(inToolID) || mSuccess != 0 || mDead) {
         mForbiddenMoveHappened = true;
         return;
     }
@@ -914,7 +914,7 @@ void RobberySimulation::applyTransitionsAndProcess() {
 // -------------------------------------------------------------- end map
 
 void RobberySimulation::processFamilyAndMobilesAtEnd() {
-    if (mFamilyAndMobilesProcessedAtEnd) {
+    if (!mHouseMapSet || mFamilyAndMobilesProcessedAtEnd) {
         return;
     }
     mFamilyAndMobilesProcessedAtEnd = true;

@@ -380,6 +380,20 @@ TEST(Robbery, MapStringsRoundTripAndForeignCellsAreSafe) {
     EXPECT_EQ("81", cellOf(map, h.at(2, 2)));
 }
 
+TEST(Robbery, NothingHappensBeforeAMapIsSet) {
+    RobberySimulation sim(shippedRules());
+    sim.moveRobber(1);
+    sim.specialKeyDown(kKeyRight);
+    sim.robberTriedToLeave();
+    sim.startUsingTool(tSaw);
+    EXPECT_FALSE(sim.fireToolAt(1));
+    sim.processFamilyAndMobilesAtEnd();
+    sim.stepShroudFrame(1.0, nullptr, nullptr);
+    EXPECT_EQ(0, sim.getSuccess());
+    EXPECT_TRUE(sim.getMoveEntries().empty());
+    EXPECT_EQ("", sim.getHouseMap());
+}
+
 TEST(Robbery, CorruptedMapBecomesTheDefaultHouse) {
     RobberySimulation sim(shippedRules());
     sim.setHouseMap("0#0#999");
