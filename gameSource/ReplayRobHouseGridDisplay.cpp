@@ -111,8 +111,20 @@ void ReplayRobHouseGridDisplay::pointerDrag(float inX, float inY) { pointerOver(
 void ReplayRobHouseGridDisplay::pointerUp(float inX, float inY) { pointerOver(inX, inY); }
 
 void ReplayRobHouseGridDisplay::specialKeyDown(int inKeyCode) {
-    if (mSim->isPlaying() || !mSim->getVisibilityToggle()) {
+    if (mSim->isPlaying() || !mSim->getVisibilityToggle() || inKeyCode < 0 ||
+        inKeyCode >= NUM_HELD_KEY_CODES) {
         return;
+    }
+    // Key hold as the base grid keeps it, so a held arrow pans on.
+    if (mSpecialKeysHeldSteps[inKeyCode] == 0) {
+        mSpecialKeysHeldSteps[inKeyCode] = 1;
+        mSpecialKeysHeldStepsTotal[inKeyCode] = 1;
+    }
+    for (int i = 0; i < NUM_HELD_KEY_CODES; i++) {
+        if (i != inKeyCode) {
+            mSpecialKeysHeldSteps[i] = 0;
+            mSpecialKeysHeldStepsTotal[i] = 0;
+        }
     }
     mSim->panKey(inKeyCode);
     syncFromSimulation();

@@ -191,6 +191,14 @@ TEST_F(RobGrid, ReplayPansOnlyWithTheShroudLifted) {
     replay.actionPerformed(replay.getVisibilityButton());
     replay.specialKeyDown(102);
     EXPECT_EQ(x + 1, replay.getVisibleOffsetX());
+    replay.specialKeyUp(102);
+    // Held, the arrow pans on after the repeat delay (4 frames apart).
+    int y = replay.getVisibleOffsetY();
+    replay.specialKeyDown(103);
+    EXPECT_EQ(y - 1, replay.getVisibleOffsetY());
+    for (int f = 0; f < 40; f++) replay.step();
+    replay.specialKeyUp(103);
+    EXPECT_EQ(y - 2, replay.getVisibleOffsetY());
     replay.takeStep();
     EXPECT_EQ(x, replay.getVisibleOffsetX());
     EXPECT_EQ(138, replay.getRobberIndex());
