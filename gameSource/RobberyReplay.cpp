@@ -118,6 +118,7 @@ void RobberyReplay::backpackUse(int inToolID) {
 }
 
 void RobberyReplay::setMoveList(const char *inMoveList) {
+    mGaveUp = false;
     mOriginalMoveList = inMoveList != nullptr ? inMoveList : "";
     mReplayMoveList.clear();
     if (mOriginalMoveList != "#") {
@@ -249,6 +250,9 @@ void RobberyReplay::takeStep() {
             mHideRobber = true;
         } else if (entry == "S") {
             mReplayMoveList.pop_front();
+            if (mSuccess == 0 && !mDead) {
+                mGaveUp = true;
+            }
             mRobberState = 99;
             mDead = true;
         } else {

@@ -57,6 +57,9 @@ class RobberyReplay : public RobberySimulation {
     bool isPanning() const { return mPanning; }
     bool isRobberHidden() const { return mHideRobber; }
     int getNumEntriesRefused() const { return mEntriesRefused; }
+    // An "S" entry was played: the player gave up (the replay shows that as
+    // the robber lying dead).
+    bool getGaveUp() const { return mGaveUp; }
     static int stepsPerMove(double inFrameRateFactor, int inSpeedFactor);
 
     // Which buttons show.
@@ -84,6 +87,7 @@ class RobberyReplay : public RobberySimulation {
     bool mBackpackSet;
     std::vector<std::pair<int, int>> mBackpack, mOriginalBackpack;
     int mEntriesRefused;
+    bool mGaveUp = false;
 };
 
 #endif

@@ -122,7 +122,9 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
         }
     }
     int D = isqrtInt((int)cells.size());
-    if (D <= 12) {
+    // The same bounds as the house grid's map model, so both read one map
+    // string alike.
+    if (D <= 12 || D > 255) {
         printf("House map corrupted\n");
         cells.assign(169, "998");
         cells[78] = "0";
@@ -139,6 +141,8 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     mHouseMapCellFades.assign(n, 1.0f);
     mHouseMapMobileCellFades.assign(n, 1.0f);
     mHouseMapCellFadesWorking.assign(n, 1.0f);
+    // A new map never keeps the vault of the one before.
+    mGoalIndex = -1;
     for (int i = 0; i < n; i++) {
         const char *p = cells[i].c_str();
         while (true) {
@@ -492,7 +496,7 @@ bool RobberySimulation::baseMoveRobber(int inNewIndex) {
 }
 
 void RobberySimulation::moveRobber(int inNewIndex) {
-    if (mSuccess != 0 || mDead) {
+    if (!mHouseMapSet || mSuccess != 0 || mDead) {
         return;
     }
     mCurrentTool = -1;
@@ -537,7 +541,7 @@ void RobberySimulation::moveRobber(int inNewIndex) {
 }
 
 void RobberySimulation::robberTriedToLeave() {
-    if (mSuccess != 0 || mDead) {
+    if (!mHouseMapSet || mSuccess != 0 || mDead) {
         return;
     }
     mSuccess = 2;
@@ -603,7 +607,7 @@ void RobberySimulation::startUsingTool(int inToolID) {
     mSafeMoveProposed = false;
     mSafeMoveConfirmed = false;
     mSafeMoveIndex = -1;
-    if (!mRules->getToolInRange(inToolID) || mSuccess != 0 || mDead) {
+    if (!mHouseMapSet || !mRules->getToolInRange(inToolID) || mSuccess != 0 || mDead) {
         mForbiddenMoveHappened = true;
         return;
     }
@@ -910,7 +914,7 @@ void RobberySimulation::applyTransitionsAndProcess() {
 // -------------------------------------------------------------- end map
 
 void RobberySimulation::processFamilyAndMobilesAtEnd() {
-    if (mFamilyAndMobilesProcessedAtEnd) {
+    if (!mHouseMapSet || mFamilyAndMobilesProcessedAtEnd) {
         return;
     }
     mFamilyAndMobilesProcessedAtEnd = true;
@@ -1020,6 +1024,8 @@ void RobberySimulation::recomputeVisibility() {
 
 void RobberySimulation::recomputeVisibilityInt() {
     VisibilityInput in;
+    // Zeroed whole, padding included: inputs are compared bytewise below.
+    memset(&in, 0, sizeof(in));
     for (int s = 0; s < kNumVisTiles; s++) {
         int full = subToFull(s);
         uint64_t m = mRules->getPropertyMask(mHouseMapIDs[full], mHouseMapCellStates[full]);
@@ -1033,8 +1039,28 @@ void RobberySimulation::recomputeVisibilityInt() {
     int sub = fullToSub(mRobberIndex);
     in.robberCol = sub % 13;
     in.robberRow = sub / 13;
-    VisibilityResult out;
-    computeRobberVisibility(in, &out);
+    // The robber often stands where he stood a few steps ago in a house that
+    // has not changed in his view; the result is a pure function of the
+    // input, so earlier results are reused when the input matches exactly.
+    VisibilityResult *found = nullptr;
+    for (VisCacheEntry &e : mVisCache) {
+        if (mVisCacheEnabled && e.used && memcmp(&e.in, &in, sizeof(in)) == 0) {
+            found = &e.out;
+            break;
+        }
+    }
+    if (found == nullptr) {
+        if (mVisCache.empty()) {
+            mVisCache.resize(kVisCacheSize);
+        }
+        VisCacheEntry &e = mVisCache[mVisCacheNext];
+        mVisCacheNext = (mVisCacheNext + 1) % kVisCacheSize;
+        memcpy(&e.in, &in, sizeof(in));
+        computeRobberVisibility(in, &e.out);
+        e.used = true;
+        found = &e.out;
+    }
+    const VisibilityResult &out = *found;
     memcpy(mTileVisibleMap, out.tileVisible, sizeof(mTileVisibleMap));
     memcpy(mTargetVisibleMap, out.targetVisible, sizeof(mTargetVisibleMap));
     memcpy(mTargetVisibleUnderSlipMap, out.targetUnderSlip, sizeof(mTargetVisibleUnderSlipMap));

@@ -136,6 +136,18 @@ class RobberySimulation {
     void setForceAllTileToolTips(bool inForce) { mForceAllTileToolTips = inForce; }
 
     const SimRules *getRules() const { return mRules; }
+    // The layers as they stand, mNumMapSpots entries each (for drawing).
+    const int *getFloorIDs() const { return mHouseMapIDs.data(); }
+    const int *getFloorStates() const { return mHouseMapCellStates.data(); }
+    const int *getMobileIDs() const { return mHouseMapMobileIDs.data(); }
+    const int *getMobileStates() const { return mHouseMapMobileCellStates.data(); }
+    const float *getFloorFades() const { return mHouseMapCellFades.data(); }
+    const float *getMobileFades() const { return mHouseMapMobileCellFades.data(); }
+    bool isHouseMapSet() const { return mHouseMapSet; }
+    bool getForceAllTileToolTips() const { return mForceAllTileToolTips; }
+    // Reuse of recent line-of-sight results (on by default; the results are
+    // the same either way).
+    void setVisibilityCacheEnabled(bool inOn) { mVisCacheEnabled = inOn; }
 
   protected:
     // The base grid's move: bounds, blocking, neighbour test, orientation,
@@ -210,6 +222,17 @@ class RobberySimulation {
 
     // Scratch for the visibility rules.
     std::vector<uint8_t> mFullVisibleScratch;
+
+    // Recent line-of-sight results by their exact input.
+    enum { kVisCacheSize = 16 };
+    struct VisCacheEntry {
+        VisibilityInput in;
+        VisibilityResult out;
+        bool used = false;
+    };
+    std::vector<VisCacheEntry> mVisCache;
+    int mVisCacheNext = 0;
+    bool mVisCacheEnabled = true;
 };
 
 #endif

@@ -5,12 +5,6 @@
 
 using namespace simProp;
 
-static const SimRules *sSimulationRules = nullptr;
-
-void setSimulationRules(const SimRules *inRules) { sSimulationRules = inRules; }
-
-const SimRules *getSimulationRules() { return sSimulationRules; }
-
 bool TransitionEngine::applyFirstMatch(int inTriggerID, int inID, int *ioState) const {
     int n;
     const SimRule *rules = mRules->getRules(inTriggerID, &n);
@@ -335,16 +329,10 @@ void TransitionEngine::applyTransitions(int *inMapIDs, int *inMapStates, int *in
     }
 
     // 3. Power-affected cells.
-    const uint64_t powerKinds = bit(powered) | bit(conductive) | bit(conductiveLeftToRight) |
-                                bit(conductiveTopToBottom) | bit(conductiveInternal);
     mAffected.clear();
     for (int i = 0; i < numCells; i++) {
-        bool floorAffected = (mRules->getEverSetMask(inMapIDs[i]) & powerKinds) != 0 ||
-                             mRules->isPowerTarget(inMapIDs[i]);
-        bool mobileAffected = inMapMobileIDs[i] != 0 &&
-                              ((mRules->getEverSetMask(inMapMobileIDs[i]) & powerKinds) != 0 ||
-                               mRules->isPowerTarget(inMapMobileIDs[i]));
-        if (floorAffected || mobileAffected) {
+        if (mRules->isPowerAffected(inMapIDs[i]) ||
+            (inMapMobileIDs[i] != 0 && mRules->isPowerAffected(inMapMobileIDs[i]))) {
             mAffected.push_back(i);
         }
     }

@@ -82,9 +82,4 @@ class TransitionEngine {
     std::vector<int> mLowest;
 };
 
-// The process-wide engine the game's robbery grids use, over the process-wide
-// rule book (set once the game elements are loaded).
-void setSimulationRules(const SimRules *inRules);
-const SimRules *getSimulationRules();
-
 #endif

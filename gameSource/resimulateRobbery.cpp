@@ -42,6 +42,7 @@ void resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const ch
     replay.processFamilyAndMobilesAtEnd();
     out.success = replay.getSuccess();
     out.dead = replay.getDead();
+    out.gaveUp = replay.getGaveUp();
     out.deathSourceID = replay.getDeathSourceID();
     out.deathSourceState = replay.getDeathSourceState();
     out.wifeKilledRobber = replay.getWifeKilledRobber();
@@ -59,9 +60,10 @@ std::string formatResimOutcome(const ResimOutcome &inOutcome) {
     std::string s;
     char line[256];
     snprintf(line, sizeof(line),
-             "success %d\ndead %d\ndeath_source %d:%d\nwife_killed_robber %d\nwife_killed %d\n"
-             "wife_robbed %d\nfamily_killed_count %d\nwife_money %d\n",
-             inOutcome.success, inOutcome.dead ? 1 : 0, inOutcome.deathSourceID,
+             "success %d\ndead %d\ngave_up %d\ndeath_source %d:%d\nwife_killed_robber %d\n"
+             "wife_killed %d\nwife_robbed %d\nfamily_killed_count %d\nwife_money %d\n",
+             inOutcome.success, inOutcome.dead ? 1 : 0, inOutcome.gaveUp ? 1 : 0,
+             inOutcome.deathSourceID,
              inOutcome.deathSourceState, inOutcome.wifeKilledRobber ? 1 : 0,
              inOutcome.wifeKilled ? 1 : 0, inOutcome.wifeRobbed ? 1 : 0,
              inOutcome.familyKilledCount, inOutcome.wifeMoney);

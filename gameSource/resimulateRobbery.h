@@ -12,7 +12,8 @@
 
 struct ResimOutcome {
     int success;  // 0 none, 1 vault, 2 left
-    bool dead;
+    bool dead;    // also set when the player gave up (see gaveUp)
+    bool gaveUp;
     int deathSourceID, deathSourceState;
     bool wifeKilledRobber, wifeKilled, wifeRobbed;
     int familyKilledCount;

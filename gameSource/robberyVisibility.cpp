@@ -29,12 +29,91 @@ static long long isqrtLL(long long inValue) {
     return r;
 }
 
-void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *outResult) {
-    VisibilityResult &out = *outResult;
-    memset(&out, 0, sizeof(out));
+bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU,
+                       int inV) {
+    const long long eyeX = (2 * inRobberCol + 1) * 1260LL, eyeY = (2 * inRobberRow + 1) * 1260LL;
+    int y = kVisCells - 1 - inV;
+    long long tx = 630 + 1260LL * inU, ty = 630 + 1260LL * y;
+    int tCol = inU / 2, tRow = y / 2;
+    long long dX = tx - eyeX, dY = ty - eyeY;
+    long long dist = isqrtLL(dX * dX + dY * dY);
+    long long n = dist / 356;
+    int excused = 0;
+    for (long long s = 1; s < n - 1; s++) {
+        long long sx = eyeX + dX * s / n;
+        long long sy = eyeY + dY * s / n;
+        int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
+        if (sCol == tCol && sRow == tRow && excused < 2) {
+            excused++;
+        } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles &&
+                   inBlocking[tileIndex(sCol, sRow)]) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Which tiles a ray's steps test does not depend on the house, only on the
+// robber's tile and the target vis cell: a ray is hit exactly when one of
+// the tiles it tests blocks.  So the steps are walked once per (robber tile,
+// vis cell) and kept as tile masks.
+static void buildRayTileMasks(int inRobberCol, int inRobberRow, RayTileMask *outMasks) {
+    const long long eyeX = (2 * inRobberCol + 1) * 1260LL, eyeY = (2 * inRobberRow + 1) * 1260LL;
+    for (int v = 0; v < kVisCells; v++) {
+        int y = kVisCells - 1 - v;
+        for (int u = 0; u < kVisCells; u++) {
+            RayTileMask &mask = outMasks[u + v * kVisCells];
+            mask.bits[0] = mask.bits[1] = mask.bits[2] = 0;
+            long long tx = 630 + 1260LL * u, ty = 630 + 1260LL * y;
+            int tCol = u / 2, tRow = y / 2;
+            long long dX = tx - eyeX, dY = ty - eyeY;
+            long long dist = isqrtLL(dX * dX + dY * dY);
+            long long n = dist / 356;
+            int excused = 0;
+            for (long long s = 1; s < n - 1; s++) {
+                long long sx = eyeX + dX * s / n;
+                long long sy = eyeY + dY * s / n;
+                int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
+                if (sCol == tCol && sRow == tRow && excused < 2) {
+                    excused++;
+                } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles) {
+                    int t = tileIndex(sCol, sRow);
+                    mask.bits[t >> 6] |= (uint64_t)1 << (t & 63);
+                }
+            }
+        }
+    }
+}
+
+const RayTileMask *getRayTileMasks(int inRobberCol, int inRobberRow) {
+    // Built once for all 169 robber tiles (2.7 MB), thread-safe.
+    static const std::vector<RayTileMask> sTable = [] {
+        std::vector<RayTileMask> table((size_t)kNumVisTiles * kNumVisCells);
+        for (int r = 0; r < kVisTiles; r++) {
+            for (int c = 0; c < kVisTiles; c++) {
+                buildRayTileMasks(c, r, &table[(size_t)tileIndex(c, r) * kNumVisCells]);
+            }
+        }
+        return table;
+    }();
+    return &sTable[(size_t)tileIndex(inRobberCol, inRobberRow) * kNumVisCells];
+}
+
+// Steps shared by both versions: the blocking map with its corner leaks, the
+// rays, and the tiles connected to the robber's.  False when the robber is
+// outside the window.
+struct SightWork {
+    bool blocking[kNumVisTiles];
+    bool vis[kNumVisCells];
+    bool queued[kNumVisCells];
+    int hitCount[kNumVisTiles];
+    bool seen[kNumVisTiles];
+};
+
+static bool sightRaysAndTiles(const VisibilityInput &inInput, SightWork *outWork) {
     const int rX = inInput.robberCol, rY = inInput.robberRow;
     if (rX < 0 || rX >= kVisTiles || rY < 0 || rY >= kVisTiles) {
-        return;
+        return false;
     }
     const bool *vb = inInput.visionBlocking;
     auto vbAt = [&](int inCol, int inRow) {
@@ -88,32 +167,22 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
     memset(queued, 0, sizeof(queued));
     memset(hitCount, 0, sizeof(hitCount));
     memset(seen, 0, sizeof(seen));
-    const long long eyeX = (2 * rX + 1) * 1260LL, eyeY = (2 * rY + 1) * 1260LL;
+    uint64_t blockingBits[3] = {0, 0, 0};
+    for (int t = 0; t < kNumVisTiles; t++) {
+        if (blocking[t]) {
+            blockingBits[t >> 6] |= (uint64_t)1 << (t & 63);
+        }
+    }
+    const RayTileMask *rays = getRayTileMasks(rX, rY);
     for (int v = 0; v < kVisCells; v++) {
         int y = kVisCells - 1 - v;
         for (int u = 0; u < kVisCells; u++) {
-            long long tx = 630 + 1260LL * u, ty = 630 + 1260LL * y;
-            int tCol = u / 2, tRow = y / 2;
-            long long dX = tx - eyeX, dY = ty - eyeY;
-            long long dist = isqrtLL(dX * dX + dY * dY);
-            long long n = dist / 356;
-            int excused = 0;
-            bool hit = false;
-            for (long long s = 1; s < n - 1; s++) {
-                long long sx = eyeX + dX * s / n;
-                long long sy = eyeY + dY * s / n;
-                int sCol = (int)(sx / 2520), sRow = (int)(sy / 2520);
-                if (sCol == tCol && sRow == tRow && excused < 2) {
-                    excused++;
-                } else if (sCol >= 0 && sCol < kVisTiles && sRow >= 0 && sRow < kVisTiles &&
-                           blocking[tileIndex(sCol, sRow)]) {
-                    hit = true;
-                    break;
-                }
-            }
-            if (hit) {
+            const RayTileMask &ray = rays[u + v * kVisCells];
+            if ((ray.bits[0] & blockingBits[0]) | (ray.bits[1] & blockingBits[1]) |
+                (ray.bits[2] & blockingBits[2])) {
                 continue;
             }
+            int tCol = u / 2, tRow = y / 2;
             int vi = visIndex(u, v);
             int t = tileIndex(tCol, tRow);
             vis[vi] = true;
@@ -175,6 +244,29 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
             }
         }
     }
+
+    memcpy(outWork->blocking, blocking, sizeof(blocking));
+    memcpy(outWork->vis, vis, sizeof(vis));
+    memcpy(outWork->queued, queued, sizeof(queued));
+    memcpy(outWork->hitCount, hitCount, sizeof(hitCount));
+    memcpy(outWork->seen, seen, sizeof(seen));
+    return true;
+}
+
+void computeRobberVisibilityPlain(const VisibilityInput &inInput, VisibilityResult *outResult) {
+    VisibilityResult &out = *outResult;
+    memset(&out, 0, sizeof(out));
+    SightWork w;
+    if (!sightRaysAndTiles(inInput, &w)) {
+        return;
+    }
+    const int rX = inInput.robberCol, rY = inInput.robberRow;
+    const bool *blocking = w.blocking;
+    bool *vis = w.vis;
+    const bool *queued = w.queued;
+    int *hitCount = w.hitCount;
+    bool *seen = w.seen;
+    int top = 0;
 
     // 6. Vis cells connected to the robber's vis cell through visible ones.
     bool marked[kNumVisCells];
@@ -246,24 +338,32 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
         }
     }
 
-    // 8. Under-slip target: widened three times.
-    bool slip[kNumVisCells];
-    memcpy(slip, vis, sizeof(slip));
-    for (int round = 0; round < 3; round++) {
-        bool wider[kNumVisCells];
-        memcpy(wider, slip, sizeof(wider));
-        for (int v = 0; v < kVisCells; v++) {
-            for (int u = 0; u < kVisCells; u++) {
-                if (!slip[visIndex(u, v)]) {
-                    continue;
-                }
-                if (u > 0) wider[visIndex(u - 1, v)] = true;
-                if (u < kVisCells - 1) wider[visIndex(u + 1, v)] = true;
-                if (v > 0) wider[visIndex(u, v - 1)] = true;
-                if (v < kVisCells - 1) wider[visIndex(u, v + 1)] = true;
-            }
+    // 8. Under-slip target: widened three times (rows as bit masks).
+    uint32_t slipRows[kVisCells];
+    for (int v = 0; v < kVisCells; v++) {
+        uint32_t bits = 0;
+        for (int u = 0; u < kVisCells; u++) {
+            bits |= (uint32_t)vis[visIndex(u, v)] << u;
         }
-        memcpy(slip, wider, sizeof(slip));
+        slipRows[v] = bits;
+    }
+    const uint32_t rowMask = (1u << kVisCells) - 1;
+    for (int round = 0; round < 3; round++) {
+        uint32_t wider[kVisCells];
+        for (int v = 0; v < kVisCells; v++) {
+            uint32_t r = slipRows[v];
+            uint32_t w = r | (r << 1) | (r >> 1);
+            if (v > 0) w |= slipRows[v - 1];
+            if (v < kVisCells - 1) w |= slipRows[v + 1];
+            wider[v] = w & rowMask;
+        }
+        memcpy(slipRows, wider, sizeof(slipRows));
+    }
+    bool slip[kNumVisCells];
+    for (int v = 0; v < kVisCells; v++) {
+        for (int u = 0; u < kVisCells; u++) {
+            slip[visIndex(u, v)] = (slipRows[v] >> u) & 1;
+        }
     }
 
     // 9. Visible target, with the queued wall faces.
@@ -304,6 +404,163 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
     }
 }
 
+// Rows of vis cells as bit masks: bit u of row v.
+static const uint32_t kRowMask = (1u << kVisCells) - 1;
+
+// Every bit of inRow reachable from inSeed through set bits, sideways.
+static inline uint32_t fillRow(uint32_t inSeed, uint32_t inRow) {
+    uint32_t x = inSeed & inRow;
+    uint32_t m = inRow;
+    uint32_t l = x;
+    l |= (l << 1) & m;
+    m &= m << 1;
+    l |= (l << 2) & m;
+    m &= m << 2;
+    l |= (l << 4) & m;
+    m &= m << 4;
+    l |= (l << 8) & m;
+    m &= m << 8;
+    l |= (l << 16) & m;
+    m = inRow;
+    uint32_t r = x;
+    r |= (r >> 1) & m;
+    m &= m >> 1;
+    r |= (r >> 2) & m;
+    m &= m >> 2;
+    r |= (r >> 4) & m;
+    m &= m >> 4;
+    r |= (r >> 8) & m;
+    m &= m >> 8;
+    r |= (r >> 16) & m;
+    return l | r;
+}
+
+void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *outResult) {
+    VisibilityResult &out = *outResult;
+    memset(&out, 0, sizeof(out));
+    SightWork w;
+    if (!sightRaysAndTiles(inInput, &w)) {
+        return;
+    }
+    const int rX = inInput.robberCol, rY = inInput.robberRow;
+
+    uint32_t V[kVisCells], Q[kVisCells], B[kVisCells];
+    for (int v = 0; v < kVisCells; v++) {
+        uint32_t vis = 0, queued = 0, blocked = 0;
+        int tileRow = (kVisCells - 1 - v) / 2;
+        for (int u = 0; u < kVisCells; u++) {
+            vis |= (uint32_t)w.vis[visIndex(u, v)] << u;
+            queued |= (uint32_t)w.queued[visIndex(u, v)] << u;
+            blocked |= (uint32_t)w.blocking[tileIndex(u / 2, tileRow)] << u;
+        }
+        V[v] = vis;
+        Q[v] = queued;
+        B[v] = blocked;
+    }
+
+    // 6. Vis cells connected to the robber's vis cell through visible ones.
+    uint32_t M[kVisCells];
+    memset(M, 0, sizeof(M));
+    // The robber's own vis cell is marked even when it is not visible, and
+    // its neighbours are reached from it.
+    int startV = kVisCells - 1 - 2 * rY;
+    const uint32_t startBit = 1u << (2 * rX);
+    const uint32_t startReach = (startBit | (startBit << 1) | (startBit >> 1)) & kRowMask;
+    M[startV] = startBit | fillRow(startReach, V[startV]);
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (int pass = 0; pass < 2; pass++) {
+            for (int k = 0; k < kVisCells; k++) {
+                int v = pass == 0 ? k : kVisCells - 1 - k;
+                uint32_t seed = M[v];
+                if (v > 0) seed |= M[v - 1] & V[v];
+                if (v < kVisCells - 1) seed |= M[v + 1] & V[v];
+                if (v == startV) seed |= startReach;
+                uint32_t grown = (v == startV ? startBit : 0) | fillRow(seed, V[v]);
+                if (grown != M[v]) {
+                    M[v] = grown;
+                    changed = true;
+                }
+            }
+        }
+    }
+    for (int v = 0; v < kVisCells; v++) {
+        uint32_t lost = V[v] & ~M[v];
+        V[v] &= M[v];
+        while (lost != 0) {
+            int u = __builtin_ctz(lost);
+            lost &= lost - 1;
+            int t = tileOfVis(u, v);
+            w.hitCount[t]--;
+            if (w.seen[t] && w.hitCount[t] == 0) {
+                w.seen[t] = false;
+            }
+        }
+    }
+
+    // 7. Notch filling into a copy.
+    uint32_t T[kVisCells];
+    memcpy(T, V, sizeof(T));
+    const uint32_t inner = ((1u << 23) - 1) & ~1u;  // u = 1..22
+    auto around = [&](uint32_t inRow) { return inRow | (inRow << 1) | (inRow >> 1); };
+    auto side = [&](uint32_t inRow) { return ~inRow & ((inRow << 1) | (inRow >> 1)); };
+    for (int v = 1; v <= 22; v++) {
+        uint32_t down = ~around(V[v]) & ~around(V[v + 3]) & side(V[v + 1]) & side(V[v + 2]) &
+                        inner;
+        T[v + 1] |= down;
+        T[v + 2] |= down;
+        uint32_t column = ~(V[v - 1] | V[v] | V[v + 1]);
+        uint32_t gap = ~V[v] & (V[v - 1] | V[v + 1]);
+        uint32_t across = column & (column >> 3) & (gap >> 1) & (gap >> 2) & inner;
+        T[v] |= ((across << 1) | (across << 2)) & kRowMask;
+    }
+
+    // 8. Under-slip target: widened three times.
+    uint32_t slip[kVisCells];
+    memcpy(slip, V, sizeof(slip));
+    for (int round = 0; round < 3; round++) {
+        uint32_t wider[kVisCells];
+        for (int v = 0; v < kVisCells; v++) {
+            uint32_t r = slip[v];
+            uint32_t x = r | (r << 1) | (r >> 1);
+            if (v > 0) x |= slip[v - 1];
+            if (v < kVisCells - 1) x |= slip[v + 1];
+            wider[v] = x & kRowMask;
+        }
+        memcpy(slip, wider, sizeof(slip));
+    }
+
+    // 9. Visible target, with the queued wall faces; 10. half-cell shift.
+    uint32_t target[kVisCells], S[kVisCells];
+    for (int v = 0; v < kVisCells; v++) {
+        target[v] = (T[v] | Q[v]) & kRowMask;
+    }
+    memcpy(S, target, sizeof(S));
+    for (int v = 0; v < kVisCells; v++) {
+        uint32_t open = ~target[v] & ~B[v] & kRowMask;
+        if (v > 0) S[v] |= open & target[v - 1];
+        if (v < kVisCells - 1) S[v + 1] &= ~(open & target[v + 1]);
+    }
+
+    // 11. Both targets move up one vis row.
+    for (int r = 0; r < kVisCells - 1; r++) {
+        S[r] = S[r + 1];
+        slip[r] = slip[r + 1];
+    }
+    for (int v = 0; v < kVisCells; v++) {
+        for (int u = 0; u < kVisCells; u++) {
+            out.targetVisible[visIndex(u, v)] = (S[v] >> u) & 1;
+            out.targetUnderSlip[visIndex(u, v)] = (slip[v] >> u) & 1;
+        }
+    }
+
+    // 12. Punch-through.
+    for (int t = 0; t < kNumVisTiles; t++) {
+        out.tileVisible[t] = w.seen[t];
+        out.targetPunchThrough[t] = w.seen[t] && inInput.punchable[t];
+    }
+}
 void easePunchThrough(uint8_t *ioPunchThrough, const bool *inTarget, bool inRobberOnVault,
                       double inFrameRateFactor) {
     int down = (int)lrint(20 * inFrameRateFactor);

@@ -43,6 +43,19 @@ struct cornerLeak {
 };
 
 void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *outResult);
+// The same computed cell by cell, step by step; slower, kept to check the
+// bit-parallel version against.
+void computeRobberVisibilityPlain(const VisibilityInput &inInput, VisibilityResult *outResult);
+
+// The tiles a ray from the robber's tile to vis cell (u, v) tests: it is hit
+// when any of them blocks.  One mask per vis cell, u + v * 26.
+struct RayTileMask {
+    uint64_t bits[3];
+};
+const RayTileMask *getRayTileMasks(int inRobberCol, int inRobberRow);
+// The same ray walked step by step over a blocking map of 169 tiles.
+bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU,
+                       int inV);
 
 // Eases the shown darkness of every vis cell towards its target and renders
 // it into a 64 x 64 byte canvas (alpha of the shroud sprite), top row first.

@@ -136,6 +136,14 @@ void SimRules::setGroupWith(int inID, const std::vector<std::string> &inNames) {
     }
 }
 
+void SimRules::setGroupWithIDs(int inID, const std::vector<int> &inIDs) {
+    ObjectRecord *r = findObject(inID);
+    if (r != nullptr) {
+        r->groupWithNames.clear();
+        r->groupWith = inIDs;
+    }
+}
+
 void SimRules::resolveGroups() {
     for (ObjectRecord &r : mObjects) {
         r.groupWith.clear();

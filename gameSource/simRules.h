@@ -60,26 +60,16 @@ enum ID {
     endPropertyID
 };
 
-inline uint64_t bit(ID inProperty) { return ((uint64_t)1) << (int)inProperty; }
+constexpr uint64_t bit(ID inProperty) { return ((uint64_t)1) << (int)inProperty; }
 
 // The property whose name this is, endPropertyID when none.
 ID mapNameToID(const char *inName);
 const char *propertyName(ID inProperty);
 }  // namespace simProp
 
-// Built-in trigger ids; tool and object ids share the table with them.
-enum SimTrigger {
-    trigger_player = 10000,
-    trigger_mobile,
-    trigger_noMobile,
-    trigger_power,
-    trigger_noPower,
-    trigger_powerNorth,
-    trigger_noPowerNorth,
-    trigger_visible,
-    trigger_notVisible,
-    trigger_END
-};
+// Built-in trigger ids (trigger_player ... trigger_END); tool and object ids
+// share the table with them.
+#include "houseTransitions.h"
 
 struct SimRule {
     int triggerID;
@@ -117,6 +107,12 @@ class SimRules {
     // false when the folder has no house objects.
     bool loadFromFolder(const char *inGameElementsPath);
 
+    // Copies what the game's element loaders (house objects, tools,
+    // transitions) hold now, signatures checked and sprites read.  Returns
+    // false when no house objects are loaded.
+    bool loadFromLoadedElements();
+    void setGroupWithIDs(int inID, const std::vector<int> &inIDs);
+
     // ---- lookups ----
     int getObjectID(const char *inName) const;
     int getToolID(const char *inName) const;
@@ -146,6 +142,15 @@ class SimRules {
     bool isInGroup(int inID, int inOtherID) const;
     // The object is the target of some rule of one of the four power triggers.
     bool isPowerTarget(int inID) const;
+    // Some state of the object is a power source or conductor, or it is a
+    // power target: its cells take part in power settling.
+    bool isPowerAffected(int inID) const {
+        if (inID < 0 || inID >= (int)mIDToIndex.size() || mIDToIndex[inID] < 0) {
+            return false;
+        }
+        const ObjectRecord &r = mObjects[mIDToIndex[inID]];
+        return r.powerTarget || (r.everSet & kPowerKinds) != 0;
+    }
 
     bool getToolInRange(int inToolID) const;
     int getToolReach(int inToolID) const;
@@ -173,6 +178,10 @@ class SimRules {
     int getIDSpaceSize() const { return (int)mIDToIndex.size(); }
 
   private:
+    static constexpr uint64_t kPowerKinds =
+        simProp::bit(simProp::powered) | simProp::bit(simProp::conductive) |
+        simProp::bit(simProp::conductiveLeftToRight) | simProp::bit(simProp::conductiveTopToBottom) |
+        simProp::bit(simProp::conductiveInternal);
     struct ObjectRecord {
         int id;
         std::string name;

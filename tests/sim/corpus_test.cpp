@@ -119,7 +119,11 @@ Outcome playLive(const std::string &inMap, const std::string &inBackpack, int in
 }
 
 TEST(Corpus, LiveReplayAndResimulationAgree) {
-    const int kRobberies = 1000;
+    // 1000 in every test run; BRICKLORE_CORPUS_SIZE asks for more.
+    int kRobberies = 1000;
+    if (getenv("BRICKLORE_CORPUS_SIZE") != nullptr) {
+        kRobberies = atoi(getenv("BRICKLORE_CORPUS_SIZE"));
+    }
     std::mt19937 rng(20261221);
     int successes = 0, deaths = 0, left = 0, toolUses = 0, familyDeaths = 0;
     for (int n = 0; n < kRobberies; n++) {
@@ -150,6 +154,7 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         ASSERT_EQ(live.success, resim.success);
         ASSERT_EQ(live.success, replay.getSuccess());
         ASSERT_EQ(live.dead || gaveUp, resim.dead);
+        ASSERT_EQ(gaveUp, resim.gaveUp);
         ASSERT_EQ(live.dead || gaveUp, replay.getDead());
         if (live.dead) {
             ASSERT_EQ(live.deathID, resim.deathSourceID);
@@ -168,6 +173,19 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         // it adds none of its own.
         std::string again = replay.getMoveList();
         ASSERT_EQ(live.moves, gaveUp ? (again == "#" ? "S" : again + "#S") : again);
+
+        // Reusing line-of-sight results changes nothing.
+        if (n % 10 == 0) {
+            RobberyReplay plain(shippedRules());
+            plain.setVisibilityCacheEnabled(false);
+            plain.setHouseMap(map.c_str());
+            plain.setWifeMoney(money);
+            plain.setMoveList(live.moves.c_str());
+            while (!plain.getMoveListExhausted()) plain.takeStep();
+            plain.processFamilyAndMobilesAtEnd();
+            ASSERT_EQ(live.map, plain.getHouseMap());
+            ASSERT_EQ(live.success, plain.getSuccess());
+        }
 
         successes += live.success == 1;
         left += live.success == 2;

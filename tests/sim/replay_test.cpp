@@ -206,7 +206,7 @@ TEST(Resim, OutcomeOfAKnownRobbery) {
     EXPECT_EQ(1, out.deathSourceState);
     EXPECT_EQ(120, out.wifeMoney);
     std::string text = formatResimOutcome(out);
-    EXPECT_NE(std::string::npos, text.find("success 0\ndead 1\ndeath_source 80:1\n"));
+    EXPECT_NE(std::string::npos, text.find("success 0\ndead 1\ngave_up 0\ndeath_source 80:1\n"));
     EXPECT_NE(std::string::npos, text.find("tools_used 301:1\n"));
     // The smashed window stays smashed; the dog is home again.
     EXPECT_NE(std::string::npos, out.finalMap.find("13:2#"));

@@ -49,7 +49,7 @@ with tempfile.TemporaryDirectory() as tmp:
     check('exit code', r.returncode == 0)
     o = outcome(r.stdout)
     check('success', o.get('success') == '0')
-    check('dead', o.get('dead') == '1')
+    check('dead', o.get('dead') == '1' and o.get('gave_up') == '0')
     check('death source', o.get('death_source') == '80:1')
     check('tools', o.get('tools_used') == '301:1')
     check('backpack', o.get('backpack_after') == '#')
@@ -74,7 +74,7 @@ with tempfile.TemporaryDirectory() as tmp:
     o = outcome(r.stdout)
     check('junk exit', r.returncode == 0)
     check('junk refused', o.get('moves_refused') == '2')
-    check('gave up', o.get('success') == '0' and o.get('dead') == '1')
+    check('gave up', o.get('success') == '0' and o.get('gave_up') == '1')
 
     # Usage and unreadable input.
     check('usage', run(['--map', mapPath]).returncode == 2)

@@ -134,13 +134,21 @@ TEST(Robbery, TrapsKill) {
 }
 
 TEST(Robbery, StandingBesideTheAlarmedWifeIsFatal) {
-    // The wife is calm at rest; a powered neighbour alarms her.
+    TestHouse calm;
+    calm.put(1, 7, oWife).put(11, 11, oVault);
+    Robbery c(calm);
+    c.keys("R");
+    EXPECT_FALSE(c.sim.getDead());
+
+    // A generator beside her raises the alarm.
     TestHouse h;
-    h.put(1, 7, oWife).put(2, 7, oGenerator).put(11, 11, oVault);
+    h.put(1, 7, oWife).put(1, 8, oGenerator).put(11, 11, oVault);
     Robbery r(h);
+    EXPECT_EQ(3, r.sim.getCellState(h.at(1, 7)));
     r.keys("R");
     EXPECT_TRUE(r.sim.getDead());
     EXPECT_EQ(oWife, r.sim.getDeathSourceID());
+    EXPECT_EQ(3, r.sim.getDeathSourceState());
     EXPECT_EQ(5, r.sim.getRobberState());
     EXPECT_TRUE(r.sim.getWifeKilledRobber());
     EXPECT_EQ("m79", r.sim.getMoveList());
@@ -370,6 +378,20 @@ TEST(Robbery, MapStringsRoundTripAndForeignCellsAreSafe) {
     EXPECT_EQ("5000", cellOf(map, h.at(7, 7)));  // reset to the robbery rest state
     EXPECT_EQ("0", cellOf(map, h.at(9, 9)));
     EXPECT_EQ("81", cellOf(map, h.at(2, 2)));
+}
+
+TEST(Robbery, NothingHappensBeforeAMapIsSet) {
+    RobberySimulation sim(shippedRules());
+    sim.moveRobber(1);
+    sim.specialKeyDown(kKeyRight);
+    sim.robberTriedToLeave();
+    sim.startUsingTool(tSaw);
+    EXPECT_FALSE(sim.fireToolAt(1));
+    sim.processFamilyAndMobilesAtEnd();
+    sim.stepShroudFrame(1.0, nullptr, nullptr);
+    EXPECT_EQ(0, sim.getSuccess());
+    EXPECT_TRUE(sim.getMoveEntries().empty());
+    EXPECT_EQ("", sim.getHouseMap());
 }
 
 TEST(Robbery, CorruptedMapBecomesTheDefaultHouse) {

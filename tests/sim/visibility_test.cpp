@@ -252,3 +252,63 @@ TEST(Shroud, PunchThroughClearsATileBlockAndEases) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LineOfSight, RayMasksMatchWalkingTheRays) {
+    // The precomputed masks must answer exactly as walking each ray does,
+    // for every robber tile, over random blocking maps.
+    std::mt19937 rng(99);
+    for (int trial = 0; trial < 12; trial++) {
+        bool blocking[169];
+        for (int t = 0; t < 169; t++) blocking[t] = (rng() % 100) < 30;
+        for (int robber = 0; robber < 169; robber++) {
+            int rc = robber % 13, rr = robber / 13;
+            const RayTileMask *masks = getRayTileMasks(rc, rr);
+            for (int c = 0; c < 676; c++) {
+                bool byMask = false;
+                for (int t = 0; t < 169; t++) {
+                    if (blocking[t] && ((masks[c].bits[t >> 6] >> (t & 63)) & 1)) byMask = true;
+                }
+                ASSERT_EQ(rayBlockedBySteps(blocking, rc, rr, c % 26, c / 26), byMask)
+                    << "robber " << robber << " cell " << c;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LineOfSight, FastAndPlainVersionsAgree) {
+    std::mt19937 rng(4242);
+    for (int trial = 0; trial < 4000; trial++) {
+        VisibilityInput in;
+        memset(&in, 0, sizeof(in));
+        int density = rng() % 60;
+        for (int t = 0; t < 169; t++) {
+            in.visionBlocking[t] = (int)(rng() % 100) < density;
+            in.thinShroud[t] = in.visionBlocking[t] && rng() % 4 == 0;
+            in.punchable[t] = rng() % 7 == 0;
+        }
+        in.robberCol = rng() % 13;
+        in.robberRow = rng() % 13;
+        if (rng() % 3) in.visionBlocking[in.robberCol + in.robberRow * 13] = false;
+        VisibilityResult fast, plain;
+        computeRobberVisibility(in, &fast);
+        computeRobberVisibilityPlain(in, &plain);
+        ASSERT_EQ(0, memcmp(fast.tileVisible, plain.tileVisible, sizeof(fast.tileVisible)))
+            << trial;
+        ASSERT_EQ(0, memcmp(fast.targetVisible, plain.targetVisible, sizeof(fast.targetVisible)))
+            << trial;
+        ASSERT_EQ(0,
+                  memcmp(fast.targetUnderSlip, plain.targetUnderSlip, sizeof(fast.targetUnderSlip)))
+            << trial;
+        ASSERT_EQ(0, memcmp(fast.targetPunchThrough, plain.targetPunchThrough,
+                            sizeof(fast.targetPunchThrough)))
+            << trial;
+    }
+}
+
+}  // namespace

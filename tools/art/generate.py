@@ -98,25 +98,25 @@ def objects(root):
         write_text(os.path.join(d, "info.txt"), '%d "%s"\n' % (oid, desc))
         if group:
             write_text(os.path.join(d, "groupWith.txt"), " ".join(group) + "\n")
-        for num, spec in sorted(states.items()):
+        for num, recipe in sorted(states.items()):
             sd = os.path.join(d, str(num))
             os.makedirs(sd, exist_ok=True)
-            write_text(os.path.join(sd, "properties.txt"), "\n".join(spec["props"]) + ("\n" if spec["props"] else ""))
-            if spec["sub"]:
-                write_text(os.path.join(sd, "subInfo.txt"), '"%s"\n' % spec["sub"])
-            front = spec["front"]()
+            write_text(os.path.join(sd, "properties.txt"), "\n".join(recipe["props"]) + ("\n" if recipe["props"] else ""))
+            if recipe["sub"]:
+                write_text(os.path.join(sd, "subInfo.txt"), '"%s"\n' % recipe["sub"])
+            front = recipe["front"]()
             write_tga(os.path.join(sd, folder + ".tga"), stack(front))
             layers = {"front": front}
-            if spec["behind"]:
-                layers["behind"] = spec["behind"]()
+            if recipe["behind"]:
+                layers["behind"] = recipe["behind"]()
                 assert len(layers["behind"]) == len(front)
                 write_tga(os.path.join(sd, folder + "_behind.tga"), stack(layers["behind"]))
-            if spec["under"]:
-                layers["under"] = spec["under"]()
+            if recipe["under"]:
+                layers["under"] = recipe["under"]()
                 assert len(layers["under"]) == len(front)
                 write_tga(os.path.join(sd, folder + "_under.tga"), stack(layers["under"]))
-            if spec["shade"]:
-                write_tga(os.path.join(sd, folder + "_shadeMap.tga"), spec["shade"](), alpha=False)
+            if recipe["shade"]:
+                write_tga(os.path.join(sd, folder + "_shadeMap.tga"), recipe["shade"](), alpha=False)
             rendered.append((folder, num, layers))
     return rendered
 

@@ -1,0 +1,158 @@
+#include "ReplayRobHouseGridDisplay.h"
+
+#include "ostrakit/game/game.h"
+#include "shellState.h"
+
+ReplayRobHouseGridDisplay::ReplayRobHouseGridDisplay(double inX, double inY)
+    : RobHouseGridDisplay(inX, inY) {
+    mStepButton = new TextButton(mainFont, -8, -5, translate("step"));
+    mFasterButton = new TextButton(mainFont, -8, -5, translate("faster"));
+    mPlayButton = new TextButton(mainFont, -8, -3.5, translate("play"));
+    mStopButton = new TextButton(mainFont, -8, -2, translate("stop"));
+    mRestartButton = new TextButton(mainFont, -8, -0.5, translate("restart"));
+    mVisibilityButton = new TextButton(mainFont, -8, 5, translate("toggleVisibility"));
+    mVisibilityButton->setToolTip(translate("toggleVisibilityTip"));
+    TextButton *all[6] = {mStepButton, mFasterButton, mPlayButton,
+                          mStopButton, mRestartButton, mVisibilityButton};
+    for (TextButton *b : all) {
+        addComponent(b);
+        b->addActionListener(this);
+    }
+    setKeyRepeat(true, true, 4);
+    showButtons();
+}
+
+// Child components are not freed by the component base.
+ReplayRobHouseGridDisplay::~ReplayRobHouseGridDisplay() {
+    delete mStepButton;
+    delete mFasterButton;
+    delete mPlayButton;
+    delete mStopButton;
+    delete mRestartButton;
+    delete mVisibilityButton;
+}
+
+void ReplayRobHouseGridDisplay::showButtons() {
+    mStepButton->setVisible(mSim->mStepShown);
+    mFasterButton->setVisible(mSim->mFasterShown);
+    mPlayButton->setVisible(mSim->mPlayShown);
+    mStopButton->setVisible(mSim->mStopShown);
+    mRestartButton->setVisible(mSim->mRestartShown);
+}
+
+void ReplayRobHouseGridDisplay::setHouseMap(const char *inHouseMap) {
+    RobHouseGridDisplay::setHouseMap(inHouseMap);
+    showButtons();
+}
+
+void ReplayRobHouseGridDisplay::setWifeMoney(int inMoney) {
+    RobHouseGridDisplay::setWifeMoney(inMoney);
+}
+
+void ReplayRobHouseGridDisplay::setMoveList(const char *inMoveList) {
+    mSim->setMoveList(inMoveList);
+    mSkipShadowComputation = false;
+    hideRobber(false);
+    syncFromSimulation();
+    showButtons();
+}
+
+char ReplayRobHouseGridDisplay::getMoveListExhausted() { return mSim->getMoveListExhausted(); }
+
+void ReplayRobHouseGridDisplay::playAtFullSpeed() {
+    mSim->playAtFullSpeed();
+    mSkipShadowComputation = true;
+    showButtons();
+}
+
+char ReplayRobHouseGridDisplay::getJustRestarted() { return mSim->getJustRestarted(); }
+
+int ReplayRobHouseGridDisplay::getToolIDJustPicked() { return mSim->getToolIDJustPicked(); }
+
+void ReplayRobHouseGridDisplay::clearReplayMoveList() { mSim->clearReplayMoveList(); }
+
+void ReplayRobHouseGridDisplay::takeStep() {
+    int toolBefore = mSim->getCurrentTool();
+    size_t movesBefore = mSim->getMoveEntries().size();
+    mSim->takeStep();
+    syncFromSimulation();
+    showButtons();
+    bool aimed = mSim->getCurrentTool() != -1 && mSim->getCurrentTool() != toolBefore;
+    bool fired = toolBefore != -1 && mSim->getMoveEntries().size() > movesBefore;
+    if (aimed || fired) {
+        fireActionPerformed(this);
+    }
+}
+
+void ReplayRobHouseGridDisplay::endPanning() {
+    mSim->endPanning();
+    syncFromSimulation();
+}
+
+void ReplayRobHouseGridDisplay::step() {
+    RobHouseGridDisplay::step();
+    if (mSim->isPlaying()) {
+        int toolBefore = mSim->getCurrentTool();
+        size_t movesBefore = mSim->getMoveEntries().size();
+        mSim->step(frameRateFactor);
+        syncFromSimulation();
+        showButtons();
+        bool aimed = mSim->getCurrentTool() != -1 && mSim->getCurrentTool() != toolBefore;
+        bool fired = toolBefore != -1 && mSim->getMoveEntries().size() > movesBefore;
+        if (aimed || fired) {
+            fireActionPerformed(this);
+        }
+    }
+}
+
+// The replay never fires tools from the pointer.
+void ReplayRobHouseGridDisplay::pointerDown(float inX, float inY) { pointerOver(inX, inY); }
+void ReplayRobHouseGridDisplay::pointerDrag(float inX, float inY) { pointerOver(inX, inY); }
+void ReplayRobHouseGridDisplay::pointerUp(float inX, float inY) { pointerOver(inX, inY); }
+
+void ReplayRobHouseGridDisplay::specialKeyDown(int inKeyCode) {
+    if (mSim->isPlaying() || !mSim->getVisibilityToggle() || inKeyCode < 0 ||
+        inKeyCode >= NUM_HELD_KEY_CODES) {
+        return;
+    }
+    // Key hold as the base grid keeps it, so a held arrow pans on.
+    if (mSpecialKeysHeldSteps[inKeyCode] == 0) {
+        mSpecialKeysHeldSteps[inKeyCode] = 1;
+        mSpecialKeysHeldStepsTotal[inKeyCode] = 1;
+    }
+    for (int i = 0; i < NUM_HELD_KEY_CODES; i++) {
+        if (i != inKeyCode) {
+            mSpecialKeysHeldSteps[i] = 0;
+            mSpecialKeysHeldStepsTotal[i] = 0;
+        }
+    }
+    mSim->panKey(inKeyCode);
+    syncFromSimulation();
+}
+
+void ReplayRobHouseGridDisplay::recomputeVisibility() { mSim->recomputeVisibility(); }
+
+void ReplayRobHouseGridDisplay::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == mPlayButton) {
+        mSim->pressPlay(frameRateFactor);
+    } else if (inTarget == mFasterButton) {
+        mSim->pressFaster(frameRateFactor);
+    } else if (inTarget == mStopButton) {
+        mSim->pressStop();
+    } else if (inTarget == mStepButton) {
+        takeStep();
+        return;
+    } else if (inTarget == mRestartButton) {
+        mSim->pressRestart();
+        syncFromSimulation();
+        showButtons();
+        fireActionPerformed(this);
+        return;
+    } else if (inTarget == mVisibilityButton) {
+        mSim->pressToggleVisibility();
+    } else {
+        return;
+    }
+    syncFromSimulation();
+    showButtons();
+}
