@@ -1,7 +1,6 @@
-// The seam through which every self test and robbery is judged.  The
-// format-level judge below checks what can be checked without running the
-// robbery simulation; a replaying judge built on the game's own simulation
-// code plugs in here without changing the actions.
+// The seam through which every self test and robbery is judged: either by
+// replaying it through the game's own simulation, or (trust mode) by shape
+// and consistency checks alone.
 #ifndef BRICKLORE_SERVER_PLAY_VALIDATOR_H
 #define BRICKLORE_SERVER_PLAY_VALIDATOR_H
 
@@ -56,6 +55,26 @@ class FormatPlayValidator : public PlayValidator {
 
   private:
     const ElementCatalog &mCatalog;
+};
+
+class SimRules;
+
+// Replays the move list through the same simulation the client plays with,
+// on the map the server handed out, and holds the claim against what really
+// happens: the ending, the family, the tools used and the house afterwards.
+// Each check builds its own simulation; the rule book is only read, so one
+// validator may serve any number of threads.
+class ReplayPlayValidator : public PlayValidator {
+  public:
+    ReplayPlayValidator(const ElementCatalog &inCatalog, const SimRules &inRules)
+        : mCatalog(inCatalog), mRules(inRules) {}
+    const char *mode() const override { return "replay"; }
+    bool checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const override;
+    bool checkRobbery(const RobberyClaim &inClaim, std::string *outWhy) const override;
+
+  private:
+    const ElementCatalog &mCatalog;
+    const SimRules &mRules;
 };
 
 #endif
