@@ -7,7 +7,8 @@ import subprocess
 import tempfile
 import unittest
 
-from brickserver import D, START, VAULT, ServerTestCase, default_map, straight_walk
+from brickserver import (D, START, VAULT, Deployment, ServerTestCase, default_map,
+                         straight_walk)
 
 RESIM_BINARY = os.environ.get("BRICKLORE_RESIM", "bricklore-resim")
 
@@ -174,6 +175,18 @@ class TrustModeTest(ServerTestCase):
         _, house = owner.start_edit()
         self.assertEqual(owner.end_edit(house, 0, house_map=with_cells({WALL: "2"}),
                                         moves=straight_walk()), "OK")
+
+
+class VerifyModeSettingTest(unittest.TestCase):
+    def test_only_known_modes_start(self):
+        for mode, ok in (("replay", True), ("trust", True), ("none", False), ("", False)):
+            with self.subTest(mode=mode):
+                dep = Deployment({"verify_mode": mode})
+                self.addCleanup(dep.cleanup)
+                result = dep.command("seed", "1", check=False)
+                self.assertEqual(result.returncode == 0, ok, result.stderr)
+                if not ok:
+                    self.assertIn("verify_mode", result.stderr)
 
 
 if __name__ == "__main__":
