@@ -22,6 +22,9 @@ def walk(cells):
     return "#".join("m%d" % c for c in cells)
 
 
+SAW_WALK = "m%d#m%d#t300@%d#" % (START + 1, START + 2, WALL) + walk(range(WALL, VAULT + 1))
+
+
 def with_cells(changes):
     cells = default_map()
     for index, value in changes.items():
@@ -63,7 +66,7 @@ class ReplayValidationTest(ServerTestCase):
     def start(self):
         answer, rob = self.robber.start_rob(self.victim.user_id, self.victim_name)
         self.assertIsNotNone(rob, answer)
-        self.assertEqual(rob["map"], self.victim_map)
+        self.assertEqual(rob["map"], self.dep.state(self.victim.user_id)["map"])
         return rob
 
     def honest_check_in(self, moves):
@@ -96,10 +99,21 @@ class ReplayValidationTest(ServerTestCase):
         self.assertEqual(self.dep.state(self.robber.user_id)["deaths"], 0)
         self.dep.set_clock(1202)
 
+        # Through the wall with the saw, which is used up.
+        answer, outcome = self.honest_check_in(SAW_WALK)
+        self.assertEqual((outcome["success"], outcome["tools_used"]), ("1", "300:1"))
+        self.assertEqual(answer, "%d # # OK" % (money // 2 - money // 4))
+        sawn = self.dep.state(self.victim.user_id)["map"]
+        self.assertEqual(sawn, outcome["final_map"])
+        self.assertNotEqual(sawn.split("#")[WALL], "2")
+        self.assertEqual(self.dep.state(self.robber.user_id)["backpack"], "#")
+        self.dep.set_clock(1803)
+
         # Into the pit: a death the robber owns up to.
         answer, outcome = self.honest_check_in(walk([START + 1, PIT]))
         self.assertEqual((outcome["dead"], outcome["success"], answer), ("1", "0", "0 # # OK"))
         self.assertEqual(self.dep.state(self.robber.user_id)["deaths"], 1)
+        self.assertEqual(self.dep.state(self.victim.user_id)["map"], outcome["final_map"])
         self.assertEqual(self.dep.state(self.victim.user_id)["robber_deaths"], 1)
 
     def test_lying_robberies_are_refused_without_effect(self):
@@ -129,6 +143,15 @@ class ReplayValidationTest(ServerTestCase):
             ("pit filled in the final map",
              dict(final_map=with_cells({WALL: "2"}), success=1, moves=walk(AROUND),
                   backpack="300:1")),
+            ("saw kept after sawing",
+             dict(final_map=self.resim(start_map, SAW_WALK, money // 2, "300:1")["final_map"],
+                  success=1, moves=SAW_WALK, backpack="300:1")),
+            ("saw used on bare floor",
+             dict(final_map=start_map, success=2, backpack="#",
+                  moves="m%d#t300@%d#m%d#L" % (START + 1, START + 1 - D, START))),
+            ("a tool not carried",
+             dict(final_map=start_map, success=1, backpack="300:1",
+                  moves=SAW_WALK.replace("t300", "t301"))),
             ("saw thrown away unused",
              dict(final_map=start_map, success=1, moves=walk(AROUND), backpack="#")),
             ("vault claimed by a give-up",
