@@ -11,6 +11,8 @@ from brickserver import (D, START, VAULT, Deployment, ServerTestCase, default_ma
                          straight_walk)
 
 RESIM_BINARY = os.environ.get("BRICKLORE_RESIM", "bricklore-resim")
+SHIPPED_ELEMENTS = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                                "..", "data", "gameElements"))
 
 WALL = START + 3                 # a brick wall across the middle row
 PIT = START + 1 + D              # a pit just below the first step
@@ -32,7 +34,48 @@ def with_cells(changes):
     return "#".join(cells)
 
 
-class ReplayValidationTest(ServerTestCase):
+class ReplayCase(ServerTestCase):
+    def elements(self):
+        return (self.extra_config or {}).get("game_elements_dir",
+                                             os.path.join(self.dep.dir, "gameElements"))
+
+    def resim(self, house_map, moves, wife_money, backpack):
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = {}
+            for name, text in (("map", house_map), ("moves", moves)):
+                paths[name] = os.path.join(tmp, name)
+                with open(paths[name], "w") as f:
+                    f.write(text)
+            out = subprocess.run([RESIM_BINARY, "--elements", self.elements(),
+                                  "--map", paths["map"], "--moves", paths["moves"],
+                                  "--wife-money", str(wife_money), "--backpack", backpack],
+                                 capture_output=True, text=True, timeout=30, check=True).stdout
+        block = out.split("--- outcome\n", 1)[1]
+        return dict(line.split(" ", 1) for line in block.splitlines())
+
+    def start(self):
+        answer, rob = self.robber.start_rob(self.victim.user_id, self.victim_name)
+        self.assertIsNotNone(rob, answer)
+        self.assertEqual(rob["map"], self.dep.state(self.victim.user_id)["map"])
+        return rob
+
+    def honest_check_in(self, moves, **lies):
+        """Posts what the simulation says the robbery came to (unless a
+        field is overridden by a lie)."""
+        rob = self.start()
+        outcome = self.resim(rob["map"], moves, int(rob["wife_money"]), rob["backpack"])
+        success = 0 if outcome["gave_up"] == "1" else int(outcome["success"])
+        claim = dict(final_map=outcome["final_map"], success=success, moves=moves,
+                     backpack=outcome["backpack_after"],
+                     wife_robbed=int(outcome["wife_robbed"]),
+                     wife_killed_robber=int(outcome["wife_killed_robber"]),
+                     wife_killed=int(outcome["wife_killed"]),
+                     family_killed=int(outcome["family_killed_count"]))
+        claim.update(lies)
+        return self.robber.end_rob(**claim), outcome
+
+
+class ReplayValidationTest(ReplayCase):
     def setUp(self):
         super().setUp()
         self.victim = self.new_player("victim@x.org")
@@ -47,40 +90,6 @@ class ReplayValidationTest(ServerTestCase):
         _, house = self.robber.start_edit()
         self.assertEqual(self.robber.end_edit(house, 2, backpack="300:1", purchases="300:1"), "OK")
         self.victim_name = self.dep.state(self.victim.user_id)["character_name"]
-
-    def resim(self, house_map, moves, wife_money, backpack):
-        with tempfile.TemporaryDirectory() as tmp:
-            paths = {}
-            for name, text in (("map", house_map), ("moves", moves)):
-                paths[name] = os.path.join(tmp, name)
-                with open(paths[name], "w") as f:
-                    f.write(text)
-            out = subprocess.run([RESIM_BINARY, "--elements",
-                                  os.path.join(self.dep.dir, "gameElements"),
-                                  "--map", paths["map"], "--moves", paths["moves"],
-                                  "--wife-money", str(wife_money), "--backpack", backpack],
-                                 capture_output=True, text=True, timeout=30, check=True).stdout
-        block = out.split("--- outcome\n", 1)[1]
-        return dict(line.split(" ", 1) for line in block.splitlines())
-
-    def start(self):
-        answer, rob = self.robber.start_rob(self.victim.user_id, self.victim_name)
-        self.assertIsNotNone(rob, answer)
-        self.assertEqual(rob["map"], self.dep.state(self.victim.user_id)["map"])
-        return rob
-
-    def honest_check_in(self, moves):
-        """Posts exactly what the simulation says the robbery came to."""
-        rob = self.start()
-        outcome = self.resim(rob["map"], moves, int(rob["wife_money"]), rob["backpack"])
-        success = 0 if outcome["gave_up"] == "1" else int(outcome["success"])
-        answer = self.robber.end_rob(
-            outcome["final_map"], success, moves, backpack=outcome["backpack_after"],
-            wife_robbed=int(outcome["wife_robbed"]),
-            wife_killed_robber=int(outcome["wife_killed_robber"]),
-            wife_killed=int(outcome["wife_killed"]),
-            family_killed=int(outcome["family_killed_count"]))
-        return answer, outcome
 
     def test_honest_robberies_are_accepted_as_played(self):
         money = self.dep.state(self.victim.user_id)["money"]
@@ -185,6 +194,54 @@ class ReplayValidationTest(ServerTestCase):
                 self.assertIsNone(self.dep.state(self.victim.user_id)["checkout"])
         _, house = self.victim.start_edit()
         self.assertEqual(self.victim.end_edit(house, 0, moves=walk(AROUND)), "OK")
+
+
+@unittest.skipUnless(os.path.isdir(os.path.join(SHIPPED_ELEMENTS, "houseObjects")), "no shipped data")
+class ShippedRulesReplayTest(ReplayCase):
+    """The game's own rules: a dart knocks the wife out, her purse is taken
+    on the way out."""
+
+    extra_config = {"game_elements_dir": SHIPPED_ELEMENTS}
+    WIFE_AT = START + 4
+    DART, SAW = 305, 300
+
+    def setUp(self):
+        super().setUp()
+        self.victim = self.new_player("victim@x.org")
+        self.robber = self.new_player("robber@x.org")
+        cells = default_map()
+        cells[102], cells[self.WIFE_AT] = "0", "20"
+        _, house = self.victim.start_edit()
+        self.assertEqual(self.victim.end_edit(
+            house, 0, house_map="#".join(cells),
+            moves=walk([START + 1, START + 2, START + 3, START + 3 - D, START + 4 - D,
+                        START + 5 - D] + list(range(START + 5, VAULT + 1)))), "OK")
+        _, house = self.robber.start_edit()
+        self.assertEqual(self.robber.end_edit(house, 2, backpack="%d:1#%d:1" % (self.SAW, self.DART),
+                                              purchases="%d:1#%d:1" % (self.SAW, self.DART)), "OK")
+        self.victim_name = self.dep.state(self.victim.user_id)["character_name"]
+        self.purse_run = ("m%d#t%d@%d#" % (START + 1, self.DART, self.WIFE_AT) +
+                          walk([START + 2, START + 3, START + 4, START + 3, START + 2, START + 1,
+                                START]) + "#L")
+
+    def test_knocked_out_wife_robbed_on_the_way_out(self):
+        money = self.dep.state(self.victim.user_id)["money"]
+        lies = [("no one hurt", dict(family_killed=0, wife_killed=0)),
+                ("purse left alone", dict(wife_robbed=0)),
+                ("the dart kept", dict(backpack="%d:1#%d:1" % (self.SAW, self.DART))),
+                ("the vault instead of the door", dict(success=1))]
+        for label, lie in lies:
+            with self.subTest(label):
+                answer, _ = self.honest_check_in(self.purse_run, **lie)
+                self.assertEqual(answer, "DENIED")
+        self.assertEqual(self.dep.state(self.victim.user_id)["money"], money)
+        answer, outcome = self.honest_check_in(self.purse_run)
+        self.assertEqual((outcome["wife_killed"], outcome["wife_robbed"],
+                          outcome["family_killed_count"], outcome["success"]), ("1", "1", "1", "2"))
+        self.assertEqual(answer, "%d # # OK" % (money // 2))
+        victim = self.dep.state(self.victim.user_id)
+        self.assertEqual((victim["money"], victim["map"]), (money - money // 2, outcome["final_map"]))
+        self.assertEqual(self.dep.state(self.robber.user_id)["backpack"], "%d:1" % self.SAW)
 
 
 class TrustModeTest(ServerTestCase):
