@@ -33,7 +33,7 @@ struct RobberyClaim {
 class PlayValidator {
   public:
     virtual ~PlayValidator() {}
-    // "format" or "replay": what the checks below amount to.
+    // "trust" or "replay", as the configuration names it.
     virtual const char *mode() const = 0;
     // False with a reason (for the log) when the claim cannot be true.
     virtual bool checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const = 0;
@@ -49,7 +49,7 @@ class PlayValidator {
 class FormatPlayValidator : public PlayValidator {
   public:
     explicit FormatPlayValidator(const ElementCatalog &inCatalog) : mCatalog(inCatalog) {}
-    const char *mode() const override { return "format"; }
+    const char *mode() const override { return "trust"; }
     bool checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const override;
     bool checkRobbery(const RobberyClaim &inClaim, std::string *outWhy) const override;
 

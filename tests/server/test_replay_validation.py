@@ -184,6 +184,7 @@ class ReplayValidationTest(ReplayCase):
         self.assertEqual(answer, "%d 301:2 # OK" % (money - money // 2))
 
     def test_self_tests_must_reach_the_vault(self):
+        self.assertIn("robberies judged: replay", self.dep.read_log())
         _, house = self.victim.start_edit()
         for label, moves in [("through the wall", straight_walk()),
                              ("into the pit", walk([START + 1, PIT] + AROUND[1:])),
@@ -255,6 +256,7 @@ class TrustModeTest(ServerTestCase):
         _, house = owner.start_edit()
         self.assertEqual(owner.end_edit(house, 0, house_map=with_cells({WALL: "2"}),
                                         moves=straight_walk()), "OK")
+        self.assertIn("robberies judged: trust", self.dep.read_log())
 
 
 class VerifyModeSettingTest(unittest.TestCase):
