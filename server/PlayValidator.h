@@ -1,7 +1,6 @@
-// The seam through which every self test and robbery is judged.  The
-// format-level judge below checks what can be checked without running the
-// robbery simulation; a replaying judge built on the game's own simulation
-// code plugs in here without changing the actions.
+// The seam through which every self test and robbery is judged: either by
+// replaying it through the game's own simulation, or (trust mode) by shape
+// and consistency checks alone.
 #ifndef BRICKLORE_SERVER_PLAY_VALIDATOR_H
 #define BRICKLORE_SERVER_PLAY_VALIDATOR_H
 
@@ -34,7 +33,7 @@ struct RobberyClaim {
 class PlayValidator {
   public:
     virtual ~PlayValidator() {}
-    // "format" or "replay": what the checks below amount to.
+    // "trust" or "replay", as the configuration names it.
     virtual const char *mode() const = 0;
     // False with a reason (for the log) when the claim cannot be true.
     virtual bool checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const = 0;
@@ -50,12 +49,32 @@ class PlayValidator {
 class FormatPlayValidator : public PlayValidator {
   public:
     explicit FormatPlayValidator(const ElementCatalog &inCatalog) : mCatalog(inCatalog) {}
-    const char *mode() const override { return "format"; }
+    const char *mode() const override { return "trust"; }
     bool checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const override;
     bool checkRobbery(const RobberyClaim &inClaim, std::string *outWhy) const override;
 
   private:
     const ElementCatalog &mCatalog;
+};
+
+class SimRules;
+
+// Replays the move list through the same simulation the client plays with,
+// on the map the server handed out, and holds the claim against what really
+// happens: the ending, the family, the tools used and the house afterwards.
+// Each check builds its own simulation; the rule book is only read, so one
+// validator may serve any number of threads.
+class ReplayPlayValidator : public PlayValidator {
+  public:
+    ReplayPlayValidator(const ElementCatalog &inCatalog, const SimRules &inRules)
+        : mCatalog(inCatalog), mRules(inRules) {}
+    const char *mode() const override { return "replay"; }
+    bool checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const override;
+    bool checkRobbery(const RobberyClaim &inClaim, std::string *outWhy) const override;
+
+  private:
+    const ElementCatalog &mCatalog;
+    const SimRules &mRules;
 };
 
 #endif

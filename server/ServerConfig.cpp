@@ -167,6 +167,12 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
                 return false;
             }
             config.enableTestActions = value == "1";
+        } else if (key == "verify_mode") {
+            if (value != "replay" && value != "trust") {
+                *outError = inPath + ": verify_mode must be replay or trust";
+                return false;
+            }
+            config.verifyMode = value;
         } else {
             *outError = inPath + ": unknown setting " + key;
             return false;

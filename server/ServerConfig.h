@@ -55,6 +55,10 @@ struct ServerConfig {
     // ever answered to loopback peers, and only when this is set.
     bool enableTestActions = false;
 
+    // How self tests and robberies are judged: "replay" runs them through
+    // the game's own simulation; "trust" checks their shape only.
+    std::string verifyMode = "replay";
+
     // Loaded secrets.
     std::string sharedServerSecret;
     std::string priceListKey;

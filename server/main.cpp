@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "GameServer.h"
 #include "HttpFrontend.h"
 #include "PlayValidator.h"
+#include "simRules.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
 #include "ServerLog.h"
@@ -71,8 +73,21 @@ int main(int argc, char **argv) {
         fprintf(stderr, "bricklore-server: %s\n", error.c_str());
         return 1;
     }
-    FormatPlayValidator validator(catalog);
-    GameServer server(config, catalog, &db, &validator);
+    // The same elements folder the game plays with: any difference in rules
+    // would make honest robberies replay differently.
+    SimRules rules;
+    std::unique_ptr<PlayValidator> validator;
+    if (config.verifyMode == "replay") {
+        if (!rules.loadFromFolder(config.gameElementsDir.c_str())) {
+            fprintf(stderr, "bricklore-server: game elements: no simulation rules in %s\n",
+                    config.gameElementsDir.c_str());
+            return 1;
+        }
+        validator.reset(new ReplayPlayValidator(catalog, rules));
+    } else {
+        validator.reset(new FormatPlayValidator(catalog));
+    }
+    GameServer server(config, catalog, &db, validator.get());
     if (!server.init(command == "serve", &error)) {
         fprintf(stderr, "bricklore-server: %s\n", error.c_str());
         return 1;
@@ -81,7 +96,7 @@ int main(int argc, char **argv) {
     if (command == "serve" && args.size() == 1) {
         serverLogInfo("%zu house objects, %zu tools, %zu paintings; robberies judged: %s",
                       catalog.objects().size(), catalog.tools().size(),
-                      catalog.paintings().size(), validator.mode());
+                      catalog.paintings().size(), validator->mode());
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }

@@ -44,6 +44,14 @@ OBJECTS = {
     1000: ("robber", {0: "", 1: ""}),
 }
 TOOLS = {300: "saw", 301: "crowbar", 302: "plank"}
+# A 1x1 picture's header: the simulation reads only the size (one
+# orientation), which decides that the state exists.
+TGA_HEADER = bytes([0, 0, 2] + [0] * 9 + [1, 0, 1, 0, 32, 8])
+# What the tools do, in the game's rule file grammar.
+TRANSITIONS = """saw # wall_brick => 2
+crowbar # window => 2
+crowbar # wife => 2
+"""
 PAINTINGS = {1: "painting_01", 2: "painting_02", 3: "painting_03"}
 
 D = 13
@@ -61,7 +69,7 @@ def make_game_elements(root):
             with open(os.path.join(sdir, "properties.txt"), "w") as f:
                 f.write(props + "\n")
             with open(os.path.join(sdir, "sprite.tga"), "wb") as f:
-                f.write(b"\0" * 18)
+                f.write(TGA_HEADER)
         with open(os.path.join(folder, "info.txt"), "w") as f:
             f.write('%d "%s"\n' % (oid, name))
     for tid, name in TOOLS.items():
@@ -71,6 +79,10 @@ def make_game_elements(root):
             f.write('%d "a %s"\n' % (tid, name))
         with open(os.path.join(folder, "plural.txt"), "w") as f:
             f.write('"%ss"\n' % name)
+        with open(os.path.join(folder, "icon.tga"), "wb") as f:
+            f.write(TGA_HEADER)
+    with open(os.path.join(root, "transitions.txt"), "w") as f:
+        f.write(TRANSITIONS)
     for pid, name in PAINTINGS.items():
         folder = os.path.join(root, "gallery", name)
         os.makedirs(folder)

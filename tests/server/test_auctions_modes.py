@@ -128,13 +128,14 @@ class ModeTest(ServerTestCase):
                 for i, (cell, plain) in enumerate(zip(cells, default_map())):
                     if 5 <= i // 13 <= 7 or plain != "0":
                         self.assertEqual(cell, plain, i)
-        # One of them robbed along its proven walk: the vault is emptied.
+        # One of them robbed along its proven walk: the vault is emptied; the
+        # wife, who was never met, keeps her half.
         house_id, name, money = int(rows[0][0]), rows[0][1], int(rows[0][3])
         answer, rob = p.start_rob(house_id, name)
         self.assertIsNotNone(rob, answer)
-        tokens = p.end_rob(rob["map"], 1, straight_walk(), wife_robbed=1).split()
+        tokens = p.end_rob(rob["map"], 1, straight_walk()).split()
         self.assertEqual(len(tokens), 4)
-        self.assertEqual(int(tokens[0]), money)
+        self.assertEqual(int(tokens[0]), money - money // 2)
         self.assertEqual(self.dep.state(p.user_id)["vault"], tokens[1])
 
 

@@ -21,6 +21,12 @@ ROB_WALK = "m%d#t300@%d#" % (START + 1, BRICK) + "#".join(
 
 
 class RobberyTest(ServerTestCase):
+    # Loot, logs and refusals under the shape-only judge: the outcomes here
+    # (a sawn wall, a robbed wife) need rules this small element set lacks,
+    # so they are claimed rather than played.  Replayed robberies have their
+    # own suite.
+    extra_config = {"verify_mode": "trust"}
+
     def setUp(self):
         super().setUp()
         self.victim = self.new_player("victim@x.org")
