@@ -50,6 +50,10 @@ void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, doubl
     double x = inPosition.x + xOffset;
     double y = inPosition.y;
 
+    // Texturing stays on after the quad: turning it off and on around every
+    // sprite is a state change per sprite, which stops the driver from
+    // merging consecutive quads of one texture into one draw.  The untextured
+    // draws turn it off.  Setting a filter to the value it has is free.
     mTexture->enable();
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
@@ -70,6 +74,4 @@ void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, doubl
     glTexCoord2d(uLeft, vTop);
     glVertex2d(x - xRadius, y + yRadius);
     glEnd();
-
-    mTexture->disable();
 }
