@@ -53,11 +53,9 @@ void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, doubl
     // Texturing stays on after the quad: turning it off and on around every
     // sprite is a state change per sprite, which stops the driver from
     // merging consecutive quads of one texture into one draw.  The untextured
-    // draws turn it off.  Setting a filter to the value it has is free.
+    // draws turn it off.
     mTexture->enable();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    inLinearMagFilter ? GL_LINEAR : GL_NEAREST);
+    mTexture->setFilters(GL_NEAREST, inLinearMagFilter ? GL_LINEAR : GL_NEAREST);
 
     double uLeft = (double)mCurrentPage / mNumPages;
     double uRight = uLeft + 1.0 / mNumPages;
