@@ -51,9 +51,9 @@ void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, doubl
     double y = inPosition.y;
 
     // Texturing stays on after the quad: turning it off and on around every
-    // sprite is a state change per sprite, which stops the driver from
-    // merging consecutive quads of one texture into one draw.  The untextured
-    // draws turn it off.
+    // sprite made each sprite a state change and a draw of its own for the
+    // driver, even in a run of sprites of one texture.  The untextured draws
+    // turn it off.
     mTexture->enable();
     mTexture->setFilters(GL_NEAREST, inLinearMagFilter ? GL_LINEAR : GL_NEAREST);
 
