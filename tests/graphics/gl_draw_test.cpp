@@ -268,6 +268,53 @@ TEST_F(GLDrawTest, AlphaOnlySpriteTakesColourFromTheDrawColour) {
     freeSprite(rgb);
 }
 
+// Sprites leave texturing and the combiner set up for the next sprite;
+// whatever comes next must still draw as if each call stood alone.
+TEST_F(GLDrawTest, DrawsAfterSpritesAndOutsideStateChangesKeepTheirOwnLook) {
+    std::unique_ptr<Image> image = redOverBlue();
+    SpriteHandle rgb = fillSprite(image.get(), false);
+    unsigned char alpha[4] = {255, 255, 255, 255};
+    SpriteHandle mask = fillSpriteAlphaOnly(alpha, 2, 2);
+
+    // An untextured shape right after a sprite is plain draw colour.
+    drawSprite(rgb, {10, 10}, 0.5);
+    setDrawColor(1, 1, 1, 1);
+    fillWorld(-10, -10, 0, 0);
+    EXPECT_EQ(pixelAtWorld(-5, -5), kWhite);
+
+    // A plain sprite right after an alpha-only one shows its own colours,
+    // and the alpha-only one after it takes the draw colour again.
+    setDrawColor(0, 1, 0, 1);
+    drawSpriteAlphaOnly(mask, {20, -5}, 2.0);
+    setDrawColor(1, 1, 1, 1);
+    drawSprite(rgb, {10, 10}, 0.5);
+    EXPECT_EQ(pixelAtWorld(20, -5), (Pixel{0, 255, 0}));
+    EXPECT_EQ(pixelAtWorld(10, 15), kRed);
+    EXPECT_EQ(pixelAtWorld(10, 5), kBlue);
+    setDrawColor(0, 0, 1, 1);
+    drawSpriteAlphaOnly(mask, {20, 20}, 2.0);
+    EXPECT_EQ(pixelAtWorld(20, 20), kBlue);
+
+    // The frame set-up turns texturing off behind the drawing's back.
+    glDisable(GL_TEXTURE_2D);
+    setDrawColor(1, 1, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawSprite(rgb, {10, 10}, 0.5);
+    EXPECT_EQ(pixelAtWorld(10, 15), kRed);
+    EXPECT_EQ(pixelAtWorld(10, 5), kBlue);
+
+    // The filter switches back and forth per sprite, not per texture.
+    toggleLinearMagFilter(true);
+    drawSprite(rgb, {10, 10}, 0.5);
+    toggleLinearMagFilter(false);
+    drawSprite(rgb, {10, 10}, 0.5);
+    EXPECT_EQ(pixelAtWorld(10, 10.1), kRed);
+    EXPECT_EQ(pixelAtWorld(10, 9.9), kBlue);
+
+    freeSprite(rgb);
+    freeSprite(mask);
+}
+
 TEST_F(GLDrawTest, FadeKeepsTheColourAndAdditiveBlendAdds) {
     setDrawColor(0.5, 0.5, 0.5, 1);
     fillWorld(-10, -10, 30, 30);

@@ -2,6 +2,9 @@
 
 #include <GL/gl.h>
 #include <SDL/SDL.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -48,6 +51,15 @@ ScreenGL::ScreenGL(int inWide, int inHigh, char inFullScreen, unsigned int inMax
     if (inKeyHandler != nullptr) addKeyboardHandler(inKeyHandler);
     if (inMouseHandler != nullptr) addMouseHandler(inMouseHandler);
     if (inSceneHandler != nullptr) addSceneHandler(inSceneHandler);
+
+#ifdef __GLIBC__
+    // A software rasteriser builds every frame's command lists in fresh heap
+    // blocks and frees them when the frame is done.  With the default trim
+    // threshold the C library gives that memory back to the kernel each
+    // frame and the next frame faults it in again, about a third of a
+    // frame's CPU.  Freed heap up to this size stays for reuse instead.
+    mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
+#endif
 
     // Playback of a recorded game would take its size and rate here.
     mStartedFullScreen = mFullScreen;

@@ -29,7 +29,7 @@ void printPowerOfTwoHint(unsigned int inWidth, unsigned int inHeight) {
 
 SingleTextureGL::SingleTextureGL(Image *inImage, char inRepeat)
     : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(false), mBackupBytes(nullptr),
-      mWidthBackup(0), mHeightBackup(0) {
+      mWidthBackup(0), mHeightBackup(0), mMinFilter(GL_LINEAR), mMagFilter(GL_LINEAR) {
     unsigned char *bytes = RGBAImage::getRGBABytes(inImage);
     initTexture(bytes, (unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
                 false, inRepeat);
@@ -39,7 +39,7 @@ SingleTextureGL::SingleTextureGL(Image *inImage, char inRepeat)
 SingleTextureGL::SingleTextureGL(unsigned char *inBytes, unsigned int inWidth,
                                  unsigned int inHeight, char inAlphaOnly, char inRepeat)
     : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(inAlphaOnly), mBackupBytes(nullptr),
-      mWidthBackup(0), mHeightBackup(0) {
+      mWidthBackup(0), mHeightBackup(0), mMinFilter(GL_LINEAR), mMagFilter(GL_LINEAR) {
     initTexture(inBytes, inWidth, inHeight, inAlphaOnly, inRepeat);
 }
 
@@ -98,6 +98,8 @@ void SingleTextureGL::setTextureData(unsigned char *inBytes, char inAlphaOnly,
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    mMinFilter = GL_LINEAR;
+    mMagFilter = GL_LINEAR;
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)inWidth, (GLsizei)inHeight, 0,
@@ -146,6 +148,18 @@ void SingleTextureGL::enable() {
     GLenum error = glGetError();
     if (error != GL_NO_ERROR) {
         printf("Error binding texture id %d, error = %d\n", (int)mTextureID, (int)error);
+    }
+}
+
+void SingleTextureGL::setFilters(GLint inMinFilter, GLint inMagFilter) {
+    // Filters belong to the texture object, and only this class sets them.
+    if (inMinFilter != mMinFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, inMinFilter);
+        mMinFilter = inMinFilter;
+    }
+    if (inMagFilter != mMagFilter) {
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, inMagFilter);
+        mMagFilter = inMagFilter;
     }
 }
 

@@ -27,6 +27,10 @@ class SingleTextureGL {
     void enable();
     void disable();
 
+    // Sets the filters of this texture, which must be bound; only what
+    // differs from the texture's current filters reaches GL.
+    void setFilters(GLint inMinFilter, GLint inMagFilter);
+
     // Overwrites the pixels in place and the backup.  A different size
     // re-uploads the whole texture instead.
     void replaceTextureData(unsigned char *inBytes, char inAlphaOnly, unsigned int inWidth,
@@ -56,6 +60,8 @@ class SingleTextureGL {
     unsigned char *mBackupBytes;
     unsigned int mWidthBackup;
     unsigned int mHeightBackup;
+    GLint mMinFilter;
+    GLint mMagFilter;
 
     static SimpleVector<SingleTextureGL *> sAllLoadedTextures;
 };

@@ -50,10 +50,12 @@ void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, doubl
     double x = inPosition.x + xOffset;
     double y = inPosition.y;
 
+    // Texturing stays on after the quad: turning it off and on around every
+    // sprite made each sprite a state change and a draw of its own for the
+    // driver, even in a run of sprites of one texture.  The untextured draws
+    // turn it off.
     mTexture->enable();
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER,
-                    inLinearMagFilter ? GL_LINEAR : GL_NEAREST);
+    mTexture->setFilters(GL_NEAREST, inLinearMagFilter ? GL_LINEAR : GL_NEAREST);
 
     double uLeft = (double)mCurrentPage / mNumPages;
     double uRight = uLeft + 1.0 / mNumPages;
@@ -70,6 +72,4 @@ void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, doubl
     glTexCoord2d(uLeft, vTop);
     glVertex2d(x - xRadius, y + yRadius);
     glEnd();
-
-    mTexture->disable();
 }

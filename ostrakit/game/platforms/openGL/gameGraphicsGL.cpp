@@ -36,6 +36,8 @@ void drawArrays(GLenum inMode, int inNumVertices, double *inVertices, float *inC
     if (inNumVertices <= 0 || inVertices == nullptr) {
         return;
     }
+    // Sprites leave texturing on.
+    glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
     glVertexPointer(2, GL_DOUBLE, 0, inVertices);
     if (inColors != nullptr) {
@@ -91,11 +93,18 @@ int getSpriteHeight(SpriteHandle inSprite) {
     return inSprite == nullptr ? 0 : asSprite(inSprite)->getHeight();
 }
 
+static void drawSpriteWithCurrentEnv(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
+    asSprite(inSprite)->draw(0, 0, inCenter, inZoom, linearTextureFilterOn, 1, nullptr);
+}
+
 void drawSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
     if (inSprite == nullptr) {
         return;
     }
-    asSprite(inSprite)->draw(0, 0, inCenter, inZoom, linearTextureFilterOn, 1, nullptr);
+    // An alpha-only sprite leaves the combiner set up; a no-op when the
+    // mode is already plain modulation.
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    drawSpriteWithCurrentEnv(inSprite, inCenter, inZoom);
 }
 
 void drawSpriteAlphaOnly(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
@@ -112,8 +121,9 @@ void drawSpriteAlphaOnly(SpriteHandle inSprite, doublePair inCenter, double inZo
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
     glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
     glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    drawSprite(inSprite, inCenter, inZoom);
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    // Left on for the next alpha-only sprite; the next plain sprite puts
+    // modulation back.
+    drawSpriteWithCurrentEnv(inSprite, inCenter, inZoom);
 }
 
 void setDrawColor(float inR, float inG, float inB, float inA) {
