@@ -14,7 +14,21 @@
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/game/game.h"
 
-const char *testSignatureKey = "Fixture-Key-0123456789abcdef";
+// The fixtures are signed with a key of their own, kept beside the tests
+// like the deployment's key is kept in its configuration.
+static std::string readFixtureSignatureKey() {
+    std::ifstream in(BRICKLORE_SOURCE_DIR "/tests/elements/fixtureSignatureKey.ini");
+    std::string key;
+    in >> key;
+    if (key.size() != 28) {
+        fprintf(stderr, "fixture signature key missing or not 28 characters\n");
+        abort();
+    }
+    return key;
+}
+
+static const std::string fixtureSignatureKey = readFixtureSignatureKey();
+const char *testSignatureKey = fixtureSignatureKey.c_str();
 
 namespace {
 
