@@ -11,6 +11,7 @@
 #define BRICKLORE_HOUSE_OBJECTS_H
 
 #include "ostrakit/game/gameGraphics.h"
+#include "propertyID.h"
 
 // Ids with a fixed role.
 #define floorObjectID 0
@@ -25,56 +26,6 @@
 #define shadeDark 0.5
 #define shadeStep 0.035
 
-enum propertyID {
-    permanent = 0,
-    mandatory,
-    family,
-    deadFamily,
-    wife,
-    son,
-    daughter,
-    blocking,
-    visionBlocking,
-    shadowMaking,
-    underLayerShaded,
-    structural,
-    wall,
-    neverFade,
-    deadly,
-    deadlyAdjacent,
-    stuck,
-    noAutoRevert,
-    powered,
-    conductive,
-    conductiveLeftToRight,
-    conductiveTopToBottom,
-    conductiveInternal,
-    mobile,
-    sleeping,
-    forceUnderShadows,
-    noDropShadow,
-    darkHaloBehind,
-    mobileBlocking,
-    playerSeeking,
-    playerAvoiding,
-    playerFacing,
-    playerFacingAway,
-    interactingWithPlayer,
-    wifeOwns,
-    noFamilyStartHere,
-    onTopOfPlayer,
-    thinShroud,
-    blockSubInfo,
-    signedSprite,
-    endPropertyID
-};
-
-// The word of a property as properties.txt writes it; "" for endPropertyID
-// or anything out of range.
-const char *getPropertyName(propertyID inProperty);
-
-// The property whose name equals inName exactly, else endPropertyID.
-propertyID mapNameToID(const char *inName);
 
 struct houseObjectState {
     // Front sprites read, 0..16; 0 means the slot is empty.

@@ -211,7 +211,7 @@ void TransitionEngine::propagatePower(const int *inMapIDs, const int *inMapState
         if (inMapMobileIDs[i] != 0) {
             m |= mRules->getPropertyMask(inMapMobileIDs[i], inMapMobileStates[i]);
         }
-        if (m & bit(simProp::powered)) {
+        if (m & bit(::powered)) {
             powered[i] = 1;
             mHorizontal[i] = 1;
             vertical[i] = 1;

@@ -8,43 +8,6 @@
 
 #include <algorithm>
 
-namespace simProp {
-static const char *const sNames[endPropertyID] = {
-    "permanent",          "mandatory",          "family",
-    "deadFamily",         "wife",               "son",
-    "daughter",           "blocking",           "visionBlocking",
-    "shadowMaking",       "underLayerShaded",   "structural",
-    "wall",               "neverFade",          "deadly",
-    "deadlyAdjacent",     "stuck",              "noAutoRevert",
-    "powered",            "conductive",         "conductiveLeftToRight",
-    "conductiveTopToBottom", "conductiveInternal", "mobile",
-    "sleeping",           "forceUnderShadows",  "noDropShadow",
-    "darkHaloBehind",     "mobileBlocking",     "playerSeeking",
-    "playerAvoiding",     "playerFacing",       "playerFacingAway",
-    "interactingWithPlayer", "wifeOwns",        "noFamilyStartHere",
-    "onTopOfPlayer",      "thinShroud",         "blockSubInfo",
-    "signedSprite"};
-
-ID mapNameToID(const char *inName) {
-    if (inName == nullptr) {
-        return endPropertyID;
-    }
-    for (int i = 0; i < endPropertyID; i++) {
-        if (strcmp(sNames[i], inName) == 0) {
-            return (ID)i;
-        }
-    }
-    return endPropertyID;
-}
-
-const char *propertyName(ID inProperty) {
-    if (inProperty < 0 || inProperty >= endPropertyID) {
-        return "";
-    }
-    return sNames[inProperty];
-}
-}  // namespace simProp
-
 static const char *const sBuiltInTriggerNames[trigger_END - trigger_player] = {
     "player", "mobile", "noMobile", "power", "noPower",
     "powerNorth", "noPowerNorth", "visible", "notVisible"};
@@ -586,7 +549,7 @@ bool SimRules::loadFromFolder(const char *inGameElementsPath) {
                         b = props.size();
                     }
                     simProp::ID p = simProp::mapNameToID(props.substr(a, b - a).c_str());
-                    if (p != simProp::endPropertyID) {
+                    if (p != endPropertyID) {
                         mask |= simProp::bit(p);
                     }
                     i = b;

@@ -14,57 +14,16 @@
 #include <string>
 #include <vector>
 
+#include "propertyID.h"
+
 namespace simProp {
-// Property flags of an object state, in their fixed order.
-enum ID {
-    permanent = 0,
-    mandatory,
-    family,
-    deadFamily,
-    wife,
-    son,
-    daughter,
-    blocking,
-    visionBlocking,
-    shadowMaking,
-    underLayerShaded,
-    structural,
-    wall,
-    neverFade,
-    deadly,
-    deadlyAdjacent,
-    stuck,
-    noAutoRevert,
-    powered,
-    conductive,
-    conductiveLeftToRight,
-    conductiveTopToBottom,
-    conductiveInternal,
-    mobile,
-    sleeping,
-    forceUnderShadows,
-    noDropShadow,
-    darkHaloBehind,
-    mobileBlocking,
-    playerSeeking,
-    playerAvoiding,
-    playerFacing,
-    playerFacingAway,
-    interactingWithPlayer,
-    wifeOwns,
-    noFamilyStartHere,
-    onTopOfPlayer,
-    thinShroud,
-    blockSubInfo,
-    signedSprite,
-    endPropertyID
-};
+typedef propertyID ID;
 
 constexpr uint64_t bit(ID inProperty) { return ((uint64_t)1) << (int)inProperty; }
 
 // The property whose name this is, endPropertyID when none.
-ID mapNameToID(const char *inName);
-const char *propertyName(ID inProperty);
+inline ID mapNameToID(const char *inName) { return ::mapNameToID(inName); }
+inline const char *propertyName(ID inProperty) { return getPropertyName(inProperty); }
 }  // namespace simProp
 
 // Built-in trigger ids (trigger_player ... trigger_END); tool and object ids
@@ -179,9 +138,9 @@ class SimRules {
 
   private:
     static constexpr uint64_t kPowerKinds =
-        simProp::bit(simProp::powered) | simProp::bit(simProp::conductive) |
-        simProp::bit(simProp::conductiveLeftToRight) | simProp::bit(simProp::conductiveTopToBottom) |
-        simProp::bit(simProp::conductiveInternal);
+        simProp::bit(powered) | simProp::bit(conductive) |
+        simProp::bit(conductiveLeftToRight) | simProp::bit(conductiveTopToBottom) |
+        simProp::bit(conductiveInternal);
     struct ObjectRecord {
         int id;
         std::string name;

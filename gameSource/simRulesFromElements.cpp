@@ -15,7 +15,7 @@ bool SimRules::loadFromLoadedElements() {
         for (int s = 0; s < r->numStates; s++) {
             const houseObjectState &state = r->states[s];
             uint64_t mask = 0;
-            for (int p = 0; p < endPropertyID && p < simProp::endPropertyID; p++) {
+            for (int p = 0; p < endPropertyID && p < endPropertyID; p++) {
                 if (state.properties[p]) {
                     mask |= ((uint64_t)1) << p;
                 }

@@ -63,7 +63,7 @@ struct Book {
         rules.addObject(kSpikes, "spikes");
         rules.setState(kSpikes, 2, bit(deadly));
         rules.addObject(kSon, "son");
-        rules.setState(kSon, 0, bit(family) | bit(simProp::son));
+        rules.setState(kSon, 0, bit(family) | bit(son));
         rules.addObject(kGate, "gate");
         rules.setState(kGate, 0, bit(mobileBlocking));
         rules.addTool(kSaw, "saw", 1);
