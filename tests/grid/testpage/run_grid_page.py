@@ -12,35 +12,13 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from xvfb import start_xvfb  # noqa: E402
+
 # The paper noise comes from the shell's fixed-seed random source, so runs match
 # exactly here; the tolerance leaves room for other rasterisers, while one
 # tile drawn mirrored (an orientation fault) already measures about 0.01.
 TOLERANCE = 0.004
-
-
-def free_display():
-    for n in range(140, 400):
-        if not os.path.exists('/tmp/.X%d-lock' % n) and \
-                not os.path.exists('/tmp/.X11-unix/X%d' % n):
-            return n
-    raise RuntimeError('no free display number')
-
-
-def start_xvfb():
-    for _ in range(5):
-        n = free_display()
-        xvfb = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '800x600x24',
-                                 '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists('/tmp/.X11-unix/X%d' % n):
-                return xvfb, n
-            if xvfb.poll() is not None:
-                break
-            time.sleep(0.05)
-        xvfb.kill()
-        xvfb.wait()
-    raise RuntimeError('Xvfb did not start')
 
 
 def rmse(a, b, convert_dir):
@@ -154,7 +132,7 @@ def main():
                 f.write(str(value))
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
 
-        xvfb, display = start_xvfb()
+        xvfb, display = start_xvfb(140, 400)
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
                    GRID_PAGE_SCRIPT='shot')
         # In the sanitizer build the window libraries (SDL, Mesa) keep

@@ -7,32 +7,9 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
-
-def free_display():
-    for n in range(400, 700):
-        if not os.path.exists('/tmp/.X%d-lock' % n) and \
-                not os.path.exists('/tmp/.X11-unix/X%d' % n):
-            return n
-    raise RuntimeError('no free display number')
-
-
-def start_xvfb():
-    for _ in range(5):
-        n = free_display()
-        xvfb = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '800x600x24',
-                                 '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists('/tmp/.X11-unix/X%d' % n):
-                return xvfb, n
-            if xvfb.poll() is not None:
-                break
-            time.sleep(0.05)
-        xvfb.kill()
-        xvfb.wait()
-    raise RuntimeError('Xvfb did not start')
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from xvfb import start_xvfb  # noqa: E402
 
 
 def cell_brightness(png, col, row):
@@ -59,7 +36,7 @@ def main():
             with open(os.path.join(settings, key + '.ini'), 'w') as f:
                 f.write(str(value))
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb()
+        xvfb, display = start_xvfb(400, 700)
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy')
         env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
