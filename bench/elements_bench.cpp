@@ -4,11 +4,11 @@
 
 #include <vector>
 
-#include "galleryObjects.h"
-#include "gameElements.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
-#include "tools.h"
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "elements/tools.h"
 
 // The platform services the loaders call; the benchmark needs no window.
 const char *translate(const char *inKey) { return inKey; }

@@ -4,10 +4,10 @@
 
 #include <string>
 
-#include "HouseGridDisplay.h"
-#include "HouseObjectPicker.h"
-#include "gameElements.h"
-#include "houseObjects.h"
+#include "grid/HouseGridDisplay.h"
+#include "widgets/HouseObjectPicker.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/graphics/Image.h"
 

@@ -23,10 +23,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include "loginState.h"
+#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/WebRequest.h"
-#include "serialWebRequests.h"
+#include "protocol/serialWebRequests.h"
 
 time_t game_time(time_t *outT) { return time(outT); }
 

@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "RobberySimulation.h"
-#include "houseTransitionsEngine.h"
-#include "resimulateRobbery.h"
-#include "robberyVisibility.h"
-#include "simRules.h"
+#include "sim/RobberySimulation.h"
+#include "sim/houseTransitionsEngine.h"
+#include "sim/resimulateRobbery.h"
+#include "sim/robberyVisibility.h"
+#include "sim/simRules.h"
 
 namespace {
 

@@ -54,8 +54,8 @@ case "$command" in
     # The ticket scheme's version is a constant of the game; the server is
     # told the same value.
     version="$(sed -n 's/.*ticketHashVersionNumber = \([0-9][0-9]*\);.*/\1/p' \
-                 "$root/gameSource/ticketHash.h" | head -n 1)"
-    [ -n "$version" ] || die "cannot find the ticket version in gameSource/ticketHash.h"
+                 "$root/gameSource/protocol/ticketHash.h" | head -n 1)"
+    [ -n "$version" ] || die "cannot find the ticket version in gameSource/protocol/ticketHash.h"
     port="$(free_port)"
     cat > "$home/server.conf.tmp" <<CONF
 # Written by scripts/local-server.sh on every start.

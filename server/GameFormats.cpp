@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "pathFind.h"
+#include "grid/pathFind.h"
 
 namespace {
 

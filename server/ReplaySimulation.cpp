@@ -1,7 +1,7 @@
 #include "ReplaySimulation.h"
 
-#include "RobberyReplay.h"
-#include "simRules.h"
+#include "sim/RobberyReplay.h"
+#include "sim/simRules.h"
 
 
 // Plays the entries one at a time so that every entry can be held against

@@ -5,6 +5,9 @@
 #include <ctime>
 #include <mutex>
 
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/log/PrintLog.h"
+
 namespace {
 
 std::mutex logLock;
@@ -22,7 +25,30 @@ void writeLine(const char *inLevel, const char *inFormat, va_list inArgs) {
     fprintf(stderr, "%s %s | %s\n", stamp, inLevel, message);
 }
 
+class GameCodeLog : public PrintLog {
+  public:
+    using PrintLog::logStringV;
+    void logStringV(const char *inLoggerName, int inLevel, const char *inFormatString,
+                    va_list inArguments) override {
+        if (!levelIsLogged(inLevel)) {
+            return;
+        }
+        char *message = formatMessage(inFormatString, inArguments);
+        if (inLevel <= Log::WARNING_LEVEL) {
+            serverLogError("%s", message);
+        } else {
+            serverLogInfo("%s", message);
+        }
+        delete[] message;
+    }
+};
+
 }  // namespace
+
+void routeGameLogToServerLog(int inLevel) {
+    AppLog::setLog(new GameCodeLog());
+    AppLog::setLoggingLevel(inLevel);
+}
 
 void setServerLogQuiet(bool inQuiet) { quiet = inQuiet; }
 

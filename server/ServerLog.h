@@ -7,4 +7,10 @@ void serverLogInfo(const char *inFormat, ...) __attribute__((format(printf, 1, 2
 void serverLogError(const char *inFormat, ...) __attribute__((format(printf, 1, 2)));
 void setServerLogQuiet(bool inQuiet);
 
+// The game code the server shares (element loaders, the simulation) logs
+// through the game's log; this sends its lines at inLevel and more severe to
+// the server's log instead of standard output, where admin commands print
+// their answers.
+void routeGameLogToServerLog(int inLevel);
+
 #endif

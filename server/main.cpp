@@ -13,7 +13,8 @@
 #include "GameServer.h"
 #include "HttpFrontend.h"
 #include "PlayValidator.h"
-#include "simRules.h"
+#include "ostrakit/util/log/Log.h"
+#include "sim/simRules.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
 #include "ServerLog.h"
@@ -45,6 +46,9 @@ bool jsonSafe(const std::string &inText) {
 int main(int argc, char **argv) {
     // Everything the server writes (database, keys) is the owner's alone.
     umask(077);
+    // Warnings and errors of the shared game code only: no line per
+    // replayed move.
+    routeGameLogToServerLog(Log::WARNING_LEVEL);
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string configPath = "server.conf";
     if (args.size() >= 2 && args[0] == "--config") {

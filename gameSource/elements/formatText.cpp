@@ -1,4 +1,4 @@
-#include "formatText.h"
+#include "elements/formatText.h"
 
 #include <stdio.h>
 #include <string.h>

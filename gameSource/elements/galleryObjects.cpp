@@ -1,4 +1,4 @@
-#include "galleryObjects.h"
+#include "elements/galleryObjects.h"
 
 #include <string.h>
 
@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "gameElements.h"
-#include "houseObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/graphics/filters/FastBlurFilter.h"
 #include "ostrakit/util/stringUtils.h"
 

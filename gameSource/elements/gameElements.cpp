@@ -1,4 +1,4 @@
-#include "gameElements.h"
+#include "elements/gameElements.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -24,6 +24,7 @@ char *settingKey = nullptr;
 bool settingKeyRead = false;
 
 ElementProblemHandler problemHandler = nullptr;
+bool signaturesChecked = true;
 
 void defaultProblemHandler(const char *inPath, const char *inProblem) {
     AppLog::warningF("%s: %s", inPath, inProblem);
@@ -56,6 +57,10 @@ const char *getElementSignatureKey() {
     if (overrideKey != nullptr) {
         return overrideKey;
     }
+    if (!signaturesChecked) {
+        // Nothing is checked, so a missing key is no problem to report.
+        return "";
+    }
     if (!settingKeyRead) {
         settingKeyRead = true;
         settingKey = SettingsManager::getStringSetting("signatureKey");
@@ -78,7 +83,14 @@ void reportElementProblem(const char *inPath, const char *inProblem) {
     handler(inPath != nullptr ? inPath : "", inProblem != nullptr ? inProblem : "");
 }
 
+void setElementSignaturesChecked(bool inChecked) { signaturesChecked = inChecked; }
+
+bool areElementSignaturesChecked() { return signaturesChecked; }
+
 void reportSignatureFailure(const char *inLanguageKey, const char *inFolderPath) {
+    if (!signaturesChecked) {
+        return;
+    }
     std::string message = translate(inLanguageKey);
     message += "\n";
     message += inFolderPath;

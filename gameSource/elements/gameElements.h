@@ -43,6 +43,12 @@ typedef void (*ElementProblemHandler)(const char *inPath, const char *inProblem)
 void setElementProblemHandler(ElementProblemHandler inHandler);
 void reportElementProblem(const char *inPath, const char *inProblem);
 
+// Signature checks are on unless a program that reads the elements only for
+// their rules turns them off; while off, reportSignatureFailure does nothing
+// and no key is read (the key in use is "").
+void setElementSignaturesChecked(bool inChecked);
+bool areElementSignaturesChecked();
+
 // A failed signature check: the message "<translated key>\n<folder path>" goes
 // to loadingFailed, and the problem is reported for the folder.
 void reportSignatureFailure(const char *inLanguageKey, const char *inFolderPath);

@@ -1,4 +1,4 @@
-#include "houseObjects.h"
+#include "elements/houseObjects.h"
 
 #include <stdio.h>
 #include <string.h>
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "formatText.h"
-#include "gameElements.h"
+#include "elements/formatText.h"
+#include "elements/gameElements.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
 #include "ostrakit/util/stringUtils.h"

@@ -11,7 +11,7 @@
 #define BRICKLORE_HOUSE_OBJECTS_H
 
 #include "ostrakit/game/gameGraphics.h"
-#include "propertyID.h"
+#include "elements/propertyID.h"
 
 // Ids with a fixed role.
 #define floorObjectID 0

@@ -1,4 +1,4 @@
-#include "houseTransitions.h"
+#include "elements/houseTransitions.h"
 
 #include <limits.h>
 #include <stdio.h>
@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "gameElements.h"
-#include "houseObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/util/stringUtils.h"
-#include "tools.h"
+#include "elements/tools.h"
 
 const char *builtInTriggerNames[trigger_END - trigger_player] = {
     "player", "mobile", "noMobile", "power", "noPower",
@@ -77,6 +77,11 @@ int getTriggerID(const char *inTriggerName) {
 }
 
 bool parseTransitionLine(const char *inLine, TransitionRecord *outRecord) {
+    return parseTransitionLine(inLine, getTriggerID, getObjectID, outRecord);
+}
+
+bool parseTransitionLine(const char *inLine, const TransitionNameLookup &inTriggerID,
+                         const TransitionNameLookup &inTargetID, TransitionRecord *outRecord) {
     char trigger[100];
     char target[100];
     int triggerState = -1;
@@ -108,8 +113,8 @@ bool parseTransitionLine(const char *inLine, TransitionRecord *outRecord) {
     if (!parsed || hasOversizedNumber(inLine)) {
         return false;
     }
-    int triggerID = getTriggerID(trigger);
-    int targetID = getObjectID(target);
+    int triggerID = inTriggerID(trigger);
+    int targetID = inTargetID(target);
     if (triggerID == -1 || targetID == -1) {
         return false;
     }

@@ -5,6 +5,8 @@
 #ifndef BRICKLORE_HOUSE_TRANSITIONS_H
 #define BRICKLORE_HOUSE_TRANSITIONS_H
 
+#include <functional>
+
 // Built-in triggers.  Object and tool ids share the trigger table with them,
 // so no object or tool may use an id from 10000 to 10008.
 enum builtInTriggerID {
@@ -51,6 +53,13 @@ int getTriggerID(const char *inTriggerName);
 // when the line has the wrong number of colons, too few fields, a number too
 // large for an int, or names an unknown trigger or target.
 bool parseTransitionLine(const char *inLine, TransitionRecord *outRecord);
+
+// The same grammar with the trigger and target names resolved by the given
+// lookups (-1 for an unknown name), for rule books built outside the loaded
+// elements.
+typedef std::function<int(const char *inName)> TransitionNameLookup;
+bool parseTransitionLine(const char *inLine, const TransitionNameLookup &inTriggerID,
+                         const TransitionNameLookup &inTargetID, TransitionRecord *outRecord);
 
 // The end state of the first rule of trigger inTriggerID for target
 // inTargetID whose start state is inTargetState or any, whose trigger state

@@ -1,4 +1,4 @@
-#include "inventory.h"
+#include "elements/inventory.h"
 
 #include <errno.h>
 #include <limits.h>

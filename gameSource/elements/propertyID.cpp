@@ -1,4 +1,4 @@
-#include "propertyID.h"
+#include "elements/propertyID.h"
 
 #include <string.h>
 

@@ -1,11 +1,11 @@
-#include "tools.h"
+#include "elements/tools.h"
 
 #include <string.h>
 
 #include <string>
 
-#include "gameElements.h"
-#include "houseObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {

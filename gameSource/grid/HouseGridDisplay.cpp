@@ -1,4 +1,4 @@
-#include "HouseGridDisplay.h"
+#include "grid/HouseGridDisplay.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -8,12 +8,12 @@
 
 #include <string>
 
-#include "HouseObjectPicker.h"
-#include "formatText.h"
+#include "widgets/HouseObjectPicker.h"
+#include "elements/formatText.h"
 #include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
 #include "ostrakit/game/game.h"
-#include "pathFind.h"
-#include "shellState.h"
+#include "grid/pathFind.h"
+#include "shell/shellState.h"
 
 int HouseGridDisplay::sInstanceCount = 0;
 char HouseGridDisplay::sNoiseTileBankPopulated = false;

@@ -8,10 +8,10 @@
 #ifndef BRICKLORE_HOUSE_GRID_DISPLAY_H
 #define BRICKLORE_HOUSE_GRID_DISPLAY_H
 
-#include "ActionListenerList.h"
-#include "GridPos.h"
-#include "PageComponent.h"
-#include "houseObjects.h"
+#include "widgets/ActionListenerList.h"
+#include "grid/GridPos.h"
+#include "shell/PageComponent.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/SimpleVector.h"

@@ -5,8 +5,8 @@
 #include <string.h>
 #include <sys/stat.h>
 
-#include "HouseGridDisplay.h"
-#include "HouseObjectPicker.h"
+#include "grid/HouseGridDisplay.h"
+#include "widgets/HouseObjectPicker.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"

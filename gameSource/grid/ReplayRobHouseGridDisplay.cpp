@@ -1,7 +1,7 @@
-#include "ReplayRobHouseGridDisplay.h"
+#include "grid/ReplayRobHouseGridDisplay.h"
 
 #include "ostrakit/game/game.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 ReplayRobHouseGridDisplay::ReplayRobHouseGridDisplay(double inX, double inY)
     : RobHouseGridDisplay(inX, inY) {

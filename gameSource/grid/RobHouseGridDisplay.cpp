@@ -1,13 +1,13 @@
-#include "RobHouseGridDisplay.h"
+#include "grid/RobHouseGridDisplay.h"
 
 #include <string.h>
 
-#include "houseObjects.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 const SimRules *RobHouseGridDisplay::getSharedRules() {
     // Elements are loaded once at start-up and never change; the book is

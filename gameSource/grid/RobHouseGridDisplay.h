@@ -6,9 +6,9 @@
 #ifndef BRICKLORE_ROB_HOUSE_GRID_DISPLAY_H
 #define BRICKLORE_ROB_HOUSE_GRID_DISPLAY_H
 
-#include "HouseGridDisplay.h"
-#include "RobberyReplay.h"
-#include "simRules.h"
+#include "grid/HouseGridDisplay.h"
+#include "sim/RobberyReplay.h"
+#include "sim/simRules.h"
 
 class RobHouseGridDisplay : public HouseGridDisplay {
   public:

@@ -1,4 +1,4 @@
-#include "pathFind.h"
+#include "grid/pathFind.h"
 
 #include <stdlib.h>
 

@@ -1,20 +1,20 @@
-#include "LoginPage.h"
+#include "pages/LoginPage.h"
 
 #include <ctype.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "loginState.h"
-#include "message.h"
+#include "protocol/loginState.h"
+#include "shell/message.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
-#include "serialWebRequests.h"
-#include "serverResponse.h"
-#include "shellState.h"
-#include "ticketHash.h"
+#include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
+#include "shell/shellState.h"
+#include "protocol/ticketHash.h"
 
 namespace {
 

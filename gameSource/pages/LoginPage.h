@@ -4,10 +4,10 @@
 #ifndef BRICKLORE_LOGIN_PAGE_H
 #define BRICKLORE_LOGIN_PAGE_H
 
-#include "ActionListener.h"
-#include "Button.h"
-#include "GamePage.h"
-#include "TextField.h"
+#include "widgets/ActionListener.h"
+#include "widgets/Button.h"
+#include "shell/GamePage.h"
+#include "widgets/TextField.h"
 
 class LoginPage : public GamePage, public ActionListener {
   public:

@@ -1,4 +1,4 @@
-#include "loginState.h"
+#include "protocol/loginState.h"
 
 char *serverURL = nullptr;
 int userID = -1;

@@ -1,15 +1,15 @@
-#include "serialWebRequests.h"
+#include "protocol/serialWebRequests.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "loginState.h"
+#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/redactSecrets.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
-#include "ticketHash.h"
+#include "protocol/ticketHash.h"
 
 int currentActiveSerialWebRequest = -1;
 

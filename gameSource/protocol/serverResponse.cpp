@@ -1,4 +1,4 @@
-#include "serverResponse.h"
+#include "protocol/serverResponse.h"
 
 #include <stdio.h>
 #include <string.h>

@@ -1,8 +1,8 @@
-#include "ticketHash.h"
+#include "protocol/ticketHash.h"
 
 #include <string.h>
 
-#include "loginState.h"
+#include "protocol/loginState.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"

@@ -1,8 +1,8 @@
-#include "FinalMessagePage.h"
+#include "shell/FinalMessagePage.h"
 
-#include "message.h"
+#include "shell/message.h"
 #include "ostrakit/game/Font.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 #include "ostrakit/util/stringUtils.h"
 
 FinalMessagePage::FinalMessagePage() : mKey(""), mSubMessage(nullptr) {}

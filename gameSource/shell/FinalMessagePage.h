@@ -3,7 +3,7 @@
 #ifndef BRICKLORE_FINAL_MESSAGE_PAGE_H
 #define BRICKLORE_FINAL_MESSAGE_PAGE_H
 
-#include "GamePage.h"
+#include "shell/GamePage.h"
 
 class FinalMessagePage : public GamePage {
   public:

@@ -1,16 +1,16 @@
-#include "GamePage.h"
+#include "shell/GamePage.h"
 
 #include <math.h>
 #include <stdio.h>
 #include <string.h>
 
-#include "formatText.h"
-#include "message.h"
+#include "elements/formatText.h"
+#include "shell/message.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
-#include "serialWebRequests.h"
-#include "shellState.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/shellState.h"
 
 int GamePage::sPageCount = 0;
 SpriteHandle GamePage::sWaitingSprites[3] = {nullptr, nullptr, nullptr};

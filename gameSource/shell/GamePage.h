@@ -5,7 +5,7 @@
 #ifndef BRICKLORE_GAME_PAGE_H
 #define BRICKLORE_GAME_PAGE_H
 
-#include "PageComponent.h"
+#include "shell/PageComponent.h"
 #include "ostrakit/game/gameGraphics.h"
 
 class GamePage : public PageComponent {

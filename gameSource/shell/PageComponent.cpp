@@ -1,4 +1,4 @@
-#include "PageComponent.h"
+#include "shell/PageComponent.h"
 
 #include "ostrakit/game/game.h"
 

@@ -1,6 +1,6 @@
-#include "PageTable.h"
+#include "shell/PageTable.h"
 
-#include "GamePage.h"
+#include "shell/GamePage.h"
 #include "ostrakit/game/game.h"
 
 void PageTable::addRow(const PageRow &inRow) { mRows.push_back(inRow); }

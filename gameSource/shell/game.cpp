@@ -1,28 +1,28 @@
 // The game callbacks: start-up, the frame, input routing and shut-down.
-#include "gameShell.h"
+#include "shell/gameShell.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "FinalMessagePage.h"
-#include "GamePage.h"
-#include "LoginPage.h"
-#include "PageTable.h"
-#include "TextField.h"
-#include "galleryObjects.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
-#include "loginState.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "pages/LoginPage.h"
+#include "shell/PageTable.h"
+#include "widgets/TextField.h"
+#include "elements/galleryObjects.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "protocol/loginState.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
-#include "pauseScreen.h"
-#include "serialWebRequests.h"
-#include "shellState.h"
-#include "tools.h"
+#include "shell/pauseScreen.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/shellState.h"
+#include "elements/tools.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;

@@ -1,4 +1,4 @@
-#include "message.h"
+#include "shell/message.h"
 
 #include <string.h>
 
@@ -6,7 +6,7 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/stringUtils.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 void drawMessage(const char *inMessage, doublePair inCenter, char inRed, double inFade) {
     if (inMessage == nullptr || mainFont == nullptr) {

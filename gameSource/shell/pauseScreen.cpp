@@ -1,4 +1,4 @@
-#include "pauseScreen.h"
+#include "shell/pauseScreen.h"
 
 #include <ctype.h>
 #include <string.h>
@@ -11,7 +11,7 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/stringUtils.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 namespace {
 

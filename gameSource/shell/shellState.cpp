@@ -1,4 +1,4 @@
-#include "shellState.h"
+#include "shell/shellState.h"
 
 const int versionNumber = 35;
 

@@ -1,4 +1,4 @@
-#include "RobberyReplay.h"
+#include "sim/RobberyReplay.h"
 
 #include <stdio.h>
 #include <stdlib.h>

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "RobberySimulation.h"
+#include "sim/RobberySimulation.h"
 
 class RobberyReplay : public RobberySimulation {
   public:

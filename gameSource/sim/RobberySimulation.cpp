@@ -1,10 +1,10 @@
-#include "RobberySimulation.h"
+#include "sim/RobberySimulation.h"
 
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
-#include "pathFind.h"
+#include "grid/pathFind.h"
 
 using namespace simProp;
 

@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "GridPos.h"
-#include "houseTransitionsEngine.h"
-#include "robberyVisibility.h"
-#include "simRules.h"
+#include "grid/GridPos.h"
+#include "sim/houseTransitionsEngine.h"
+#include "sim/robberyVisibility.h"
+#include "sim/simRules.h"
 
 enum { kRobberID = 1000, kVaultID = 999, kFillerID = 998 };
 enum { kKeyLeft = 100, kKeyUp = 101, kKeyRight = 102, kKeyDown = 103 };

@@ -1,7 +1,9 @@
-#include "houseTransitionsEngine.h"
+#include "sim/houseTransitionsEngine.h"
 
 #include <stdio.h>
 #include <string.h>
+
+#include "ostrakit/util/log/AppLog.h"
 
 using namespace simProp;
 
@@ -409,7 +411,8 @@ void TransitionEngine::applyTransitions(int *inMapIDs, int *inMapStates, int *in
 bool TransitionEngine::applyToolTransition(int *inMapIDs, int *inMapStates, int *inMapMobileIDs,
                                            int *inMapMobileStates, int inMapW, int inMapH,
                                            int inToolID, int inToolTargetIndex) {
-    printf("Applying transition for %d at index %d\n", inToolID, inToolTargetIndex);
+    // Trace level: the server replays every robbery and must not print a line per tool use.
+    AppLog::traceF("Applying transition for %d at index %d", inToolID, inToolTargetIndex);
     if (mRules == nullptr || inToolTargetIndex < 0 || inToolTargetIndex >= inMapW * inMapH) {
         return false;
     }

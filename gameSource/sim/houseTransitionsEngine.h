@@ -12,7 +12,7 @@
 
 #include <vector>
 
-#include "simRules.h"
+#include "sim/simRules.h"
 
 class TransitionEngine {
   public:

@@ -1,9 +1,9 @@
-#include "resimulateRobbery.h"
+#include "sim/resimulateRobbery.h"
 
 #include <stdio.h>
 #include <string.h>
 
-#include "RobberyReplay.h"
+#include "sim/RobberyReplay.h"
 
 void resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome) {

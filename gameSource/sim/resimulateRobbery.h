@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "simRules.h"
+#include "sim/simRules.h"
 
 struct ResimOutcome {
     int success;  // 0 none, 1 vault, 2 left

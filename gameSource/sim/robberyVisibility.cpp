@@ -1,4 +1,4 @@
-#include "robberyVisibility.h"
+#include "sim/robberyVisibility.h"
 
 #include <math.h>
 #include <string.h>

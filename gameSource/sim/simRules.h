@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "propertyID.h"
+#include "elements/propertyID.h"
 
 namespace simProp {
 typedef propertyID ID;
@@ -28,7 +28,7 @@ inline const char *propertyName(ID inProperty) { return getPropertyName(inProper
 
 // Built-in trigger ids (trigger_player ... trigger_END); tool and object ids
 // share the table with them.
-#include "houseTransitions.h"
+#include "elements/houseTransitions.h"
 
 struct SimRule {
     int triggerID;
@@ -57,13 +57,17 @@ class SimRules {
     // One line of the rule file grammar, names resolved against what is
     // already added.  False (and nothing added) when it does not parse.
     bool parseRuleLine(const char *inLine);
-    // Every line of a rule file's text; unparsable lines are reported on
-    // standard output and skipped.  Returns the number of rules added.
+    // Every line of a rule text (the rule file's grammar); unparsable lines
+    // are reported on standard output and skipped.  Returns the number of
+    // rules added.  Tests build small books with it.
     int parseRuleText(const char *inText);
 
-    // Loads object properties, tools and rules from a game elements folder
-    // without reading any picture beyond the size in a TGA header.  Returns
-    // false when the folder has no house objects.
+    // Points the game's element loaders at a game elements folder, runs them
+    // (house objects, tools, transitions; signatures not checked) and copies
+    // their records.  For programs that need only the rules: the server, the
+    // re-simulator, tests and benchmarks.  Pictures are read through the
+    // drawing build the program links (the headless one reads only files).
+    // Returns false when the folder has no house objects.
     bool loadFromFolder(const char *inGameElementsPath);
 
     // Copies what the game's element loaders (house objects, tools,

@@ -1,8 +1,10 @@
-// The rule book of the simulation filled from the game's loaded elements.
-#include "houseObjects.h"
-#include "houseTransitions.h"
-#include "simRules.h"
-#include "tools.h"
+// The rule book of the simulation filled from the game's loaded elements:
+// the element loaders are the only reader of the element folders.
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "sim/simRules.h"
+#include "elements/tools.h"
 
 bool SimRules::loadFromLoadedElements() {
     int numObjects = getNumHouseObjectRecords();
@@ -15,7 +17,7 @@ bool SimRules::loadFromLoadedElements() {
         for (int s = 0; s < r->numStates; s++) {
             const houseObjectState &state = r->states[s];
             uint64_t mask = 0;
-            for (int p = 0; p < endPropertyID && p < endPropertyID; p++) {
+            for (int p = 0; p < endPropertyID; p++) {
                 if (state.properties[p]) {
                     mask |= ((uint64_t)1) << p;
                 }
@@ -47,4 +49,17 @@ bool SimRules::loadFromLoadedElements() {
         addRule(rule);
     }
     return numObjects > 0;
+}
+
+bool SimRules::loadFromFolder(const char *inGameElementsPath) {
+    // The callers hold their own copy of the data and no signing key; the
+    // game itself loads with the checks on before it builds its book.
+    bool checked = areElementSignaturesChecked();
+    setElementSignaturesChecked(false);
+    setGameElementsFolder(inGameElementsPath);
+    initHouseObjects();
+    initTools();
+    initHouseTransitions();
+    setElementSignaturesChecked(checked);
+    return loadFromLoadedElements();
 }

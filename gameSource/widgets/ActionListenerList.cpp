@@ -1,4 +1,4 @@
-#include "ActionListenerList.h"
+#include "widgets/ActionListenerList.h"
 
 void ActionListenerList::addActionListener(ActionListener *inListener) {
     mListenerVector.push_back(inListener);

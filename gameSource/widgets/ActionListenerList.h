@@ -2,7 +2,7 @@
 #ifndef BRICKLORE_ACTION_LISTENER_LIST_H
 #define BRICKLORE_ACTION_LISTENER_LIST_H
 
-#include "ActionListener.h"
+#include "widgets/ActionListener.h"
 #include "ostrakit/util/SimpleVector.h"
 
 class ActionListenerList {

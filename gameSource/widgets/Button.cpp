@@ -1,4 +1,4 @@
-#include "Button.h"
+#include "widgets/Button.h"
 
 #include <math.h>
 

@@ -3,8 +3,8 @@
 #ifndef BRICKLORE_BUTTON_H
 #define BRICKLORE_BUTTON_H
 
-#include "ActionListenerList.h"
-#include "PageComponent.h"
+#include "widgets/ActionListenerList.h"
+#include "shell/PageComponent.h"
 #include "ostrakit/game/gameGraphics.h"
 
 class Font;

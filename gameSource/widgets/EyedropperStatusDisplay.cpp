@@ -1,4 +1,4 @@
-#include "EyedropperStatusDisplay.h"
+#include "widgets/EyedropperStatusDisplay.h"
 
 #include <math.h>
 #include <stdio.h>
@@ -7,7 +7,7 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/util/log/AppLog.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 EyedropperStatusDisplay::EyedropperStatusDisplay(double inX, double inY, double inDrawScale)
     : PageComponent(inX, inY),

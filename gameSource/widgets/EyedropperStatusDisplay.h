@@ -3,7 +3,7 @@
 #ifndef BRICKLORE_EYEDROPPER_STATUS_DISPLAY_H
 #define BRICKLORE_EYEDROPPER_STATUS_DISPLAY_H
 
-#include "PageComponent.h"
+#include "shell/PageComponent.h"
 #include "ostrakit/game/gameGraphics.h"
 
 class EyedropperStatusDisplay : public PageComponent {

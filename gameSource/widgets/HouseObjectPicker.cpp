@@ -1,4 +1,4 @@
-#include "HouseObjectPicker.h"
+#include "widgets/HouseObjectPicker.h"
 
 #include <errno.h>
 #include <limits.h>
@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "formatText.h"
-#include "houseObjects.h"
+#include "elements/formatText.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
-#include "shellState.h"
-#include "tools.h"
+#include "shell/shellState.h"
+#include "elements/tools.h"
 
 namespace {
 

@@ -7,11 +7,11 @@
 
 #include <stdint.h>
 
-#include "ActionListener.h"
-#include "ActionListenerList.h"
-#include "Button.h"
-#include "PageComponent.h"
-#include "inventory.h"
+#include "widgets/ActionListener.h"
+#include "widgets/ActionListenerList.h"
+#include "widgets/Button.h"
+#include "shell/PageComponent.h"
+#include "elements/inventory.h"
 #include "ostrakit/util/SimpleVector.h"
 
 class HouseObjectPicker : public PageComponent, public ActionListener, public ActionListenerList {

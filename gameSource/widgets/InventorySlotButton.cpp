@@ -1,13 +1,13 @@
-#include "InventorySlotButton.h"
+#include "widgets/InventorySlotButton.h"
 
 #include <stdio.h>
 
-#include "formatText.h"
-#include "galleryObjects.h"
+#include "elements/formatText.h"
+#include "elements/galleryObjects.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
-#include "tools.h"
+#include "elements/tools.h"
 
 InventorySlotButton::InventorySlotButton(Font *inFont, double inX, double inY,
                                          double inDrawScale)

@@ -4,7 +4,7 @@
 #ifndef BRICKLORE_INVENTORY_SLOT_BUTTON_H
 #define BRICKLORE_INVENTORY_SLOT_BUTTON_H
 
-#include "Button.h"
+#include "widgets/Button.h"
 
 class Font;
 

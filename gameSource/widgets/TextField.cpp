@@ -1,4 +1,4 @@
-#include "TextField.h"
+#include "widgets/TextField.h"
 
 #include <ctype.h>
 #include <math.h>

@@ -6,8 +6,8 @@
 #ifndef BRICKLORE_TEXT_FIELD_H
 #define BRICKLORE_TEXT_FIELD_H
 
-#include "ActionListenerList.h"
-#include "PageComponent.h"
+#include "widgets/ActionListenerList.h"
+#include "shell/PageComponent.h"
 
 class Font;
 

@@ -1,7 +1,7 @@
-#include "inventorySlots.h"
+#include "widgets/inventorySlots.h"
 
-#include "InventorySlotButton.h"
-#include "inventory.h"
+#include "widgets/InventorySlotButton.h"
+#include "elements/inventory.h"
 
 void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots,
                               int inNumSlots) {

@@ -6,11 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "elementTestSupport.h"
-#include "galleryObjects.h"
-#include "gameElements.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
-#include "tools.h"
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "elements/tools.h"
 
 class ElementFixture : public ::testing::Test {
   protected:

@@ -10,7 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "gameElements.h"
+#include "elements/gameElements.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/game/game.h"
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "formatText.h"
+#include "elements/formatText.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "elementTestSupport.h"
-#include "gameElements.h"
+#include "elements/gameElements.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "inventory.h"
+#include "elements/inventory.h"
 
 namespace {
 

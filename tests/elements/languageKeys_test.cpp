@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "formatText.h"
+#include "elements/formatText.h"
 #include "ostrakit/util/TranslationManager.h"
 
 namespace {

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "formatText.h"
-#include "galleryObjects.h"
-#include "gameElements.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
+#include "elements/formatText.h"
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "elementTestSupport.h"
-#include "tools.h"
+#include "elements/tools.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "EyedropperStatusDisplay.h"
-#include "HouseGridDisplay.h"
-#include "HouseObjectPicker.h"
+#include "widgets/EyedropperStatusDisplay.h"
+#include "grid/HouseGridDisplay.h"
+#include "widgets/HouseObjectPicker.h"
 #include "gridTestSupport.h"
-#include "houseObjects.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/Font.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 #include "recordingDraw.h"
 
 namespace {

@@ -6,10 +6,10 @@
 
 #include <sstream>
 
-#include "gameElements.h"
-#include "galleryObjects.h"
-#include "houseObjects.h"
-#include "tools.h"
+#include "elements/gameElements.h"
+#include "elements/galleryObjects.h"
+#include "elements/houseObjects.h"
+#include "elements/tools.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"

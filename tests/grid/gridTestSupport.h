@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "PageComponent.h"
+#include "shell/PageComponent.h"
 
 class Image;
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
-#include "HouseGridDisplay.h"
+#include "grid/HouseGridDisplay.h"
 #include "gridTestSupport.h"
-#include "houseObjects.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/graphics/Image.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 namespace {
 

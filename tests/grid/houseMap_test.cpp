@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "HouseGridDisplay.h"
-#include "HouseObjectPicker.h"
+#include "grid/HouseGridDisplay.h"
+#include "widgets/HouseObjectPicker.h"
 #include "gridTestSupport.h"
-#include "houseObjects.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/game.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 
 namespace {
 

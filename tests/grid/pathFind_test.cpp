@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "pathFind.h"
+#include "grid/pathFind.h"
 
 namespace {
 

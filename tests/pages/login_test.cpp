@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "LoginPage.h"
-#include "loginState.h"
+#include "pages/LoginPage.h"
+#include "protocol/loginState.h"
 #include "ostrakit/util/stringUtils.h"
-#include "serialWebRequests.h"
-#include "shellState.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/shellState.h"
 #include "shellTestSupport.h"
-#include "ticketHash.h"
-#include "../net/loopbackServer.h"
+#include "protocol/ticketHash.h"
+#include "loopbackServer.h"
 
 namespace {
 

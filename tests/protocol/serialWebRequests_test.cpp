@@ -8,12 +8,12 @@
 
 #include <vector>
 
-#include "loginState.h"
+#include "protocol/loginState.h"
 #include "loopbackServer.h"
 #include "ostrakit/util/stringUtils.h"
-#include "serialWebRequests.h"
+#include "protocol/serialWebRequests.h"
 #include "testSupport.h"
-#include "ticketHash.h"
+#include "protocol/ticketHash.h"
 
 namespace {
 

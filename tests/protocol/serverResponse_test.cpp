@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "serverResponse.h"
+#include "protocol/serverResponse.h"
 
 namespace {
 

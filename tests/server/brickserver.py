@@ -46,7 +46,9 @@ OBJECTS = {
 TOOLS = {300: "saw", 301: "crowbar", 302: "plank"}
 # A 1x1 picture's header: the simulation reads only the size (one
 # orientation), which decides that the state exists.
-TGA_HEADER = bytes([0, 0, 2] + [0] * 9 + [1, 0, 1, 0, 32, 8])
+# A 1 x 1 picture: the server reads the elements with the game's own
+# loaders, which read every picture whole.
+TGA_PICTURE = bytes([0, 0, 2] + [0] * 9 + [1, 0, 1, 0, 32, 8]) + bytes([40, 80, 120, 255])
 # What the tools do, in the game's rule file grammar.
 TRANSITIONS = """saw # wall_brick => 2
 crowbar # window => 2
@@ -69,7 +71,7 @@ def make_game_elements(root):
             with open(os.path.join(sdir, "properties.txt"), "w") as f:
                 f.write(props + "\n")
             with open(os.path.join(sdir, "sprite.tga"), "wb") as f:
-                f.write(TGA_HEADER)
+                f.write(TGA_PICTURE)
         with open(os.path.join(folder, "info.txt"), "w") as f:
             f.write('%d "%s"\n' % (oid, name))
     for tid, name in TOOLS.items():
@@ -80,7 +82,7 @@ def make_game_elements(root):
         with open(os.path.join(folder, "plural.txt"), "w") as f:
             f.write('"%ss"\n' % name)
         with open(os.path.join(folder, "icon.tga"), "wb") as f:
-            f.write(TGA_HEADER)
+            f.write(TGA_PICTURE)
     with open(os.path.join(root, "transitions.txt"), "w") as f:
         f.write(TRANSITIONS)
     for pid, name in PAINTINGS.items():

@@ -18,12 +18,12 @@
 #include <unistd.h>
 #include <vector>
 
-#include "loginState.h"
+#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/stringUtils.h"
-#include "serialWebRequests.h"
-#include "ticketHash.h"
+#include "protocol/serialWebRequests.h"
+#include "protocol/ticketHash.h"
 
 time_t game_time(time_t *outT) {
     time_t now = time(nullptr);
@@ -49,7 +49,10 @@ void makeObject(const std::string &inRoot, int inID, const std::string &inName,
     mkdir((folder + "/0").c_str(), 0700);
     writeFile(folder + "/info.txt", std::to_string(inID) + " \"" + inName + "\"");
     writeFile(folder + "/0/properties.txt", inProperties);
-    writeFile(folder + "/0/sprite.tga", std::string(18, '\0'));
+    // A real 1 x 1 picture: the server reads elements with the game's loaders.
+    static const unsigned char kPicture[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                             1, 0, 1, 0, 32, 8, 40, 80, 120, 255};
+    writeFile(folder + "/0/sprite.tga", std::string((const char *)kPicture, sizeof(kPicture)));
 }
 
 std::string runCapture(const std::string &inCommand) {

@@ -46,7 +46,7 @@ class LocalServerTest(unittest.TestCase):
         dep = Deployment.__new__(Deployment)
         dep.port = port
         dep.secret = "s" * 225
-        with open(os.path.join(os.path.dirname(SCRIPT), "..", "gameSource", "ticketHash.h")) as f:
+        with open(os.path.join(os.path.dirname(SCRIPT), "..", "gameSource", "protocol", "ticketHash.h")) as f:
             version = int(f.read().split("ticketHashVersionNumber = ")[1].split(";")[0])
         saved = brickserver.TICKET_VERSION
         brickserver.TICKET_VERSION = version

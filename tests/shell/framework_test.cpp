@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "FinalMessagePage.h"
-#include "GamePage.h"
-#include "formatText.h"
-#include "loginState.h"
-#include "message.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "elements/formatText.h"
+#include "protocol/loginState.h"
+#include "shell/message.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
-#include "serialWebRequests.h"
-#include "shellState.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/shellState.h"
 #include "shellTestSupport.h"
 
 namespace {

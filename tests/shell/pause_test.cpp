@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "ostrakit/game/Font.h"
-#include "pauseScreen.h"
-#include "shellState.h"
+#include "shell/pauseScreen.h"
+#include "shell/shellState.h"
 #include "shellTestSupport.h"
 
 namespace {

@@ -1,10 +1,10 @@
 #include "shellTestSupport.h"
 
-#include "GamePage.h"
-#include "TextField.h"
+#include "shell/GamePage.h"
+#include "widgets/TextField.h"
 #include "ostrakit/game/Font.h"
-#include "serialWebRequests.h"
-#include "shellState.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/shellState.h"
 
 void ShellTest::SetUp() {
     fakePlatform::reset();

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "FinalMessagePage.h"
-#include "GamePage.h"
-#include "LoginPage.h"
-#include "PageTable.h"
-#include "TextField.h"
-#include "gameShell.h"
-#include "loginState.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "pages/LoginPage.h"
+#include "shell/PageTable.h"
+#include "widgets/TextField.h"
+#include "shell/gameShell.h"
+#include "protocol/loginState.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
-#include "pauseScreen.h"
-#include "serialWebRequests.h"
-#include "shellState.h"
+#include "shell/pauseScreen.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/shellState.h"
 #include "shellTestSupport.h"
-#include "../net/loopbackServer.h"
+#include "loopbackServer.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "RobberyReplay.h"
-#include "RobberySimulation.h"
-#include "resimulateRobbery.h"
+#include "sim/RobberyReplay.h"
+#include "sim/RobberySimulation.h"
+#include "sim/resimulateRobbery.h"
 #include "simTestHouses.h"
 
 namespace {

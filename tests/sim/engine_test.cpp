@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "houseTransitionsEngine.h"
-#include "simRules.h"
+#include "sim/houseTransitionsEngine.h"
+#include "sim/simRules.h"
 
 using namespace simProp;
 

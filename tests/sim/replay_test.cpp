@@ -4,9 +4,9 @@
 
 #include <string>
 
-#include "RobberyReplay.h"
-#include "RobberySimulation.h"
-#include "resimulateRobbery.h"
+#include "sim/RobberyReplay.h"
+#include "sim/RobberySimulation.h"
+#include "sim/resimulateRobbery.h"
 #include "simTestHouses.h"
 
 namespace {

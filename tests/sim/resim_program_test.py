@@ -45,7 +45,8 @@ with tempfile.TemporaryDirectory() as tmp:
         f.write(house({(3, 6): '13', (5, 6): '80', (9, 6): '999', (3, 5): '2', (3, 7): '2'}) + '\n')
     with open(movesPath, 'w') as f:
         f.write('m79#m80#t301@81#m81#m82\n')
-    r = run(['--map', mapPath, '--moves', movesPath, '--wife-money', '120', '--backpack', '301:1'])
+    r = run(['--map', mapPath, '--moves', movesPath, '--wife-money', '120', '--backpack', '301:1',
+             '--trace'])
     check('exit code', r.returncode == 0)
     o = outcome(r.stdout)
     check('success', o.get('success') == '0')
@@ -59,6 +60,9 @@ with tempfile.TemporaryDirectory() as tmp:
     check('window smashed', final[81] == '13:2')
     check('dog home', final[83] == '80')
     check('tool line', 'Applying transition for 301 at index 81' in r.stdout)
+    quiet = run(['--map', mapPath, '--moves', movesPath, '--backpack', '301:1'])
+    check('no tool line without --trace', 'Applying transition' not in quiet.stdout)
+    check('same outcome without --trace', outcome(quiet.stdout).get('final_map') == o.get('final_map'))
 
     # The map from standard input; walking to the vault.
     with open(movesPath, 'w') as f:

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "RobberySimulation.h"
+#include "sim/RobberySimulation.h"
 #include "simTestHouses.h"
 
 using namespace simProp;

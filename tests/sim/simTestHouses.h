@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "simRules.h"
+#include "sim/simRules.h"
 
 // Ids of the shipped data set.
 enum {

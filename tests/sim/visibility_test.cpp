@@ -6,7 +6,7 @@
 #include <random>
 #include <string>
 
-#include "robberyVisibility.h"
+#include "sim/robberyVisibility.h"
 
 namespace {
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "HouseObjectPicker.h"
+#include "widgets/HouseObjectPicker.h"
 #include "gridTestSupport.h"
-#include "houseObjects.h"
+#include "elements/houseObjects.h"
 
 namespace {
 

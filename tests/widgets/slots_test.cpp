@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "EyedropperStatusDisplay.h"
-#include "InventorySlotButton.h"
+#include "widgets/EyedropperStatusDisplay.h"
+#include "widgets/InventorySlotButton.h"
 #include "gridTestSupport.h"
-#include "inventorySlots.h"
+#include "widgets/inventorySlots.h"
 #include "ostrakit/game/game.h"
-#include "tools.h"
+#include "elements/tools.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "Button.h"
-#include "GamePage.h"
-#include "TextField.h"
+#include "widgets/Button.h"
+#include "shell/GamePage.h"
+#include "widgets/TextField.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/util/stringUtils.h"
-#include "shellState.h"
+#include "shell/shellState.h"
 #include "shellTestSupport.h"
 
 namespace {

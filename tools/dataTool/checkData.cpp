@@ -9,13 +9,13 @@
 #include <string>
 #include <vector>
 
-#include "formatText.h"
-#include "galleryObjects.h"
-#include "gameElements.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
+#include "elements/formatText.h"
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
 #include "toolSupport.h"
-#include "tools.h"
+#include "elements/tools.h"
 
 namespace {
 

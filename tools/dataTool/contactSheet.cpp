@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "gameElements.h"
-#include "houseObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "toolSupport.h"
 

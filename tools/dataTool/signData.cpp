@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "gameElements.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
 #include "toolSupport.h"
-#include "tools.h"
+#include "elements/tools.h"
 
 namespace {
 

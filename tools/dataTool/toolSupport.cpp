@@ -6,11 +6,11 @@
 #include <fstream>
 #include <sstream>
 
-#include "galleryObjects.h"
-#include "gameElements.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
-#include "tools.h"
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "elements/tools.h"
 
 namespace {
 

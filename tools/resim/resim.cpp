@@ -1,18 +1,20 @@
 // bricklore-resim: replays one robbery headless and prints its outcome.
 //
 //   bricklore-resim [--elements DIR] --map FILE --moves FILE
-//                   [--wife-money N] [--backpack LIST]
+//                   [--wife-money N] [--backpack LIST] [--trace]
 //
 // FILE may be "-" for standard input (for one of the two).  The outcome is
-// printed as "key value" lines, the final map last.
+// printed as "key value" lines, the final map last.  --trace also prints
+// the simulation's trace lines (each tool use) before it.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
 
 #include <string>
 
-#include "resimulateRobbery.h"
-#include "simRules.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "sim/resimulateRobbery.h"
+#include "sim/simRules.h"
 
 static bool readAll(const char *inPath, std::string *outText) {
     FILE *f = strcmp(inPath, "-") == 0 ? stdin : fopen(inPath, "rb");
@@ -37,7 +39,7 @@ static bool readAll(const char *inPath, std::string *outText) {
 static int usage() {
     fprintf(stderr,
             "usage: bricklore-resim [--elements DIR] --map FILE --moves FILE\n"
-            "                       [--wife-money N] [--backpack LIST]\n");
+            "                       [--wife-money N] [--backpack LIST] [--trace]\n");
     return 2;
 }
 
@@ -45,7 +47,12 @@ int main(int argc, char **argv) {
     const char *elements = "data/gameElements";
     const char *mapPath = nullptr, *movesPath = nullptr, *backpack = nullptr;
     int wifeMoney = 0;
+    AppLog::setLoggingLevel(Log::WARNING_LEVEL);
     for (int i = 1; i < argc; i++) {
+        if (strcmp(argv[i], "--trace") == 0) {
+            AppLog::setLoggingLevel(Log::TRACE_LEVEL);
+            continue;
+        }
         if (i + 1 >= argc) {
             return usage();
         }
@@ -84,8 +91,8 @@ int main(int argc, char **argv) {
     }
     ResimOutcome outcome;
     resimulateRobbery(&rules, map.c_str(), moves.c_str(), wifeMoney, backpack, &outcome);
-    // The engine reports tool uses on standard output; keep the outcome
-    // block last and whole.
+    // Trace lines go to standard output too; keep the outcome block last
+    // and whole.
     fflush(stdout);
     fputs("--- outcome\n", stdout);
     fputs(formatResimOutcome(outcome).c_str(), stdout);

@@ -2,4 +2,4 @@
 # the headless programs and the tests link them without the SDL platform.
 add_library(ostrakit_webhandles STATIC
             ${CMAKE_CURRENT_LIST_DIR}/webRequestHandles.cpp)
-target_link_libraries(ostrakit_webhandles PUBLIC ostrakit)
+target_link_libraries(ostrakit_webhandles PUBLIC ostrakit_net)

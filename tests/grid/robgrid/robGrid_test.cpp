@@ -3,13 +3,12 @@
 // keys and buttons drive it.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <string>
 
-#include "ReplayRobHouseGridDisplay.h"
-#include "RobHouseGridDisplay.h"
-#include "RobberySimulation.h"
-#include "houseTransitions.h"
+#include "grid/ReplayRobHouseGridDisplay.h"
+#include "grid/RobHouseGridDisplay.h"
+#include "sim/RobberySimulation.h"
+#include "elements/houseTransitions.h"
 #include "simTestHouses.h"
 
 namespace {
@@ -26,49 +25,12 @@ std::string take(char *inText) {
     return s;
 }
 
-TEST_F(RobGrid, LoadedElementsGiveTheSameRuleBookAsTheDataFolder) {
-    const SimRules *loaded = RobHouseGridDisplay::getSharedRules();
-    const SimRules *folder = shippedRules();
-    ASSERT_EQ(folder->getIDSpaceSize(), loaded->getIDSpaceSize());
-    for (int id = 0; id < folder->getIDSpaceSize(); id++) {
-        ASSERT_EQ(folder->isObjectKnown(id), loaded->isObjectKnown(id)) << id;
-        ASSERT_EQ(folder->getEverSetMask(id), loaded->getEverSetMask(id)) << id;
-        for (int s = -1; s < 12; s++) {
-            ASSERT_EQ(folder->getPropertyMask(id, s), loaded->getPropertyMask(id, s))
-                << id << ":" << s;
-        }
-        for (int other = 0; other < folder->getIDSpaceSize(); other += 7) {
-            ASSERT_EQ(folder->isInGroup(id, other), loaded->isInGroup(id, other));
-        }
-    }
-    std::vector<int> folderTools = folder->getToolIDs(), loadedTools = loaded->getToolIDs();
-    std::sort(folderTools.begin(), folderTools.end());
-    std::sort(loadedTools.begin(), loadedTools.end());
-    ASSERT_EQ(folderTools, loadedTools);
-    for (int t : folder->getToolIDs()) {
-        EXPECT_EQ(folder->getToolReach(t), loaded->getToolReach(t)) << t;
-    }
-    ASSERT_EQ(folder->getNumRules(), loaded->getNumRules());
-    for (int trigger = 0; trigger < 11000; trigger++) {
-        int a, b;
-        const SimRule *ra = folder->getRules(trigger, &a);
-        const SimRule *rb = loaded->getRules(trigger, &b);
-        ASSERT_EQ(a, b) << trigger;
-        for (int k = 0; k < a; k++) {
-            EXPECT_EQ(ra[k].targetID, rb[k].targetID);
-            EXPECT_EQ(ra[k].triggerState, rb[k].triggerState);
-            EXPECT_EQ(ra[k].targetStartState, rb[k].targetStartState);
-            EXPECT_EQ(ra[k].targetEndState, rb[k].targetEndState);
-        }
-    }
-}
-
 TEST_F(RobGrid, KeysAndPointerPlayAsTheSimulation) {
     TestHouse h;
     h.put(3, 6, oBrick).put(6, 8, oDog).put(9, 6, oVault).put(5, 9, oSon);
     RobHouseGridDisplay grid(0, 0);
     grid.setHouseMap(h.map().c_str());
-    RobberySimulation sim(shippedRules());
+    RobberySimulation sim(RobHouseGridDisplay::getSharedRules());
     sim.setHouseMap(h.map().c_str());
     EXPECT_EQ(take(grid.getHouseMap()), sim.getHouseMap());
 

@@ -6,17 +6,17 @@
 
 #include <string>
 
-#include "GamePage.h"
-#include "RobHouseGridDisplay.h"
-#include "galleryObjects.h"
-#include "houseObjects.h"
-#include "houseTransitions.h"
+#include "shell/GamePage.h"
+#include "grid/RobHouseGridDisplay.h"
+#include "elements/galleryObjects.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
-#include "shellState.h"
-#include "tools.h"
+#include "shell/shellState.h"
+#include "elements/tools.h"
 
 #include <GL/gl.h>
 

@@ -16,18 +16,18 @@
 #include <string>
 #include <vector>
 
-#include "GamePage.h"
-#include "HouseGridDisplay.h"
-#include "HouseObjectPicker.h"
-#include "galleryObjects.h"
-#include "gameElements.h"
-#include "houseObjects.h"
+#include "shell/GamePage.h"
+#include "grid/HouseGridDisplay.h"
+#include "widgets/HouseObjectPicker.h"
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
-#include "shellState.h"
-#include "tools.h"
+#include "shell/shellState.h"
+#include "elements/tools.h"
 
 #include <GL/gl.h>
 
