@@ -23,6 +23,8 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -148,10 +150,7 @@ char *getCustomRecordedGameData() {
 }
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
-    // Silence until there is music to play.
-    if (inBuffer != nullptr && inLengthToFillInBytes > 0) {
-        memset(inBuffer, 0, (size_t)inLengthToFillInBytes);
-    }
+    getMusicSamples(inBuffer, inLengthToFillInBytes);
 }
 
 // ---- Text before the game is initialised ----------------------------------
@@ -193,6 +192,11 @@ void drawString(const char *inString, char inForceCenter) {
 
 void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
                      const char *inCustomRecordedGameData, char inPlayingBack) {
+    initMusicPlayer();
+    lockAudio();
+    addMusicFilter(new ReverbSoundFilter(18249, 0.5, getMusicSampleRate()));
+    unlockAudio();
+
     gamePlayingBack = inPlayingBack;
     screenW = inWidth;
     screenH = inHeight;
@@ -277,6 +281,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 
+    setMusicLoudness(musicOff ? 0 : 1.0);
     setSoundPlaying(true);
     initDone = true;
     AppLog::info("Game shell ready, showing the login page");
@@ -315,6 +320,8 @@ void freeFrameDrawer() {
     initDone = false;
     wasPaused = false;
     firstDrawFrameCalled = false;
+
+    freeMusicPlayer();
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -332,6 +339,7 @@ void drawFrame(char inUpdate) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
             }
+            setMusicLoudness(0);
             wasPaused = true;
         }
         stepPauseScreenPaused();
@@ -348,6 +356,9 @@ void drawFrame(char inUpdate) {
     if (wasPaused) {
         if (currentGamePage != nullptr) {
             currentGamePage->base_makeActive(false);
+        }
+        if (!musicOff) {
+            setMusicLoudness(1.0);
         }
         wasPaused = false;
     }
