@@ -213,7 +213,7 @@ void fillBlock(unsigned char *outBytes, int inFrames) {
 
     mixBlock->mSampleCount = (unsigned int)inFrames;
     for (int f = 0; f < soundFilters.size(); f++) {
-        soundFilters.getElementArray()[f]->filterSamplesInPlace(mixBlock);
+        (*soundFilters.getElement(f))->filterSamplesInPlace(mixBlock);
     }
     mixBlock->mSampleCount = mixBlockFrames;
 
