@@ -8,11 +8,10 @@ Envelope::Envelope(double inAttackTime, double inHoldTime, double inReleaseTime,
                    int inMinNoteLengthInGridSteps, int inMaxNoteLengthInGridSteps,
                    int inGridStepDurationInSamples)
     : mActiveNoteCount(0),
-      mGridStepDurationInSamples(inGridStepDurationInSamples > 0 ? inGridStepDurationInSamples
-                                                                 : 1),
+      mGridStepDurationInSamples(inGridStepDurationInSamples > 0 ? inGridStepDurationInSamples : 1),
       mMinEnvNum(inMinNoteLengthInGridSteps > 0 ? inMinNoteLengthInGridSteps : 1),
       mNumComputedEnvelopes(inMaxNoteLengthInGridSteps > mMinEnvNum ? inMaxNoteLengthInGridSteps
-                                                                     : mMinEnvNum),
+                                                                    : mMinEnvNum),
       mEvelopeLengths(new int[mNumComputedEnvelopes]()),
       mComputedEnvelopes(new double *[mNumComputedEnvelopes]()) {
     for (int L = mMinEnvNum; L <= mNumComputedEnvelopes; L++) {
@@ -47,8 +46,7 @@ Envelope::~Envelope() {
     delete[] mEvelopeLengths;
 }
 
-double *Envelope::lookUpEnvelope(int inNoteLengthInGridSteps, int *outLength,
-                                 bool *outSupported) {
+double *Envelope::lookUpEnvelope(int inNoteLengthInGridSteps, int *outLength, bool *outSupported) {
     int L = inNoteLengthInGridSteps;
     bool supported = L >= mMinEnvNum && L <= mNumComputedEnvelopes;
     if (!supported) L = mMinEnvNum;

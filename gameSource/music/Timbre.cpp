@@ -37,8 +37,8 @@ double getFrequency(double inBaseFrequency, int inScaleNoteNumber) {
 }
 
 Timbre::Timbre(int inSampleRate, double inLoudness, double inBaseFrequency,
-               int inNumWaveTableEntries, double (*inWaveFunction)(double),
-               int inPeriodsPerTable, int inWarmUpPeriods)
+               int inNumWaveTableEntries, double (*inWaveFunction)(double), int inPeriodsPerTable,
+               int inWarmUpPeriods)
     : mNumWaveTableEntries(inNumWaveTableEntries > 0 ? inNumWaveTableEntries : 0),
       mWaveTable(new int16_t *[mNumWaveTableEntries > 0 ? mNumWaveTableEntries : 1]),
       mWaveTableLengths(new int[mNumWaveTableEntries > 0 ? mNumWaveTableEntries : 1]),
@@ -51,8 +51,7 @@ Timbre::Timbre(int inSampleRate, double inLoudness, double inBaseFrequency,
         if (freq > 0 && inPeriodsPerTable > 0 && inSampleRate > 0) {
             double period = 1.0 / freq;
             tableLength = lrint(inPeriodsPerTable * period * inSampleRate);
-            warmUpLength = inWarmUpPeriods > 0 ? lrint(inSampleRate * period * inWarmUpPeriods)
-                                               : 0;
+            warmUpLength = inWarmUpPeriods > 0 ? lrint(inSampleRate * period * inWarmUpPeriods) : 0;
         }
         if (tableLength <= 0) {
             AppLog::errorF("table length 0 for freq %f\n", freq);

@@ -26,9 +26,8 @@ class Timbre {
     // periods are run through the wave function first and dropped, so that
     // stateful functions (filters) settle.  Values are scaled so the largest
     // reaches inLoudness of full scale.
-    Timbre(int inSampleRate, double inLoudness, double inBaseFrequency,
-           int inNumWaveTableEntries, double (*inWaveFunction)(double),
-           int inPeriodsPerTable = 1, int inWarmUpPeriods = 0);
+    Timbre(int inSampleRate, double inLoudness, double inBaseFrequency, int inNumWaveTableEntries,
+           double (*inWaveFunction)(double), int inPeriodsPerTable = 1, int inWarmUpPeriods = 0);
     ~Timbre();
 
     Timbre(const Timbre &) = delete;

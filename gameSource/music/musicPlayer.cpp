@@ -175,8 +175,7 @@ inline int16_t toSample(double inValue) {
     return (int16_t)rounded;
 }
 
-void writeBlock(unsigned char *outBytes, const float *inLeft, const float *inRight,
-                int inFrames) {
+void writeBlock(unsigned char *outBytes, const float *inLeft, const float *inRight, int inFrames) {
     double loudness = musicLoudness.load(std::memory_order_relaxed);
     double target = musicTargetLoudness;
     double step = loudnessChangePerSample;
@@ -346,9 +345,10 @@ void freeMusicPlayer() {
 
     long unsupported = unsupportedEnvelopeRequests.exchange(0);
     if (unsupported > 0) {
-        AppLog::errorF("Error:  evelope for unsupported number of grid steps requested "
-                       "(%ld times while playing)",
-                       unsupported);
+        AppLog::errorF(
+            "Error:  evelope for unsupported number of grid steps requested "
+            "(%ld times while playing)",
+            unsupported);
     }
     long dropped = droppedNotes.exchange(0);
     if (dropped > 0) AppLog::warningF("%ld music notes were dropped: too many at once", dropped);

@@ -1,7 +1,6 @@
 #include "ostrakit/sound/filters/ReverbSoundFilter.h"
 
-ReverbSoundFilter::ReverbSoundFilter(unsigned int inDelayInSamples, double inGain,
-                                     int inSampleRate)
+ReverbSoundFilter::ReverbSoundFilter(unsigned int inDelayInSamples, double inGain, int inSampleRate)
     : mDelayBuffer(new SoundSamples(inDelayInSamples > 0 ? inDelayInSamples : 1)),
       mGain(inGain),
       mDelayBufferPosition(0),

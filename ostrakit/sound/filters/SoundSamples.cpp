@@ -12,8 +12,7 @@ float *copyOf(const float *inSamples, unsigned int inCount) {
 
 }  // namespace
 
-SoundSamples::SoundSamples(unsigned int inSampleCount, float *inLeftChannel,
-                           float *inRightChannel)
+SoundSamples::SoundSamples(unsigned int inSampleCount, float *inLeftChannel, float *inRightChannel)
     : mSampleCount(inSampleCount), mLeftChannel(inLeftChannel), mRightChannel(inRightChannel) {}
 
 SoundSamples::SoundSamples(unsigned int inSampleCount)
