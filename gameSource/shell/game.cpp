@@ -70,6 +70,7 @@ void buildPageTable() {
     pageTable.clear();
     // The login page leads to the house check-out, and the final message
     // page is never left; rows join here as their pages are built.
+    addRobPageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -276,6 +277,8 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
+    buildSelfHouseTestPage();
+    buildRobPages();
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -300,6 +303,8 @@ void freeFrameDrawer() {
     loginPage = nullptr;
     delete finalMessagePage;
     finalMessagePage = nullptr;
+    freeSelfHouseTestPage();
+    freeRobPages();
     pageTable.clear();
 
     freeHouseObjects();
