@@ -6,6 +6,8 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/CheckoutHousePage.h"
+#include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
@@ -66,8 +68,9 @@ bool settingExists(const char *inName) {
 
 void buildPageTable() {
     pageTable.clear();
-    // The login page leads to the house check-out, and the final message
-    // page is never left; rows join here as their pages are built.
+    // The final message page is never left; rows join here as their pages
+    // are built.
+    addHousePageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -272,6 +275,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
+    checkoutHousePage = new CheckoutHousePage();
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -295,6 +299,9 @@ void freeFrameDrawer() {
     loginPage = nullptr;
     delete finalMessagePage;
     finalMessagePage = nullptr;
+    delete checkoutHousePage;
+    checkoutHousePage = nullptr;
+    LiveHousePage::resetSharedState();
     pageTable.clear();
 
     freeHouseObjects();
