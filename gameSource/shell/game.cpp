@@ -9,6 +9,7 @@
 #include "pages/CheckoutHousePage.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PickerGridPage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
@@ -276,6 +277,8 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
     checkoutHousePage = new CheckoutHousePage();
+    objectPickerGridPage = new PickerGridPage(false);
+    toolPickerGridPage = new PickerGridPage(true);
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -301,6 +304,10 @@ void freeFrameDrawer() {
     finalMessagePage = nullptr;
     delete checkoutHousePage;
     checkoutHousePage = nullptr;
+    delete objectPickerGridPage;
+    objectPickerGridPage = nullptr;
+    delete toolPickerGridPage;
+    toolPickerGridPage = nullptr;
     LiveHousePage::resetSharedState();
     pageTable.clear();
 

@@ -14,7 +14,10 @@ extern GamePage *currentGamePage;
 
 // The player's own house: check-out, editing, pickers, check-in, stale.
 class CheckoutHousePage;
+class PickerGridPage;
 extern CheckoutHousePage *checkoutHousePage;
+extern PickerGridPage *objectPickerGridPage;
+extern PickerGridPage *toolPickerGridPage;
 // Rows into, out of and between the house pages.
 void addHousePageRows();
 

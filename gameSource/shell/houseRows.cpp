@@ -2,10 +2,13 @@
 // check-out, through the editing pages, to the check-in or a stale page.
 #include "pages/CheckoutHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PickerGridPage.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
 CheckoutHousePage *checkoutHousePage = nullptr;
+PickerGridPage *objectPickerGridPage = nullptr;
+PickerGridPage *toolPickerGridPage = nullptr;
 
 namespace {
 

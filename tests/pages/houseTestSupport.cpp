@@ -1,6 +1,14 @@
 #include "houseTestSupport.h"
 
+#include <dirent.h>
+
+#include "elements/galleryObjects.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "elements/tools.h"
 #include "pages/LiveHousePage.h"
+#include "ostrakit/game/Font.h"
+#include "shell/shellState.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
 #include "ostrakit/util/stringUtils.h"
@@ -123,6 +131,53 @@ void HousePageTest::TearDown() {
     serverSequenceNumber = -1;
     setSharedServerSecret(nullptr);
     ShellTest::TearDown();
+}
+
+void linkGameData() {
+    for (const char *folder : {"gameElements", "languages"}) {
+        std::string from = std::string(BRICKLORE_RUN_DIR) + "/" + folder;
+        if (symlink(from.c_str(), folder) != 0) {
+            ADD_FAILURE() << "cannot link " << from;
+        }
+    }
+    // The game's pictures beside the test fonts, which stay.
+    std::string pictures = std::string(BRICKLORE_RUN_DIR) + "/graphics";
+    DIR *folder = opendir(pictures.c_str());
+    if (folder == nullptr) {
+        ADD_FAILURE() << "no " << pictures;
+        return;
+    }
+    while (struct dirent *entry = readdir(folder)) {
+        std::string name = entry->d_name;
+        if (name[0] == '.' || name.compare(0, 5, "font_") == 0) continue;
+        std::string to = "graphics/" + name;
+        if (symlink((pictures + "/" + name).c_str(), to.c_str()) != 0) {
+            ADD_FAILURE() << "cannot link " << name;
+        }
+    }
+    closedir(folder);
+}
+
+void HouseElementsTest::SetUp() {
+    HousePageTest::SetUp();
+    linkGameData();
+    numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 5);
+    tinyFont = new Font("font_4_8.tga", 1, 2, false, 1.0, 0);
+    initHouseObjects();
+    initTools();
+    initGalleryObjects();
+    initHouseTransitions();
+}
+
+void HouseElementsTest::TearDown() {
+    freeHouseObjects();
+    freeHouseTransitions();
+    freeTools();
+    freeGalleryObjects();
+    delete numbersFontFixed;
+    delete tinyFont;
+    numbersFontFixed = tinyFont = nullptr;
+    HousePageTest::TearDown();
 }
 
 std::string checkoutAnswer(const std::string &inMap, const std::string &inVault,

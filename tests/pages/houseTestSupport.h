@@ -76,6 +76,14 @@ class HousePageTest : public ShellTest {
     std::unique_ptr<HouseFakeServer> mServer;
 };
 
+// With the shipped house objects, tools, paintings and transitions
+// loaded (the temporary folder links to the laid-out game data).
+class HouseElementsTest : public HousePageTest {
+  protected:
+    void SetUp() override;
+    void TearDown() override;
+};
+
 // A start_edit_house answer with the given fields (16 tokens).
 std::string checkoutAnswer(const std::string &inMap = "0#0#0", const std::string &inVault = "#",
                            const std::string &inBackpack = "#",
@@ -85,6 +93,10 @@ std::string checkoutAnswer(const std::string &inMap = "0#0#0", const std::string
                            const std::string &inWife = "Anne", const std::string &inSon = "Bob",
                            const std::string &inDaughter = "Cleo", int inPayments = 0,
                            int inYouPaid = 0, int inWifePaid = 0, int inTapes = 0);
+
+// Links gameElements and languages of the laid-out game data into the
+// working folder.
+void linkGameData();
 
 // Takes a getter's string (null as "(null)") and frees it.
 std::string taken(char *inString);

@@ -26,10 +26,7 @@ class HouseRowsTest : public HousePageTest {
         delete mainFontFixed;
         mainFont = nullptr;
         mainFontFixed = nullptr;
-        for (const char *folder : {"gameElements", "languages"}) {
-            std::string from = std::string(BRICKLORE_RUN_DIR) + "/" + folder;
-            ASSERT_EQ(symlink(from.c_str(), folder), 0) << folder;
-        }
+        linkGameData();
         delete[] serverURL;
         serverURL = nullptr;
         userID = -1;
