@@ -401,7 +401,7 @@ TEST_F(PlayerTest, MainThreadChangesWhileTheAudioThreadPlays) {
             buffers++;
             // Paced a little, as a device is, so the main thread gets the
             // lock while the notes of a round still sound.
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     });
     for (int round = 0; round < 12; round++) {
