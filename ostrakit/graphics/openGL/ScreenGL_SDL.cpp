@@ -474,7 +474,12 @@ void ScreenGL::playbackFrame() {
             case RECORDED_MOUSE_DRAG: deliverMouse(MOUSE_EVENT_DRAG, v[0], v[1]); break;
             case RECORDED_MOUSE_MOVE: deliverMouse(MOUSE_EVENT_MOVE, v[0], v[1]); break;
             case RECORDED_MOUSE_BUTTON: deliverButton(v[0], v[1] == 1, v[2], v[3]); break;
-            case RECORDED_TIME: mLastTimeValue = v[0]; break;
+            case RECORDED_TIME:
+                // The recorded second began at this frame: count the frames
+                // towards the next one from here.
+                mLastTimeValue = v[0];
+                mFramesSinceLastTimeTick = 0;
+                break;
         }
         if (!mPlaybackEvents) {
             break;

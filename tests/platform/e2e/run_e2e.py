@@ -546,8 +546,10 @@ def case_speed_keys_and_language(ref_dir):
         check(again > 12, '%d frames in a second after "&"' % again)
 
 
-# Lines of the test game that a playback must reproduce exactly.
-REPLAYED = ('pointer', 'keyDown', 'keyUp', 'specialKey', 'web ', 'clock ', 'state ')
+# Lines of the test game that a playback must reproduce exactly.  The clock
+# is checked apart: between recorded seconds a playback counts frames, so
+# it may show a second the live game ended before reaching.
+REPLAYED = ('pointer', 'keyDown', 'keyUp', 'specialKey', 'web ', 'state ')
 
 
 def replayed_lines(lines):
@@ -658,6 +660,10 @@ def case_record_and_playback(ref_dir):
               ('\n'.join(replayed_lines(recorded)), '\n'.join(replayed_lines(played))))
         check(any(l == 'web [first line with  blanks' for l in played),
               'the web body did not replay byte for byte')
+        live_clock = [l for l in recorded if l.startswith('clock ')]
+        played_clock = [l for l in played if l.startswith('clock ')]
+        check(len(live_clock) >= 2 and played_clock[:len(live_clock)] == live_clock,
+              'the recorded clock did not replay: %s against %s' % (live_clock, played_clock))
 
 
 def case_playback_guards(ref_dir):
