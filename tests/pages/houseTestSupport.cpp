@@ -140,6 +140,11 @@ void linkGameData() {
             ADD_FAILURE() << "cannot link " << from;
         }
     }
+    // The elements are signed with the installation's key.
+    std::string key = std::string(BRICKLORE_RUN_DIR) + "/settings/signatureKey.ini";
+    if (symlink(key.c_str(), "settings/signatureKey.ini") != 0) {
+        ADD_FAILURE() << "cannot link " << key;
+    }
     // The game's pictures beside the test fonts, which stay.
     std::string pictures = std::string(BRICKLORE_RUN_DIR) + "/graphics";
     DIR *folder = opendir(pictures.c_str());
