@@ -1,8 +1,11 @@
 """The player's own house in the real game under Xvfb against the real local
 server, driven with xdotool: automatic login, the check-out, the edit page
 showing the house, placing an object for money and undoing it, the object
-grid page, done without changes, and the check-in the server then holds.
-Screenshots of each page are kept in the test's output folder."""
+grid page, done without changes, and the check-in the server then holds;
+and a checkout lost (taken over by a second check-out, or expired on the
+server's test clock) ending on the stale page when the next ping is due,
+the game's clock moved ahead by a preloaded time() shim.  Screenshots of
+each page are kept in the test's output folder."""
 
 import json
 import os
@@ -20,6 +23,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
 import brickserver  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 
+TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
 RUN_DIR = os.environ.get("BRICKLORE_RUN_DIR", os.path.join(SOURCE, "build", "plain", "run"))
 SHOTS = shell_e2e.SHOTS
 WAIT = shell_e2e.WAIT
@@ -60,6 +64,48 @@ class HouseE2E(unittest.TestCase):
     def tearDownClass(cls):
         cls.display.close()
         cls.deployment.cleanup()
+
+    def start_shifted_game(self):
+        """The game with its clock under the test's control."""
+        self.shift_file = os.path.join(self.folder.dir, "timeShift.txt")
+        self.shift_clock(0)
+        display_env = self.display.env
+        shift_file = self.shift_file
+
+        def env():
+            values = display_env()
+            values["LD_PRELOAD"] = TIME_SHIFT
+            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
+            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
+            return values
+        self.display.env = env
+        try:
+            self.start_game()
+        finally:
+            self.display.env = display_env
+
+    def shift_clock(self, seconds):
+        with open(self.shift_file, "w") as f:
+            f.write("%d\n" % seconds)
+
+    def reach_edit_page(self, email):
+        code = self.deployment.add_user(email)
+        self.folder.write_setting("email", email)
+        self.folder.write_setting("downloadCode", code)
+        self.start_shifted_game()
+        self.wait_for_log("Daughter = ")
+        time.sleep(1.0)
+        return code
+
+    def wait_for_stale(self, name):
+        # Something done on the page keeps the pings going; then the ping
+        # falls due.
+        self.click_world(*cell_position(70))
+        self.click_world(8, -0.5)
+        self.shift_clock(245)
+        self.wait_for_log("Server response:  ")
+        time.sleep(1.0)
+        self.screenshot(name)
 
     def user_id(self, email):
         db = sqlite3.connect("file:%s?mode=ro" % self.deployment.db_path, uri=True)
@@ -133,6 +179,37 @@ class HouseE2E(unittest.TestCase):
         log = self.folder.log()
         self.assertIn("pointer down at full index 70", log)
         self.assertNotIn(code, log)
+        self.quit_game()
+
+    @unittest.skipUnless(TIME_SHIFT, "no time shift library")
+    def test_checkout_taken_over_ends_on_the_stale_page(self):
+        email = "twice@example.com"
+        code = self.reach_edit_page(email)
+        # The same account checks the house out again elsewhere.
+        other = brickserver.Player(self.deployment, email, code)
+        # Signed as the game signs.
+        saved = brickserver.TICKET_VERSION
+        brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
+        try:
+            self.assertEqual(other.login(), "OK")
+            answer, house = other.start_edit()
+        finally:
+            brickserver.TICKET_VERSION = saved
+        self.assertIsNotNone(house, answer)
+        self.wait_for_stale("house_stale_taken_over")
+        self.assertNotIn("OK", self.log_value("Server response:  "))
+        self.quit_game()
+
+    @unittest.skipUnless(TIME_SHIFT, "no time shift library")
+    def test_expired_checkout_ends_on_the_stale_page(self):
+        self.reach_edit_page("expired@example.com")
+        # Past the server's idle timeout for checkouts.
+        self.deployment.set_clock(600)
+        try:
+            self.wait_for_stale("house_stale_expired")
+        finally:
+            self.deployment.set_clock(0)
+        self.assertIn("OUT_OF_TIME", self.log_value("Server response:  "))
         self.quit_game()
 
 
