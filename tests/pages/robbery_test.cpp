@@ -76,6 +76,15 @@ class Robbery : public ShellTest {
     std::unique_ptr<RobHousePage> mPage;
 };
 
+// Draws the page with its grid hidden: the shroud's sprites live for one
+// frame only, and the texts are what these tests read back.
+void drawTextsOnly(RobHousePage *inPage) {
+    inPage->getGrid()->setVisible(false);
+    clearRecordedDraws();
+    inPage->base_draw({0, 0}, 20);
+    inPage->getGrid()->setVisible(true);
+}
+
 }  // namespace
 
 TEST_F(Robbery, WalkingOntoTheVaultEndsTheRobbery) {
@@ -230,8 +239,7 @@ TEST_F(Robbery, PoliceWarningFromSixtySecondsPulsingBelowElevenStopsAtZero) {
     EXPECT_NEAR(30 * 0.0166, mPage->getTimeMessageFade(), 1e-4);
     stepFrames(mPage.get(), 100);
     EXPECT_FLOAT_EQ(1, mPage->getTimeMessageFade());
-    clearRecordedDraws();
-    mPage->base_draw({0, 0}, 20);
+    drawTextsOnly(mPage.get());
     EXPECT_NE(nullptr, findText(drawnTexts(), "0:59"));
     EXPECT_NE(nullptr, findText(drawnTexts(), "robCops"));
 
@@ -249,8 +257,7 @@ TEST_F(Robbery, PoliceWarningFromSixtySecondsPulsingBelowElevenStopsAtZero) {
     // Out of time: zero, and it stays there; the robbery goes on.
     fakePlatform::clockSeconds += 500;
     EXPECT_EQ(0, mPage->getRemainingSeconds());
-    clearRecordedDraws();
-    mPage->base_draw({0, 0}, 20);
+    drawTextsOnly(mPage.get());
     EXPECT_NE(nullptr, findText(drawnTexts(), "0:00"));
     keys("R");
     EXPECT_FALSE(mPage->getDone());
@@ -274,8 +281,7 @@ TEST_F(Robbery, SelfTestInstanceHasNoBackpackOrClock) {
     for (int i = 0; i < 8; i++) EXPECT_FALSE(page.getPackSlot(i)->isVisible());
     EXPECT_EQ(-1, page.getRemainingSeconds());
     EXPECT_FALSE(page.isTimeWarningShowing());
-    clearRecordedDraws();
-    page.base_draw({0, 0}, 20);
+    drawTextsOnly(&page);
     EXPECT_EQ(nullptr, findText(drawnTexts(), "robBackpack"));
 }
 
