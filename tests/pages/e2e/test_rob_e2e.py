@@ -24,6 +24,8 @@ import test_game_e2e as shell_e2e  # noqa: E402
 from test_game_e2e import Display, GameFolder  # noqa: E402
 
 SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
+# The scripted victim signs its tickets as the game does.
+brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
 
 
 class RobE2E(shell_e2e.GameE2E):
