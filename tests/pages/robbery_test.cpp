@@ -13,6 +13,8 @@
 #include "elements/houseTransitions.h"
 #include "elements/tools.h"
 #include "grid/RobHouseGridDisplay.h"
+#include "music/musicPlayer.h"
+#include "music/musicPlayerState.h"
 #include "pages/RobHousePage.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/shellState.h"
@@ -37,12 +39,14 @@ class Robbery : public ShellTest {
         initTools();
         initHouseTransitions();
         ASSERT_GT(getNumHouseObjectRecords(), 10);
+        initMusicPlayer();
         fakePlatform::clockSeconds = 5000;
         fakePlatform::translations["killedBy"] = "Killed by";
         musicOff = 0;
     }
     void TearDown() override {
         mPage.reset();
+        freeMusicPlayer();
         freeHouseTransitions();
         freeTools();
         freeHouseObjects();
@@ -298,4 +302,30 @@ TEST_F(Robbery, MusicToggleSavesTheSetting) {
     mPage->actionPerformed((GUIComponent *)mPage->getMusicToggleButton());
     EXPECT_EQ(0, musicOff);
     EXPECT_EQ("0", mDir->readSetting("musicOff"));
+}
+
+namespace {
+
+int notesOn() {
+    int count = 0;
+    for (int p = 0; p < music::numParts; p++)
+        for (int y = 0; y < music::h; y++)
+            for (int x = 0; x < music::w; x++) count += music::noteToggles[p][y][x];
+    return count;
+}
+
+}  // namespace
+
+TEST_F(Robbery, TheHousesPiecePlaysUntilTheRobberyEnds) {
+    TestHouse house;
+    house.put(4, 6, oVault);
+    mPage.reset(new RobHousePage());
+    mPage->setHouseMap(house.map().c_str());
+    mPage->setMusicSeed(91);
+    EXPECT_EQ(0, notesOn());
+    mPage->base_makeActive(true);
+    EXPECT_GT(notesOn(), 0);
+    keys("RRRR");
+    ASSERT_TRUE(mPage->getDone());
+    EXPECT_EQ(0, notesOn());
 }
