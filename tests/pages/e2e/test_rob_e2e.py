@@ -76,19 +76,39 @@ class RobE2E(shell_e2e.GameE2E):
 
         # The robber is the player of the game, logged in from saved settings.
         robber, code = self.player("robber@example.com")
+        self.assertEqual(robber.login(), "OK")
+        robber_name = self.deployment.state(robber.user_id)["character_name"]
+        # Someone else is robbing the robber's own house, so its check-out
+        # is refused and offers only the way to the menu.
+        thief, _ = self.player("thief@example.com")
+        self.assertEqual(thief.login(), "OK")
+        answer, _ = thief.start_rob(robber.user_id, robber_name)
+        self.assertTrue(answer.endswith("OK"), answer)
+
         self.folder.write_setting("email", "robber@example.com")
         self.folder.write_setting("downloadCode", code)
         self.start_game()
-        self.wait_for_log("HouseMap = ")
+        self.wait_for_log("[start_edit_house]")
+        self.wait_for_log("Web result = DENIED")
         time.sleep(1.0)
-        # Editing without changes checks the house in and leads to the menu.
-        self.world_click(8, -5)
+        self.screenshot("rob_own_house_being_robbed")
+        self.world_click(4, -4)
         self.wait_for_log("[list_houses]")
         self.wait_for_log("OK\n")
         time.sleep(1.5)  # the rows appear one by one
         self.screenshot("rob_menu")
 
-        # The victim's house is the only row: select it, then rob it.
+        # The thief's house is listed too: search for the victim's last name
+        # (typed into the focused search field, Enter filters).
+        victim_name = self.deployment.state(victim.user_id)["character_name"]
+        last_name = victim_name.split("_")[-1]
+        self.type(last_name)
+        self.key("Return")
+        deadline = time.time() + shell_e2e.WAIT
+        while self.folder.log().count("[list_houses]") < 2 and time.time() < deadline:
+            time.sleep(0.1)
+        time.sleep(1.5)
+        self.screenshot("rob_pick_list_searched")
         self.world_click(0, 2.625)
         time.sleep(0.5)
         self.screenshot("rob_pick_list_selected")
