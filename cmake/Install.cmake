@@ -1,12 +1,13 @@
 # What `cmake --install` lays out under the prefix, in three components
 # that CPack turns into three Debian packages:
 #
-#   client  bin/bricklore (the launcher), libexec/bricklore/bricklore (the
-#           game), the data tools, desktop entry, AppStream file, icons,
-#           man pages
+#   client  games/bricklore (the launcher), libexec/bricklore/bricklore
+#           (the game), desktop entry, AppStream file, icons, man page
 #   common  share/bricklore: the read-only game data and shipped settings,
 #           used by the game and the server alike
-#   server  bin/bricklore-server, its systemd unit and configuration
+#   server  bin/bricklore-server, its systemd unit and configuration, and
+#           the operator's data tools (bricklore-data signs and checks the
+#           deployed data, bricklore-resim replays a reported robbery)
 #
 # The build folder's run/ layout (play from the build) is unchanged.
 find_package(Python3 COMPONENTS Interpreter REQUIRED)
@@ -16,19 +17,23 @@ set(BRICKLORE_WEB_URL "https://bricklore.org" CACHE STRING
     "The project's web site: AppStream homepage; screenshots are published under <url>/screenshots/")
 set(BRICKLORE_CONTACT_EMAIL "maintainers@bricklore.org" CACHE STRING
     "Maintainer address of the packages")
+# Debian keeps games in /usr/games (on every user's PATH); an install into
+# a home folder may want bin instead.
+set(BRICKLORE_INSTALL_GAMESDIR games CACHE STRING
+    "Where the bricklore launcher goes, relative to the prefix")
 set(PACKAGING_DIR ${PROJECT_SOURCE_DIR}/packaging)
 set(STAGE_DIR ${CMAKE_BINARY_DIR}/install-files)
 set(SCREENSHOT_URL "${BRICKLORE_WEB_URL}/screenshots/login.png")
 
 set(FULL_BINDIR ${CMAKE_INSTALL_FULL_BINDIR})
+set(FULL_GAMESDIR ${CMAKE_INSTALL_PREFIX}/${BRICKLORE_INSTALL_GAMESDIR})
 set(FULL_DATADIR ${CMAKE_INSTALL_FULL_DATADIR})
 set(FULL_LIBEXECDIR ${CMAKE_INSTALL_FULL_LIBEXECDIR})
 
 # The launcher finds the data and the game from where it lies, so the tree
 # works under any prefix and inside a DESTDIR.
-file(RELATIVE_PATH LAUNCHER_DATA_REL ${CMAKE_INSTALL_FULL_BINDIR}
-     ${CMAKE_INSTALL_FULL_DATADIR}/bricklore)
-file(RELATIVE_PATH LAUNCHER_GAME_REL ${CMAKE_INSTALL_FULL_BINDIR}
+file(RELATIVE_PATH LAUNCHER_DATA_REL ${FULL_GAMESDIR} ${CMAKE_INSTALL_FULL_DATADIR}/bricklore)
+file(RELATIVE_PATH LAUNCHER_GAME_REL ${FULL_GAMESDIR}
      ${CMAKE_INSTALL_FULL_LIBEXECDIR}/bricklore/bricklore)
 
 # /etc for a /usr prefix, <prefix>/etc otherwise (GNUInstallDirs' rule).
@@ -54,8 +59,8 @@ endif()
 
 # ---- files made from templates -------------------------------------------
 configure_file(${PACKAGING_DIR}/bricklore.in ${STAGE_DIR}/bricklore @ONLY)
-configure_file(${PACKAGING_DIR}/${BRICKLORE_APP_ID}.desktop
-               ${STAGE_DIR}/${BRICKLORE_APP_ID}.desktop COPYONLY)
+configure_file(${PACKAGING_DIR}/${BRICKLORE_APP_ID}.desktop.in
+               ${STAGE_DIR}/${BRICKLORE_APP_ID}.desktop @ONLY)
 configure_file(${PACKAGING_DIR}/${BRICKLORE_APP_ID}.metainfo.xml
                ${STAGE_DIR}/${BRICKLORE_APP_ID}.metainfo.xml @ONLY)
 configure_file(${PACKAGING_DIR}/server/bricklore-server.service.in
@@ -102,12 +107,8 @@ if(TARGET bricklore)
   install(TARGETS bricklore RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/bricklore
           COMPONENT client)
 endif()
-install(PROGRAMS ${STAGE_DIR}/bricklore DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
-foreach(tool bricklore-data bricklore-resim)
-  if(TARGET ${tool})
-    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT client)
-  endif()
-endforeach()
+install(PROGRAMS ${STAGE_DIR}/bricklore DESTINATION ${BRICKLORE_INSTALL_GAMESDIR}
+        COMPONENT client)
 install(FILES ${STAGE_DIR}/${BRICKLORE_APP_ID}.desktop
         DESTINATION ${CMAKE_INSTALL_DATADIR}/applications COMPONENT client)
 install(FILES ${STAGE_DIR}/${BRICKLORE_APP_ID}.metainfo.xml
@@ -116,8 +117,6 @@ install(DIRECTORY ${STAGE_DIR}/icons/ DESTINATION ${CMAKE_INSTALL_DATADIR}/icons
         COMPONENT client)
 install(FILES ${STAGE_DIR}/man/bricklore.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6
         COMPONENT client)
-install(FILES ${STAGE_DIR}/man/bricklore-data.1.gz ${STAGE_DIR}/man/bricklore-resim.1.gz
-        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT client)
 
 # ---- common: the shared read-only data -------------------------------------
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/data/gameElements ${PROJECT_SOURCE_DIR}/data/graphics
@@ -138,6 +137,13 @@ if(TARGET bricklore-server)
   install(TARGETS bricklore-server RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
           COMPONENT server)
 endif()
+foreach(tool bricklore-data bricklore-resim)
+  if(TARGET ${tool})
+    install(TARGETS ${tool} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT server)
+  endif()
+endforeach()
+install(FILES ${STAGE_DIR}/man/bricklore-data.1.gz ${STAGE_DIR}/man/bricklore-resim.1.gz
+        DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT server)
 install(FILES ${STAGE_DIR}/bricklore-server.service DESTINATION ${SYSTEMD_UNITDIR}
         COMPONENT server)
 install(FILES ${STAGE_DIR}/server.conf DESTINATION ${SERVER_CONFDIR_DEST} COMPONENT server)
@@ -146,6 +152,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/config/settings/sharedServerSecret.ini
         DESTINATION ${SERVER_CONFDIR_DEST} COMPONENT server
         PERMISSIONS OWNER_READ OWNER_WRITE)
 install(FILES ${STAGE_DIR}/man/bricklore-server.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8
+        COMPONENT server)
+# The secret is owner-only on purpose (see postinst); lintian is told so.
+install(FILES ${PACKAGING_DIR}/debian/server/lintian-overrides
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME bricklore-server
         COMPONENT server)
 
 # ---- documentation, one folder per package ---------------------------------

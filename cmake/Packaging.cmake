@@ -26,34 +26,38 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(common_dep "bricklore-common (= ${PROJECT_VERSION})")
 
 set(CPACK_DEBIAN_CLIENT_PACKAGE_NAME bricklore)
-set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "${common_dep}")
+# SDL opens the GL library at run time, so no library link names it.
+set(CPACK_DEBIAN_CLIENT_PACKAGE_DEPENDS "${common_dep}, libgl1")
 set(CPACK_COMPONENT_CLIENT_DESCRIPTION
 "online turn-based house-defence and burglary game
- Bricklore is an online, turn-based game: every player owns a house on a
- tile grid (walls, doors, traps, wiring, pets, the family and a vault),
- edits it, proves by a test robbery that the vault can be reached, robs the
- houses of other players one tile per move and watches the tapes of every
- robbery of the own house, with generated music.
- .
- This package holds the game, its launcher and the data tools.")
+Bricklore is an online, turn-based game: every player owns a house on a
+tile grid (walls, doors, traps, wiring, pets, the family and a vault),
+edits it, proves by a test robbery that the vault can be reached, robs the
+houses of other players one tile per move and watches the tapes of every
+robbery of the own house, with generated music.
+
+This package holds the game and its launcher.")
 
 set(CPACK_DEBIAN_COMMON_PACKAGE_NAME bricklore-common)
 set(CPACK_DEBIAN_COMMON_PACKAGE_ARCHITECTURE all)
 set(CPACK_DEBIAN_COMMON_PACKAGE_SHLIBDEPS OFF)
 set(CPACK_COMPONENT_COMMON_DESCRIPTION
 "game data of Bricklore
- The pictures, house objects, tools, paintings, transition rules, language
- texts and shipped settings that the Bricklore game and its server share.")
+The pictures, house objects, tools, paintings, transition rules, language
+texts and shipped settings that the Bricklore game and its server share.")
 
 set(CPACK_DEBIAN_SERVER_PACKAGE_NAME bricklore-server)
 set(CPACK_DEBIAN_SERVER_PACKAGE_DEPENDS "${common_dep}, adduser")
-set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION games)
+set(CPACK_DEBIAN_SERVER_PACKAGE_SECTION net)
 set(CPACK_COMPONENT_SERVER_DESCRIPTION
 "game server and reflector for Bricklore
- The HTTP server that the Bricklore game talks to: accounts, houses,
- robberies, auctions and their replays, in one SQLite database.  It runs as
- a systemd service under its own user, with its state in
- /var/lib/bricklore-server.")
+The HTTP server that the Bricklore game talks to: accounts, houses,
+robberies, auctions and their replays, in one SQLite database.  It runs as
+a systemd service under its own user, with its state in
+/var/lib/bricklore-server.
+
+The package also holds the operator's data tools: bricklore-data signs and
+checks the game data, bricklore-resim replays a reported robbery.")
 # dpkg wants the control member named exactly "conffiles".
 set(server_control ${CMAKE_BINARY_DIR}/install-files/server-control)
 file(WRITE ${server_control}/conffiles

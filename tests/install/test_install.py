@@ -22,6 +22,7 @@ BUILD = os.environ.get("BRICKLORE_BUILD_DIR", os.path.join(SOURCE, "build", "pla
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 PREFIX = os.environ.get("BRICKLORE_PREFIX", "/usr/local")
 VERSION = os.environ.get("BRICKLORE_VERSION", "")
+GAMESDIR = os.environ.get("BRICKLORE_GAMESDIR", "games")
 SHOTS = os.environ.get("BRICKLORE_SHOTS", tempfile.gettempdir())
 APP_ID = "org.bricklore.Bricklore"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
@@ -105,11 +106,14 @@ class InstalledTree(unittest.TestCase):
     def p(self, *parts):
         return os.path.join(self.prefix, *parts)
 
+    def program(self, name):
+        return self.p(GAMESDIR if name == "bricklore" else "bin", name)
+
     # ---- the tree ---------------------------------------------------------
 
     def test_layout_and_modes(self):
         for name in PROGRAMS:
-            path = self.p("bin", name)
+            path = self.program(name)
             self.assertTrue(os.path.isfile(path), path)
             self.assertEqual(mode(path), 0o755, path)
         self.assertEqual(mode(self.p("libexec", "bricklore", "bricklore")), 0o755)
@@ -179,7 +183,7 @@ class InstalledTree(unittest.TestCase):
             text = f.read()
         self.assertIn("Categories=Game;StrategyGame;", text)
         self.assertIn("Icon=" + APP_ID + "\n", text)
-        self.assertIn("Exec=bricklore\n", text)
+        self.assertIn("Exec=%s/%s/bricklore\n" % (PREFIX, GAMESDIR), text)
 
     @unittest.skipUnless(shutil.which("appstreamcli"), "appstream missing")
     def test_metainfo_validates(self):
@@ -236,7 +240,7 @@ class InstalledTree(unittest.TestCase):
         empty = os.path.join(self.tmp, "empty")
         os.makedirs(empty, exist_ok=True)
         for name in PROGRAMS:
-            program = self.p("bin", name)
+            program = self.program(name)
             with self.subTest(program=name):
                 run = lambda *args: subprocess.run(  # noqa: E731
                     [program] + list(args), cwd=empty, env=quiet_env(HOME=empty),
@@ -274,7 +278,7 @@ class InstalledTree(unittest.TestCase):
         return tree + PREFIX
 
     def launch(self, prefix, data_home, umask=0o022):
-        result = subprocess.run([os.path.join(prefix, "bin", "bricklore")],
+        result = subprocess.run([os.path.join(prefix, GAMESDIR, "bricklore")],
                                 env=quiet_env(XDG_DATA_HOME=data_home),
                                 preexec_fn=lambda: os.umask(umask),
                                 capture_output=True, text=True, timeout=60)
@@ -360,7 +364,7 @@ class InstalledTree(unittest.TestCase):
     def test_launcher_without_a_home(self):
         env = quiet_env()
         env.pop("HOME", None)
-        result = subprocess.run([self.p("bin", "bricklore")], env=env, capture_output=True,
+        result = subprocess.run([self.program("bricklore")], env=env, capture_output=True,
                                 text=True, timeout=30)
         self.assertEqual(result.returncode, 1)
         self.assertIn("XDG_DATA_HOME", result.stderr)
@@ -376,7 +380,7 @@ class InstalledTree(unittest.TestCase):
             env["XDG_DATA_HOME"] = data_home
             folder = os.path.join(data_home, "bricklore")
             for run in (1, 2):
-                game = subprocess.Popen([self.p("bin", "bricklore")], env=env,
+                game = subprocess.Popen([self.program("bricklore")], env=env,
                                         stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
                 try:
                     window = self.wait_for_window(display, game)
