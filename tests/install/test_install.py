@@ -239,11 +239,17 @@ class InstalledTree(unittest.TestCase):
     def test_every_program_answers_help_and_version(self):
         empty = os.path.join(self.tmp, "empty")
         os.makedirs(empty, exist_ok=True)
-        for name in PROGRAMS:
-            program = self.program(name)
-            with self.subTest(program=name):
+        # The launcher and the game it starts both answer, and so do the
+        # game started directly and the server told of a missing
+        # configuration: nothing is read before the options.
+        cases = [(name, self.program(name), []) for name in PROGRAMS]
+        cases.append(("bricklore", self.p("libexec", "bricklore", "bricklore"), []))
+        cases.append(("bricklore-server", self.program("bricklore-server"),
+                      ["--config", os.path.join(empty, "missing.conf")]))
+        for name, program, lead in cases:
+            with self.subTest(program=program, lead=lead):
                 run = lambda *args: subprocess.run(  # noqa: E731
-                    [program] + list(args), cwd=empty, env=quiet_env(HOME=empty),
+                    [program] + lead + list(args), cwd=empty, env=quiet_env(HOME=empty),
                     capture_output=True, text=True, timeout=30)
                 result = run("--help")
                 self.assertEqual(result.returncode, 0, result.stderr)
@@ -258,11 +264,6 @@ class InstalledTree(unittest.TestCase):
                 self.assertIn("usage: " + name, result.stderr)
                 # Nothing was made or read: the folder is still empty.
                 self.assertEqual(os.listdir(empty), [])
-        # The game itself, started directly, answers the same way.
-        game = self.p("libexec", "bricklore", "bricklore")
-        result = subprocess.run([game, "--version"], cwd=empty, env=quiet_env(),
-                                capture_output=True, text=True, timeout=30)
-        self.assertEqual((result.returncode, result.stdout), (0, "bricklore %s\n" % VERSION))
 
     # ---- the launcher's game folder ----------------------------------------
 
