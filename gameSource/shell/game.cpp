@@ -6,7 +6,10 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/CheckoutHousePage.h"
+#include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PickerGridPage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
@@ -66,8 +69,9 @@ bool settingExists(const char *inName) {
 
 void buildPageTable() {
     pageTable.clear();
-    // The login page leads to the house check-out, and the final message
-    // page is never left; rows join here as their pages are built.
+    // The final message page is never left; rows join here as their pages
+    // are built.
+    addHousePageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -272,6 +276,9 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
+    checkoutHousePage = new CheckoutHousePage();
+    objectPickerGridPage = new PickerGridPage(false);
+    toolPickerGridPage = new PickerGridPage(true);
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -295,6 +302,13 @@ void freeFrameDrawer() {
     loginPage = nullptr;
     delete finalMessagePage;
     finalMessagePage = nullptr;
+    delete checkoutHousePage;
+    checkoutHousePage = nullptr;
+    delete objectPickerGridPage;
+    objectPickerGridPage = nullptr;
+    delete toolPickerGridPage;
+    toolPickerGridPage = nullptr;
+    LiveHousePage::resetSharedState();
     pageTable.clear();
 
     freeHouseObjects();

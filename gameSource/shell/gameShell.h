@@ -12,6 +12,15 @@ extern LoginPage *loginPage;
 extern FinalMessagePage *finalMessagePage;
 extern GamePage *currentGamePage;
 
+// The player's own house: check-out, editing, pickers, check-in, stale.
+class CheckoutHousePage;
+class PickerGridPage;
+extern CheckoutHousePage *checkoutHousePage;
+extern PickerGridPage *objectPickerGridPage;
+extern PickerGridPage *toolPickerGridPage;
+// Rows into, out of and between the house pages.
+void addHousePageRows();
+
 // The rules between pages; each page module adds its rows when the shell
 // builds the page set.
 extern PageTable pageTable;
