@@ -5,12 +5,14 @@
 #include "elements/gameElements.h"
 #include "elements/galleryObjects.h"
 #include "elements/tools.h"
+#include "pages/LiveHousePage.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
 
 void ShopTest::SetUp() {
     ShellTest::SetUp();
+    LiveHousePage::resetSharedState();
     // The shipped pictures of buttons and frames, so sizes are the real ones.
     for (const char *name : {"buy.tga", "up.tga", "down.tga", "gridView.tga", "more.tga",
                              "frame.tga", "bidMarker.tga"}) {
@@ -38,6 +40,7 @@ void ShopTest::SetUp() {
 }
 
 void ShopTest::TearDown() {
+    LiveHousePage::resetSharedState();
     freeGalleryObjects();
     freeTools();
     setElementSignaturesChecked(true);
