@@ -6,8 +6,11 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/AuctionPage.h"
+#include "pages/BuyAuctionPage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/LiveHousePage.h"
+#include "pages/LoadBackpackPage.h"
 #include "pages/LoginPage.h"
 #include "pages/PickerGridPage.h"
 #include "shell/PageTable.h"
@@ -72,6 +75,7 @@ void buildPageTable() {
     // The final message page is never left; rows join here as their pages
     // are built.
     addHousePageRows();
+    addShopPageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -277,8 +281,11 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
     checkoutHousePage = new CheckoutHousePage();
+    loadBackpackPage = new LoadBackpackPage();
     objectPickerGridPage = new PickerGridPage(false);
     toolPickerGridPage = new PickerGridPage(true);
+    auctionPage = new AuctionPage();
+    buyAuctionPage = new BuyAuctionPage();
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -304,10 +311,16 @@ void freeFrameDrawer() {
     finalMessagePage = nullptr;
     delete checkoutHousePage;
     checkoutHousePage = nullptr;
+    delete loadBackpackPage;
+    loadBackpackPage = nullptr;
     delete objectPickerGridPage;
     objectPickerGridPage = nullptr;
     delete toolPickerGridPage;
     toolPickerGridPage = nullptr;
+    delete auctionPage;
+    auctionPage = nullptr;
+    delete buyAuctionPage;
+    buyAuctionPage = nullptr;
     LiveHousePage::resetSharedState();
     pageTable.clear();
 

@@ -21,6 +21,16 @@ extern PickerGridPage *toolPickerGridPage;
 // Rows into, out of and between the house pages.
 void addHousePageRows();
 
+// The shop: tools for the backpack, paintings at auction.
+class LoadBackpackPage;
+class AuctionPage;
+class BuyAuctionPage;
+extern LoadBackpackPage *loadBackpackPage;
+extern AuctionPage *auctionPage;
+extern BuyAuctionPage *buyAuctionPage;
+// Rows into, out of and between the shop pages.
+void addShopPageRows();
+
 // The rules between pages; each page module adds its rows when the shell
 // builds the page set.
 extern PageTable pageTable;
