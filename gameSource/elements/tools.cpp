@@ -118,8 +118,8 @@ const toolRecord *findTool(int inToolID) {
     return tools.getElement(idToIndexMap[inToolID]);
 }
 
-const toolRecord emptyTool = {-1, const_cast<char *>(""), const_cast<char *>(""),
-                              const_cast<char *>(""), nullptr, 1};
+const toolRecord emptyTool = {
+    -1, const_cast<char *>(""), const_cast<char *>(""), const_cast<char *>(""), nullptr, 1};
 
 const toolRecord &toolOrEmpty(int inToolID) {
     const toolRecord *record = findTool(inToolID);

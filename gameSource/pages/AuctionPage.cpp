@@ -267,11 +267,9 @@ void AuctionPage::draw(doublePair, double) {
             if (remaining > 0) {
                 snprintf(text, sizeof(text), "%ld:%02ld", remaining / 60, remaining % 60);
                 mainFont->drawString(text, at, alignLeft);
-                mainFont->drawString(translate("auctionTimeString"), {at.x - 2, at.y},
-                                     alignRight);
+                mainFont->drawString(translate("auctionTimeString"), {at.x - 2, at.y}, alignRight);
             } else {
-                mainFont->drawString(translate("auctionPricesStale"), {at.x - 2, at.y},
-                                     alignRight);
+                mainFont->drawString(translate("auctionPricesStale"), {at.x - 2, at.y}, alignRight);
             }
         }
     }

@@ -126,8 +126,7 @@ void BackpackLoader::setLootValue(int inLootValue) {
 }
 
 void BackpackLoader::setVaultContents(const char *inContents) {
-    inventorySlotsFromString(inContents != nullptr ? inContents : "#", mVaultSlots,
-                             numVaultSlots);
+    inventorySlotsFromString(inContents != nullptr ? inContents : "#", mVaultSlots, numVaultSlots);
     mChangeHappened = false;
     checkSellModeStatus();
 }
@@ -257,11 +256,10 @@ void BackpackLoader::checkUndoStatus() {
         mUndoTip = formatText(translate("backpackMultipleSellUndoTip"),
                               {-top->quantity, getToolDescriptionPlural(top->objectID)});
     } else if (top->quantity == -1) {
-        mUndoTip = formatText(translate("backpackSellUndoTip"),
-                              {getToolDescription(top->objectID)});
-    } else {
         mUndoTip =
-            formatText(translate("backpackUndoTip"), {getToolDescription(top->objectID)});
+            formatText(translate("backpackSellUndoTip"), {getToolDescription(top->objectID)});
+    } else {
+        mUndoTip = formatText(translate("backpackUndoTip"), {getToolDescription(top->objectID)});
     }
     mUndoButton.setMouseOverTip(mUndoTip);
 }

@@ -11,12 +11,12 @@
 #include <functional>
 
 #include "elements/inventory.h"
+#include "ostrakit/util/SimpleVector.h"
 #include "shell/PageComponent.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/HouseObjectPicker.h"
 #include "widgets/InventorySlotButton.h"
-#include "ostrakit/util/SimpleVector.h"
 
 // One undoable step.
 struct PurchaseHistoryRecord {

@@ -69,8 +69,8 @@ void BuyAuctionPage::makeActive(char inFresh) {
         clearWebRequestSerial(mWebRequest);
     }
     char *ticket = getTicketHash();
-    char *body = autoSprintf("action=buy_auction&user_id=%d&%s&object_id=%d", userID, ticket,
-                             mObjectID);
+    char *body =
+        autoSprintf("action=buy_auction&user_id=%d&%s&object_id=%d", userID, ticket, mObjectID);
     delete[] ticket;
     mWebRequest = startWebRequestSerial("POST", serverURL, body);
     delete[] body;

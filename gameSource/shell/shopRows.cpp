@@ -33,16 +33,19 @@ void addShopPageRows() {
     auctionSlot = auctionPage;
     buyAuctionSlot = buyAuctionPage;
 
-    addRow(&backpackSlot, [] { return (bool)loadBackpackPage->showGridToolPicker(); },
-           &toolGridSlot, [] {
-               toolPickerGridPage->setLootValue(loadBackpackPage->getLootValue());
-               toolPickerGridPage->pullFromPicker(loadBackpackPage->getToolPicker());
-           });
+    addRow(
+        &backpackSlot, [] { return (bool)loadBackpackPage->showGridToolPicker(); }, &toolGridSlot,
+        [] {
+            toolPickerGridPage->setLootValue(loadBackpackPage->getLootValue());
+            toolPickerGridPage->pullFromPicker(loadBackpackPage->getToolPicker());
+        });
 
-    addRow(&toolGridSlot, [] { return (bool)toolPickerGridPage->getDone(); }, &backpackSlot, [] {
-        int selected = toolPickerGridPage->getSelectedObject();
-        if (selected != -1) {
-            loadBackpackPage->getToolPicker()->setSelectedObject(selected);
-        }
-    });
+    addRow(
+        &toolGridSlot, [] { return (bool)toolPickerGridPage->getDone(); }, &backpackSlot,
+        [] {
+            int selected = toolPickerGridPage->getSelectedObject();
+            if (selected != -1) {
+                loadBackpackPage->getToolPicker()->setSelectedObject(selected);
+            }
+        });
 }

@@ -57,7 +57,8 @@ class AuctionPageTest : public ShopTest {
     }
     std::vector<int> shown() {
         std::vector<int> ids;
-        for (int i = 0; i < AuctionPage::numSlots; i++) ids.push_back(mPage->getSlot(i)->getObject());
+        for (int i = 0; i < AuctionPage::numSlots; i++)
+            ids.push_back(mPage->getSlot(i)->getObject());
         return ids;
     }
 

@@ -20,10 +20,10 @@ TEST(AuctionLotList, ReadsCountdownAndLotsAndSkipsBadOnes) {
         {"300 3#500 7#420 OK", true, 300, {{3, 500}, {7, 420}}},
         {"  45\n1#1000\r\n2#900\tOK\n", true, 45, {{1, 1000}, {2, 900}}},
         {"600 OK", true, 600, {}},
-        {"600 1#2#3 4#50 OK", false, 600, {{4, 50}}},   // three parts: skipped
-        {"600 junk 4#50 OK", false, 600, {{4, 50}}},    // one part
-        {"600 x#y OK", true, 600, {{0, 0}}},            // unreadable numbers are 0
-        {"600 4#50 NOPE", false, 600, {{4, 50}}},       // no final OK
+        {"600 1#2#3 4#50 OK", false, 600, {{4, 50}}},  // three parts: skipped
+        {"600 junk 4#50 OK", false, 600, {{4, 50}}},   // one part
+        {"600 x#y OK", true, 600, {{0, 0}}},           // unreadable numbers are 0
+        {"600 4#50 NOPE", false, 600, {{4, 50}}},      // no final OK
         {"OK", false, -1, {}},
         {"", false, -1, {}},
         {"0 4#50 OK", true, 0, {{4, 50}}},
@@ -141,11 +141,9 @@ TEST_F(BuyAuctionTest, RefusalsAndBadAnswersChangeNothing) {
         const char *answer;
         const char *status;
     } cases[] = {
-        {"DENIED", "auctionBuyFailed"},      // sold to someone else, or too poor
-        {"700 DENIED", "auctionBuyFailed"},
-        {"OK", "err_badServerResponse"},
-        {"700 300 OK", "err_badServerResponse"},
-        {"700 NOPE", "err_badServerResponse"},
+        {"DENIED", "auctionBuyFailed"},  // sold to someone else, or too poor
+        {"700 DENIED", "auctionBuyFailed"},      {"OK", "err_badServerResponse"},
+        {"700 300 OK", "err_badServerResponse"}, {"700 NOPE", "err_badServerResponse"},
         {"", "err_badServerResponse"},
     };
     for (const Case &c : cases) {

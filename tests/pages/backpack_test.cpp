@@ -19,8 +19,8 @@ const int saw = 300, crowbar = 301, plank = 302, meat = 303, cutters = 304, dart
 
 // Sell-back prices are half, rounded down: 50, 40, 20, 15, 30, 60, 12.
 const char *priceList = "k:300@100#301@80#302@40#303@30#304@60#305@120#306@25:sig";
-std::map<int, int> prices = {{saw, 100},  {crowbar, 80}, {plank, 40},    {meat, 30},
-                             {cutters, 60}, {dart, 120},  {explosive, 25}};
+std::map<int, int> prices = {{saw, 100},    {crowbar, 80}, {plank, 40},    {meat, 30},
+                             {cutters, 60}, {dart, 120},   {explosive, 25}};
 
 // The server's own check of a check-in: every tool adds up and the money is
 // the old money less purchases plus half-price sales.
@@ -206,8 +206,7 @@ TEST_F(BackpackTest, SellingOneAndHalfFromBothAreas) {
     clickVault(0);  // half of 5 saws: 2
     EXPECT_EQ(vault(), "300:3#302:1");
     EXPECT_EQ(money(), 60 + 100);
-    EXPECT_EQ(mLoader->getUndoTip(),
-              std::string("Undo: sold 2 ") + getToolDescriptionPlural(saw));
+    EXPECT_EQ(mLoader->getUndoTip(), std::string("Undo: sold 2 ") + getToolDescriptionPlural(saw));
     clickVault(1);  // half of 1 plank still sells 1
     EXPECT_EQ(vault(), "300:3");
     EXPECT_EQ(mLoader->getVaultSlot(1)->getObject(), -1);
@@ -303,13 +302,13 @@ TEST_F(BackpackTest, SellAllThenOneUndoRestoresEverythingExactly) {
 
 TEST_F(BackpackTest, GroupedUndoAcrossModesGoesBackStepByStep) {
     visit(500, "#", "302:2#303:1");
-    buy(saw);                                 // +saw   money 400
+    buy(saw);  // +saw   money 400
     clickButton(mLoader->getSellModeButton());
-    clickPack(0);                             // -plank money 420
-    clickButton(mLoader->getSellAllButton()); // group: saw, meat, plank
+    clickPack(0);                              // -plank money 420
+    clickButton(mLoader->getSellAllButton());  // group: saw, meat, plank
     EXPECT_EQ(money(), 420 + 50 + 15 + 20);
     clickButton(mLoader->getBuyModeButton());
-    buy(dart);                                // +dart money 385
+    buy(dart);  // +dart money 385
     EXPECT_EQ(money(), 385);
     expectServerAgrees();
 
@@ -317,10 +316,10 @@ TEST_F(BackpackTest, GroupedUndoAcrossModesGoesBackStepByStep) {
         int money;
         std::string pack, purchases, sales;
     } steps[] = {
-        {505, "#", "300:1", "302:2#300:1#303:1"},            // the dart
-        {420, "302:1#303:1#300:1", "300:1", "302:1"},         // the sell-all group
-        {400, "302:2#303:1#300:1", "300:1", "#"},             // the single plank
-        {500, "302:2#303:1", "#", "#"},                       // the saw
+        {505, "#", "300:1", "302:2#300:1#303:1"},      // the dart
+        {420, "302:1#303:1#300:1", "300:1", "302:1"},  // the sell-all group
+        {400, "302:2#303:1#300:1", "300:1", "#"},      // the single plank
+        {500, "302:2#303:1", "#", "#"},                // the saw
     };
     for (const Step &s : steps) {
         ASSERT_TRUE(visible(mLoader->getUndoButton()));

@@ -2,11 +2,11 @@
 
 #include <unistd.h>
 
-#include "elements/gameElements.h"
 #include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
 #include "elements/tools.h"
-#include "pages/LiveHousePage.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
 

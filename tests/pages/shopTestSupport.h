@@ -11,8 +11,8 @@
 
 #include "loopbackServer.h"
 
-#include "shellTestSupport.h"
 #include "shell/PageComponent.h"
+#include "shellTestSupport.h"
 
 // The shell fixture with the shipped tools and paintings loaded (their
 // pictures too) and the shop texts translated as the shipped language does
@@ -32,7 +32,8 @@ class TipRoot : public PageComponent {
 };
 
 // Press and release at a point of inRoot's frame.
-template <class T> void clickAt(T *inRoot, double inX, double inY) {
+template <class T>
+void clickAt(T *inRoot, double inX, double inY) {
     inRoot->base_pointerDown((float)inX, (float)inY);
     inRoot->base_pointerUp((float)inX, (float)inY);
 }
@@ -46,7 +47,9 @@ class FakeShopServer {
     void answer(const std::string &inAction, const std::string &inBody);
     void answerWith(const std::string &inAction,
                     std::function<std::string(std::map<std::string, std::string>)> inAnswer);
-    std::string url() { return "http://127.0.0.1:" + std::to_string(mServer.port()) + "/server.php"; }
+    std::string url() {
+        return "http://127.0.0.1:" + std::to_string(mServer.port()) + "/server.php";
+    }
     // Form fields of each request so far, in arrival order ("action" too).
     std::vector<std::map<std::string, std::string>> requests();
     std::vector<std::string> actions();
@@ -54,8 +57,7 @@ class FakeShopServer {
   private:
     LoopbackServer mServer;
     std::mutex mLock;
-    std::map<std::string, std::function<std::string(std::map<std::string, std::string>)>>
-        mAnswers;
+    std::map<std::string, std::function<std::string(std::map<std::string, std::string>)>> mAnswers;
     std::vector<std::map<std::string, std::string>> mRequests;
 };
 
@@ -68,7 +70,8 @@ void usleepShort();
 
 // Steps inPage until inDone holds (or about ten seconds pass); true when
 // it held.
-template <class T> bool stepUntil(T *inPage, std::function<bool()> inDone) {
+template <class T>
+bool stepUntil(T *inPage, std::function<bool()> inDone) {
     for (int i = 0; i < 20000 && !inDone(); i++) {
         inPage->base_step();
         usleepShort();
