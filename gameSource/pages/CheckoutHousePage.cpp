@@ -22,23 +22,11 @@ const int checkoutTokens = 16;
 }  // namespace
 
 CheckoutHousePage::CheckoutHousePage()
-    : mWebRequest(-1),
-      mWifeName(nullptr),
-      mSonName(nullptr),
-      mDaughterName(nullptr),
-      mPaymentCount(0),
-      mYouPaidTotal(0),
-      mWifePaidTotal(0),
-      mNumberOfTapes(0),
-      mHouseMap(nullptr),
-      mVaultContents(nullptr),
-      mBackpackContents(nullptr),
-      mGalleryContents(nullptr),
-      mPriceList(nullptr),
-      mLootValue(0),
-      mMustSelfTest(false),
-      mMusicSeed(0),
-      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
+    : mWebRequest(-1), mWifeName(nullptr), mSonName(nullptr), mDaughterName(nullptr),
+      mPaymentCount(0), mYouPaidTotal(0), mWifePaidTotal(0), mNumberOfTapes(0),
+      mHouseMap(nullptr), mVaultContents(nullptr), mBackpackContents(nullptr),
+      mGalleryContents(nullptr), mPriceList(nullptr), mLootValue(0), mMustSelfTest(false),
+      mMusicSeed(0), mMenuButton(mainFont, 4, -4, translate("returnMenu")),
       mReturnToMenu(false) {
     addComponent(&mMenuButton);
     mMenuButton.addActionListener(this);
@@ -52,10 +40,11 @@ CheckoutHousePage::~CheckoutHousePage() {
 }
 
 void CheckoutHousePage::freeStrings() {
-    char **strings[] = {&mWifeName,      &mSonName,          &mDaughterName,    &mHouseMap,
-                        &mVaultContents, &mBackpackContents, &mGalleryContents, &mPriceList};
+    char **strings[] = {&mWifeName,      &mSonName,          &mDaughterName,
+                        &mHouseMap,      &mVaultContents,    &mBackpackContents,
+                        &mGalleryContents, &mPriceList};
     for (char **s : strings) {
-        delete[] * s;
+        delete[] *s;
         *s = nullptr;
     }
 }

@@ -27,11 +27,8 @@ int LiveHousePage::sWebRequest = -1;
 SimpleVector<char *> LiveHousePage::sPendingTestRequests;
 
 LiveHousePage::LiveHousePage()
-    : mLastActionTime(nowSeconds()),
-      mCheckoutStale(false),
-      mOutOfTime(false),
-      mStartTestFailed(false),
-      mCurrentRequestForStartTest(false) {
+    : mLastActionTime(nowSeconds()), mCheckoutStale(false), mOutOfTime(false),
+      mStartTestFailed(false), mCurrentRequestForStartTest(false) {
     if (sLastPingTime == 0) {
         sLastPingTime = nowSeconds();
     }
@@ -45,7 +42,7 @@ void LiveHousePage::resetSharedState() {
         sWebRequest = -1;
     }
     for (int i = 0; i < sPendingTestRequests.size(); i++) {
-        delete[] * sPendingTestRequests.getElement(i);
+        delete[] *sPendingTestRequests.getElement(i);
     }
     sPendingTestRequests.deleteAll();
     sLastPingTime = 0;

@@ -30,6 +30,5 @@ void addHousePageRows() {
     checkoutSlot = checkoutHousePage;
 
     // The login has filled the login state.
-    addRow(
-        &loginSlot, [] { return (bool)loginPage->getLoginDone(); }, &checkoutSlot);
+    addRow(&loginSlot, [] { return (bool)loginPage->getLoginDone(); }, &checkoutSlot);
 }

@@ -6,12 +6,12 @@
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
 #include "elements/tools.h"
-#include "ostrakit/game/Font.h"
-#include "ostrakit/util/stringUtils.h"
 #include "pages/LiveHousePage.h"
+#include "ostrakit/game/Font.h"
+#include "shell/shellState.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
-#include "shell/shellState.h"
+#include "ostrakit/util/stringUtils.h"
 
 namespace {
 
@@ -80,8 +80,7 @@ HouseFakeServer::~HouseFakeServer() {
     mServer.reset();
 }
 
-void HouseFakeServer::answer(const std::string &inAction,
-                             const std::vector<std::string> &inBodies) {
+void HouseFakeServer::answer(const std::string &inAction, const std::vector<std::string> &inBodies) {
     std::lock_guard<std::mutex> hold(mLock);
     mAnswers[inAction] = std::deque<std::string>(inBodies.begin(), inBodies.end());
 }
@@ -183,8 +182,8 @@ void HouseElementsTest::TearDown() {
 
 std::string checkoutAnswer(const std::string &inMap, const std::string &inVault,
                            const std::string &inBackpack, const std::string &inGallery,
-                           const std::string &inPrices, int inMoney, int inMustSelfTest, int inSeed,
-                           const std::string &inWife, const std::string &inSon,
+                           const std::string &inPrices, int inMoney, int inMustSelfTest,
+                           int inSeed, const std::string &inWife, const std::string &inSon,
                            const std::string &inDaughter, int inPayments, int inYouPaid,
                            int inWifePaid, int inTapes) {
     return inMap + " " + inVault + " " + inBackpack + " " + inGallery + " " + inPrices + " " +

@@ -50,8 +50,7 @@ class HouseRowsTest : public HousePageTest {
         initFrameDrawer(640, 480, 60, "", false);
     }
     // Frames until inDone() holds; false when it never did.
-    template <class F>
-    bool runUntil(F inDone, int inMaxFrames = 6000) {
+    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
         for (int i = 0; i < inMaxFrames && !inDone(); i++) {
             drawFrame(true);
             usleep(300);
