@@ -35,6 +35,34 @@ std::string fieldOf(const std::string &inFields, const std::string &inName) {
     return "";
 }
 
+std::string decodedFieldOf(const std::string &inFields, const std::string &inName) {
+    std::string raw = fieldOf(inFields, inName), text;
+    for (size_t i = 0; i < raw.size(); i++) {
+        if (raw[i] == '+') {
+            text += ' ';
+        } else if (raw[i] == '%' && i + 2 < raw.size()) {
+            text += (char)strtol(raw.substr(i + 1, 2).c_str(), nullptr, 16);
+            i += 2;
+        } else {
+            text += raw[i];
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> fieldNames(const std::string &inFields) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < inFields.size()) {
+        size_t end = inFields.find('&', at);
+        if (end == std::string::npos) end = inFields.size();
+        std::string part = inFields.substr(at, end - at);
+        names.push_back(part.substr(0, part.find('=')));
+        at = end + 1;
+    }
+    return names;
+}
+
 HouseFakeServer::HouseFakeServer() : mServer(new LoopbackServer()) {
     mServer->setResponder([this](int, const std::string &inRequest) {
         RecordedRequest record;
@@ -139,6 +167,11 @@ void linkGameData() {
         if (symlink(from.c_str(), folder) != 0) {
             ADD_FAILURE() << "cannot link " << from;
         }
+    }
+    // The elements are signed with the installation's key.
+    std::string key = std::string(BRICKLORE_RUN_DIR) + "/settings/signatureKey.ini";
+    if (symlink(key.c_str(), "settings/signatureKey.ini") != 0) {
+        ADD_FAILURE() << "cannot link " << key;
     }
     // The game's pictures beside the test fonts, which stay.
     std::string pictures = std::string(BRICKLORE_RUN_DIR) + "/graphics";

@@ -53,8 +53,12 @@ class HouseFakeServer {
     std::atomic<bool> mStopping{false};
 };
 
-// The value of a field of a query or form ("" when absent).
+// The value of a field of a query or form ("" when absent), as sent.
 std::string fieldOf(const std::string &inFields, const std::string &inName);
+// The same, percent-decoded ('+' as blank), as the server reads it.
+std::string decodedFieldOf(const std::string &inFields, const std::string &inName);
+// The field names of a query or form, in order.
+std::vector<std::string> fieldNames(const std::string &inFields);
 
 class HousePageTest : public ShellTest {
   protected:
