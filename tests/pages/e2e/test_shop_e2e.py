@@ -6,6 +6,7 @@ money as the client showed; after the next check-out the painting hangs in
 the gallery.  Screenshots of every page land in the test's output folder."""
 
 import os
+import subprocess
 import sys
 import time
 import unittest
@@ -18,8 +19,10 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
 import brickserver  # noqa: E402
 import test_game_e2e as game_e2e  # noqa: E402
 
-WIDTH, HEIGHT = 800, 600
-# The view is 15 world units high, centred on (0, 0).
+# The game draws 640 x 480 pixels (scaled only by whole factors), so a
+# window of that size maps one world unit to 32 pixels: the view is 15
+# units high, centred on (0, 0).
+WIDTH, HEIGHT = 640, 480
 PIXELS_PER_UNIT = HEIGHT / 15.0
 
 
@@ -27,7 +30,16 @@ def pixel(x, y):
     return int(round(WIDTH / 2 + x * PIXELS_PER_UNIT)), int(round(HEIGHT / 2 - y * PIXELS_PER_UNIT))
 
 
-class ShopE2E(game_e2e.GameE2E):
+class ShopE2E(unittest.TestCase):
+    # The game runner's helpers, without its own test cases.
+    tearDown = game_e2e.GameE2E.tearDown
+    start_game = game_e2e.GameE2E.start_game
+    xdotool = game_e2e.GameE2E.xdotool
+    key = game_e2e.GameE2E.key
+    type = game_e2e.GameE2E.type
+    wait_for_log = game_e2e.GameE2E.wait_for_log
+    quit_game = game_e2e.GameE2E.quit_game
+
     @classmethod
     def setUpClass(cls):
         # The shipped elements on both sides, as the local server runs them.
@@ -39,10 +51,17 @@ class ShopE2E(game_e2e.GameE2E):
         cls.deployment.start()
         cls.display = game_e2e.Display()
 
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+        cls.deployment.cleanup()
+
     def setUp(self):
-        super().setUp()
+        self.folder = game_e2e.GameFolder(self.deployment)
+        self.game = None
         self.folder.write_setting("screenWidth", str(WIDTH))
         self.folder.write_setting("screenHeight", str(HEIGHT))
+        self.folder.write_setting("useLargestWindow", "0")
 
     def click(self, x, y, settle=0.4):
         px, py = pixel(x, y)
@@ -52,7 +71,13 @@ class ShopE2E(game_e2e.GameE2E):
         time.sleep(settle)
 
     def shot(self, name):
-        path = self.screenshot("shop_" + name)
+        """The game window alone, as a PNG in the output folder."""
+        geometry = self.xdotool("getwindowgeometry", self.window)
+        x, y = geometry.split("Position: ")[1].split(" ")[0].split(",")
+        path = os.path.join(game_e2e.SHOTS, "shop_%s.png" % name)
+        subprocess.run(["import", "-display", self.display.name, "-window", "root", "-crop",
+                        "%dx%d+%s+%s" % (WIDTH, HEIGHT, x, y), "+repage", path],
+                       check=True, timeout=30)
         self.shots.append(path)
         return path
 
