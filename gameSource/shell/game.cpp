@@ -8,11 +8,15 @@
 #include "shell/GamePage.h"
 #include "pages/AuctionPage.h"
 #include "pages/BuyAuctionPage.h"
+#include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
+#include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoadBackpackPage.h"
 #include "pages/LoginPage.h"
+#include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
@@ -281,11 +285,16 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
     checkoutHousePage = new CheckoutHousePage();
+    paymentReportPage = new PaymentReportPage();
+    editHousePage = new EditHousePage();
     loadBackpackPage = new LoadBackpackPage();
     objectPickerGridPage = new PickerGridPage(false);
     toolPickerGridPage = new PickerGridPage(true);
     auctionPage = new AuctionPage();
     buyAuctionPage = new BuyAuctionPage();
+    checkinHousePage = new CheckinHousePage();
+    staleHousePage = new StaleHousePage(false);
+    staleHouseDeadPage = new StaleHousePage(true);
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -311,6 +320,10 @@ void freeFrameDrawer() {
     finalMessagePage = nullptr;
     delete checkoutHousePage;
     checkoutHousePage = nullptr;
+    delete paymentReportPage;
+    paymentReportPage = nullptr;
+    delete editHousePage;
+    editHousePage = nullptr;
     delete loadBackpackPage;
     loadBackpackPage = nullptr;
     delete objectPickerGridPage;
@@ -321,6 +334,12 @@ void freeFrameDrawer() {
     auctionPage = nullptr;
     delete buyAuctionPage;
     buyAuctionPage = nullptr;
+    delete checkinHousePage;
+    checkinHousePage = nullptr;
+    delete staleHousePage;
+    staleHousePage = nullptr;
+    delete staleHouseDeadPage;
+    staleHouseDeadPage = nullptr;
     LiveHousePage::resetSharedState();
     pageTable.clear();
 

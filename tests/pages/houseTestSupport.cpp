@@ -231,3 +231,24 @@ std::string taken(char *inString) {
     delete[] inString;
     return result;
 }
+
+std::string newHouse(std::vector<std::pair<int, std::string>> inExtra) {
+    const int d = 13;
+    const int start = d * (d / 2);
+    const int vault = (d - 2) + (d / 2) * d;
+    std::vector<std::string> cells(d * d, "0");
+    for (int y = 0; y < d; y++) {
+        for (int x = 0; x < d; x++) {
+            if (x == 0 || y == 0 || x == d - 1 || y == d - 1) cells[x + y * d] = "1";
+        }
+    }
+    cells[start] = "0";
+    cells[vault] = "999";
+    cells[vault + d] = "20";
+    cells[vault - d] = "21";
+    cells[vault + d - 1] = "22";
+    for (auto &c : inExtra) cells[c.first] = c.second;
+    std::string text;
+    for (int i = 0; i < d * d; i++) text += (i ? "#" : "") + cells[i];
+    return text;
+}

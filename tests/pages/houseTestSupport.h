@@ -102,6 +102,10 @@ std::string checkoutAnswer(const std::string &inMap = "0#0#0", const std::string
 // working folder.
 void linkGameData();
 
+// The server's new house of side 13: outer walls, the door, the vault and
+// the family, plus inExtra cells (index, token).
+std::string newHouse(std::vector<std::pair<int, std::string>> inExtra = {});
+
 // Takes a getter's string (null as "(null)") and frees it.
 std::string taken(char *inString);
 
