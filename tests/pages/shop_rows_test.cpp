@@ -8,6 +8,8 @@
 #include "ostrakit/game/game.h"
 #include "pages/AuctionPage.h"
 #include "pages/BuyAuctionPage.h"
+#include "pages/CheckinHousePage.h"
+#include "pages/EditHousePage.h"
 #include "pages/LoadBackpackPage.h"
 #include "pages/PickerGridPage.h"
 #include "protocol/loginState.h"
@@ -29,12 +31,32 @@ class ShopRowsTest : public HousePageTest {
         mainFont = nullptr;
         mainFontFixed = nullptr;
         linkGameData();
+        delete[] serverURL;
+        serverURL = nullptr;
+        userID = -1;
+        mServer->answer("reflect", mServer->base() + "/server.php");
+        mServer->answer("check_user", "30 7 100 0 OK");
+        mServer->answer("check_hmac", "OK");
         mServer->answer("ping_house", "OK");
+        mDir->writeSetting("reflectorURL", mServer->base() + "/reflector.php");
+    }
+    void start() {
         initDrawString(640, 480);
         initFrameDrawer(640, 480, 60, "", false);
-        // Logged in already; the rows under test start later.
-        userID = 7;
-        serverSequenceNumber = 100;
+    }
+    // Logs in and checks out; true once the edit page is current.
+    bool reachEditPage(const std::string &inCheckout) {
+        mDir->writeSetting("email", "me@example.com");
+        mDir->writeSetting("downloadCode", "ABCD-EFGH");
+        mServer->answer("start_edit_house", inCheckout);
+        start();
+        return runUntil([] { return currentGamePage == (GamePage *)editHousePage; });
+    }
+    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
+        for (int i = 0; i < inMaxFrames && !inDone(); i++) {
+            frame();
+        }
+        return inDone();
     }
     void TearDown() override {
         if (initDone) {
@@ -47,9 +69,12 @@ class ShopRowsTest : public HousePageTest {
         currentGamePage = inPage;
         inPage->base_makeActive(true);
     }
+    // A click, then the frame in which the shell applies the rows.
     void click(double inX, double inY) {
+        pointerMove((float)inX, (float)inY);
         pointerDown((float)inX, (float)inY);
         pointerUp((float)inX, (float)inY);
+        frame();
     }
     void frame() {
         drawFrame(true);
@@ -60,6 +85,10 @@ class ShopRowsTest : public HousePageTest {
 }  // namespace
 
 TEST_F(ShopRowsTest, TheToolGridOpensFromTheBackpackAndHandsTheChoiceBack) {
+    start();
+    // Logged in already; the rows under test start later.
+    userID = 7;
+    serverSequenceNumber = 100;
     loadBackpackPage->setLootValue(350);
     loadBackpackPage->setVaultContents("#");
     loadBackpackPage->setBackpackContents("#");
@@ -91,4 +120,68 @@ TEST_F(ShopRowsTest, TheToolGridOpensFromTheBackpackAndHandsTheChoiceBack) {
     frame();
     ASSERT_EQ(currentGamePage, (GamePage *)loadBackpackPage);
     EXPECT_EQ(loadBackpackPage->getToolPicker()->getSelectedObject(), 302);
+}
+
+TEST_F(ShopRowsTest, EditToBackpackAndAuctionAndBackToTheCheckin) {
+    ASSERT_TRUE(reachEditPage(
+        checkoutAnswer(newHouse(), "301:2", "302:1", "5", "k:2@10#300@100#301@80#302@40:sig",
+                       2000)));
+    mServer->answer("list_auctions", "300 1#700 2#900 OK");
+    mServer->answer("buy_auction", "700 OK");
+    mServer->answer("end_edit_house", "OK");
+
+    // The backpack page gets the edit page's lists.
+    click(8, -3);
+    ASSERT_EQ(currentGamePage, (GamePage *)loadBackpackPage);
+    EXPECT_EQ(loadBackpackPage->getLootValue(), 2000);
+    EXPECT_EQ(taken(loadBackpackPage->getVaultContents()), "301:2");
+    EXPECT_EQ(taken(loadBackpackPage->getBackpackContents()), "302:1");
+    EXPECT_EQ(loadBackpackPage->getToolPicker()->getSelectedObject(), 300);
+    click(5, 5);   // buy a saw
+    click(-8, 2);  // a crowbar from the vault into the backpack
+    click(8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
+    EXPECT_EQ(editHousePage->getLootValue(), 1900);
+    EXPECT_EQ(taken(editHousePage->getBackpackContents()), "302:1#300:1#301:1");
+    EXPECT_EQ(taken(editHousePage->getVaultContents()), "301:1");
+    EXPECT_EQ(taken(editHousePage->getPurchaseList()), "300:1");
+    EXPECT_EQ(taken(editHousePage->getSellList()), "#");
+
+    // The auction gets the money after the tools; the purchase the gallery.
+    click(-8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)auctionPage);
+    ASSERT_TRUE(runUntil([] { return !auctionPage->isRequestOpen(); }));
+    frame();
+    EXPECT_EQ(auctionPage->getSlotPrice(1), 900);
+    click(-4.5, 5);
+    ASSERT_TRUE(auctionPage->getSlot(0)->getRingOn());
+    click(5, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)buyAuctionPage);
+    ASSERT_TRUE(runUntil([] { return !buyAuctionPage->isRequestOpen(); }));
+    EXPECT_EQ(buyAuctionPage->getLootValue(), 1200);
+    click(4, -4);
+    ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
+    EXPECT_EQ(taken(editHousePage->getGalleryContents()), "1#5");
+    EXPECT_EQ(editHousePage->getLootValue(), 1200);
+
+    // Coming back to the auction within the period asks for fresh prices
+    // only because a purchase was made.
+    click(-8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)auctionPage);
+    ASSERT_TRUE(runUntil([] { return !auctionPage->isRequestOpen(); }));
+    EXPECT_EQ(mServer->count("list_auctions"), 2);
+    click(8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
+
+    // Done with an unchanged map: the check-in carries the shop's lists.
+    click(8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)checkinHousePage);
+    ASSERT_TRUE(runUntil([this] { return mServer->count("end_edit_house") == 1; }));
+    std::string form = mServer->requests().back().fields;
+    EXPECT_EQ(decodedFieldOf(form, "backpack_contents"), "302:1#300:1#301:1");
+    EXPECT_EQ(decodedFieldOf(form, "vault_contents"), "301:1");
+    EXPECT_EQ(decodedFieldOf(form, "purchase_list"), "300:1");
+    EXPECT_EQ(decodedFieldOf(form, "sell_list"), "#");
+    EXPECT_EQ(decodedFieldOf(form, "gallery_contents"), "1#5");
+    EXPECT_EQ(decodedFieldOf(form, "died"), "2");
 }
