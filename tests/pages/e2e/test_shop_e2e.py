@@ -95,6 +95,8 @@ class ShopE2E(unittest.TestCase):
         self.shots = []
         email = "shopper@example.com"
         code = self.deployment.add_user(email)
+        # The scripted player signs with the game's ticket version.
+        brickserver.TICKET_VERSION = int(game_e2e.CLIENT_TICKET_VERSION)
         player = brickserver.Player(self.deployment, email, code)
         self.assertEqual(player.login(), "OK")
         user = player.user_id
@@ -110,8 +112,8 @@ class ShopE2E(unittest.TestCase):
 
         # The auction: the first lot is painting 1 at the start price.
         self.click(-8, -5)
-        self.wait_for_log("action=list_auctions")
-        self.wait_for_count("Web result = ", 1)
+        self.wait_for_log("[list_auctions]")
+        self.wait_for_log(" 1#1000 2#1000 ")
         time.sleep(1.0)
         self.shot("2_auction_page")
         self.click(-4.5, 5)
