@@ -33,6 +33,8 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -80,6 +82,7 @@ void buildPageTable() {
     // are built.
     addHousePageRows();
     addShopPageRows();
+    addRobPageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -160,10 +163,7 @@ char *getCustomRecordedGameData() {
 }
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
-    // Silence until there is music to play.
-    if (inBuffer != nullptr && inLengthToFillInBytes > 0) {
-        memset(inBuffer, 0, (size_t)inLengthToFillInBytes);
-    }
+    getMusicSamples(inBuffer, inLengthToFillInBytes);
 }
 
 // ---- Text before the game is initialised ----------------------------------
@@ -205,6 +205,11 @@ void drawString(const char *inString, char inForceCenter) {
 
 void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
                      const char *inCustomRecordedGameData, char inPlayingBack) {
+    initMusicPlayer();
+    lockAudio();
+    addMusicFilter(new ReverbSoundFilter(18249, 0.5, getMusicSampleRate()));
+    unlockAudio();
+
     gamePlayingBack = inPlayingBack;
     screenW = inWidth;
     screenH = inHeight;
@@ -292,7 +297,9 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     toolPickerGridPage = new PickerGridPage(true);
     auctionPage = new AuctionPage();
     buyAuctionPage = new BuyAuctionPage();
+    buildSelfHouseTestPage();
     checkinHousePage = new CheckinHousePage();
+    buildRobPages();
     staleHousePage = new StaleHousePage(false);
     staleHouseDeadPage = new StaleHousePage(true);
     buildPageTable();
@@ -300,6 +307,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 
+    setMusicLoudness(musicOff ? 0 : 1.0);
     setSoundPlaying(true);
     initDone = true;
     AppLog::info("Game shell ready, showing the login page");
@@ -334,8 +342,10 @@ void freeFrameDrawer() {
     auctionPage = nullptr;
     delete buyAuctionPage;
     buyAuctionPage = nullptr;
+    freeSelfHouseTestPage();
     delete checkinHousePage;
     checkinHousePage = nullptr;
+    freeRobPages();
     delete staleHousePage;
     staleHousePage = nullptr;
     delete staleHouseDeadPage;
@@ -361,6 +371,8 @@ void freeFrameDrawer() {
     initDone = false;
     wasPaused = false;
     firstDrawFrameCalled = false;
+
+    freeMusicPlayer();
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -378,6 +390,7 @@ void drawFrame(char inUpdate) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
             }
+            setMusicLoudness(0);
             wasPaused = true;
         }
         stepPauseScreenPaused();
@@ -394,6 +407,9 @@ void drawFrame(char inUpdate) {
     if (wasPaused) {
         if (currentGamePage != nullptr) {
             currentGamePage->base_makeActive(false);
+        }
+        if (!musicOff) {
+            setMusicLoudness(1.0);
         }
         wasPaused = false;
     }
