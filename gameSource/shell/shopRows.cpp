@@ -30,7 +30,8 @@ void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
 }
 
 // Every string a getter gives is the shell's to free once handed on.
-template <class P> void handString(char *inValue, P *inPage, void (P::*inSetter)(const char *)) {
+template <class P>
+void handString(char *inValue, P *inPage, void (P::*inSetter)(const char *)) {
     (inPage->*inSetter)(inValue);
     delete[] inValue;
 }
@@ -55,8 +56,7 @@ void handBackpackToEdit() {
                &EditHousePage::setVaultContents);
     handString(loadBackpackPage->getBackpackContents(), editHousePage,
                &EditHousePage::setBackpackContents);
-    handString(loadBackpackPage->getPurchaseList(), editHousePage,
-               &EditHousePage::setPurchaseList);
+    handString(loadBackpackPage->getPurchaseList(), editHousePage, &EditHousePage::setPurchaseList);
     handString(loadBackpackPage->getSellList(), editHousePage, &EditHousePage::setSellList);
     editHousePage->setLootValue(loadBackpackPage->getLootValue());
 }
@@ -86,12 +86,15 @@ void addShopPageRows() {
     auctionSlot = auctionPage;
     buyAuctionSlot = buyAuctionPage;
 
-    addRow(&editSlot, [] { return (bool)editHousePage->showLoadBackpack(); }, &backpackSlot,
-           handEditToBackpack);
-    addRow(&editSlot, [] { return (bool)editHousePage->showAuctions(); }, &auctionSlot,
-           [] { auctionPage->setLootValue(editHousePage->getLootValue()); });
+    addRow(
+        &editSlot, [] { return (bool)editHousePage->showLoadBackpack(); }, &backpackSlot,
+        handEditToBackpack);
+    addRow(
+        &editSlot, [] { return (bool)editHousePage->showAuctions(); }, &auctionSlot,
+        [] { auctionPage->setLootValue(editHousePage->getLootValue()); });
 
-    addRow(&backpackSlot, [] { return (bool)loadBackpackPage->isStale(); }, &staleSlot);
+    addRow(
+        &backpackSlot, [] { return (bool)loadBackpackPage->isStale(); }, &staleSlot);
 
     addRow(
         &backpackSlot, [] { return (bool)loadBackpackPage->showGridToolPicker(); }, &toolGridSlot,
@@ -108,13 +111,18 @@ void addShopPageRows() {
                 loadBackpackPage->getToolPicker()->setSelectedObject(selected);
             }
         });
-    addRow(&backpackSlot, [] { return (bool)loadBackpackPage->getDone(); }, &editSlot,
-           handBackpackToEdit);
+    addRow(
+        &backpackSlot, [] { return (bool)loadBackpackPage->getDone(); }, &editSlot,
+        handBackpackToEdit);
 
-    addRow(&auctionSlot, [] { return (bool)auctionPage->isStale(); }, &staleSlot);
-    addRow(&auctionSlot, [] { return (bool)auctionPage->getDone(); }, &editSlot);
-    addRow(&auctionSlot, [] { return (bool)auctionPage->getBuy(); }, &buyAuctionSlot,
-           handAuctionToBuy);
-    addRow(&buyAuctionSlot, [] { return (bool)buyAuctionPage->getReturnToHome(); }, &editSlot,
-           handBuyToEdit);
+    addRow(
+        &auctionSlot, [] { return (bool)auctionPage->isStale(); }, &staleSlot);
+    addRow(
+        &auctionSlot, [] { return (bool)auctionPage->getDone(); }, &editSlot);
+    addRow(
+        &auctionSlot, [] { return (bool)auctionPage->getBuy(); }, &buyAuctionSlot,
+        handAuctionToBuy);
+    addRow(
+        &buyAuctionSlot, [] { return (bool)buyAuctionPage->getReturnToHome(); }, &editSlot,
+        handBuyToEdit);
 }

@@ -52,7 +52,8 @@ class ShopRowsTest : public HousePageTest {
         start();
         return runUntil([] { return currentGamePage == (GamePage *)editHousePage; });
     }
-    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
+    template <class F>
+    bool runUntil(F inDone, int inMaxFrames = 6000) {
         for (int i = 0; i < inMaxFrames && !inDone(); i++) {
             frame();
         }
@@ -123,9 +124,8 @@ TEST_F(ShopRowsTest, TheToolGridOpensFromTheBackpackAndHandsTheChoiceBack) {
 }
 
 TEST_F(ShopRowsTest, EditToBackpackAndAuctionAndBackToTheCheckin) {
-    ASSERT_TRUE(reachEditPage(
-        checkoutAnswer(newHouse(), "301:2", "302:1", "5", "k:2@10#300@100#301@80#302@40:sig",
-                       2000)));
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(newHouse(), "301:2", "302:1", "5",
+                                             "k:2@10#300@100#301@80#302@40:sig", 2000)));
     mServer->answer("list_auctions", "300 1#700 2#900 OK");
     mServer->answer("buy_auction", "700 OK");
     mServer->answer("end_edit_house", "OK");
