@@ -34,7 +34,6 @@ class AuctionPage : public LiveHousePage, public ActionListener {
     virtual void step() override;
     virtual void makeActive(char inFresh) override;
     virtual void draw(doublePair inViewCenter, double inViewSize) override;
-    virtual char makeWaitingIconSmall() override { return true; }
 
     // For tests.
     GallerySlotButton *getSlot(int inIndex) { return mAuctionSlots[inIndex]; }

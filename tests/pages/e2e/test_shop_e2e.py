@@ -131,6 +131,11 @@ class ShopE2E(unittest.TestCase):
         # vault, undo the sale (it goes back into the backpack).
         self.click(8, -3, settle=1.0)
         self.shot("6_backpack_page")
+        # The picker's box opens the tool grid; the second tool is chosen.
+        self.click(8, 5, settle=1.0)
+        self.shot("6b_tool_grid")
+        self.click(-1.5, 5, settle=1.0)
+        self.shot("6c_tool_chosen")
         self.click(5, 5)
         self.click(5, 5)
         self.shot("7_bought_two")
@@ -155,6 +160,7 @@ class ShopE2E(unittest.TestCase):
         tools = state["backpack"].split(":")
         self.assertEqual(len(tools), 2, state)
         tool = tools[0]
+        self.assertEqual(tool, "301", "the grid's choice was bought")
         self.assertEqual(state["backpack"], tool + ":1")
         self.assertEqual(state["vault"], tool + ":1")
         self.assertEqual(state["gallery"], "1")
