@@ -42,26 +42,28 @@ void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
 }
 
 // Hands a getter's new string to a setter, then frees it.
-template <class P> void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
+template <class P>
+void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
     (inPage->*inSetter)(inValue);
     delete[] inValue;
 }
 
 bool checkoutHasPayments() {
     char *wife = checkoutHousePage->getWifeName();
-    bool some = wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
-                (checkoutHousePage->getYouPaidTotal() >= 1 ||
-                 checkoutHousePage->getWifePaidTotal() >= 1);
+    bool some =
+        wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
+        (checkoutHousePage->getYouPaidTotal() >= 1 || checkoutHousePage->getWifePaidTotal() >= 1);
     delete[] wife;
     return some;
 }
 
 // While any string is missing the check-out is still running.
 bool checkoutComplete() {
-    char *values[] = {checkoutHousePage->getWifeName(),       checkoutHousePage->getSonName(),
-                      checkoutHousePage->getDaughterName(),   checkoutHousePage->getHouseMap(),
-                      checkoutHousePage->getVaultContents(),  checkoutHousePage->getBackpackContents(),
-                      checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
+    char *values[] = {
+        checkoutHousePage->getWifeName(),        checkoutHousePage->getSonName(),
+        checkoutHousePage->getDaughterName(),    checkoutHousePage->getHouseMap(),
+        checkoutHousePage->getVaultContents(),   checkoutHousePage->getBackpackContents(),
+        checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
     bool complete = true;
     for (char *v : values) {
         complete = complete && v != nullptr;
@@ -140,30 +142,41 @@ void addHousePageRows() {
     addRow(&loginSlot, [] { return (bool)loginPage->getLoginDone(); }, &checkoutSlot);
 
     // Payments since the last visit are reported once, before editing.
-    addRow(&checkoutSlot, [] { return checkoutHasPayments(); }, &paymentSlot, handPayments);
-    addRow(&checkoutSlot, [] { return checkoutComplete(); }, &editSlot, handCheckoutToEdit);
-    addRow(&paymentSlot, [] { return paymentReportPage->getDone() && checkoutComplete(); },
-           &editSlot, handCheckoutToEdit);
+    addRow(
+        &checkoutSlot, [] { return checkoutHasPayments(); }, &paymentSlot, handPayments);
+    addRow(
+        &checkoutSlot, [] { return checkoutComplete(); }, &editSlot, handCheckoutToEdit);
+    addRow(
+        &paymentSlot, [] { return paymentReportPage->getDone() && checkoutComplete(); }, &editSlot,
+        handCheckoutToEdit);
 
-    addRow(&editSlot, [] { return (bool)editHousePage->isStale(); }, &staleSlot);
-    addRow(&editSlot, [] { return (bool)editHousePage->showGridObjectPicker(); },
-           &objectPickerSlot, handEditToObjectPicker);
+    addRow(
+        &editSlot, [] { return (bool)editHousePage->isStale(); }, &staleSlot);
+    addRow(
+        &editSlot, [] { return (bool)editHousePage->showGridObjectPicker(); }, &objectPickerSlot,
+        handEditToObjectPicker);
     // A changed map goes to the self test instead; this row holds only
     // when none is needed, whatever order the self-test row is added in.
-    addRow(&editSlot,
-           [] {
-               return editHousePage->getDone() &&
-                      (editHousePage->getDead() || !editHousePage->houseMapChanged());
-           },
-           &checkinSlot, handEditToCheckin);
+    addRow(
+        &editSlot,
+        [] {
+            return editHousePage->getDone() &&
+                   (editHousePage->getDead() || !editHousePage->houseMapChanged());
+        },
+        &checkinSlot, handEditToCheckin);
 
-    addRow(&objectPickerSlot, [] { return (bool)objectPickerGridPage->isStale(); }, &staleSlot);
-    addRow(&objectPickerSlot, [] { return (bool)objectPickerGridPage->getDone(); }, &editSlot,
-           handObjectPickerToEdit);
-    addRow(&toolPickerSlot, [] { return (bool)toolPickerGridPage->isStale(); }, &staleSlot);
+    addRow(
+        &objectPickerSlot, [] { return (bool)objectPickerGridPage->isStale(); }, &staleSlot);
+    addRow(
+        &objectPickerSlot, [] { return (bool)objectPickerGridPage->getDone(); }, &editSlot,
+        handObjectPickerToEdit);
+    addRow(
+        &toolPickerSlot, [] { return (bool)toolPickerGridPage->isStale(); }, &staleSlot);
 
-    addRow(&checkinSlot, [] { return (bool)checkinHousePage->getStartOver(); }, &checkoutSlot,
-           nullptr, QUIT_UNBLOCK);
+    addRow(
+        &checkinSlot, [] { return (bool)checkinHousePage->getStartOver(); }, &checkoutSlot, nullptr,
+        QUIT_UNBLOCK);
 
-    addRow(&staleDeadSlot, [] { return (bool)staleHouseDeadPage->getDone(); }, &checkoutSlot);
+    addRow(
+        &staleDeadSlot, [] { return (bool)staleHouseDeadPage->getDone(); }, &checkoutSlot);
 }

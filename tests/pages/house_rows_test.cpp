@@ -16,10 +16,10 @@
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
 #include "pages/StaleHousePage.h"
-#include "widgets/HouseObjectPicker.h"
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "widgets/HouseObjectPicker.h"
 
 namespace {
 
@@ -97,8 +97,8 @@ TEST_F(HouseRowsTest, LoginLeadsToTheCheckout) {
 
 TEST_F(HouseRowsTest, PaymentsAreReportedBeforeEditing) {
     mServer->answer("start_edit_house",
-                    checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 500, 0, 5,
-                                   "Anne", "Bob", "Cleo", 2, 200, 100, 0));
+                    checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 500, 0, 5, "Anne",
+                                   "Bob", "Cleo", 2, 200, 100, 0));
     start();
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)paymentReportPage; }));
     fakePlatform::translations["wifeEarnReport"] = "%s got $%d";
@@ -115,8 +115,8 @@ TEST_F(HouseRowsTest, PaymentsAreReportedBeforeEditing) {
 TEST_F(HouseRowsTest, CheckoutToEditToPickerAndCheckinUnchanged) {
     // No payment counted: no report, whatever the totals say.
     std::string map = newHouse({{72, "2"}});
-    ASSERT_TRUE(reachEditPage(checkoutAnswer(map, "3:1", "#", "12#13", "1:2@10#30@40:ff", 900, 0,
-                                             5, "Anne", "Bob", "Cleo", 0, 100, 0, 1)));
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(map, "3:1", "#", "12#13", "1:2@10#30@40:ff", 900, 0, 5,
+                                             "Anne", "Bob", "Cleo", 0, 100, 0, 1)));
     EXPECT_EQ(taken(editHousePage->getHouseMap()), map);
     EXPECT_EQ(taken(editHousePage->getVaultContents()), "3:1");
     EXPECT_EQ(taken(editHousePage->getGalleryContents()), "12#13");
