@@ -30,6 +30,8 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -76,6 +78,7 @@ void buildPageTable() {
     // The final message page is never left; rows join here as their pages
     // are built.
     addHousePageRows();
+    addRobPageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -156,10 +159,7 @@ char *getCustomRecordedGameData() {
 }
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
-    // Silence until there is music to play.
-    if (inBuffer != nullptr && inLengthToFillInBytes > 0) {
-        memset(inBuffer, 0, (size_t)inLengthToFillInBytes);
-    }
+    getMusicSamples(inBuffer, inLengthToFillInBytes);
 }
 
 // ---- Text before the game is initialised ----------------------------------
@@ -201,6 +201,11 @@ void drawString(const char *inString, char inForceCenter) {
 
 void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
                      const char *inCustomRecordedGameData, char inPlayingBack) {
+    initMusicPlayer();
+    lockAudio();
+    addMusicFilter(new ReverbSoundFilter(18249, 0.5, getMusicSampleRate()));
+    unlockAudio();
+
     gamePlayingBack = inPlayingBack;
     screenW = inWidth;
     screenH = inHeight;
@@ -285,7 +290,9 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     editHousePage = new EditHousePage();
     objectPickerGridPage = new PickerGridPage(false);
     toolPickerGridPage = new PickerGridPage(true);
+    buildSelfHouseTestPage();
     checkinHousePage = new CheckinHousePage();
+    buildRobPages();
     staleHousePage = new StaleHousePage(false);
     staleHouseDeadPage = new StaleHousePage(true);
     buildPageTable();
@@ -293,6 +300,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 
+    setMusicLoudness(musicOff ? 0 : 1.0);
     setSoundPlaying(true);
     initDone = true;
     AppLog::info("Game shell ready, showing the login page");
@@ -321,8 +329,10 @@ void freeFrameDrawer() {
     objectPickerGridPage = nullptr;
     delete toolPickerGridPage;
     toolPickerGridPage = nullptr;
+    freeSelfHouseTestPage();
     delete checkinHousePage;
     checkinHousePage = nullptr;
+    freeRobPages();
     delete staleHousePage;
     staleHousePage = nullptr;
     delete staleHouseDeadPage;
@@ -348,6 +358,8 @@ void freeFrameDrawer() {
     initDone = false;
     wasPaused = false;
     firstDrawFrameCalled = false;
+
+    freeMusicPlayer();
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -365,6 +377,7 @@ void drawFrame(char inUpdate) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
             }
+            setMusicLoudness(0);
             wasPaused = true;
         }
         stepPauseScreenPaused();
@@ -381,6 +394,9 @@ void drawFrame(char inUpdate) {
     if (wasPaused) {
         if (currentGamePage != nullptr) {
             currentGamePage->base_makeActive(false);
+        }
+        if (!musicOff) {
+            setMusicLoudness(1.0);
         }
         wasPaused = false;
     }

@@ -13,6 +13,7 @@
 #include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
 #include "pages/StaleHousePage.h"
@@ -149,9 +150,13 @@ TEST_F(HouseRowsTest, CheckoutToEditToPickerAndCheckinUnchanged) {
     EXPECT_EQ(editHousePage->getObjectPicker()->getSelectedObject(), 30);
 
     mServer->answer("end_edit_house", "OK");
+    blockQuitting(true);
     click(8, -5);
     ASSERT_EQ(currentGamePage, (GamePage *)checkinHousePage);
     ASSERT_TRUE(runUntil([] { return checkinHousePage->getReturnToMenu(); }));
+    // Checked in: on to the menu, quitting allowed again.
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)menuPage; }));
+    EXPECT_FALSE(isQuittingBlocked());
     RecordedRequest form = mServer->requests().back();
     EXPECT_EQ(form.action, "end_edit_house");
     EXPECT_EQ(fieldOf(form.fields, "died"), "2");
@@ -197,6 +202,9 @@ TEST_F(HouseRowsTest, LostCheckoutsEndOnTheStalePages) {
     fakePlatform::clockSeconds += 241;
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)staleHousePage; }));
     EXPECT_TRUE(staleHousePage->isStatusShowing());
+    // Its button leads to the menu.
+    click(4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)menuPage);
 
     // From the grid page too.
     staleHouseDeadPage->base_makeActive(true);
