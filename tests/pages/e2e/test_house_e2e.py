@@ -8,7 +8,6 @@ server's test clock) ending on the stale page when the next ping is due,
 the game's clock moved ahead by a preloaded time() shim.  Screenshots of
 each page are kept in the test's output folder."""
 
-import json
 import os
 import sqlite3
 import sys
