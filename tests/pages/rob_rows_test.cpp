@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
 #include "pages/CheckoutHousePage.h"
