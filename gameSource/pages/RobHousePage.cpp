@@ -5,11 +5,11 @@
 
 #include "elements/formatText.h"
 #include "elements/houseObjects.h"
+#include "music/musicPlayer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/stringUtils.h"
-#include "music/musicPlayer.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/message.h"
 #include "shell/shellState.h"

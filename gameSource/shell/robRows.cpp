@@ -143,8 +143,7 @@ void addRobPageRows() {
            QUIT_UNCHANGED);
 
     // Editing is decided first, and a later matching row overrides it.
-    addRow(&menuGamePage, menuWantsEditing, &houseCheckoutGamePage, nullptr, QUIT_UNCHANGED,
-           true);
+    addRow(&menuGamePage, menuWantsEditing, &houseCheckoutGamePage, nullptr, QUIT_UNCHANGED, true);
     addRow(&menuGamePage, menuWantsRob, &robCheckoutGamePage, handMenuToRobCheckout,
            QUIT_BLOCK);
 
@@ -155,8 +154,7 @@ void addRobPageRows() {
     addRow(&robHouseGamePage, robberyDone, &robCheckinGamePage, handRobberyToRobCheckin,
            QUIT_UNCHANGED);
 
-    addRow(&robCheckinGamePage, robCheckinGoesHome, &houseCheckoutGamePage, nullptr,
-           QUIT_UNBLOCK);
+    addRow(&robCheckinGamePage, robCheckinGoesHome, &houseCheckoutGamePage, nullptr, QUIT_UNBLOCK);
     addRow(&robCheckinGamePage, robCheckinStartsOver, &houseCheckoutGamePage, nullptr,
            QUIT_UNBLOCK);
 }
