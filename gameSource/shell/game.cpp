@@ -329,15 +329,15 @@ void freeFrameDrawer() {
     objectPickerGridPage = nullptr;
     delete toolPickerGridPage;
     toolPickerGridPage = nullptr;
+    freeSelfHouseTestPage();
     delete checkinHousePage;
     checkinHousePage = nullptr;
+    freeRobPages();
     delete staleHousePage;
     staleHousePage = nullptr;
     delete staleHouseDeadPage;
     staleHouseDeadPage = nullptr;
     LiveHousePage::resetSharedState();
-    freeSelfHouseTestPage();
-    freeRobPages();
     pageTable.clear();
 
     freeHouseObjects();

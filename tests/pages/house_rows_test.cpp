@@ -15,6 +15,7 @@
 #include "pages/LoginPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/RobHousePage.h"
 #include "pages/StaleHousePage.h"
 #include "widgets/HouseObjectPicker.h"
 #include "protocol/loginState.h"
@@ -170,8 +171,9 @@ TEST_F(HouseRowsTest, AChangedMapWaitsForTheSelfTest) {
     click(8, -5);
     EXPECT_TRUE(editHousePage->getDone());
     EXPECT_TRUE(editHousePage->houseMapChanged());
+    // Not checked in: the self test must prove the changed house first.
+    EXPECT_EQ(currentGamePage, (GamePage *)selfHouseTestPage);
     drawFrame(true);
-    EXPECT_EQ(currentGamePage, (GamePage *)editHousePage);
     EXPECT_EQ(mServer->count("end_edit_house"), 0);
 }
 
