@@ -3,10 +3,10 @@
 #include <stdio.h>
 
 #include "ostrakit/game/game.h"
-#include "pages/LiveHousePage.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"

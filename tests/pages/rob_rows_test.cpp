@@ -69,7 +69,8 @@ class RobRows : public ShellTest {
         setSharedServerSecret(nullptr);
         ShellTest::TearDown();
     }
-    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
+    template <class F>
+    bool runUntil(F inDone, int inMaxFrames = 6000) {
         for (int i = 0; i < inMaxFrames && !inDone(); i++) {
             drawFrame(true);
             usleep(300);
