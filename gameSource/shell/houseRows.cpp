@@ -2,6 +2,7 @@
 // check-out, through the editing pages, to the check-in or a stale page.
 // Every string taken from a getter is freed here once handed on (the
 // setters copy).
+#include "music/musicPlayer.h"
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
@@ -9,6 +10,7 @@
 #include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/RobHousePage.h"
 #include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
@@ -36,6 +38,7 @@ GamePage *checkinSlot = nullptr;
 GamePage *staleSlot = nullptr;
 GamePage *staleDeadSlot = nullptr;
 GamePage *menuSlot = nullptr;
+GamePage *robberySlot = nullptr;
 
 void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
             void (*inHandOver)() = nullptr, QuitBlocking inQuitting = QUIT_UNCHANGED,
@@ -147,6 +150,9 @@ bool checkinReturnsToMenu() { return checkinHousePage->getReturnToMenu(); }
 bool checkinStartsOver() { return checkinHousePage->getStartOver(); }
 bool staleDone() { return staleHousePage->getDone(); }
 bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
+bool robberyStale() { return robHousePage->isStale(); }
+
+void handRobberyToStaleDead() { staleHouseDeadPage->setOutOfTime(robHousePage->isOutOfTime()); }
 
 }  // namespace
 
@@ -161,6 +167,7 @@ void addHousePageRows() {
     staleSlot = staleHousePage;
     staleDeadSlot = staleHouseDeadPage;
     menuSlot = menuPage;
+    robberySlot = robHousePage;
 
     // The login has filled the login state.
     addRow(&loginSlot, loginDone, &checkoutSlot);
@@ -181,6 +188,10 @@ void addHousePageRows() {
 
     addRow(&checkinSlot, checkinReturnsToMenu, &menuSlot, nullptr, QUIT_UNBLOCK);
     addRow(&checkinSlot, checkinStartsOver, &checkoutSlot, nullptr, QUIT_UNBLOCK);
+
+    // A robbery whose checkout is lost: the robber is gone, the tune too.
+    addRow(&robberySlot, robberyStale, &staleDeadSlot, handRobberyToStaleDead, QUIT_UNBLOCK,
+           clearNotes);
 
     addRow(&staleSlot, staleDone, &menuSlot);
     addRow(&staleDeadSlot, staleDeadDone, &checkoutSlot);
