@@ -12,6 +12,7 @@ RobberySimulation::RobberySimulation(const SimRules *inRules)
     : mRules(inRules),
       mEngine(inRules),
       mHouseMapSet(false),
+      mHouseMapReplacedByDefault(false),
       mNumMapSpots(0),
       mFullMapD(0),
       mSubMapOffsetX(0),
@@ -124,7 +125,8 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     int D = isqrtInt((int)cells.size());
     // The same bounds as the house grid's map model, so both read one map
     // string alike.
-    if (D <= 12 || D > 255) {
+    mHouseMapReplacedByDefault = (D <= 12 || D > 255);
+    if (mHouseMapReplacedByDefault) {
         printf("House map corrupted\n");
         cells.assign(169, "998");
         cells[78] = "0";

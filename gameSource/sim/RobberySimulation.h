@@ -144,6 +144,8 @@ class RobberySimulation {
     const float *getFloorFades() const { return mHouseMapCellFades.data(); }
     const float *getMobileFades() const { return mHouseMapMobileCellFades.data(); }
     bool isHouseMapSet() const { return mHouseMapSet; }
+    // The last map text set could not be read and the default map stands in.
+    bool getHouseMapReplacedByDefault() const { return mHouseMapReplacedByDefault; }
     bool getForceAllTileToolTips() const { return mForceAllTileToolTips; }
     // Reuse of recent line-of-sight results (on by default; the results are
     // the same either way).
@@ -171,6 +173,7 @@ class RobberySimulation {
 
     // Map model.
     bool mHouseMapSet;
+    bool mHouseMapReplacedByDefault;
     int mNumMapSpots;
     int mFullMapD;
     std::vector<int> mHouseMapIDs, mHouseMapCellStates;

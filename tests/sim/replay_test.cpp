@@ -180,26 +180,42 @@ TEST(Replay, BackpackLimitsToolUses) {
     TestHouse h;
     h.put(3, 6, oBrick).put(3, 7, oBrick).put(11, 11, oVault);
     ResimOutcome out;
-    resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#t300@94", 0, "300:1",
-                      &out);
+    ASSERT_TRUE(resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#t300@94", 0,
+                                  "300:1", &out));
     EXPECT_EQ(1, out.entriesRefused);
     ASSERT_EQ(1u, out.toolsUsed.size());
     EXPECT_EQ(tSaw, out.toolsUsed[0].first);
     EXPECT_EQ("#", out.backpackAfter);
     // Without a backpack check both are used (from 81, 94 is next door).
-    resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#m81#t300@94", 0, nullptr,
-                      &out);
+    ASSERT_TRUE(resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#m81#t300@94", 0,
+                                  nullptr, &out));
     EXPECT_EQ(0, out.entriesRefused);
     ASSERT_EQ(1u, out.toolsUsed.size());
     EXPECT_EQ(2, out.toolsUsed[0].second);
+}
+
+TEST(Resim, RefusesAMapItCannotRead) {
+    TestHouse h;
+    h.put(2, 6, oVault);
+    std::string map = h.map();
+    // One cell short of 13 x 13, and no cells at all.
+    for (const std::string &text : {map.substr(0, map.rfind('#')), std::string()}) {
+        ResimOutcome out;
+        out.success = -7;
+        EXPECT_FALSE(resimulateRobbery(shippedRules(), text.c_str(), "m79#m80", 0, nullptr, &out));
+        EXPECT_EQ(-7, out.success);
+    }
+    ResimOutcome out;
+    EXPECT_TRUE(resimulateRobbery(shippedRules(), map.c_str(), "m79#m80", 0, nullptr, &out));
+    EXPECT_EQ(1, out.success);
 }
 
 TEST(Resim, OutcomeOfAKnownRobbery) {
     TestHouse h;
     h.put(3, 6, oWindow).put(5, 6, oDog).put(9, 6, oVault).put(3, 5, oBrick).put(3, 7, oBrick);
     ResimOutcome out;
-    resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t301@81#m81#m82", 120, "301:1",
-                      &out);
+    ASSERT_TRUE(resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t301@81#m81#m82", 120,
+                                  "301:1", &out));
     EXPECT_EQ(0, out.success);
     EXPECT_TRUE(out.dead);
     EXPECT_EQ(oDog, out.deathSourceID);
