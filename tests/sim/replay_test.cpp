@@ -97,6 +97,27 @@ TEST(Replay, TimingAtSixtyFramesAndFaster) {
     EXPECT_TRUE(r.mPlayShown);
 }
 
+TEST(Replay, FullSpeedMovesEveryFrameAtEveryFrameRate) {
+    TestHouse h;
+    h.put(11, 11, oVault);
+    std::string moves;
+    for (int i = 0; i < 20; i++) {
+        moves += i % 2 ? "#m78" : (i == 0 ? "m79" : "#m79");
+    }
+    for (double factor : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(factor);
+        RobberyReplay r(shippedRules());
+        r.setHouseMap(h.map().c_str());
+        r.setMoveList(moves.c_str());
+        r.playAtFullSpeed(factor);
+        EXPECT_EQ(1, RobberyReplay::stepsPerMove(factor, r.getSpeedFactor()));
+        for (size_t f = 1; f <= 10; f++) {
+            r.step(factor);
+            EXPECT_EQ(f, r.getMoveEntries().size());
+        }
+    }
+}
+
 TEST(Replay, RestartRestoresTheHouseExactly) {
     TestHouse h = toolHouse();
     h.put(6, 9, oSon).put(2, 2, oSpikes);
@@ -108,7 +129,7 @@ TEST(Replay, RestartRestoresTheHouseExactly) {
     r.setHouseMap(h.map().c_str());
     r.setWifeMoney(300);
     r.setMoveList("m79#m80#t300@81#m81#m82");
-    r.playAtFullSpeed();
+    r.playAtFullSpeed(1.0);
     for (int f = 0; f < 20; f++) r.step(1.0);
     ASSERT_EQ(1, r.getSuccess());
     EXPECT_NE(start, r.getHouseMap());
