@@ -146,6 +146,7 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: setadmin: %s\n", error.c_str());
             return 1;
         }
+        printf("%s is %s an admin\n", args[1].c_str(), args[2] == "1" ? "now" : "no longer");
         return 0;
     }
     if (command == "setmode" && (args.size() == 2 || args.size() == 3)) {
@@ -153,6 +154,7 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: setmode: %s\n", error.c_str());
             return 1;
         }
+        printf("server mode is now %s\n", args[1].c_str());
         return 0;
     }
     if (command == "seed" && args.size() == 2) {
@@ -165,6 +167,7 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: seed: %s\n", error.c_str());
             return 1;
         }
+        printf("added %d house%s of non-player owners\n", count, count == 1 ? "" : "s");
         return 0;
     }
     usage();

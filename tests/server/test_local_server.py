@@ -73,5 +73,51 @@ class LocalServerTest(unittest.TestCase):
             brickserver.raw_http(dep.port, "GET", "/server.php", timeout=2)
 
 
+class PlayScriptTest(unittest.TestCase):
+    """scripts/play.sh in a copy of the tree whose helpers only note that
+    they ran."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="bricklore-play-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        scripts = os.path.join(self.root, "scripts")
+        os.mkdir(scripts)
+        shutil.copy(os.path.join(os.path.dirname(SCRIPT), "play.sh"), scripts)
+        self.log = os.path.join(self.root, "ran.txt")
+        run = os.path.join(self.root, "build", "plain", "run")
+        os.makedirs(os.path.join(run, "settings"))
+        for path, name in ((os.path.join(scripts, "install-deps.sh"), "install-deps"),
+                           (os.path.join(scripts, "build.sh"), "build"),
+                           (os.path.join(scripts, "local-server.sh"), "local-server"),
+                           (os.path.join(run, "bricklore"), "game")):
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\necho "%s $*" >> "%s"\n' % (name, self.log))
+            os.chmod(path, 0o755)
+
+    def play(self, env):
+        return subprocess.run(["bash", os.path.join(self.root, "scripts", "play.sh")],
+                              capture_output=True, text=True, timeout=60, env=env)
+
+    def ran(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [line.split(" /")[0].strip() for line in f]
+
+    def test_no_display_stops_before_installing_or_building(self):
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        result = self.play(env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no display", result.stderr)
+        self.assertEqual(self.ran(), [])
+
+    def test_builds_only_what_playing_needs(self):
+        env = dict(os.environ, DISPLAY=":99")
+        result = self.play(env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.ran(), ["install-deps", "build plain bricklore bricklore-server run_layout",
+                                      "local-server start", "game", "local-server stop"])
+
+
 if __name__ == "__main__":
     unittest.main()

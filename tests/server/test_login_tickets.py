@@ -46,7 +46,8 @@ class LoginTest(ServerTestCase):
         self.assertRegex(record["download_code"], r"^[2-9A-HJ-NP-Z]{4}(-[2-9A-HJ-NP-Z]{4}){3}$")
         check = "action=check_user&email=" + url_encode("json@x.org")
         self.assertEqual(self.dep.get("/server.php", check).split()[3], "0")
-        self.dep.command("setadmin", "json@x.org", "1")
+        self.assertEqual(self.dep.command("setadmin", "json@x.org", "1").stdout,
+                         "json@x.org is now an admin\n")
         self.assertEqual(self.dep.get("/server.php", check).split()[3], "1")
         self.assertNotEqual(self.dep.command("setadmin", "ghost@x.org", "1", check=False).returncode, 0)
         self.assertNotEqual(self.dep.command("adduser", "not-an-address", check=False).returncode, 0)
