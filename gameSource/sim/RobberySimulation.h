@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/GridPos.h"
+#include "sim/houseMapText.h"
 #include "sim/houseTransitionsEngine.h"
 #include "sim/robberyVisibility.h"
 #include "sim/simRules.h"
@@ -166,7 +167,8 @@ class RobberySimulation {
     virtual void recomputeVisibilityInt();
     void setConnectedFadeRecursive(float inTargetFadeValue, int inStartTileID,
                                    int inCurrentIndex, bool *inVisitedFlags);
-    void writePart(std::string *ioOut, int inID, int inState) const;
+    // The rule book's answers, for the map text reader and writer.
+    MapPropertyTest propertyTest() const;
 
     const SimRules *mRules;
     TransitionEngine mEngine;

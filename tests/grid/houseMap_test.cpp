@@ -112,6 +112,8 @@ TEST(HouseMapText, PartsAreWrittenByTheirRules) {
         {"", "0", 0, 0, 0, 0},
         {"-5:-3", "-5:-3", -5, -3, 0, 0},           // kept, never used as an index
         {"99999999999999", "0", 0, 0, 0, 0},        // does not fit: unreadable
+        {"2147483647", "2147483647", 2147483647, 0, 0, 0},  // the largest int still reads
+        {"2147483648", "0", 0, 0, 0, 0},
         {"30:99999999999999", "30", table, 0, 0, 0},
         {" 30:2", "30:2", table, 2, 0, 0},
         {"30 :2", "30", table, 0, 0, 0},            // as "%d:%d": the colon must follow
