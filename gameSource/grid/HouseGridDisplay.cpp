@@ -476,7 +476,7 @@ void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
 
     mSubMapOffsetX = 0;
     mSubMapOffsetY = 0;
-    setVisibleOffset((mFullMapD - HOUSE_D) / 2, (mFullMapD - HOUSE_D) / 2);
+    setVisibleOffset(initialWindowOffsetX(mFullMapD), initialWindowOffsetY(mFullMapD));
 
     mStartIndex = mFullMapD * (mFullMapD / 2);
     mRobberIndex = mStartIndex;

@@ -102,12 +102,7 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     mStartIndex = D * (D / 2);
     mSubMapOffsetX = -1;  // forces the window move below to count as a change
     mSubMapOffsetY = -1;
-    setVisibleOffset((D - 13) / 2, (D - 13) / 2);
-    // In a house wider than 14 the centred window would leave the entrance
-    // (on the west wall) outside it, and every first step would be refused.
-    if (fullToSub(mStartIndex) < 0) {
-        setVisibleOffset(0, mSubMapOffsetY);
-    }
+    setVisibleOffset(initialWindowOffsetX(D), initialWindowOffsetY(D));
     mRobberIndex = mStartIndex;
     mLastRobberIndex = mStartIndex;
     mRobberState = 0;

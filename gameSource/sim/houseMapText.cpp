@@ -182,3 +182,13 @@ std::string writeHouseMapText(int inNumCells, const int *inIDs, const int *inSta
     }
     return text;
 }
+
+int initialWindowOffsetX(int inFullMapD) {
+    int centred = initialWindowOffsetY(inFullMapD);
+    // The first move goes east from x = 0 onto x = 1, which must be in view.
+    return centred <= 1 ? centred : 0;
+}
+
+int initialWindowOffsetY(int inFullMapD) {
+    return inFullMapD > kMinHouseMapD ? (inFullMapD - kMinHouseMapD) / 2 : 0;
+}

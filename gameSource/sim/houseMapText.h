@@ -51,4 +51,12 @@ std::string writeHouseMapText(int inNumCells, const int *inIDs, const int *inSta
                               const int *inMobileIDs, const int *inMobileStates,
                               const MapPropertyTest &inIsSet);
 
+// The window (13 x 13 cells) a house opens with, for the editor's grid, the
+// robbery, its replay and the server's replays alike: centred, except where
+// the centred window would hold neither the start tile (x = 0) nor its east
+// neighbour, leaving the robber no first move (houses 17 and wider); those
+// open at the west wall.  Rows are always centred (the start row is).
+int initialWindowOffsetX(int inFullMapD);
+int initialWindowOffsetY(int inFullMapD);
+
 #endif
