@@ -15,7 +15,9 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
                       "local-server.sh")
 
 
-class LocalServerTest(unittest.TestCase):
+class RunFolderCase(unittest.TestCase):
+    """A run folder with the server, the shared secret and game elements."""
+
     def setUp(self):
         self.run_dir = tempfile.mkdtemp(prefix="bricklore-run-")
         self.addCleanup(shutil.rmtree, self.run_dir, True)
@@ -35,6 +37,8 @@ class LocalServerTest(unittest.TestCase):
         with open(os.path.join(self.run_dir, "settings", name + ".ini")) as f:
             return f.read()
 
+
+class LocalServerTest(RunFolderCase):
     def test_first_start_makes_a_playable_account(self):
         result = self.script("start")
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -71,6 +75,87 @@ class LocalServerTest(unittest.TestCase):
         self.assertEqual(self.script("stop").returncode, 0)
         with self.assertRaises(OSError):
             brickserver.raw_http(dep.port, "GET", "/server.php", timeout=2)
+
+
+class LocalAccountRecoveryTest(RunFolderCase):
+    """The local account comes back when its code or the database is lost."""
+
+    def login(self):
+        url = self.setting("reflectorURL")
+        dep = Deployment.__new__(Deployment)
+        dep.port = int(url.split(":")[2].split("/")[0])
+        dep.secret = "s" * 225
+        with open(os.path.join(os.path.dirname(SCRIPT), "..", "gameSource", "protocol",
+                               "ticketHash.h")) as f:
+            version = int(f.read().split("ticketHashVersionNumber = ")[1].split(";")[0])
+        saved = brickserver.TICKET_VERSION
+        brickserver.TICKET_VERSION = version
+        try:
+            return Player(dep, self.setting("email"), self.setting("downloadCode")).login()
+        finally:
+            brickserver.TICKET_VERSION = saved
+
+    def restart(self):
+        self.assertEqual(self.script("stop").returncode, 0)
+        result = self.script("start")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def setUp(self):
+        super().setUp()
+        first = self.script("start")
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertIn("made the local account player@localhost", first.stdout)
+        self.copy = os.path.join(self.run_dir, "server", "localAccount.code")
+        self.code_file = os.path.join(self.run_dir, "settings", "downloadCode.ini")
+
+    def test_the_code_is_kept_owner_only_in_the_server_folder_too(self):
+        self.assertEqual(stat.S_IMODE(os.stat(self.copy).st_mode) & 0o077, 0)
+        with open(self.copy) as f:
+            self.assertEqual(f.read(), self.setting("downloadCode"))
+        # A normal restart says nothing about the account.
+        again = self.restart()
+        self.assertNotIn("account", again.stdout)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_deleted_game_code_is_restored(self):
+        code = self.setting("downloadCode")
+        os.remove(self.code_file)
+        result = self.restart()
+        self.assertIn("restored it from", result.stdout)
+        self.assertNotIn(code, result.stdout + result.stderr)
+        self.assertEqual(self.setting("downloadCode"), code)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_code_the_server_does_not_know_is_replaced(self):
+        for path in (self.code_file, self.copy):
+            with open(path, "w") as f:
+                f.write("AAAA-BBBB-CCCC-DDDD")
+        result = self.restart()
+        self.assertIn("does not know the saved download code", result.stdout)
+        new_code = self.setting("downloadCode")
+        self.assertNotEqual(new_code, "AAAA-BBBB-CCCC-DDDD")
+        self.assertNotIn(new_code, result.stdout + result.stderr)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_deleted_database_makes_the_account_again(self):
+        self.assertEqual(self.script("stop").returncode, 0)
+        for name in os.listdir(os.path.join(self.run_dir, "server")):
+            if name.startswith("bricklore.db"):
+                os.remove(os.path.join(self.run_dir, "server", name))
+        result = self.restart()
+        self.assertIn("database is gone", result.stdout)
+        self.assertIn("made the local account", result.stdout)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_player_with_another_account_is_left_alone(self):
+        with open(os.path.join(self.run_dir, "settings", "email.ini"), "w") as f:
+            f.write("someone@example.org")
+        with open(self.code_file, "w") as f:
+            f.write("THEIR-OWN-CODE")
+        result = self.restart()
+        self.assertNotIn("account", result.stdout)
+        self.assertEqual(self.setting("downloadCode"), "THEIR-OWN-CODE")
 
 
 class PlayScriptTest(unittest.TestCase):
