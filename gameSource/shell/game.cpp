@@ -6,7 +6,14 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/CheckinHousePage.h"
+#include "pages/CheckoutHousePage.h"
+#include "pages/EditHousePage.h"
+#include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PaymentReportPage.h"
+#include "pages/PickerGridPage.h"
+#include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
@@ -23,6 +30,8 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -66,8 +75,10 @@ bool settingExists(const char *inName) {
 
 void buildPageTable() {
     pageTable.clear();
-    // The login page leads to the house check-out, and the final message
-    // page is never left; rows join here as their pages are built.
+    // The final message page is never left; rows join here as their pages
+    // are built.
+    addHousePageRows();
+    addRobPageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -148,10 +159,7 @@ char *getCustomRecordedGameData() {
 }
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
-    // Silence until there is music to play.
-    if (inBuffer != nullptr && inLengthToFillInBytes > 0) {
-        memset(inBuffer, 0, (size_t)inLengthToFillInBytes);
-    }
+    getMusicSamples(inBuffer, inLengthToFillInBytes);
 }
 
 // ---- Text before the game is initialised ----------------------------------
@@ -193,6 +201,11 @@ void drawString(const char *inString, char inForceCenter) {
 
 void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
                      const char *inCustomRecordedGameData, char inPlayingBack) {
+    initMusicPlayer();
+    lockAudio();
+    addMusicFilter(new ReverbSoundFilter(18249, 0.5, getMusicSampleRate()));
+    unlockAudio();
+
     gamePlayingBack = inPlayingBack;
     screenW = inWidth;
     screenH = inHeight;
@@ -272,11 +285,22 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
+    checkoutHousePage = new CheckoutHousePage();
+    paymentReportPage = new PaymentReportPage();
+    editHousePage = new EditHousePage();
+    objectPickerGridPage = new PickerGridPage(false);
+    toolPickerGridPage = new PickerGridPage(true);
+    buildSelfHouseTestPage();
+    checkinHousePage = new CheckinHousePage();
+    buildRobPages();
+    staleHousePage = new StaleHousePage(false);
+    staleHouseDeadPage = new StaleHousePage(true);
     buildPageTable();
 
     currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 
+    setMusicLoudness(musicOff ? 0 : 1.0);
     setSoundPlaying(true);
     initDone = true;
     AppLog::info("Game shell ready, showing the login page");
@@ -295,6 +319,25 @@ void freeFrameDrawer() {
     loginPage = nullptr;
     delete finalMessagePage;
     finalMessagePage = nullptr;
+    delete checkoutHousePage;
+    checkoutHousePage = nullptr;
+    delete paymentReportPage;
+    paymentReportPage = nullptr;
+    delete editHousePage;
+    editHousePage = nullptr;
+    delete objectPickerGridPage;
+    objectPickerGridPage = nullptr;
+    delete toolPickerGridPage;
+    toolPickerGridPage = nullptr;
+    delete checkinHousePage;
+    checkinHousePage = nullptr;
+    delete staleHousePage;
+    staleHousePage = nullptr;
+    delete staleHouseDeadPage;
+    staleHouseDeadPage = nullptr;
+    LiveHousePage::resetSharedState();
+    freeSelfHouseTestPage();
+    freeRobPages();
     pageTable.clear();
 
     freeHouseObjects();
@@ -315,6 +358,8 @@ void freeFrameDrawer() {
     initDone = false;
     wasPaused = false;
     firstDrawFrameCalled = false;
+
+    freeMusicPlayer();
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -332,6 +377,7 @@ void drawFrame(char inUpdate) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
             }
+            setMusicLoudness(0);
             wasPaused = true;
         }
         stepPauseScreenPaused();
@@ -348,6 +394,9 @@ void drawFrame(char inUpdate) {
     if (wasPaused) {
         if (currentGamePage != nullptr) {
             currentGamePage->base_makeActive(false);
+        }
+        if (!musicOff) {
+            setMusicLoudness(1.0);
         }
         wasPaused = false;
     }
