@@ -323,7 +323,9 @@ TEST(Robbery, FamilyBlockedFromItsPathIsPutBackByTheColumnSearch) {
         int placed = h.at(c.expected.first, c.expected.second);
         EXPECT_EQ("21", cellOf(map, placed));
         for (int i = 0; i < 169; i++) {
-            if (i != placed) EXPECT_NE("21", cellOf(map, i)) << "son also at " << i;
+            if (i != placed) {
+                EXPECT_NE("21", cellOf(map, i)) << "son also at " << i;
+            }
         }
         // The dogs lie where they were.
         EXPECT_EQ("80:3!", cellOf(map, h.at(3, 6)));
