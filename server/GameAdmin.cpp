@@ -132,6 +132,49 @@ bool GameServer::setAdmin(const std::string &inEmail, bool inAdmin, std::string 
     return true;
 }
 
+bool GameServer::checkDownloadCode(const std::string &inEmail, const std::string &inCode) {
+    std::lock_guard<std::mutex> hold(mLock);
+    Statement query = mDB->prepare("SELECT download_code FROM users WHERE email = ?");
+    query.bind(1, lowerCase(inEmail));
+    if (!query.step()) {
+        return false;
+    }
+    std::string stored = ticketKeyFromCode(query.getText(0));
+    query.reset();
+    std::string given = ticketKeyFromCode(inCode);
+    bool same = !given.empty() && constantTimeEquals(stored, given);
+    wipeString(&stored);
+    wipeString(&given);
+    return same;
+}
+
+bool GameServer::newDownloadCode(const std::string &inEmail, std::string *outCode,
+                                 std::string *outError) {
+    std::lock_guard<std::mutex> hold(mLock);
+    std::string code = makeDownloadCode();
+    if (code.empty()) {
+        *outError = "no random source";
+        return false;
+    }
+    if (!mDB->begin()) {
+        *outError = "database busy";
+        return false;
+    }
+    mDB->prepare("UPDATE users SET download_code = ? WHERE email = ?")
+        .bind(1, code)
+        .bind(2, lowerCase(inEmail))
+        .run();
+    bool found = mDB->changes() == 1;
+    if (!mDB->commit() || !found) {
+        wipeString(&code);
+        *outError = found ? "cannot store the change" : "no such account";
+        return false;
+    }
+    *outCode = code;
+    wipeString(&code);
+    return true;
+}
+
 bool GameServer::setMode(const std::string &inMode, const std::string &inReason,
                          std::string *outError) {
     std::lock_guard<std::mutex> hold(mLock);

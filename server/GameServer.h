@@ -58,6 +58,12 @@ class GameServer {
     bool addUser(const std::string &inEmail, bool inAdmin, std::string *outCode,
                  std::string *outError);
     bool setAdmin(const std::string &inEmail, bool inAdmin, std::string *outError);
+    // Whether inCode (dashes ignored) is the account's download code; false
+    // also when there is no such account.
+    bool checkDownloadCode(const std::string &inEmail, const std::string &inCode);
+    // A new download code for an existing account (the old one stops
+    // working); its house and everything else stay.
+    bool newDownloadCode(const std::string &inEmail, std::string *outCode, std::string *outError);
     bool setMode(const std::string &inMode, const std::string &inReason, std::string *outError);
     bool seedHouses(int inCount, std::string *outError);
 

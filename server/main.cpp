@@ -29,6 +29,9 @@ void usage(FILE *inTo = stderr) {
             "  serve                         run the reflector and game server\n"
             "  adduser EMAIL [--admin] [--json]  create an account, print its download code\n"
             "  setadmin EMAIL 0|1            change an account's admin flag\n"
+            "  checkcode EMAIL               exit 0 when standard input holds the account's\n"
+            "                                download code, 1 when not\n"
+            "  newcode EMAIL                 give the account a new download code, print it\n"
             "  setmode normal|going_down|shutdown [REASON]\n"
             "  seed N                        add N houses of non-player owners\n"
             "The configuration defaults to server.conf in the current folder.\n"
@@ -168,6 +171,36 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: setadmin: %s\n", error.c_str());
             return 1;
         }
+        printf("%s is %s an admin\n", args[1].c_str(), args[2] == "1" ? "now" : "no longer");
+        return 0;
+    }
+    if (command == "checkcode" && args.size() == 2) {
+        // From standard input: a code on the command line is visible to
+        // every user of the machine.
+        std::string code;
+        int c;
+        while ((c = getchar()) != EOF && code.size() < 256) {
+            if (c != '\n' && c != '\r' && c != ' ' && c != '\t') {
+                code += (char)c;
+            }
+        }
+        bool known = server.checkDownloadCode(args[1], code);
+        wipeString(&code);
+        if (!known) {
+            fprintf(stderr, "bricklore-server: checkcode: not the download code of %s\n",
+                    args[1].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "newcode" && args.size() == 2) {
+        std::string code;
+        if (!server.newDownloadCode(args[1], &code, &error)) {
+            fprintf(stderr, "bricklore-server: newcode: %s\n", error.c_str());
+            return 1;
+        }
+        printf("%s\n", code.c_str());
+        wipeString(&code);
         return 0;
     }
     if (command == "setmode" && (args.size() == 2 || args.size() == 3)) {
@@ -175,6 +208,7 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: setmode: %s\n", error.c_str());
             return 1;
         }
+        printf("server mode is now %s\n", args[1].c_str());
         return 0;
     }
     if (command == "seed" && args.size() == 2) {
@@ -187,6 +221,7 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: seed: %s\n", error.c_str());
             return 1;
         }
+        printf("added %d house%s of non-player owners\n", count, count == 1 ? "" : "s");
         return 0;
     }
     usage();
