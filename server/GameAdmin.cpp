@@ -153,7 +153,7 @@ bool GameServer::setMode(const std::string &inMode, const std::string &inReason,
     setState("shutdown_message", inReason);
     if ((old == "shutdown") != (inMode == "shutdown")) {
         // Entering or leaving shutdown ends every checkout without penalty.
-        mDB->prepare("DELETE FROM checkouts").run();
+        dropAllCheckouts();
     }
     if (!mDB->commit()) {
         *outError = "cannot store the mode";

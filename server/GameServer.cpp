@@ -322,7 +322,7 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
     if (inFreshStart) {
         // Checkouts of an earlier run end without penalty: it was the
         // server that went away.
-        mDB->prepare("DELETE FROM checkouts").run();
+        dropAllCheckouts();
     }
     if (!mDB->commit()) {
         *outError = "cannot initialise the database";
@@ -442,6 +442,15 @@ bool GameServer::loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
     query.reset();
     *outCheckout = checkout;
     return true;
+}
+
+// Every checkout ends, and with it the stored answers that handed them out
+// or acted on them: a retry of such a request must run again, or it would
+// answer for a checkout that no longer exists.
+void GameServer::dropAllCheckouts() {
+    mDB->prepare("DELETE FROM last_request WHERE user_id IN (SELECT user_id FROM checkouts)")
+        .run();
+    mDB->prepare("DELETE FROM checkouts").run();
 }
 
 // ---------------------------------------------------------------- houses and lives
@@ -811,14 +820,22 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
             .bind(2, userID)
             .run();
         response = dispatch(inAction, (int)userID, admin, inFields);
-        mDB->prepare("INSERT INTO last_request(user_id, canonical, response, at) VALUES(?,?,?,?)"
-                     " ON CONFLICT(user_id) DO UPDATE SET canonical = excluded.canonical,"
-                     " response = excluded.response, at = excluded.at")
-            .bind(1, userID)
-            .bind(2, inFields.canonical)
-            .bind(3, response)
-            .bind(4, now())
-            .run();
+        if (dedup && isAppliedAnswer(response)) {
+            mDB->prepare("INSERT INTO last_request(user_id, canonical, response, at)"
+                         " VALUES(?,?,?,?) ON CONFLICT(user_id) DO UPDATE SET"
+                         " canonical = excluded.canonical, response = excluded.response,"
+                         " at = excluded.at")
+                .bind(1, userID)
+                .bind(2, inFields.canonical)
+                .bind(3, response)
+                .bind(4, now())
+                .run();
+        } else {
+            // A refusal is decided again on the state of the moment, and
+            // whatever came before this request is no longer its previous
+            // one.
+            mDB->prepare("DELETE FROM last_request WHERE user_id = ?").bind(1, userID).run();
+        }
     }
     if (mDB->failed()) {
         serverLogError("action %s for user %lld not stored", inAction.c_str(), userID);

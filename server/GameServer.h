@@ -87,6 +87,7 @@ class GameServer {
 
     // Shared rules.
     void sweepExpiredCheckouts();
+    void dropAllCheckouts();
     void killUser(int inUserID, bool inKeepExpiredCheckout);
     void forfeitOpenCheckout(int inUserID);
     void newLife(HouseRecord *ioHouse, bool inFirst);

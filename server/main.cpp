@@ -108,7 +108,10 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
-        if (!runHttpFrontend(&server, config.listenAddress, config.port, &error)) {
+        FrontendLimits limits;
+        limits.requestTimeoutSeconds = config.requestTimeoutSeconds;
+        limits.maxConnections = config.maxConnections;
+        if (!runHttpFrontend(&server, config.listenAddress, config.port, limits, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
