@@ -331,16 +331,33 @@ bool readListPage(const FormFields &inFields, ListPage *outPage) {
     return true;
 }
 
-// The page's rows, one a line, then whether more follow and the skip.
-std::string pageAnswer(const std::vector<std::string> &inRows, const ListPage &inPage) {
-    long long end = inPage.skip + inPage.limit;
-    std::string answer;
-    for (long long i = inPage.skip; i < (long long)inRows.size() && i < end; i++) {
-        answer += inRows[(size_t)i] + "\n";
+// Collects a page from rows that come in list order: only the rows of the
+// page are built, and reading stops at the first row past it, so the cost
+// follows skip + limit and not the number of rows.
+class PageBuilder {
+  public:
+    explicit PageBuilder(const ListPage &inPage) : mPage(inPage) {}
+
+    // True while rows are still wanted.
+    bool wanted() const { return mMatched <= mPage.skip + mPage.limit; }
+    // Whether the next matching row falls on the page (the caller then
+    // builds it and hands it to add()); counts the row either way.
+    bool nextOnPage() {
+        long long index = mMatched++;
+        return index >= mPage.skip && index < mPage.skip + mPage.limit;
     }
-    bool more = (long long)inRows.size() > end;
-    return answer + (more ? "1" : "0") + "#" + std::to_string(inPage.skip) + "\nOK";
-}
+    void add(const std::string &inRow) { mAnswer += inRow + "\n"; }
+
+    std::string answer() const {
+        bool more = mMatched > mPage.skip + mPage.limit;
+        return mAnswer + (more ? "1" : "0") + "#" + std::to_string(mPage.skip) + "\nOK";
+    }
+
+  private:
+    const ListPage &mPage;
+    long long mMatched = 0;
+    std::string mAnswer;
+};
 
 }  // namespace
 
@@ -362,33 +379,35 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             .run();
     }
 
+    // Houses in list order straight from the index on money; each one's
+    // conditions are looked up by key, and reading stops after the page.
     Statement query = mDB->prepare(
         "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
         " h.bounty, h.rob_attempts, h.robber_deaths,"
-        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ? AND c.house_id = h.user_id"
-        "        AND c.until > ?)"
-        " FROM houses h JOIN users u ON u.id = h.user_id"
-        " WHERE h.user_id != ? AND u.permadead = 0"
+        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
+        "        AND c.until > ?2)"
+        " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
+        " WHERE h.user_id != ?1 AND u.permadead = 0"
         " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
         "                AND k.status = 'open')"
-        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?"
+        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
         "                AND i.character_name = h.character_name)"
         " ORDER BY h.money DESC, h.user_id ASC");
-    query.bind(1, inUserID).bind(2, now()).bind(3, inUserID).bind(4, inUserID);
-    std::vector<std::string> rows;
-    while (query.step()) {
+    query.bind(1, inUserID).bind(2, now());
+    PageBuilder builder(page);
+    while (builder.wanted() && query.step()) {
         std::string name = query.getText(1);
-        if (!matchesSearch(name, page.words)) {
+        if (!matchesSearch(name, page.words) || !builder.nextOnPage()) {
             continue;
         }
         std::string lastRobber = query.getInt(3) == inUserID ? "You" : query.getText(2);
-        rows.push_back(std::to_string(query.getInt(0)) + "#" + name + "#" + lastRobber + "#" +
-                       (query.getInt(5) ? "b" : "") + std::to_string(query.getInt(4)) + "#" +
-                       std::to_string(query.getInt(6)) + "#" + std::to_string(query.getInt(7)) +
-                       "#" + std::to_string(query.getInt(8)));
+        builder.add(std::to_string(query.getInt(0)) + "#" + name + "#" + lastRobber + "#" +
+                    (query.getInt(5) ? "b" : "") + std::to_string(query.getInt(4)) + "#" +
+                    std::to_string(query.getInt(6)) + "#" + std::to_string(query.getInt(7)) +
+                    "#" + std::to_string(query.getInt(8)));
     }
     query.reset();
-    return pageAnswer(rows, page);
+    return builder.answer();
 }
 
 std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFields) {
@@ -404,19 +423,19 @@ std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFi
         "SELECT id, robber_name, money_taken, bounty, num_steps, robber_died, viewed"
         " FROM robbery_logs WHERE victim_id = ? AND victim_life = ? ORDER BY id DESC");
     query.bind(1, inUserID).bind(2, house.life);
-    std::vector<std::string> rows;
-    while (query.step()) {
+    PageBuilder builder(page);
+    while (builder.wanted() && query.step()) {
         std::string robber = query.getText(1);
-        if (!matchesSearch(robber, page.words)) {
+        if (!matchesSearch(robber, page.words) || !builder.nextOnPage()) {
             continue;
         }
-        rows.push_back(std::to_string(query.getInt(0)) + "#You#" + robber + "#" +
-                       (query.getInt(3) ? "b" : "") + std::to_string(query.getInt(2)) + "#" +
-                       std::to_string(query.getInt(4)) + "#" + std::to_string(query.getInt(5)) +
-                       "#" + (query.getInt(6) ? "0" : "1"));
+        builder.add(std::to_string(query.getInt(0)) + "#You#" + robber + "#" +
+                    (query.getInt(3) ? "b" : "") + std::to_string(query.getInt(2)) + "#" +
+                    std::to_string(query.getInt(4)) + "#" + std::to_string(query.getInt(5)) +
+                    "#" + (query.getInt(6) ? "0" : "1"));
     }
     query.reset();
-    return pageAnswer(rows, page);
+    return builder.answer();
 }
 
 // ---------------------------------------------------------------- robbery

@@ -32,6 +32,8 @@ const char *const kSchema =
     " self_test_map TEXT NOT NULL, self_test_moves TEXT NOT NULL,"
     " self_test_wife_money INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS houses_by_name ON houses(character_name);"
+    // The house list's order, read page by page.
+    "CREATE INDEX IF NOT EXISTS houses_by_money ON houses(money DESC, user_id);"
     "CREATE TABLE IF NOT EXISTS checkouts("
     " user_id INTEGER PRIMARY KEY REFERENCES users(id), kind TEXT NOT NULL,"
     " house_id INTEGER NOT NULL, house_life INTEGER NOT NULL, status TEXT NOT NULL,"
@@ -494,24 +496,25 @@ std::string GameServer::defaultSelfTestMoves(const HouseMap &inMap) const {
 }
 
 std::string GameServer::uniqueCharacterName() {
+    // Two words first; as a world fills up, middle names make room (four
+    // words give over a million names, six over a billion).
     Statement taken = mDB->prepare("SELECT 1 FROM houses WHERE character_name = ?");
-    for (int attempt = 0; attempt < 200; attempt++) {
-        std::string name = std::string(pick(kFirstNames)) + "_" + pick(kLastNames);
-        if (attempt >= 100) {
-            // Two words ran out: a middle name makes room.
-            name = std::string(pick(kFirstNames)) + "_" + pick(kFirstNames) + "_" +
-                   pick(kLastNames);
-        }
-        taken.reset();
-        taken.bind(1, name);
-        bool used = taken.step();
-        taken.reset();
-        if (!used) {
-            return name;
+    for (int words = 2;; words++) {
+        for (int attempt = 0; attempt < 20; attempt++) {
+            std::string name = pick(kFirstNames);
+            for (int middle = 2; middle < words; middle++) {
+                name += std::string("_") + (middle % 2 == 0 ? pick(kFirstNames) : pick(kLastNames));
+            }
+            name += std::string("_") + pick(kLastNames);
+            taken.reset();
+            taken.bind(1, name);
+            bool used = taken.step();
+            taken.reset();
+            if (!used || words >= 12) {
+                return name;
+            }
         }
     }
-    return std::string(pick(kFirstNames)) + "_" + pick(kLastNames) + "_" +
-           pick(kLastNames);
 }
 
 void GameServer::newLife(HouseRecord *ioHouse, bool inFirst) {

@@ -160,8 +160,8 @@ int main(int argc, char **argv) {
     }
     if (command == "seed" && args.size() == 2) {
         int count = atoi(args[1].c_str());
-        if (count < 1 || count > 1000) {
-            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000\n");
+        if (count < 1 || count > 1000000) {
+            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000000\n");
             return 2;
         }
         if (!server.seedHouses(count, &error)) {
