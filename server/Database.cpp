@@ -1,6 +1,8 @@
 #include "Database.h"
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -106,7 +108,23 @@ bool Database::open(const std::string &inPath, std::string *outError) {
     return true;
 }
 
-bool Database::startBackgroundCheckpoints(std::string *outError) {
+int Database::onLogCommit(void *inSelf, sqlite3 *inDB, const char *inName, int inPages) {
+    Database *self = (Database *)inSelf;
+    if (self->mLogLimitPages > 0 && inPages >= self->mLogLimitPages) {
+        // Runs after the commit, before the next transaction of this (the
+        // only) writer: waits for the background copy if one is under way,
+        // copies what is left and truncates the log.
+        int logFrames = 0, copied = 0;
+        int result = sqlite3_wal_checkpoint_v2(inDB, inName, SQLITE_CHECKPOINT_TRUNCATE,
+                                               &logFrames, &copied);
+        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+            serverLogError("cannot cut back the write-ahead log: %s", sqlite3_errstr(result));
+        }
+    }
+    return SQLITE_OK;
+}
+
+bool Database::startBackgroundCheckpoints(long long inLogLimitBytes, std::string *outError) {
     if (mDB == nullptr || mCheckpointer.joinable()) {
         *outError = "database not open";
         return false;
@@ -120,6 +138,16 @@ bool Database::startBackgroundCheckpoints(std::string *outError) {
     }
     sqlite3_busy_timeout(checkpointDB, 1000);
     execConstant("PRAGMA wal_autocheckpoint=0");
+    long long pageSize = 4096;
+    {
+        Statement query = prepare("PRAGMA page_size");
+        if (query.step() && query.getInt(0) > 0) {
+            pageSize = query.getInt(0);
+        }
+        query.reset();
+    }
+    mLogLimitPages = (int)std::max(1LL, std::min(inLogLimitBytes / pageSize, (long long)INT_MAX));
+    sqlite3_wal_hook(mDB, &Database::onLogCommit, this);
     mStopCheckpointer = false;
     mCheckpointer = std::thread([this, checkpointDB]() {
         while (!mStopCheckpointer) {
@@ -146,6 +174,9 @@ void Database::stopBackgroundCheckpoints() {
 
 void Database::close() {
     stopBackgroundCheckpoints();
+    if (mDB != nullptr) {
+        sqlite3_wal_hook(mDB, nullptr, nullptr);
+    }
     for (auto &entry : mCache) {
         sqlite3_finalize(entry.second);
     }

@@ -104,7 +104,7 @@ int main(int argc, char **argv) {
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }
-        if (!db.startBackgroundCheckpoints(&error)) {
+        if (!db.startBackgroundCheckpoints((long long)config.walLimitKB * 1024, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
