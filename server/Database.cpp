@@ -82,14 +82,22 @@ Database::~Database() { close(); }
 bool Database::open(const std::string &inPath, std::string *outError) {
     close();
     // Create the file ourselves so it is owner-only from its first byte; the
-    // journal files SQLite makes beside it copy its mode.
-    int fd = ::open(inPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *outError = "cannot create the database file " + inPath;
+    // journal files SQLite makes beside it copy its mode.  An existing file
+    // is never opened and closed here: closing any descriptor of it would
+    // drop every lock this process holds on it, and another process could
+    // then take its journal away from a connection still using it.
+    struct stat info;
+    if (stat(inPath.c_str(), &info) != 0) {
+        int fd = ::open(inPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *outError = "cannot create the database file " + inPath;
+            return false;
+        }
+        ::close(fd);
+    } else if ((info.st_mode & 077) != 0 && chmod(inPath.c_str(), 0600) != 0) {
+        *outError = "cannot make the database file owner-only: " + inPath;
         return false;
     }
-    fchmod(fd, 0600);
-    ::close(fd);
     if (sqlite3_open_v2(inPath.c_str(), &mDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         *outError = "cannot open the database " + inPath + ": " +

@@ -335,8 +335,8 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
 
 // ---------------------------------------------------------------- records
 
-bool GameServer::loadHouse(int inUserID, HouseRecord *outHouse) {
-    Statement query = mDB->prepare(
+bool GameServer::loadHouse(Database *inDB, int inUserID, HouseRecord *outHouse) {
+    Statement query = inDB->prepare(
         "SELECT life, character_name, wife_name, son_name, daughter_name, map, vault, backpack,"
         " gallery, money, music_seed, must_self_test, rob_attempts, robber_deaths,"
         " last_robber_name, last_robber_id, last_paid_at, bounty, self_test_map,"
@@ -417,8 +417,8 @@ void GameServer::saveHouse(const HouseRecord &inHouse) {
         .run();
 }
 
-bool GameServer::loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
-    Statement query = mDB->prepare(
+bool GameServer::loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout) {
+    Statement query = inDB->prepare(
         "SELECT kind, house_id, house_life, status, started_at, last_touch, deadline,"
         " self_test_running, price_list, start_map, start_backpack, wife_money, vault_money"
         " FROM checkouts WHERE user_id = ?");
@@ -655,9 +655,12 @@ int GameServer::auctionPrice(long long inListedAt) const {
 // one transaction, which the last of them commits with a single sync; no
 // answer leaves before the transaction holding its changes is on disk.
 std::string GameServer::handle(const ServerRequest &inRequest) {
+    ValidationMemo memo;
+    prevalidate(inRequest, &memo);
     mWaiting++;
     std::unique_lock<std::mutex> hold(mLock);
     mWaiting--;
+    mMemo = &memo;
     if (!mTransactionOpen) {
         if (!mDB->begin()) {
             return kDenied;
@@ -668,6 +671,7 @@ std::string GameServer::handle(const ServerRequest &inRequest) {
     bool savepointOK = mDB->execConstant("SAVEPOINT request");
     mDB->clearFailure();
     std::string response = savepointOK ? handleInTransaction(inRequest) : kDenied;
+    mMemo = nullptr;
     if (mDB->failed()) {
         mDB->execConstant("ROLLBACK TO request");
         mDB->clearFailure();
@@ -695,6 +699,129 @@ std::string GameServer::handle(const ServerRequest &inRequest) {
         return kDenied;
     }
     return response;
+}
+
+// A check-in's replay is the one slow part of any request.  It is run here,
+// before the lock, on what a snapshot of the database holds; the request
+// under the lock then takes this verdict if it plans the very same claim
+// (the checkout did not change in between), and replays again otherwise.
+// Only requests with a valid ticket get this far.
+void GameServer::prevalidate(const ServerRequest &inRequest, ValidationMemo *outMemo) {
+    if (mReader == nullptr || inRequest.path != "/server.php") {
+        return;
+    }
+    FormFields fields;
+    if (!parseFormFields(inRequest.fieldText, &fields)) {
+        return;
+    }
+    const std::string *action = fields.find("action");
+    bool rob = action != nullptr && *action == "end_rob_house";
+    bool edit = action != nullptr && *action == "end_edit_house";
+    long long userID, sequence, died = 0;
+    const std::string *hmac = fields.find("ticket_hmac");
+    if ((!rob && !edit) || (edit && (!getIntField(fields, "died", 0, 2, &died) || died != 0)) ||
+        !getIntField(fields, "user_id", 1, INT_MAX, &userID) ||
+        !getIntField(fields, "sequence_number", 0, INT_MAX, &sequence) || hmac == nullptr ||
+        !isHex40(*hmac)) {
+        return;
+    }
+    std::string code;
+    CheckoutRecord checkout;
+    HouseRecord house;
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> hold(mReaderLock);
+        if (!mReader->execConstant("BEGIN")) {
+            return;
+        }
+        Statement user = mReader->prepare("SELECT download_code FROM users WHERE id = ?");
+        user.bind(1, userID);
+        if (user.step()) {
+            code = user.getText(0);
+            loaded = loadCheckout(mReader, (int)userID, &checkout) &&
+                     (rob || loadHouse(mReader, (int)userID, &house));
+        }
+        user.reset();
+        mReader->execConstant("COMMIT");
+        mReader->clearFailure();
+    }
+    std::string key = ticketKeyFromCode(code);
+    wipeString(&code);
+    std::string expected =
+        computeTicketHMAC(key, sequence, mConfig.ticketHashVersion, mConfig.sharedServerSecret);
+    wipeString(&key);
+    if (!loaded || !constantTimeEquals(expected, *hmac) || checkout.status != "open" ||
+        checkout.kind != (rob ? "rob" : "edit")) {
+        return;
+    }
+    if (rob) {
+        RobCheckIn plan;
+        if (planRobCheckIn(checkout, fields, &plan) == nullptr) {
+            outMemo->key = claimKey(plan.claim);
+            outMemo->ok = mValidator->checkRobbery(plan.claim, &outMemo->why);
+            outMemo->valid = true;
+        }
+    } else {
+        EditCheckIn plan;
+        if (planEditCheckIn(house, checkout, fields, died, &plan) == nullptr && plan.selfTest) {
+            outMemo->key = claimKey(plan.claim);
+            outMemo->ok = mValidator->checkSelfTest(plan.claim, &outMemo->why);
+            outMemo->valid = true;
+        }
+    }
+}
+
+namespace {
+
+void appendNumber(std::string *ioKey, long long inValue) {
+    *ioKey += std::to_string(inValue);
+    *ioKey += ',';
+}
+
+void appendMoves(std::string *ioKey, const std::vector<MoveEntry> &inMoves) {
+    for (const MoveEntry &move : inMoves) {
+        *ioKey += move.kind;
+        appendNumber(ioKey, move.index);
+        appendNumber(ioKey, move.toolID);
+    }
+}
+
+}  // namespace
+
+std::string GameServer::claimKey(const SelfTestClaim &inClaim) const {
+    std::string key = "self test\n" + writeHouseMap(*inClaim.map, mCatalog) + "\n";
+    appendNumber(&key, inClaim.wifeMoney);
+    appendMoves(&key, inClaim.moves);
+    return key;
+}
+
+std::string GameServer::claimKey(const RobberyClaim &inClaim) const {
+    std::string key = "robbery\n" + writeHouseMap(*inClaim.startMap, mCatalog) + "\n" +
+                      writeHouseMap(*inClaim.finalMap, mCatalog) + "\n" +
+                      writeQuantityList(inClaim.startBackpack) + "\n" +
+                      writeQuantityList(inClaim.endBackpack) + "\n";
+    for (int value : {inClaim.success, inClaim.wifeKilledRobber, inClaim.wifeKilled,
+                      inClaim.wifeRobbed, inClaim.familyKilledCount, inClaim.wifeMoney}) {
+        appendNumber(&key, value);
+    }
+    appendMoves(&key, inClaim.moves);
+    return key;
+}
+
+bool GameServer::checkSelfTestOnce(const SelfTestClaim &inClaim, std::string *outWhy) const {
+    if (mMemo != nullptr && mMemo->valid && mMemo->key == claimKey(inClaim)) {
+        *outWhy = mMemo->why;
+        return mMemo->ok;
+    }
+    return mValidator->checkSelfTest(inClaim, outWhy);
+}
+
+bool GameServer::checkRobberyOnce(const RobberyClaim &inClaim, std::string *outWhy) const {
+    if (mMemo != nullptr && mMemo->valid && mMemo->key == claimKey(inClaim)) {
+        *outWhy = mMemo->why;
+        return mMemo->ok;
+    }
+    return mValidator->checkRobbery(inClaim, outWhy);
 }
 
 std::string GameServer::handleInTransaction(const ServerRequest &inRequest) {

@@ -108,6 +108,14 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
+        // Check-ins are replayed on a snapshot read by a connection of its
+        // own, outside the lock that orders the writes.
+        Database reader;
+        if (!reader.open(config.databasePath, &error)) {
+            fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+            return 1;
+        }
+        server.setSnapshotReader(&reader);
         FrontendLimits limits;
         limits.requestTimeoutSeconds = config.requestTimeoutSeconds;
         limits.maxConnections = config.maxConnections;
