@@ -7,6 +7,7 @@ import os
 import re
 import resource
 import shutil
+import signal
 import socket
 import subprocess
 import threading
@@ -211,11 +212,28 @@ class OneWriteAnswerTest(ServerTestCase):
                 if time.time() > deadline:
                     self.skipTest("the server does not start under strace")
                 time.sleep(0.1)
+        tracer = self.dep.process
+        with open("/proc/%d/task/%d/children" % (tracer.pid, tracer.pid)) as f:
+            server_pid = int(f.read().split()[0])
+
+        def stop_server():
+            # strace leaves its child running when it is stopped itself: the
+            # server is stopped, and strace ends with it.
+            try:
+                with open("/proc/%d/cmdline" % server_pid, "rb") as f:
+                    ours = self.dep.config_path.encode() in f.read()
+                if ours:
+                    os.kill(server_pid, signal.SIGTERM)
+            except (OSError, ProcessLookupError):
+                pass
+            self.dep.stop()
+
+        self.addCleanup(stop_server)
         player = self.new_player("one@x.org")
         _, house = player.start_edit()
         self.assertEqual(player.end_edit(house, 2), "OK")
         self.assertEqual(self.dep.get("/nothing", "x=1"), "DENIED")
-        self.dep.stop()
+        stop_server()
         with open(self.trace, errors="replace") as f:
             text = f.read()
         heads = [m for m in re.finditer(r'"HTTP/1\.[01] 200 [^"]*', text)]
