@@ -210,6 +210,25 @@ struct Deployment {
         }
     }
 
+    // Processor time the server has used so far (user and system), in ms.
+    double cpuMs() const {
+        FILE *stat = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        char text[1024] = "";
+        size_t got = stat != nullptr ? fread(text, 1, sizeof(text) - 1, stat) : 0;
+        if (stat != nullptr) {
+            fclose(stat);
+        }
+        text[got] = '\0';
+        const char *fields = strrchr(text, ')');
+        unsigned long user = 0, system = 0;
+        if (fields == nullptr ||
+            sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                   &system) != 2) {
+            return 0;
+        }
+        return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
+    }
+
     void stop() {
         if (pid > 0) {
             kill(pid, SIGTERM);
@@ -385,6 +404,7 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     std::vector<double> latencies;
     double seconds = 0;
 
+    double cpuBefore = deployment.cpuMs();
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
         std::vector<std::thread> players;
@@ -450,6 +470,7 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     }
     double resident, peak;
     deployment.memory(&resident, &peak);
+    double serverCpu = deployment.cpuMs() - cpuBefore;
     stopLong = true;
     if (longPoster.joinable()) {
         longPoster.join();
@@ -470,6 +491,8 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     state.counters["p50_ms"] = latencies[latencies.size() / 2];
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
     state.counters["requests"] = (double)latencies.size();
+    // Less at the mercy of other load on the machine than the latencies.
+    state.counters["server_cpu_us_per_request"] = serverCpu * 1000.0 / (double)latencies.size();
 }
 
 void BM_SignedRequestsFiftyPlayersFlatOut(benchmark::State &state) {
