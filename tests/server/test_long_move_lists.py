@@ -6,7 +6,7 @@ import threading
 import time
 import unittest
 
-from brickserver import START, ServerTestCase
+from brickserver import START, ServerTestCase, raw_http
 
 # Just under the longest move list the server reads (400,000 characters).
 LONG_MOVES = "#".join("m%d" % (START + 1 + i % 2) for i in range(99000))
@@ -25,7 +25,10 @@ class LongMoveListTest(ServerTestCase):
         def long_check_in():
             # Walks to and fro, then claims the vault: the replay has to play
             # every move to find that false.
-            finished["answer"] = robber.end_rob(state["map"], 1, LONG_MOVES)
+            body = "action=end_rob_house&user_id=%d&%s%s" % (
+                robber.user_id, robber.ticket(), robber.end_rob_body(state["map"], 1, LONG_MOVES))
+            # A replay this long takes seconds in a sanitizer build.
+            finished["answer"] = raw_http(self.dep.port, "POST", "/server.php", body, timeout=120)
             finished["at"] = time.monotonic()
 
         worker = threading.Thread(target=long_check_in)
@@ -37,7 +40,7 @@ class LongMoveListTest(ServerTestCase):
             rows = player.post_list("list_houses")
             self.assertTrue(rows.endswith("OK"), rows)
             answered.append(time.monotonic())
-        worker.join(timeout=120)
+        worker.join(timeout=150)
         self.assertFalse(worker.is_alive())
         self.assertEqual(finished["answer"], "DENIED")
         self.assertIsNone(self.dep.state(robber.user_id)["checkout"])
