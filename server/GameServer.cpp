@@ -650,55 +650,61 @@ int GameServer::auctionPrice(long long inListedAt) const {
 
 // ---------------------------------------------------------------- pipeline
 
-// Requests run one at a time, each inside its own savepoint, so a request
-// that fails leaves no trace.  Requests that arrive while others wait join
-// one transaction, which the last of them commits with a single sync; no
-// answer leaves before the transaction holding its changes is on disk.
 std::string GameServer::handle(const ServerRequest &inRequest) {
-    ValidationMemo memo;
-    prevalidate(inRequest, &memo);
-    mWaiting++;
-    std::unique_lock<std::mutex> hold(mLock);
-    mWaiting--;
-    mMemo = &memo;
-    if (!mTransactionOpen) {
-        if (!mDB->begin()) {
-            return kDenied;
+    PreparedRequest one;
+    one.request = inRequest;
+    prepare(&one);
+    handleBatch({&one});
+    return one.answer;
+}
+
+void GameServer::prepare(PreparedRequest *ioRequest) {
+    prevalidate(ioRequest->request, &ioRequest->memo);
+}
+
+// Requests run one at a time, each inside its own savepoint, so a request
+// that fails leaves no trace.  A batch shares one transaction, committed
+// with a single sync; no answer is given before the transaction holding its
+// changes is on disk, and none of a batch that could not be stored says
+// anything but DENIED.
+void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
+    std::lock_guard<std::mutex> hold(mLock);
+    if (!mDB->begin()) {
+        for (PreparedRequest *item : ioBatch) {
+            item->answer = kDenied;
         }
-        mTransactionOpen = true;
-        mBatchRequests = 0;
+        return;
     }
-    bool savepointOK = mDB->execConstant("SAVEPOINT request");
-    mDB->clearFailure();
-    std::string response = savepointOK ? handleInTransaction(inRequest) : kDenied;
-    mMemo = nullptr;
-    if (mDB->failed()) {
-        mDB->execConstant("ROLLBACK TO request");
+    for (PreparedRequest *item : ioBatch) {
+        bool savepointOK = mDB->execConstant("SAVEPOINT request");
         mDB->clearFailure();
-        response = kDenied;
-    }
-    if (savepointOK) {
-        mDB->execConstant("RELEASE request");
-    }
-    mBatchRequests++;
-    long long batch = mOpenBatch;
-    if (mWaiting.load() == 0 || mBatchRequests >= kMaxBatchRequests) {
-        bool committed = mDB->commit();
-        if (!committed) {
-            serverLogError("a batch of %d requests was not stored", mBatchRequests);
-            mFailedBatches.insert(batch);
+        std::string response = kDenied;
+        bool failed = !savepointOK;
+        if (savepointOK) {
+            mMemo = &item->memo;
+            try {
+                response = handleInTransaction(item->request);
+            } catch (...) {
+                failed = true;
+            }
+            mMemo = nullptr;
         }
-        mTransactionOpen = false;
-        mCommittedBatch = batch;
-        mOpenBatch++;
-        mBatchCommitted.notify_all();
-    } else {
-        mBatchCommitted.wait(hold, [&]() { return mCommittedBatch >= batch; });
+        if (savepointOK && (failed || mDB->failed())) {
+            mDB->execConstant("ROLLBACK TO request");
+            response = kDenied;
+        }
+        mDB->clearFailure();
+        if (savepointOK) {
+            mDB->execConstant("RELEASE request");
+        }
+        item->answer = response;
     }
-    if (mFailedBatches.count(batch) > 0) {
-        return kDenied;
+    if (!mDB->commit()) {
+        serverLogError("a batch of %zu requests was not stored", ioBatch.size());
+        for (PreparedRequest *item : ioBatch) {
+            item->answer = kDenied;
+        }
     }
-    return response;
 }
 
 // A check-in's replay is the one slow part of any request.  It is run here,

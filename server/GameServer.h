@@ -76,6 +76,14 @@ struct ValidationMemo {
     std::string why;
 };
 
+// A request on its way through the server, with the verdict on its claim
+// reached before the lock, and finally its answer.
+struct PreparedRequest {
+    ServerRequest request;
+    ValidationMemo memo;
+    std::string answer;
+};
+
 class GameServer {
   public:
     GameServer(const ServerConfig &inConfig, const ElementCatalog &inCatalog, Database *inDatabase,
@@ -87,6 +95,14 @@ class GameServer {
 
     // One whole request; always returns a body.
     std::string handle(const ServerRequest &inRequest);
+
+    // The same in two steps, for a front end that batches: prepare() may
+    // run on any thread, at the same time as anything else (it replays a
+    // check-in); handleBatch() then runs the prepared requests one after
+    // another in one transaction and sets each one's answer once that
+    // transaction is on disk.
+    void prepare(PreparedRequest *ioRequest);
+    void handleBatch(const std::vector<PreparedRequest *> &ioBatch);
 
     // A second connection to the same database, used only for reading: with
     // it, the replays of check-ins run before their requests take the lock,
@@ -169,16 +185,7 @@ class GameServer {
     std::mutex mReaderLock;
     const ValidationMemo *mMemo = nullptr;  // of the request holding mLock
 
-    std::mutex mLock;  // one request at a time
-    // Group commit: requests that queue up share one transaction.
-    static const int kMaxBatchRequests = 128;
-    std::atomic<int> mWaiting{0};
-    std::condition_variable mBatchCommitted;
-    bool mTransactionOpen = false;
-    int mBatchRequests = 0;
-    long long mOpenBatch = 0;
-    long long mCommittedBatch = -1;
-    std::set<long long> mFailedBatches;
+    std::mutex mLock;  // one batch of requests at a time
     long long mClockOffset = 0;
 
     std::string mPriceList;

@@ -84,7 +84,7 @@ std::string trimmed(const std::string &inText) {
 struct Job {
     int fd;
     unsigned long long id;
-    ServerRequest request;
+    PreparedRequest prepared;
 };
 
 struct Finished {
@@ -93,42 +93,55 @@ struct Finished {
     std::string bytes;
 };
 
-// Runs whole requests; finished answers go back to the event thread, which
-// is woken through an eventfd.
-class WorkerPool {
+// Takes whole requests from the event thread.  A check-in's replay is run
+// first by one of the preparing workers, at the same time as anything else;
+// every request then joins the queue of one writer thread, which runs all
+// that have gathered as one batch in one transaction (one sync for the lot)
+// and hands the answers back to the event thread through an eventfd.
+class Dispatcher {
   public:
-    WorkerPool(GameServer *inServer, int inWakeFD) : mServer(inServer), mWakeFD(inWakeFD) {}
+    static const size_t kMaxBatch = 128;
 
-    void start(int inCount) {
-        for (int i = 0; i < inCount; i++) {
-            mThreads.emplace_back([this]() { work(); });
+    Dispatcher(GameServer *inServer, int inWakeFD) : mServer(inServer), mWakeFD(inWakeFD) {}
+
+    void start(int inPreparers) {
+        for (int i = 0; i < inPreparers; i++) {
+            mThreads.emplace_back([this]() { prepareLoop(); });
         }
+        mThreads.emplace_back([this]() { writeLoop(); });
     }
 
     void submit(Job inJob) {
+        // A cheap look at the text: a false match only costs a detour, and a
+        // check-in that is missed is still replayed, under the lock.
+        const std::string &text = inJob.prepared.request.fieldText;
+        bool replays = text.find("end_rob_house") != std::string::npos ||
+                       text.find("end_edit_house") != std::string::npos;
         {
-            std::lock_guard<std::mutex> hold(mJobLock);
-            mJobs.push_back(std::move(inJob));
+            std::lock_guard<std::mutex> hold(mLock);
+            (replays ? mToPrepare : mToWrite).push_back(std::move(inJob));
         }
-        mJobReady.notify_one();
+        (replays ? mPrepareReady : mWriteReady).notify_one();
     }
 
     std::vector<Finished> takeFinished() {
-        std::lock_guard<std::mutex> hold(mFinishedLock);
+        std::lock_guard<std::mutex> hold(mLock);
         std::vector<Finished> finished;
         finished.swap(mFinished);
         return finished;
     }
 
     // Requests not yet begun are dropped unanswered (nothing of them was
-    // applied); those under way finish.
+    // applied); a batch under way finishes.
     void stop() {
         {
-            std::lock_guard<std::mutex> hold(mJobLock);
-            mJobs.clear();
+            std::lock_guard<std::mutex> hold(mLock);
+            mToPrepare.clear();
+            mToWrite.clear();
             mStopping = true;
         }
-        mJobReady.notify_all();
+        mPrepareReady.notify_all();
+        mWriteReady.notify_all();
         for (std::thread &thread : mThreads) {
             thread.join();
         }
@@ -136,28 +149,61 @@ class WorkerPool {
     }
 
   private:
-    void work() {
+    void prepareLoop() {
         while (true) {
             Job job;
             {
-                std::unique_lock<std::mutex> hold(mJobLock);
-                mJobReady.wait(hold, [&]() { return mStopping || !mJobs.empty(); });
-                if (mJobs.empty()) {
+                std::unique_lock<std::mutex> hold(mLock);
+                mPrepareReady.wait(hold, [&]() { return mStopping || !mToPrepare.empty(); });
+                if (mStopping) {
                     return;
                 }
-                job = std::move(mJobs.front());
-                mJobs.pop_front();
+                job = std::move(mToPrepare.front());
+                mToPrepare.pop_front();
             }
-            std::string body;
             try {
-                body = mServer->handle(job.request);
+                mServer->prepare(&job.prepared);
             } catch (...) {
-                body = "DENIED";
+                job.prepared.memo = ValidationMemo();
             }
             {
-                std::lock_guard<std::mutex> hold(mFinishedLock);
-                mFinished.push_back({job.fd, job.id, httpAnswer(body)});
+                std::lock_guard<std::mutex> hold(mLock);
+                if (mStopping) {
+                    return;
+                }
+                mToWrite.push_back(std::move(job));
             }
+            mWriteReady.notify_one();
+        }
+    }
+
+    void writeLoop() {
+        std::vector<Job> batch;
+        std::vector<PreparedRequest *> requests;
+        while (true) {
+            {
+                std::unique_lock<std::mutex> hold(mLock);
+                mWriteReady.wait(hold, [&]() { return mStopping || !mToWrite.empty(); });
+                if (mStopping) {
+                    return;
+                }
+                while (!mToWrite.empty() && batch.size() < kMaxBatch) {
+                    batch.push_back(std::move(mToWrite.front()));
+                    mToWrite.pop_front();
+                }
+            }
+            requests.clear();
+            for (Job &job : batch) {
+                requests.push_back(&job.prepared);
+            }
+            mServer->handleBatch(requests);
+            {
+                std::lock_guard<std::mutex> hold(mLock);
+                for (Job &job : batch) {
+                    mFinished.push_back({job.fd, job.id, httpAnswer(job.prepared.answer)});
+                }
+            }
+            batch.clear();
             unsigned long long one = 1;
             if (write(mWakeFD, &one, sizeof(one)) < 0) {
                 // The counter is already non-zero: the event thread wakes anyway.
@@ -168,11 +214,10 @@ class WorkerPool {
     GameServer *mServer;
     int mWakeFD;
     std::vector<std::thread> mThreads;
-    std::mutex mJobLock;
-    std::condition_variable mJobReady;
-    std::deque<Job> mJobs;
+    std::mutex mLock;
+    std::condition_variable mPrepareReady, mWriteReady;
+    std::deque<Job> mToPrepare, mToWrite;
     bool mStopping = false;
-    std::mutex mFinishedLock;
     std::vector<Finished> mFinished;
 };
 
@@ -269,10 +314,10 @@ class EventLoop {
     }
 
     void run() {
-        mWorkers.reset(new WorkerPool(mServer, mWakeFD));
-        mWorkers->start(std::max(1, mLimits.workers));
-        serverLogInfo("up to %zu connections, %d workers, %d s per request", mMaxConnections,
-                      mLimits.workers, mLimits.requestTimeoutSeconds);
+        mWorkers.reset(new Dispatcher(mServer, mWakeFD));
+        mWorkers->start(std::max(1, mLimits.preparers));
+        serverLogInfo("up to %zu connections, %d s per request", mMaxConnections,
+                      mLimits.requestTimeoutSeconds);
         std::vector<epoll_event> events(256);
         while (!stopRequested) {
             int count = epoll_wait(mEpollFD, events.data(), (int)events.size(), 50);
@@ -474,13 +519,14 @@ class EventLoop {
         Job job;
         job.fd = ioConnection->fd;
         job.id = ioConnection->id;
-        job.request.path = ioConnection->head.path;
-        job.request.fromLoopback = ioConnection->loopback;
+        ServerRequest &request = job.prepared.request;
+        request.path = ioConnection->head.path;
+        request.fromLoopback = ioConnection->loopback;
         if (ioConnection->head.method == "POST") {
-            job.request.fieldText =
+            request.fieldText =
                 ioConnection->input.substr(ioConnection->headEnd, ioConnection->head.contentLength);
         } else {
-            job.request.fieldText = ioConnection->head.query;
+            request.fieldText = ioConnection->head.query;
         }
         std::string().swap(ioConnection->input);
         ioConnection->phase = Phase::kWorking;
@@ -600,7 +646,7 @@ class EventLoop {
     unsigned long long mLastID = 0;
     std::unordered_map<int, Connection> mConnections;
     DeadlineQueue mReadDeadlines, mWriteDeadlines, mDrainDeadlines;
-    std::unique_ptr<WorkerPool> mWorkers;
+    std::unique_ptr<Dispatcher> mWorkers;
 };
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The HTTP listener in front of the game server: one event thread reads
 // every connection's request without blocking, so idle or trickling
-// connections hold nothing but their socket; whole requests go to a pool
-// of workers, and each answer goes back in a single write.
+// connections hold nothing but their socket; whole requests go to one
+// writer thread in batches (check-ins replayed first by a pool of their
+// own), and each answer goes back in a single write.
 #ifndef BRICKLORE_SERVER_HTTP_FRONTEND_H
 #define BRICKLORE_SERVER_HTTP_FRONTEND_H
 
@@ -17,9 +18,8 @@ struct FrontendLimits {
     int requestTimeoutSeconds = 10;
     // Open connections at most (lowered to what the file limit allows).
     int maxConnections = 10000;
-    // Requests handled at once; they wait for the shared commit on their
-    // workers, so this bounds how many one sync can cover.
-    int workers = 64;
+    // Check-ins replayed at once, before they join the writer's queue.
+    int preparers = 8;
 };
 
 // What one request looks like once it has fully arrived.
