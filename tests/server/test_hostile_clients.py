@@ -184,6 +184,29 @@ class HostileClientTest(ServerTestCase):
         self.assertIn("/server.php", self.dep.get("/reflector.php", "action=reflect&email=a"))
 
 
+class ConnectionLimitTest(ServerTestCase):
+    """At its connection limit the server gives up the connection that has
+    been sending its request the longest, so a flood of idle connections
+    cannot lock honest players out."""
+
+    extra_config = {"max_connections": "16", "request_timeout_s": "30"}
+
+    def test_oldest_idle_connection_makes_room(self):
+        player = self.new_player("room@x.org")
+        idle = [socket.create_connection(("127.0.0.1", self.dep.port), timeout=10)
+                for _ in range(40)]
+        try:
+            for _ in range(5):
+                self.assertEqual(raw_http(self.dep.port, "GET", "/server.php?action=check_hmac"
+                                          "&user_id=%d&%s" % (player.user_id, player.ticket()),
+                                          timeout=5), "OK")
+            # The first ones were closed, unanswered, to make room.
+            self.assertEqual(read_to_close(idle[0], 5), b"")
+        finally:
+            for s in idle:
+                s.close()
+
+
 @unittest.skipUnless(shutil.which("strace"), "strace is not installed")
 class OneWriteAnswerTest(ServerTestCase):
     """Every answer, head and body, goes out in a single system call, so a
