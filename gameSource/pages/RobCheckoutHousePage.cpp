@@ -3,6 +3,7 @@
 #include <stdio.h>
 
 #include "ostrakit/game/game.h"
+#include "pages/LiveHousePage.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
@@ -187,5 +188,6 @@ void RobCheckoutHousePage::step() {
     logValue("Son = %s\n", mSonName);
     logValue("Daughter = %s\n", mDaughterName);
     logNumber("MaxSeconds = %d\n", mMaxSeconds);
-    // TODO(live house): a fresh robbery checkout counts as a ping.
+    // A fresh checkout counts as a ping.
+    LiveHousePage::setLastPingTime((int)game_time(nullptr));
 }

@@ -6,10 +6,14 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
+#include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
@@ -282,10 +286,15 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
     checkoutHousePage = new CheckoutHousePage();
+    paymentReportPage = new PaymentReportPage();
+    editHousePage = new EditHousePage();
     objectPickerGridPage = new PickerGridPage(false);
     toolPickerGridPage = new PickerGridPage(true);
     buildSelfHouseTestPage();
+    checkinHousePage = new CheckinHousePage();
     buildRobPages();
+    staleHousePage = new StaleHousePage(false);
+    staleHouseDeadPage = new StaleHousePage(true);
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -312,10 +321,20 @@ void freeFrameDrawer() {
     finalMessagePage = nullptr;
     delete checkoutHousePage;
     checkoutHousePage = nullptr;
+    delete paymentReportPage;
+    paymentReportPage = nullptr;
+    delete editHousePage;
+    editHousePage = nullptr;
     delete objectPickerGridPage;
     objectPickerGridPage = nullptr;
     delete toolPickerGridPage;
     toolPickerGridPage = nullptr;
+    delete checkinHousePage;
+    checkinHousePage = nullptr;
+    delete staleHousePage;
+    staleHousePage = nullptr;
+    delete staleHouseDeadPage;
+    staleHouseDeadPage = nullptr;
     LiveHousePage::resetSharedState();
     freeSelfHouseTestPage();
     freeRobPages();

@@ -14,10 +14,21 @@ extern GamePage *currentGamePage;
 
 // The player's own house: check-out, editing, pickers, check-in, stale.
 class CheckoutHousePage;
+class PaymentReportPage;
+class EditHousePage;
 class PickerGridPage;
+class CheckinHousePage;
+class StaleHousePage;
 extern CheckoutHousePage *checkoutHousePage;
+extern PaymentReportPage *paymentReportPage;
+extern EditHousePage *editHousePage;
 extern PickerGridPage *objectPickerGridPage;
 extern PickerGridPage *toolPickerGridPage;
+extern CheckinHousePage *checkinHousePage;
+// After an editing page's checkout is lost (back to the menu), and after a
+// robbery's or self test's (start over).
+extern StaleHousePage *staleHousePage;
+extern StaleHousePage *staleHouseDeadPage;
 // Rows into, out of and between the house pages.
 void addHousePageRows();
 

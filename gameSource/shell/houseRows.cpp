@@ -1,14 +1,25 @@
 // The page-table rows of the player's own house: from the login to the
 // check-out, through the editing pages, to the check-in or a stale page.
+// Every string taken from a getter is freed here once handed on (the
+// setters copy).
+#include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
+#include "pages/EditHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
 CheckoutHousePage *checkoutHousePage = nullptr;
+PaymentReportPage *paymentReportPage = nullptr;
+EditHousePage *editHousePage = nullptr;
 PickerGridPage *objectPickerGridPage = nullptr;
 PickerGridPage *toolPickerGridPage = nullptr;
+CheckinHousePage *checkinHousePage = nullptr;
+StaleHousePage *staleHousePage = nullptr;
+StaleHousePage *staleHouseDeadPage = nullptr;
 
 namespace {
 
@@ -16,6 +27,13 @@ namespace {
 // the pages are built.
 GamePage *loginSlot = nullptr;
 GamePage *checkoutSlot = nullptr;
+GamePage *paymentSlot = nullptr;
+GamePage *editSlot = nullptr;
+GamePage *objectPickerSlot = nullptr;
+GamePage *toolPickerSlot = nullptr;
+GamePage *checkinSlot = nullptr;
+GamePage *staleSlot = nullptr;
+GamePage *staleDeadSlot = nullptr;
 
 void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
             void (*inHandOver)() = nullptr, QuitBlocking inQuitting = QUIT_UNCHANGED,
@@ -23,12 +41,129 @@ void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
     pageTable.addRow({inFrom, inCondition, inTo, inHandOver, inQuitting, inAfter, false});
 }
 
+// Hands a getter's new string to a setter, then frees it.
+template <class P> void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
+    (inPage->*inSetter)(inValue);
+    delete[] inValue;
+}
+
+bool checkoutHasPayments() {
+    char *wife = checkoutHousePage->getWifeName();
+    bool some = wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
+                (checkoutHousePage->getYouPaidTotal() >= 1 ||
+                 checkoutHousePage->getWifePaidTotal() >= 1);
+    delete[] wife;
+    return some;
+}
+
+// While any string is missing the check-out is still running.
+bool checkoutComplete() {
+    char *values[] = {checkoutHousePage->getWifeName(),       checkoutHousePage->getSonName(),
+                      checkoutHousePage->getDaughterName(),   checkoutHousePage->getHouseMap(),
+                      checkoutHousePage->getVaultContents(),  checkoutHousePage->getBackpackContents(),
+                      checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
+    bool complete = true;
+    for (char *v : values) {
+        complete = complete && v != nullptr;
+        delete[] v;
+    }
+    return complete;
+}
+
+void handPayments() {
+    char *wife = checkoutHousePage->getWifeName();
+    paymentReportPage->setPayments(wife, checkoutHousePage->getPaymentCount(),
+                                   checkoutHousePage->getYouPaidTotal(),
+                                   checkoutHousePage->getWifePaidTotal());
+    delete[] wife;
+}
+
+void handCheckoutToEdit() {
+    CheckoutHousePage *c = checkoutHousePage;
+    EditHousePage *e = editHousePage;
+    pass(e, &EditHousePage::setWifeName, c->getWifeName());
+    pass(e, &EditHousePage::setSonName, c->getSonName());
+    pass(e, &EditHousePage::setDaughterName, c->getDaughterName());
+    e->setPurchaseList("#");
+    e->setSellList("#");
+    pass(e, &EditHousePage::setHouseMap, c->getHouseMap());
+    pass(e, &EditHousePage::setVaultContents, c->getVaultContents());
+    pass(e, &EditHousePage::setBackpackContents, c->getBackpackContents());
+    pass(e, &EditHousePage::setGalleryContents, c->getGalleryContents());
+    pass(e, &EditHousePage::setPriceList, c->getPriceList());
+    e->setNumberOfTapes(c->getNumberOfTapes());
+    e->setLootValue(c->getLootValue());
+    e->setMustSelfTest(c->getMustSelfTest());
+}
+
+void handEditToObjectPicker() {
+    objectPickerGridPage->setLootValue(editHousePage->getLootValue());
+    objectPickerGridPage->pullFromPicker(editHousePage->getObjectPicker());
+}
+
+void handObjectPickerToEdit() {
+    int selected = objectPickerGridPage->getSelectedObject();
+    if (selected != -1) {
+        editHousePage->getObjectPicker()->setSelectedObject(selected);
+    }
+}
+
+void handEditToCheckin() {
+    EditHousePage *e = editHousePage;
+    CheckinHousePage *c = checkinHousePage;
+    c->setDied(e->getDead() ? 1 : 2);
+    pass(c, &CheckinHousePage::setHouseMap, e->getHouseMap());
+    pass(c, &CheckinHousePage::setVaultContents, e->getVaultContents());
+    pass(c, &CheckinHousePage::setBackpackContents, e->getBackpackContents());
+    pass(c, &CheckinHousePage::setGalleryContents, e->getGalleryContents());
+    pass(c, &CheckinHousePage::setFamilyExitPaths, e->getFamilyExitPaths());
+    pass(c, &CheckinHousePage::setPurchaseList, e->getPurchaseList());
+    pass(c, &CheckinHousePage::setSellList, e->getSellList());
+    pass(c, &CheckinHousePage::setPriceList, e->getPriceList());
+    c->setMoveList("#");
+}
+
 }  // namespace
 
 void addHousePageRows() {
     loginSlot = loginPage;
     checkoutSlot = checkoutHousePage;
+    paymentSlot = paymentReportPage;
+    editSlot = editHousePage;
+    objectPickerSlot = objectPickerGridPage;
+    toolPickerSlot = toolPickerGridPage;
+    checkinSlot = checkinHousePage;
+    staleSlot = staleHousePage;
+    staleDeadSlot = staleHouseDeadPage;
 
     // The login has filled the login state.
     addRow(&loginSlot, [] { return (bool)loginPage->getLoginDone(); }, &checkoutSlot);
+
+    // Payments since the last visit are reported once, before editing.
+    addRow(&checkoutSlot, [] { return checkoutHasPayments(); }, &paymentSlot, handPayments);
+    addRow(&checkoutSlot, [] { return checkoutComplete(); }, &editSlot, handCheckoutToEdit);
+    addRow(&paymentSlot, [] { return paymentReportPage->getDone() && checkoutComplete(); },
+           &editSlot, handCheckoutToEdit);
+
+    addRow(&editSlot, [] { return (bool)editHousePage->isStale(); }, &staleSlot);
+    addRow(&editSlot, [] { return (bool)editHousePage->showGridObjectPicker(); },
+           &objectPickerSlot, handEditToObjectPicker);
+    // A changed map goes to the self test instead; this row holds only
+    // when none is needed, whatever order the self-test row is added in.
+    addRow(&editSlot,
+           [] {
+               return editHousePage->getDone() &&
+                      (editHousePage->getDead() || !editHousePage->houseMapChanged());
+           },
+           &checkinSlot, handEditToCheckin);
+
+    addRow(&objectPickerSlot, [] { return (bool)objectPickerGridPage->isStale(); }, &staleSlot);
+    addRow(&objectPickerSlot, [] { return (bool)objectPickerGridPage->getDone(); }, &editSlot,
+           handObjectPickerToEdit);
+    addRow(&toolPickerSlot, [] { return (bool)toolPickerGridPage->isStale(); }, &staleSlot);
+
+    addRow(&checkinSlot, [] { return (bool)checkinHousePage->getStartOver(); }, &checkoutSlot,
+           nullptr, QUIT_UNBLOCK);
+
+    addRow(&staleDeadSlot, [] { return (bool)staleHouseDeadPage->getDone(); }, &checkoutSlot);
 }

@@ -35,6 +35,34 @@ std::string fieldOf(const std::string &inFields, const std::string &inName) {
     return "";
 }
 
+std::string decodedFieldOf(const std::string &inFields, const std::string &inName) {
+    std::string raw = fieldOf(inFields, inName), text;
+    for (size_t i = 0; i < raw.size(); i++) {
+        if (raw[i] == '+') {
+            text += ' ';
+        } else if (raw[i] == '%' && i + 2 < raw.size()) {
+            text += (char)strtol(raw.substr(i + 1, 2).c_str(), nullptr, 16);
+            i += 2;
+        } else {
+            text += raw[i];
+        }
+    }
+    return text;
+}
+
+std::vector<std::string> fieldNames(const std::string &inFields) {
+    std::vector<std::string> names;
+    size_t at = 0;
+    while (at < inFields.size()) {
+        size_t end = inFields.find('&', at);
+        if (end == std::string::npos) end = inFields.size();
+        std::string part = inFields.substr(at, end - at);
+        names.push_back(part.substr(0, part.find('=')));
+        at = end + 1;
+    }
+    return names;
+}
+
 HouseFakeServer::HouseFakeServer() : mServer(new LoopbackServer()) {
     mServer->setResponder([this](int, const std::string &inRequest) {
         RecordedRequest record;
@@ -140,6 +168,11 @@ void linkGameData() {
             ADD_FAILURE() << "cannot link " << from;
         }
     }
+    // The elements are signed with the installation's key.
+    std::string key = std::string(BRICKLORE_RUN_DIR) + "/settings/signatureKey.ini";
+    if (symlink(key.c_str(), "settings/signatureKey.ini") != 0) {
+        ADD_FAILURE() << "cannot link " << key;
+    }
     // The game's pictures beside the test fonts, which stay.
     std::string pictures = std::string(BRICKLORE_RUN_DIR) + "/graphics";
     DIR *folder = opendir(pictures.c_str());
@@ -197,4 +230,25 @@ std::string taken(char *inString) {
     std::string result = inString != nullptr ? inString : "(null)";
     delete[] inString;
     return result;
+}
+
+std::string newHouse(std::vector<std::pair<int, std::string>> inExtra) {
+    const int d = 13;
+    const int start = d * (d / 2);
+    const int vault = (d - 2) + (d / 2) * d;
+    std::vector<std::string> cells(d * d, "0");
+    for (int y = 0; y < d; y++) {
+        for (int x = 0; x < d; x++) {
+            if (x == 0 || y == 0 || x == d - 1 || y == d - 1) cells[x + y * d] = "1";
+        }
+    }
+    cells[start] = "0";
+    cells[vault] = "999";
+    cells[vault + d] = "20";
+    cells[vault - d] = "21";
+    cells[vault + d - 1] = "22";
+    for (auto &c : inExtra) cells[c.first] = c.second;
+    std::string text;
+    for (int i = 0; i < d * d; i++) text += (i ? "#" : "") + cells[i];
+    return text;
 }

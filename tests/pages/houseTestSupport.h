@@ -53,8 +53,12 @@ class HouseFakeServer {
     std::atomic<bool> mStopping{false};
 };
 
-// The value of a field of a query or form ("" when absent).
+// The value of a field of a query or form ("" when absent), as sent.
 std::string fieldOf(const std::string &inFields, const std::string &inName);
+// The same, percent-decoded ('+' as blank), as the server reads it.
+std::string decodedFieldOf(const std::string &inFields, const std::string &inName);
+// The field names of a query or form, in order.
+std::vector<std::string> fieldNames(const std::string &inFields);
 
 class HousePageTest : public ShellTest {
   protected:
@@ -97,6 +101,10 @@ std::string checkoutAnswer(const std::string &inMap = "0#0#0", const std::string
 // Links gameElements and languages of the laid-out game data into the
 // working folder.
 void linkGameData();
+
+// The server's new house of side 13: outer walls, the door, the vault and
+// the family, plus inExtra cells (index, token).
+std::string newHouse(std::vector<std::pair<int, std::string>> inExtra = {});
 
 // Takes a getter's string (null as "(null)") and frees it.
 std::string taken(char *inString);

@@ -8,9 +8,15 @@
 #include "houseTestSupport.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
+#include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
+#include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PaymentReportPage.h"
+#include "pages/PickerGridPage.h"
+#include "pages/StaleHousePage.h"
+#include "widgets/HouseObjectPicker.h"
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
@@ -49,6 +55,22 @@ class HouseRowsTest : public HousePageTest {
         initDrawString(640, 480);
         initFrameDrawer(640, 480, 60, "", false);
     }
+    // Logs in and checks out; true once the edit page is current.
+    bool reachEditPage(const std::string &inCheckout) {
+        mServer->answer("start_edit_house", inCheckout);
+        start();
+        return runUntil([] { return currentGamePage == (GamePage *)editHousePage; });
+    }
+    void click(double inX, double inY) {
+        pointerMove((float)inX, (float)inY);
+        pointerDown((float)inX, (float)inY);
+        pointerUp((float)inX, (float)inY);
+        drawFrame(true);
+    }
+    void clickCell(int inFullIndex) {
+        doublePair p = editHousePage->getGrid()->getTilePosFull(inFullIndex);
+        click(p.x, p.y);
+    }
     // Frames until inDone() holds; false when it never did.
     template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
         for (int i = 0; i < inMaxFrames && !inDone(); i++) {
@@ -71,4 +93,124 @@ TEST_F(HouseRowsTest, LoginLeadsToTheCheckout) {
     EXPECT_EQ(fieldOf(mServer->requests().back().fields, "user_id"), "7");
     EXPECT_TRUE(checkoutHousePage->isRequestOpen());
     mServer->hold("start_edit_house", false);
+}
+
+TEST_F(HouseRowsTest, PaymentsAreReportedBeforeEditing) {
+    mServer->answer("start_edit_house",
+                    checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 500, 0, 5,
+                                   "Anne", "Bob", "Cleo", 2, 200, 100, 0));
+    start();
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)paymentReportPage; }));
+    fakePlatform::translations["wifeEarnReport"] = "%s got $%d";
+    clearRecordedDraws();
+    drawFrame(true);
+    EXPECT_NE(findText(drawnTexts(), "Annegot$100"), nullptr);
+    drawFrame(true);
+    EXPECT_EQ(currentGamePage, (GamePage *)paymentReportPage);
+    click(4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)editHousePage);
+    EXPECT_EQ(editHousePage->getLootValue(), 500);
+}
+
+TEST_F(HouseRowsTest, CheckoutToEditToPickerAndCheckinUnchanged) {
+    // No payment counted: no report, whatever the totals say.
+    std::string map = newHouse({{72, "2"}});
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(map, "3:1", "#", "12#13", "1:2@10#30@40:ff", 900, 0,
+                                             5, "Anne", "Bob", "Cleo", 0, 100, 0, 1)));
+    EXPECT_EQ(taken(editHousePage->getHouseMap()), map);
+    EXPECT_EQ(taken(editHousePage->getVaultContents()), "3:1");
+    EXPECT_EQ(taken(editHousePage->getGalleryContents()), "12#13");
+    EXPECT_EQ(taken(editHousePage->getPriceList()), "1:2@10#30@40:ff");
+    EXPECT_EQ(taken(editHousePage->getPurchaseList()), "#");
+    EXPECT_EQ(taken(editHousePage->getWifeName()), "Anne");
+    EXPECT_EQ(editHousePage->getLootValue(), 900);
+    EXPECT_TRUE(editHousePage->getJumpToTapesButton()->isVisible());
+
+    // Place and undo: the map is as checked out again.
+    clickCell(70);
+    EXPECT_EQ(editHousePage->getChangesCost(), 10);
+    click(8, -0.5);
+    EXPECT_EQ(editHousePage->getChangesCost(), 0);
+
+    // The picker's box opens the grid page; its pick comes back.
+    click(8, 5);
+    ASSERT_EQ(currentGamePage, (GamePage *)objectPickerGridPage);
+    EXPECT_EQ(objectPickerGridPage->getLootValue(), 900);
+    ASSERT_TRUE(objectPickerGridPage->getSlot(1)->isVisible());
+    EXPECT_EQ(objectPickerGridPage->getSlot(1)->getSelectedObject(), 30);
+    click(-1.5, 5);
+    ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
+    EXPECT_EQ(editHousePage->getObjectPicker()->getSelectedObject(), 30);
+    // Back without a pick keeps the selection.
+    click(8, 5);
+    ASSERT_EQ(currentGamePage, (GamePage *)objectPickerGridPage);
+    click(8, -4);
+    ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
+    EXPECT_EQ(editHousePage->getObjectPicker()->getSelectedObject(), 30);
+
+    mServer->answer("end_edit_house", "OK");
+    click(8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)checkinHousePage);
+    ASSERT_TRUE(runUntil([] { return checkinHousePage->getReturnToMenu(); }));
+    RecordedRequest form = mServer->requests().back();
+    EXPECT_EQ(form.action, "end_edit_house");
+    EXPECT_EQ(fieldOf(form.fields, "died"), "2");
+    EXPECT_EQ(decodedFieldOf(form.fields, "self_test_move_list"), "#");
+    EXPECT_EQ(decodedFieldOf(form.fields, "house_map"), map);
+    EXPECT_EQ(decodedFieldOf(form.fields, "price_list"), "1:2@10#30@40:ff");
+    EXPECT_EQ(decodedFieldOf(form.fields, "gallery_contents"), "12#13");
+    EXPECT_EQ(decodedFieldOf(form.fields, "vault_contents"), "3:1");
+    EXPECT_EQ(decodedFieldOf(form.fields, "purchase_list"), "#");
+    EXPECT_NE(decodedFieldOf(form.fields, "family_exit_paths"), "##");
+}
+
+TEST_F(HouseRowsTest, AChangedMapWaitsForTheSelfTest) {
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10:ff", 900)));
+    clickCell(70);
+    click(8, -5);
+    EXPECT_TRUE(editHousePage->getDone());
+    EXPECT_TRUE(editHousePage->houseMapChanged());
+    drawFrame(true);
+    EXPECT_EQ(currentGamePage, (GamePage *)editHousePage);
+    EXPECT_EQ(mServer->count("end_edit_house"), 0);
+}
+
+TEST_F(HouseRowsTest, SuicideChecksInDeadAndStartsOver) {
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10:ff", 0)));
+    ASSERT_TRUE(editHousePage->getSuicideButton()->isVisible());
+    click(8, 0.375);
+    mServer->answer("end_edit_house", "OK");
+    blockQuitting(true);
+    click(8, -0.5);
+    ASSERT_EQ(currentGamePage, (GamePage *)checkinHousePage);
+    ASSERT_TRUE(runUntil([] { return checkinHousePage->getStartOverButton()->isVisible(); }));
+    EXPECT_EQ(fieldOf(mServer->requests().back().fields, "died"), "1");
+    click(4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
+    EXPECT_FALSE(isQuittingBlocked());
+}
+
+TEST_F(HouseRowsTest, LostCheckoutsEndOnTheStalePages) {
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 9)));
+    mServer->answer("ping_house", "OUT_OF_TIME");
+    editHousePage->actionHappened();
+    fakePlatform::clockSeconds += 241;
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)staleHousePage; }));
+    EXPECT_TRUE(staleHousePage->isStatusShowing());
+
+    // From the grid page too.
+    staleHouseDeadPage->base_makeActive(true);
+    currentGamePage = editHousePage;
+    editHousePage->base_makeActive(true);
+    click(8, 5);
+    ASSERT_EQ(currentGamePage, (GamePage *)objectPickerGridPage);
+    objectPickerGridPage->actionHappened();
+    fakePlatform::clockSeconds += 241;
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)staleHousePage; }));
+
+    // The dead kind starts a new check-out.
+    currentGamePage = staleHouseDeadPage;
+    staleHouseDeadPage->base_makeActive(true);
+    click(4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
 }

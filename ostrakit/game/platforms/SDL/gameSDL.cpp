@@ -27,6 +27,7 @@
 #include "ostrakit/sound/formats/aiff.h"
 #include "ostrakit/util/TranslationManager.h"
 #include "ostrakit/util/log/Log.h"
+#include "ostrakit/util/stringUtils.h"
 
 
 // ---- Platform module state ------------------------------------------------
@@ -386,6 +387,69 @@ void GameSceneHandler::fireRedraw() {
     }
 }
 
+// A square of half-size inHalf around (inX, inY).
+static void drawPointerSquare(double inX, double inY, double inHalf) {
+    glBegin(GL_QUADS);
+    glVertex2d(inX - inHalf, inY - inHalf);
+    glVertex2d(inX + inHalf, inY - inHalf);
+    glVertex2d(inX + inHalf, inY + inHalf);
+    glVertex2d(inX - inHalf, inY + inHalf);
+    glEnd();
+}
+
+// While a recorded game plays back: how far it is and how to leave it, and
+// the recorded pointer with its presses and releases.
+static void drawPlaybackDisplay(ScreenGL *inScreen) {
+    char *text = autoSprintf("%s %.1f\n%s\n%s", translate("playbackTag"),
+                                 inScreen->getPlaybackDoneFraction() * 100,
+                                 translate("playbackToggleMessage"),
+                                 translate("playbackEndMessage"));
+    drawString(text, false);
+    delete[] text;
+    if (!showMouseDuringPlayback()) {
+        return;
+    }
+    // Window pixels, y downwards, in the square viewport of the larger side.
+    int w = inScreen->getWidth(), h = inScreen->getHeight();
+    int side = w > h ? w : h;
+    double offsetX = (side - w) / 2.0, offsetY = (side - h) / 2.0;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, side, side, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    ScreenGL::PlaybackPointer p = inScreen->getPlaybackPointer();
+    double x = p.x + offsetX, y = p.y + offsetY;
+    if (p.held) {
+        glColor4f(1, 0, 0, 0.5f);
+    } else {
+        glColor4f(1, 1, 1, 0.5f);
+    }
+    drawPointerSquare(x, y, 5);
+    int fadeFrames = 1200 / (targetFrameRate > 0 ? targetFrameRate : 60);
+    if (p.anyButtonEvent && p.framesSinceEvent < fadeFrames) {
+        double f = (double)p.framesSinceEvent / fadeFrames;
+        double ex = p.eventX + offsetX, ey = p.eventY + offsetY;
+        float g = p.lastWasPress ? 0.0f : 1.0f, r = p.lastWasPress ? 1.0f : 0.0f;
+        glColor4f(r, g, 0, (float)(1 - f));
+        drawPointerSquare(ex, ey, 25 * f);
+        drawPointerSquare(ex, ey, 2);
+    }
+    glColor4f(0, 0, 0, 0.5f);
+    drawPointerSquare(x, y, 2);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void GameSceneHandler::drawScene() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -410,7 +474,9 @@ void GameSceneHandler::drawScene() {
     } else if (!writeFailed) {
         if (mScreen->isMinimized()) mShell.paused = true;
         drawFrame(!mShell.paused);
-        // The playback display is drawn here once playback exists.
+        if (mScreen->isPlayingBack() && mScreen->shouldShowPlaybackDisplay()) {
+            drawPlaybackDisplay(mScreen);
+        }
     }
 
     if (shouldTakeScreenshot) {
@@ -569,6 +635,12 @@ char isCommandKeyDown() {
         return rCtrlDown || lCtrlDown || rAltDown || lAltDown || rMetaDown || lMetaDown;
     }
     return false;
+}
+
+bool isPlatformPlayingBack() { return screen != nullptr && screen->isPlayingBack(); }
+
+void setRecordedKeysMasked(char inMasked) {
+    if (screen != nullptr) screen->setRecordedKeysMasked(inMasked != 0);
 }
 
 time_t game_time(time_t *outT) {

@@ -1,0 +1,168 @@
+#include "pages/CheckinHousePage.h"
+
+#include "ostrakit/game/game.h"
+#include "ostrakit/network/web/URLUtils.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
+#include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
+#include "protocol/ticketHash.h"
+#include "shell/shellState.h"
+
+namespace {
+
+void replaceCopy(char **inField, const char *inValue) {
+    delete[] *inField;
+    *inField = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
+}
+
+// A form value: percent-encoded, so no value can end its field early or
+// add one.
+char *formValue(const char *inValue) { return URLUtils::urlEncode(inValue != nullptr ? inValue : ""); }
+
+}  // namespace
+
+CheckinHousePage::CheckinHousePage()
+    : mRequestStarted(false), mWebRequest(-1), mHouseMap(nullptr), mVaultContents(nullptr),
+      mBackpackContents(nullptr), mGalleryContents(nullptr), mFamilyExitPaths(nullptr),
+      mPurchaseList(nullptr), mSellList(nullptr), mPriceList(nullptr), mMoveList(nullptr),
+      mDied(2), mMenuButton(mainFont, 4, -4, translate("returnMenu")),
+      mStartOverButton(mainFont, 4, -4, translate("startOver")), mReturnToMenu(false),
+      mStartOver(false) {
+    addComponent(&mMenuButton);
+    addComponent(&mStartOverButton);
+    mMenuButton.addActionListener(this);
+    mStartOverButton.addActionListener(this);
+    mMenuButton.setVisible(false);
+    mStartOverButton.setVisible(false);
+}
+
+CheckinHousePage::~CheckinHousePage() {
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    char **strings[] = {&mHouseMap,    &mVaultContents, &mBackpackContents,
+                        &mGalleryContents, &mFamilyExitPaths, &mPurchaseList,
+                        &mSellList,    &mPriceList,     &mMoveList};
+    for (char **s : strings) {
+        delete[] *s;
+    }
+}
+
+void CheckinHousePage::setHouseMap(const char *inValue) { replaceCopy(&mHouseMap, inValue); }
+void CheckinHousePage::setVaultContents(const char *inValue) {
+    replaceCopy(&mVaultContents, inValue);
+}
+void CheckinHousePage::setBackpackContents(const char *inValue) {
+    replaceCopy(&mBackpackContents, inValue);
+}
+void CheckinHousePage::setGalleryContents(const char *inValue) {
+    replaceCopy(&mGalleryContents, inValue);
+}
+void CheckinHousePage::setFamilyExitPaths(const char *inValue) {
+    replaceCopy(&mFamilyExitPaths, inValue);
+}
+void CheckinHousePage::setPurchaseList(const char *inValue) {
+    replaceCopy(&mPurchaseList, inValue);
+}
+void CheckinHousePage::setSellList(const char *inValue) { replaceCopy(&mSellList, inValue); }
+void CheckinHousePage::setPriceList(const char *inValue) { replaceCopy(&mPriceList, inValue); }
+void CheckinHousePage::setMoveList(const char *inValue) { replaceCopy(&mMoveList, inValue); }
+
+void CheckinHousePage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mMenuButton) {
+        mReturnToMenu = true;
+    } else if (inTarget == &mStartOverButton) {
+        mStartOver = true;
+    }
+}
+
+void CheckinHousePage::makeActive(char inFresh) {
+    LiveHousePage::makeActive(inFresh);
+    if (!inFresh) {
+        return;
+    }
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+        mWebRequest = -1;
+    }
+    mRequestStarted = false;
+    mReturnToMenu = false;
+    mStartOver = false;
+    setStatus(nullptr, false);
+    mMenuButton.setVisible(false);
+    mStartOverButton.setVisible(false);
+    setWaiting(true);
+}
+
+void CheckinHousePage::finish(const char *inStatusKey, char inError) {
+    setStatus(inStatusKey, inError);
+    blockQuitting(false);
+}
+
+void CheckinHousePage::step() {
+    if (areRequestsPending()) {
+        LiveHousePage::step();
+        return;
+    }
+    if (!mRequestStarted) {
+        char *ticket = getTicketHash();
+        const char *values[] = {mHouseMap,    mVaultContents, mBackpackContents, mGalleryContents,
+                                mPriceList,   mPurchaseList,  mSellList,         mMoveList,
+                                mFamilyExitPaths};
+        char *encoded[9];
+        for (int i = 0; i < 9; i++) {
+            encoded[i] = formValue(values[i]);
+        }
+        char *body = autoSprintf(
+            "action=end_edit_house&user_id=%d&%s&died=%d&house_map=%s&vault_contents=%s"
+            "&backpack_contents=%s&gallery_contents=%s&price_list=%s&purchase_list=%s"
+            "&sell_list=%s&self_test_move_list=%s&family_exit_paths=%s",
+            userID, ticket, mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
+            encoded[5], encoded[6], encoded[7], encoded[8]);
+        for (int i = 0; i < 9; i++) {
+            delete[] encoded[i];
+        }
+        delete[] ticket;
+        mWebRequest = startWebRequestSerial("POST", serverURL != nullptr ? serverURL : "", body);
+        delete[] body;
+        mRequestStarted = true;
+        setWaiting(true);
+    }
+    if (mWebRequest == -1) {
+        return;
+    }
+
+    int result = stepWebRequestSerial(mWebRequest);
+    if (result == 0) {
+        return;
+    }
+    setWaiting(false);
+    if (result == -1) {
+        clearWebRequestSerial(mWebRequest);
+        mWebRequest = -1;
+        finish("err_webRequest", true);
+        mMenuButton.setVisible(true);
+        return;
+    }
+    char *body = getWebResultSerial(mWebRequest);
+    clearWebRequestSerial(mWebRequest);
+    mWebRequest = -1;
+    AppLog::infoF("Web result = %s\n", body != nullptr ? body : "");
+    ServerResponse response(body);
+    delete[] body;
+
+    // "OK" only as a whole word of an answer that is no refusal: a failed
+    // check-in must never look like a success.
+    if (response.isDenied() || !response.hasOK()) {
+        finish("houseCheckInFailed", true);
+        mMenuButton.setVisible(true);
+    } else if (mDied == 1) {
+        finish("deathMessage", true);
+        mStartOverButton.setVisible(true);
+    } else {
+        setStatus("houseCheckedIn", false);
+        mReturnToMenu = true;
+    }
+}

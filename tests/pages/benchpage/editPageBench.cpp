@@ -1,0 +1,212 @@
+// The whole edit page (grid, picker, gallery, buttons, balance, status and
+// tips) over a house that uses every kind of shipped object, on the real
+// platform, for timing one drawn frame.
+//
+// Environment:
+//   EDIT_PAGE_FRAMES  frames to time (default 600).
+//   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
+//   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 and quit.
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <time.h>
+
+#include <string>
+#include <vector>
+
+#include "elements/galleryObjects.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "elements/tools.h"
+#include "ostrakit/game/Font.h"
+#include "ostrakit/game/drawUtils.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/game/gameGraphics.h"
+#include "pages/EditHousePage.h"
+#include "shell/shellState.h"
+
+#include <GL/gl.h>
+
+namespace {
+
+char *newString(const char *inText) {
+    char *c = new char[strlen(inText) + 1];
+    strcpy(c, inText);
+    return c;
+}
+
+// Top row first; "id,mobile" and "id:state" as in map strings.
+const char *houseRows[13] = {
+    "1 1 1 1 1 1 1 1 1 1 1 1 1",
+    "1 31 0 33 2 60 61 61 61 50 0 0 1",
+    "1 0 0 0 10 0 0 0 43 0 51 0 1",
+    "1 32 0 30 2 0 65 0 44 0 0 52 1",
+    "1 2 13 2 2 0 62 64 63 0 0 0 1",
+    "1 0 0 0 2 0 0 0 0 0 45 0 1",
+    "0 999 0,80 0 11 0 20 0 41 0 42 0 1",
+    "1 0 0 0 2 0 0 0 0 0 0 0 1",
+    "1 3 3 12 3 0 22 0 40 0 0,81 0 1",
+    "1 0 0 0 3 0 0 0 0 0 14 15 1",
+    "1 21:2 0 0 3 0 2:2 0 13:2 0 0 0 1",
+    "1 0 0 0 3 0 998 0 0 0 0 0 1",
+    "1 1 1 1 1 1 1 1 1 1 1 1 1",
+};
+
+std::string houseMap() {
+    std::string text;
+    for (int y = 0; y < 13; y++) {
+        std::string row = houseRows[12 - y];
+        size_t start = 0;
+        for (int x = 0; x < 13; x++) {
+            size_t end = row.find(' ', start);
+            if (end == std::string::npos) end = row.size();
+            if (x > 0 || y > 0) text += "#";
+            text += row.substr(start, end - start);
+            start = end + 1;
+        }
+    }
+    return text;
+}
+
+EditHousePage *page = nullptr;
+int frameCount = 0;
+int benchFrames = 600;
+double benchCPU = 0;
+
+double cpuSeconds() {
+    timespec t;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+}  // namespace
+
+const char *getWindowTitle() { return "Bricklore edit page frame"; }
+const char *getAppName() { return "BrickloreEditFrame"; }
+const char *getFontTGAFileName() { return "font_8_16.tga"; }
+char *getCustomRecordedGameData() { return newString("editPageBench"); }
+char *getHashSalt() { return newString("editPageBench"); }
+char showMouseDuringPlayback() { return true; }
+bool getUsesSound() { return false; }
+bool isNonIntegerScalingAllowed() { return false; }
+
+void initDrawString(int, int) {
+    setViewCenterPosition(0, 0);
+    setViewSize((float)viewWidth);
+    initDrawUtils();
+}
+
+void freeDrawString() { freeDrawUtils(); }
+
+void drawString(const char *inString, char) {
+    if (mainFont != nullptr) {
+        setDrawColor(1, 1, 1, 1);
+        mainFont->drawString(inString, {0, 0}, alignCenter);
+    }
+}
+
+void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
+    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
+    const char *f = getenv("EDIT_PAGE_FRAMES");
+    if (f != nullptr && atoi(f) > 0) benchFrames = atoi(f);
+
+    setViewCenterPosition(0, 0);
+    setViewSize((float)viewWidth);
+    setMouseReportingMode(true);
+    mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
+    mainFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);
+    numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 5);
+    tinyFont = new Font("font_4_8.tga", 1, 2, false, 1.0, 0);
+    initHouseObjects();
+    initTools();
+    initGalleryObjects();
+    initHouseTransitions();
+
+    std::string map = houseMap();
+    if (getenv("EDIT_PAGE_EMPTY") != nullptr) {
+        map.clear();
+        for (int i = 0; i < 169; i++) map += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
+    }
+    // Three hung paintings and two archived, the arrows showing.
+    std::string gallery;
+    int numPaintings = 0;
+    int *paintings = getFullGalleryObjectIDList(&numPaintings);
+    for (int i = 0; i < numPaintings && i < 5; i++) {
+        gallery += (i > 0 ? "#" : "") + std::to_string(paintings[i]);
+    }
+    delete[] paintings;
+
+    page = new EditHousePage();
+    page->setWifeName("Agnes");
+    page->setSonName("Tom");
+    page->setDaughterName("Ruth");
+    page->setPurchaseList("#");
+    page->setSellList("#");
+    page->setHouseMap(map.c_str());
+    page->setVaultContents("#");
+    page->setBackpackContents("#");
+    page->setGalleryContents(gallery.empty() ? "#" : gallery.c_str());
+    page->setPriceList(
+        "p:2@10#3@25#10@8#11@30#12@40#13@12#14@6#15@9#30@5#31@7#32@6#33@3#40@15#41@11#"
+        "42@20#43@35#44@45#45@50#50@40#51@4#52@13#60@30#61@2#62@2#63@2#64@3#65@5#80@60#"
+        "81@20#0@1:s");
+    page->setNumberOfTapes(1);
+    page->setLootValue(2000);
+    page->setMustSelfTest(false);
+    page->base_makeActive(true);
+}
+
+void freeFrameDrawer() {
+    delete page;
+    page = nullptr;
+    freeHouseTransitions();
+    freeGalleryObjects();
+    freeTools();
+    freeHouseObjects();
+    delete mainFont;
+    delete mainFontFixed;
+    delete numbersFontFixed;
+    delete tinyFont;
+    mainFont = mainFontFixed = numbersFontFixed = tinyFont = nullptr;
+}
+
+void drawFrame(char inUpdate) {
+    if (page == nullptr) return;
+    frameCount++;
+    if (inUpdate) page->base_step();
+    // A pointer over a cell, so the tip and the placement preview draw too.
+    if (frameCount == 2) page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));
+
+    // Rendering is asynchronous: wait for it, so its CPU is counted.
+    glFinish();
+    double start = cpuSeconds();
+    page->base_draw(getViewCenterPosition(), (double)viewWidth);
+    glFinish();
+    benchCPU += cpuSeconds() - start;
+    if (getenv("EDIT_PAGE_SHOT") != nullptr) {
+        if (frameCount == 10) saveScreenShot("editPage");
+        if (frameCount == 12) exit(0);
+        return;
+    }
+    if (frameCount == benchFrames) {
+        printf("edit page draw CPU per frame: %.3f ms over %d frames\n",
+               1000 * benchCPU / benchFrames, benchFrames);
+        fflush(stdout);
+        exit(0);
+    }
+}
+
+void pointerMove(float inX, float inY) { if (page) page->base_pointerMove(inX, inY); }
+void pointerDown(float inX, float inY) { if (page) page->base_pointerDown(inX, inY); }
+void pointerDrag(float inX, float inY) { if (page) page->base_pointerDrag(inX, inY); }
+void pointerUp(float inX, float inY) { if (page) page->base_pointerUp(inX, inY); }
+void keyDown(unsigned char inASCII) {
+    if (page == nullptr) return;
+    if (inASCII == 'q') exit(0);
+    page->base_keyDown(inASCII);
+}
+void keyUp(unsigned char inASCII) { if (page) page->base_keyUp(inASCII); }
+void specialKeyDown(int inKey) { if (page) page->base_specialKeyDown(inKey); }
+void specialKeyUp(int inKey) { if (page) page->base_specialKeyUp(inKey); }
+
+void getSoundSamples(unsigned char *inBuffer, int inLength) { memset(inBuffer, 0, inLength); }

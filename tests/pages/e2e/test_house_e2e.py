@@ -1,0 +1,217 @@
+"""The player's own house in the real game under Xvfb against the real local
+server, driven with xdotool: automatic login, the check-out, the edit page
+showing the house, placing an object for money and undoing it, the object
+grid page, done without changes, and the check-in the server then holds;
+and a checkout lost (taken over by a second check-out, or expired on the
+server's test clock) ending on the stale page when the next ping is due,
+the game's clock moved ahead by a preloaded time() shim.  Screenshots of
+each page are kept in the test's output folder."""
+
+import json
+import os
+import sqlite3
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
+
+import brickserver  # noqa: E402
+import test_game_e2e as shell_e2e  # noqa: E402
+
+TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
+RUN_DIR = os.environ.get("BRICKLORE_RUN_DIR", os.path.join(SOURCE, "build", "plain", "run"))
+SHOTS = shell_e2e.SHOTS
+WAIT = shell_e2e.WAIT
+
+# The view is 20 x 15 world units around (0, 0); the grid's cells are
+# 0.875 apart with cell (0, 0) of the window at (-5.25, -5.25), y upwards.
+VIEW_W, VIEW_H = 20.0, 15.0
+
+
+def cell_position(index, d=13):
+    return (0.875 * (index % d) - 5.25, 0.875 * (index // d) - 5.25)
+
+
+class HouseE2E(unittest.TestCase):
+    # The shell's game driving, without its tests.
+    setUp = shell_e2e.GameE2E.setUp
+    tearDown = shell_e2e.GameE2E.tearDown
+    start_game = shell_e2e.GameE2E.start_game
+    xdotool = shell_e2e.GameE2E.xdotool
+    key = shell_e2e.GameE2E.key
+    type = shell_e2e.GameE2E.type
+    screenshot = shell_e2e.GameE2E.screenshot
+    wait_for_log = shell_e2e.GameE2E.wait_for_log
+    quit_game = shell_e2e.GameE2E.quit_game
+
+    @classmethod
+    def setUpClass(cls):
+        cls.deployment = brickserver.Deployment({
+            "ticket_hash_version": shell_e2e.CLIENT_TICKET_VERSION,
+            # The game's own objects and prices, as the play command serves.
+            "game_elements_dir": os.path.join(RUN_DIR, "gameElements"),
+            "prices_file": os.path.join(RUN_DIR, "prices.txt"),
+        })
+        cls.deployment.start()
+        cls.display = shell_e2e.Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+        cls.deployment.cleanup()
+
+    def start_shifted_game(self):
+        """The game with its clock under the test's control."""
+        self.shift_file = os.path.join(self.folder.dir, "timeShift.txt")
+        self.shift_clock(0)
+        display_env = self.display.env
+        shift_file = self.shift_file
+
+        def env():
+            values = display_env()
+            values["LD_PRELOAD"] = TIME_SHIFT
+            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
+            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
+            return values
+        self.display.env = env
+        try:
+            self.start_game()
+        finally:
+            self.display.env = display_env
+
+    def shift_clock(self, seconds):
+        with open(self.shift_file, "w") as f:
+            f.write("%d\n" % seconds)
+
+    def reach_edit_page(self, email):
+        code = self.deployment.add_user(email)
+        self.folder.write_setting("email", email)
+        self.folder.write_setting("downloadCode", code)
+        self.start_shifted_game()
+        self.wait_for_log("Daughter = ")
+        time.sleep(1.0)
+        return code
+
+    def wait_for_stale(self, name):
+        # Something done on the page keeps the pings going; then the ping
+        # falls due.
+        self.click_world(*cell_position(70))
+        self.click_world(8, -0.5)
+        self.shift_clock(245)
+        self.wait_for_log("Server response:  ")
+        time.sleep(1.0)
+        self.screenshot(name)
+
+    def user_id(self, email):
+        db = sqlite3.connect("file:%s?mode=ro" % self.deployment.db_path, uri=True)
+        try:
+            return db.execute("SELECT id FROM users WHERE email = ?", (email,)).fetchone()[0]
+        finally:
+            db.close()
+
+    def window_size(self):
+        out = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return int(values["WIDTH"]), int(values["HEIGHT"])
+
+    def click_world(self, x, y):
+        width, height = self.window_size()
+        px = int(round((x + VIEW_W / 2) / VIEW_W * width))
+        py = int(round((VIEW_H / 2 - y) / VIEW_H * height))
+        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+        time.sleep(0.15)
+        self.xdotool("click", "1")
+        time.sleep(0.4)
+
+    def log_value(self, prefix):
+        for line in self.folder.log().splitlines():
+            if prefix in line:
+                return line.split(prefix, 1)[1].strip()
+        self.fail("no %r in the log" % prefix)
+
+    def test_check_out_edit_and_check_in(self):
+        email = "house@example.com"
+        code = self.deployment.add_user(email)
+        self.folder.write_setting("email", email)
+        self.folder.write_setting("downloadCode", code)
+        uid = self.user_id(email)
+        before = self.deployment.state(uid)
+
+        self.start_game()
+        self.wait_for_log("HouseMap = ")
+        self.wait_for_log("Daughter = ")
+        time.sleep(1.0)
+        checked_out_map = self.log_value("HouseMap = ")
+        self.assertEqual(checked_out_map, before["map"])
+        money = int(self.log_value("LootValue = "))
+        self.assertEqual(money, before["money"])
+        self.screenshot("house_edit_page")
+
+        # Pick the brick wall on the grid page: the second item in the
+        # server's list (the bare floor comes first).
+        self.click_world(8, 5)
+        time.sleep(0.5)
+        self.screenshot("house_object_grid_page")
+        self.click_world(-1.5, 5)
+        time.sleep(0.5)
+
+        # Place it on an empty floor cell, then undo.
+        self.click_world(*cell_position(70))
+        self.screenshot("house_placed_wall")
+        self.click_world(8, -0.5)
+        self.screenshot("house_after_undo")
+
+        # Done without changes: checked in with died = 2 and no moves.
+        self.click_world(8, -5)
+        self.wait_for_log("Web result = OK")
+        time.sleep(0.8)
+        self.screenshot("house_checked_in")
+
+        after = self.deployment.state(uid)
+        self.assertEqual(after["map"], checked_out_map)
+        self.assertEqual(after["money"], money)
+        self.assertNotIn("end_edit_house refused", self.deployment.read_log())
+        log = self.folder.log()
+        self.assertIn("pointer down at full index 70", log)
+        self.assertNotIn(code, log)
+        self.quit_game()
+
+    @unittest.skipUnless(TIME_SHIFT, "no time shift library")
+    def test_checkout_taken_over_ends_on_the_stale_page(self):
+        email = "twice@example.com"
+        code = self.reach_edit_page(email)
+        # The same account checks the house out again elsewhere.
+        other = brickserver.Player(self.deployment, email, code)
+        # Signed as the game signs.
+        saved = brickserver.TICKET_VERSION
+        brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
+        try:
+            self.assertEqual(other.login(), "OK")
+            answer, house = other.start_edit()
+        finally:
+            brickserver.TICKET_VERSION = saved
+        self.assertIsNotNone(house, answer)
+        self.wait_for_stale("house_stale_taken_over")
+        self.assertNotIn("OK", self.log_value("Server response:  "))
+        self.quit_game()
+
+    @unittest.skipUnless(TIME_SHIFT, "no time shift library")
+    def test_expired_checkout_ends_on_the_stale_page(self):
+        self.reach_edit_page("expired@example.com")
+        # Past the server's idle timeout for checkouts.
+        self.deployment.set_clock(600)
+        try:
+            self.wait_for_stale("house_stale_expired")
+        finally:
+            self.deployment.set_clock(0)
+        self.assertIn("OUT_OF_TIME", self.log_value("Server response:  "))
+        self.quit_game()
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,231 @@
+// The edit page on the shipped objects: placing for money, the change
+// cost and the done button, undo, the suicide confirmation, the tapes and
+// auction buttons, the diff toggle, the grid picker request, and what the
+// page hands on.
+#include <string>
+#include <vector>
+
+#include "fakePlatform.h"
+#include "houseTestSupport.h"
+#include "ostrakit/game/game.h"
+#include "pages/EditHousePage.h"
+#include "shell/shellState.h"
+
+namespace {
+
+// Brick wall 10, dining table 40.
+const char *prices = "5:2@10#30@40:ff";
+
+class EditPageTest : public HouseElementsTest {
+  protected:
+    void TearDown() override {
+        mPage.reset();
+        blockQuitting(false);
+        diffHighlightsOff = 0;
+        HouseElementsTest::TearDown();
+    }
+    EditHousePage *open(const std::string &inMap, int inMoney, int inTapes = 0,
+                        char inMustSelfTest = false) {
+        mPage.reset(new EditHousePage());
+        mPage->setWifeName("Anne");
+        mPage->setSonName("Bob");
+        mPage->setDaughterName("Cleo");
+        mPage->setPurchaseList("#");
+        mPage->setSellList("#");
+        mPage->setHouseMap(inMap.c_str());
+        mPage->setVaultContents("3:1");
+        mPage->setBackpackContents("#");
+        mPage->setGalleryContents("#");
+        mPage->setPriceList(prices);
+        mPage->setNumberOfTapes(inTapes);
+        mPage->setLootValue(inMoney);
+        mPage->setMustSelfTest(inMustSelfTest);
+        mPage->base_makeActive(true);
+        return mPage.get();
+    }
+    void clickAt(doublePair inP) {
+        mPage->base_pointerMove((float)inP.x, (float)inP.y);
+        mPage->base_pointerDown((float)inP.x, (float)inP.y);
+        mPage->base_pointerUp((float)inP.x, (float)inP.y);
+    }
+    void clickCell(int inFullIndex) { clickAt(mPage->getGrid()->getTilePosFull(inFullIndex)); }
+    void clickButton(PageComponent *inButton) { clickAt(inButton->getPosition()); }
+    std::unique_ptr<EditHousePage> mPage;
+};
+
+}  // namespace
+
+TEST_F(EditPageTest, PlacingCostsMoneyAndUndoGivesItBack) {
+    std::string map = newHouse();
+    open(map, 1000);
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+    EXPECT_FALSE(mPage->getUndoButton()->isVisible());
+    EXPECT_FALSE(mPage->getSuicideButton()->isVisible());
+    EXPECT_TRUE(mPage->getAuctionButton()->isVisible());
+    EXPECT_FALSE(mPage->houseMapChanged());
+    EXPECT_EQ(mPage->getObjectPicker()->getSelectedObject(), 2);
+
+    clickCell(70);
+    EXPECT_EQ(mPage->getGrid()->getCellID(70), 2);
+    EXPECT_EQ(mPage->getChangesCost(), 10);
+    EXPECT_TRUE(mPage->getUndoButton()->isVisible());
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+    EXPECT_TRUE(mPage->houseMapChanged());
+    EXPECT_EQ(taken(mPage->getEditList()), "2@70");
+    clickCell(71);
+    EXPECT_EQ(mPage->getChangesCost(), 20);
+
+    // The balance line shows the money and the pending cost.
+    clearRecordedDraws();
+    mPage->base_draw({0, 0}, 20);
+    EXPECT_NE(findText(drawnTexts(), "$1000"), nullptr);
+    EXPECT_NE(findText(drawnTexts(), "-$20"), nullptr);
+
+    clickButton(mPage->getUndoButton());
+    EXPECT_EQ(mPage->getChangesCost(), 10);
+    clickButton(mPage->getUndoButton());
+    EXPECT_EQ(mPage->getChangesCost(), 0);
+    EXPECT_FALSE(mPage->getUndoButton()->isVisible());
+    EXPECT_FALSE(mPage->houseMapChanged());
+    EXPECT_EQ(taken(mPage->getHouseMap()), map);
+
+    // What the shell hands on: copies, the price list as received.
+    EXPECT_EQ(taken(mPage->getPriceList()), prices);
+    EXPECT_EQ(taken(mPage->getVaultContents()), "3:1");
+    EXPECT_EQ(taken(mPage->getBackpackContents()), "#");
+    EXPECT_EQ(taken(mPage->getPurchaseList()), "#");
+    EXPECT_EQ(taken(mPage->getSellList()), "#");
+    EXPECT_EQ(taken(mPage->getGalleryContents()), "#");
+    EXPECT_EQ(taken(mPage->getWifeName()), "Anne");
+    EXPECT_EQ(taken(mPage->getSonName()), "Bob");
+    EXPECT_EQ(taken(mPage->getDaughterName()), "Cleo");
+    EXPECT_TRUE(mPage->getWifeLiving());
+    EXPECT_NE(taken(mPage->getFamilyExitPaths()), "##");
+    EXPECT_EQ(mPage->getLootValue(), 1000);
+
+    clickButton(mPage->getDoneButton());
+    EXPECT_TRUE(mPage->getDone());
+    EXPECT_FALSE(mPage->getDead());
+}
+
+TEST_F(EditPageTest, TooExpensiveHidesDoneAndUnpricedIdsCostNothing) {
+    // A wall the player may erase; erasing has no price here.
+    open(newHouse({{72, "2"}}), 15);
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+    clickCell(70);
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+    clickCell(71);
+    EXPECT_EQ(mPage->getChangesCost(), 20);
+    EXPECT_FALSE(mPage->getDoneButton()->isVisible());
+    // The map did not start out empty: the diff toggle appears.
+    EXPECT_TRUE(mPage->getDiffHighlightToggleButton()->isVisible());
+    clickButton(mPage->getUndoButton());
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+
+    // The brick wall selected, clicking the old wall erases it: id 0 is
+    // not priced, so the cost stays and does not drop.
+    clickCell(72);
+    EXPECT_EQ(mPage->getGrid()->getCellID(72), 0);
+    EXPECT_EQ(mPage->getChangesCost(), 10);
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+
+    // Money set again (from the backpack page, say) re-checks.
+    mPage->setLootValue(5);
+    clickCell(73);
+    EXPECT_FALSE(mPage->getDoneButton()->isVisible());
+}
+
+TEST_F(EditPageTest, SuicideNeedsTheTickAndStaysHiddenAfterAnUndo) {
+    fakePlatform::translations["unconfirmedSuicideTip"] = "tick first";
+    fakePlatform::translations["suicideTip"] = "new life";
+    open(newHouse(), 0);
+    ASSERT_TRUE(mPage->getSuicideButton()->isVisible());
+    ASSERT_TRUE(mPage->getSuicideConfirmCheckbox()->isVisible());
+    EXPECT_FALSE(mPage->getSuicideConfirmCheckbox()->getToggled());
+
+    clickButton(mPage->getSuicideButton());
+    EXPECT_FALSE(mPage->getDone());
+    EXPECT_FALSE(mPage->getDead());
+    mPage->base_pointerMove(20, 20);
+    mPage->base_pointerMove((float)mPage->getSuicideButton()->getPosition().x,
+                            (float)mPage->getSuicideButton()->getPosition().y);
+    EXPECT_STREQ(mPage->getToolTip(), "tick first");
+
+    clickButton(mPage->getSuicideConfirmCheckbox());
+    EXPECT_TRUE(mPage->getSuicideConfirmCheckbox()->getToggled());
+    mPage->base_pointerMove(20, 20);
+    mPage->base_pointerMove((float)mPage->getSuicideButton()->getPosition().x,
+                            (float)mPage->getSuicideButton()->getPosition().y);
+    EXPECT_STREQ(mPage->getToolTip(), "new life");
+    clickButton(mPage->getSuicideButton());
+    EXPECT_TRUE(mPage->getDone());
+    EXPECT_TRUE(mPage->getDead());
+
+    // An undo blocks the button until the money is set again.  Erasing a
+    // wall costs nothing, so it can be done without money.
+    open(newHouse({{72, "2"}}), 0);
+    clickCell(72);
+    EXPECT_TRUE(mPage->getUndoButton()->isVisible());
+    EXPECT_FALSE(mPage->getSuicideButton()->isVisible());
+    clickButton(mPage->getUndoButton());
+    EXPECT_FALSE(mPage->getUndoButton()->isVisible());
+    EXPECT_FALSE(mPage->getSuicideButton()->isVisible());
+    mPage->setLootValue(0);
+    EXPECT_TRUE(mPage->getSuicideButton()->isVisible());
+}
+
+TEST_F(EditPageTest, SelfTestDemandTapesAndTheDiffToggle) {
+    open(newHouse(), 100, 0, true);
+    EXPECT_TRUE(mPage->houseMapChanged());
+    EXPECT_FALSE(mPage->getAuctionButton()->isVisible());
+
+    open(newHouse({{72, "2"}}), 100, 2);
+    EXPECT_TRUE(mPage->getJumpToTapesButton()->isVisible());
+    clickCell(70);
+    EXPECT_FALSE(mPage->getJumpToTapesButton()->isVisible());
+    clickButton(mPage->getUndoButton());
+    EXPECT_TRUE(mPage->getJumpToTapesButton()->isVisible());
+    clickButton(mPage->getJumpToTapesButton());
+    EXPECT_TRUE(mPage->shouldJumpToTapes());
+    mPage->setBackpackOrVaultChanged();
+    mPage->base_step();
+    EXPECT_FALSE(mPage->getJumpToTapesButton()->isVisible());
+
+    // The toggle saves its setting.
+    clickCell(70);
+    ASSERT_TRUE(mPage->getDiffHighlightToggleButton()->isVisible());
+    clickButton(mPage->getDiffHighlightToggleButton());
+    EXPECT_EQ(diffHighlightsOff, 1);
+    EXPECT_EQ(mDir->readSetting("diffHighlightsOff"), "1");
+    clickButton(mPage->getDiffHighlightToggleButton());
+    EXPECT_EQ(diffHighlightsOff, 0);
+    EXPECT_EQ(mDir->readSetting("diffHighlightsOff"), "0");
+
+    // The other ways on.
+    clickButton(mPage->getBackpackButton());
+    EXPECT_TRUE(mPage->showLoadBackpack());
+    clickButton(mPage->getAuctionButton());
+    EXPECT_TRUE(mPage->showAuctions());
+    // The picker's box, with two items, asks for the grid page.
+    clickAt({8, 5});
+    EXPECT_TRUE(mPage->showGridObjectPicker());
+    // A fresh activation clears every result.
+    mPage->base_makeActive(true);
+    EXPECT_FALSE(mPage->showGridObjectPicker() || mPage->showAuctions() ||
+                 mPage->showLoadBackpack() || mPage->shouldJumpToTapes() || mPage->getDone());
+}
+
+TEST_F(EditPageTest, QuittingBlockedWhileARequestIsPending) {
+    mServer->answer("ping_house", "OK");
+    mServer->hold("ping_house", true);
+    open(newHouse(), 100);
+    EXPECT_FALSE(isQuittingBlocked());
+    LiveHousePage::setLastPingTime((int)fakePlatform::clockSeconds - 241);
+    mPage->base_step();
+    EXPECT_TRUE(isQuittingBlocked());
+    mServer->hold("ping_house", false);
+    stepUntil(mPage.get(), [] { return !LiveHousePage::areRequestsPending(); });
+    mPage->base_step();
+    EXPECT_FALSE(isQuittingBlocked());
+    EXPECT_FALSE(mPage->isStale());
+}
