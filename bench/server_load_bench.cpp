@@ -9,8 +9,15 @@
 // while one player checks in self tests of near the longest move list.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -18,18 +25,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <string>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ServerCrypto.h"
@@ -112,8 +112,7 @@ bool makeTemplate(int inHouses, WorldTemplate *outWorld) {
         pclose(pipe);
         outWorld->codes.push_back(std::string(line, 19));
     }
-    return inHouses == 0 ||
-           run(base + " seed " + std::to_string(inHouses) + " >/dev/null");
+    return inHouses == 0 || run(base + " seed " + std::to_string(inHouses) + " >/dev/null");
 }
 
 struct WorldTemplates {
@@ -343,7 +342,8 @@ void postLongSelfTests(const Deployment &inDeployment, std::atomic<bool> *inStop
     }
     while (!*inStop) {
         std::string house = httpRequest(
-            inDeployment.port, "GET /server.php?action=start_edit_house&" + ticketFields(key, id, &seq), "");
+            inDeployment.port,
+            "GET /server.php?action=start_edit_house&" + ticketFields(key, id, &seq), "");
         std::vector<std::string> tokens;
         size_t from = 0;
         while (from < house.size()) {
@@ -395,8 +395,8 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         hostile.reset(new HostileConnections(deployment.port, 1000, 64));
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     } else if (inHostility == Hostility::kLongMoveLists) {
-        longPoster = std::thread(
-            [&]() { postLongSelfTests(deployment, &stopLong, &longCheckIns); });
+        longPoster =
+            std::thread([&]() { postLongSelfTests(deployment, &stopLong, &longCheckIns); });
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     std::atomic<int> failures(0);

@@ -1,12 +1,12 @@
 #include "Database.h"
 
-#include <algorithm>
-#include <chrono>
-#include <climits>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <climits>
 
 #include "ServerLog.h"
 
@@ -123,8 +123,8 @@ int Database::onLogCommit(void *inSelf, sqlite3 *inDB, const char *inName, int i
         // only) writer: waits for the background copy if one is under way,
         // copies what is left and truncates the log.
         int logFrames = 0, copied = 0;
-        int result = sqlite3_wal_checkpoint_v2(inDB, inName, SQLITE_CHECKPOINT_TRUNCATE,
-                                               &logFrames, &copied);
+        int result = sqlite3_wal_checkpoint_v2(inDB, inName, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                               &copied);
         if (result != SQLITE_OK && result != SQLITE_BUSY) {
             serverLogError("cannot cut back the write-ahead log: %s", sqlite3_errstr(result));
         }

@@ -426,8 +426,8 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
         std::string lastRobber = query.getInt(3) == inUserID ? "You" : query.getText(2);
         builder.add(std::to_string(query.getInt(0)) + "#" + name + "#" + lastRobber + "#" +
                     (query.getInt(5) ? "b" : "") + std::to_string(query.getInt(4)) + "#" +
-                    std::to_string(query.getInt(6)) + "#" + std::to_string(query.getInt(7)) +
-                    "#" + std::to_string(query.getInt(8)));
+                    std::to_string(query.getInt(6)) + "#" + std::to_string(query.getInt(7)) + "#" +
+                    std::to_string(query.getInt(8)));
     }
     query.reset();
     return builder.answer();
@@ -454,8 +454,8 @@ std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFi
         }
         builder.add(std::to_string(query.getInt(0)) + "#You#" + robber + "#" +
                     (query.getInt(3) ? "b" : "") + std::to_string(query.getInt(2)) + "#" +
-                    std::to_string(query.getInt(4)) + "#" + std::to_string(query.getInt(5)) +
-                    "#" + (query.getInt(6) ? "0" : "1"));
+                    std::to_string(query.getInt(4)) + "#" + std::to_string(query.getInt(5)) + "#" +
+                    (query.getInt(6) ? "0" : "1"));
     }
     query.reset();
     return builder.answer();
@@ -534,8 +534,8 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
 
 // The claim of a robbery's check-in, read from the checkout and the fields
 // alone (outside the lock as under it).  Null, or why it is refused.
-const char *GameServer::planRobCheckIn(const CheckoutRecord &inCheckout,
-                                       const FormFields &inFields, RobCheckIn *outPlan) const {
+const char *GameServer::planRobCheckIn(const CheckoutRecord &inCheckout, const FormFields &inFields,
+                                       RobCheckIn *outPlan) const {
     long long success, wifeKilledRobber, wifeKilled, wifeRobbed, familyKilled;
     const std::string *backpackText = inFields.find("backpack_contents");
     const std::string *moveText = inFields.find("move_list");

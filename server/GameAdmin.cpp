@@ -205,8 +205,9 @@ bool GameServer::seedHouses(int inCount, std::string *outError) {
                 *outError = "no random source";
                 return false;
             }
-            mDB->prepare("INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
-                         " VALUES(?, ?, 0, 1, ?)")
+            mDB->prepare(
+                   "INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
+                   " VALUES(?, ?, 0, 1, ?)")
                 .bind(1, email)
                 .bind(2, code)
                 .bind(3, now())

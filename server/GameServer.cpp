@@ -450,8 +450,7 @@ bool GameServer::loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outC
 // or acted on them: a retry of such a request must run again, or it would
 // answer for a checkout that no longer exists.
 void GameServer::dropAllCheckouts() {
-    mDB->prepare("DELETE FROM last_request WHERE user_id IN (SELECT user_id FROM checkouts)")
-        .run();
+    mDB->prepare("DELETE FROM last_request WHERE user_id IN (SELECT user_id FROM checkouts)").run();
     mDB->prepare("DELETE FROM checkouts").run();
 }
 
@@ -957,10 +956,11 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
             .run();
         response = dispatch(inAction, (int)userID, admin, inFields);
         if (dedup && isAppliedAnswer(response)) {
-            mDB->prepare("INSERT INTO last_request(user_id, canonical, response, at)"
-                         " VALUES(?,?,?,?) ON CONFLICT(user_id) DO UPDATE SET"
-                         " canonical = excluded.canonical, response = excluded.response,"
-                         " at = excluded.at")
+            mDB->prepare(
+                   "INSERT INTO last_request(user_id, canonical, response, at)"
+                   " VALUES(?,?,?,?) ON CONFLICT(user_id) DO UPDATE SET"
+                   " canonical = excluded.canonical, response = excluded.response,"
+                   " at = excluded.at")
                 .bind(1, userID)
                 .bind(2, inFields.canonical)
                 .bind(3, response)

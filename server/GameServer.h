@@ -169,7 +169,9 @@ class GameServer {
     void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
-    bool loadHouse(int inUserID, HouseRecord *outHouse) { return loadHouse(mDB, inUserID, outHouse); }
+    bool loadHouse(int inUserID, HouseRecord *outHouse) {
+        return loadHouse(mDB, inUserID, outHouse);
+    }
     void saveHouse(const HouseRecord &inHouse);
     bool loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
         return loadCheckout(mDB, inUserID, outCheckout);

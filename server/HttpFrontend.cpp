@@ -1,7 +1,15 @@
 #include "HttpFrontend.h"
 
-#include <algorithm>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -9,17 +17,9 @@
 #include <csignal>
 #include <cstring>
 #include <deque>
-#include <fcntl.h>
 #include <memory>
 #include <mutex>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <sys/epoll.h>
-#include <sys/eventfd.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <thread>
-#include <unistd.h>
 #include <unordered_map>
 #include <vector>
 
@@ -353,8 +353,8 @@ class EventLoop {
         for (Finished &finished : mWorkers->takeFinished()) {
             auto found = mConnections.find(finished.fd);
             if (found != mConnections.end() && found->second.id == finished.id) {
-                ssize_t ignored = send(finished.fd, finished.bytes.data(), finished.bytes.size(),
-                                       MSG_NOSIGNAL);
+                ssize_t ignored =
+                    send(finished.fd, finished.bytes.data(), finished.bytes.size(), MSG_NOSIGNAL);
                 (void)ignored;
                 shutdown(finished.fd, SHUT_WR);
             }
@@ -678,8 +678,8 @@ HeadVerdict parseHttpHead(const std::string &inHead, size_t inMaxBody, HttpHead 
     while (position != std::string::npos) {
         position += 2;
         size_t next = inHead.find("\r\n", position);
-        std::string line = inHead.substr(position, next == std::string::npos ? std::string::npos
-                                                                             : next - position);
+        std::string line = inHead.substr(
+            position, next == std::string::npos ? std::string::npos : next - position);
         position = next;
         size_t colon = line.find(':');
         if (colon == std::string::npos || colon == 0 || line[0] == ' ' || line[0] == '\t' ||

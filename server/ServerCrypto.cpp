@@ -1,10 +1,10 @@
 #include "ServerCrypto.h"
 
+#include <sys/random.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <sys/random.h>
-#include <unistd.h>
 
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/formats/encodingUtils.h"

@@ -283,8 +283,8 @@ TEST(HttpHeadTest, RequestLinesHeadersAndBodyLengths) {
         {"POST /s HTTP/1.0\r\nContent-Length: -1", HeadVerdict::kBad, "", "", 0},
         {"POST /s HTTP/1.0\r\nContent-Length: 1e3", HeadVerdict::kBad, "", "", 0},
         {"POST /s HTTP/1.0\r\nContent-Length: 99999999999", HeadVerdict::kBad, "", "", 0},
-        {"POST /s HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 3", HeadVerdict::kBad, "",
-         "", 0},
+        {"POST /s HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 3", HeadVerdict::kBad, "", "",
+         0},
         {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked", HeadVerdict::kBad, "", "", 0},
         {"PUT /s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
         {"GET s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
@@ -314,9 +314,10 @@ TEST(HttpHeadTest, AnswerIsOneClosingPlainTwoHundred) {
 
 TEST(RetryCacheTest, OnlyAnswersEndingInTheOkTokenAreApplied) {
     const std::pair<const char *, bool> cases[] = {
-        {"OK", true},        {"1000 OK", true},     {"a\nb\nOK", true}, {"DENIED", false},
-        {"OUT_OF_TIME", false}, {"CHILLING", false}, {"RECLAIMED", false}, {"NOOK", false},
-        {"", false},         {"PERMADEAD", false},
+        {"OK", true},         {"1000 OK", true},      {"a\nb\nOK", true},
+        {"DENIED", false},    {"OUT_OF_TIME", false}, {"CHILLING", false},
+        {"RECLAIMED", false}, {"NOOK", false},        {"", false},
+        {"PERMADEAD", false},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(requestHelpers::isAppliedAnswer(c.first), c.second) << c.first;
