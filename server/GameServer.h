@@ -1,13 +1,11 @@
 // The game server and reflector behind the HTTP listener: the request
-// pipeline (mode, ticket, replay and retry checks, one transaction per
-// request) and every action, plus the administration commands.
+// pipeline (mode, ticket, replay and retry checks, one savepoint per
+// request in one transaction per batch) and every action, plus the
+// administration commands.
 #ifndef BRICKLORE_SERVER_GAME_SERVER_H
 #define BRICKLORE_SERVER_GAME_SERVER_H
 
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
