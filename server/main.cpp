@@ -129,11 +129,22 @@ int main(int argc, char **argv) {
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }
-        if (!db.startBackgroundCheckpoints(&error)) {
+        if (!db.startBackgroundCheckpoints((long long)config.walLimitKB * 1024, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
-        if (!runHttpFrontend(&server, config.listenAddress, config.port, &error)) {
+        // Check-ins are replayed on a snapshot read by a connection of its
+        // own, outside the lock that orders the writes.
+        Database reader;
+        if (!reader.open(config.databasePath, &error)) {
+            fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+            return 1;
+        }
+        server.setSnapshotReader(&reader);
+        FrontendLimits limits;
+        limits.requestTimeoutSeconds = config.requestTimeoutSeconds;
+        limits.maxConnections = config.maxConnections;
+        if (!runHttpFrontend(&server, config.listenAddress, config.port, limits, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
@@ -213,8 +224,8 @@ int main(int argc, char **argv) {
     }
     if (command == "seed" && args.size() == 2) {
         int count = atoi(args[1].c_str());
-        if (count < 1 || count > 1000) {
-            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000\n");
+        if (count < 1 || count > 1000000) {
+            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000000\n");
             return 2;
         }
         if (!server.seedHouses(count, &error)) {
