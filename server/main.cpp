@@ -40,7 +40,8 @@ void usage(FILE *inTo = stderr) {
 
 bool isCommand(const std::string &inWord) {
     return inWord == "serve" || inWord == "adduser" || inWord == "setadmin" ||
-           inWord == "setmode" || inWord == "seed";
+           inWord == "checkcode" || inWord == "newcode" || inWord == "setmode" ||
+           inWord == "seed";
 }
 
 bool jsonSafe(const std::string &inText) {
