@@ -2,18 +2,18 @@
 // check-in of another player's house.  Maps of other players' houses are
 // wiped with clearString once handed on.
 #include "elements/formatText.h"
+#include "music/musicPlayer.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
-#include "music/musicPlayer.h"
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
-#include "pages/PaymentReportPage.h"
-#include "pages/StaleHousePage.h"
 #include "pages/MenuPage.h"
+#include "pages/PaymentReportPage.h"
 #include "pages/RobCheckinHousePage.h"
 #include "pages/RobCheckoutHousePage.h"
 #include "pages/RobHousePage.h"
+#include "pages/StaleHousePage.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
@@ -58,7 +58,8 @@ bool staleHouseDone() { return staleHousePage->getDone(); }
 
 // ---- self test ----
 
-template <class P> void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
+template <class P>
+void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
     (inPage->*inSetter)(inValue);
     delete[] inValue;
 }
@@ -188,8 +189,8 @@ void handRobberyToRobCheckin() {
 void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo, void (*inHandOver)(),
             QuitBlocking inQuitting, bool inLaterRowsOverride = false,
             void (*inAfterActivation)() = nullptr) {
-    PageRow row = {inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation,
-                   inLaterRowsOverride};
+    PageRow row = {
+        inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation, inLaterRowsOverride};
     pageTable.addRow(row);
 }
 
@@ -224,19 +225,18 @@ void addRobPageRows() {
            QUIT_UNCHANGED);
     addRow(&paymentReportGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
            QUIT_UNCHANGED);
-    addRow(&houseCheckinGamePage, houseCheckinReturnsToMenu, &menuGamePage, nullptr,
-           QUIT_UNBLOCK);
+    addRow(&houseCheckinGamePage, houseCheckinReturnsToMenu, &menuGamePage, nullptr, QUIT_UNBLOCK);
     addRow(&staleHouseGamePage, staleHouseDone, &menuGamePage, nullptr, QUIT_UNCHANGED);
 
     // A changed map must be proved passable before it is checked in.
-    addRow(&editHouseGamePage, editNeedsSelfTest, &selfTestGamePage, handEditToSelfTest,
-           QUIT_BLOCK, false, startSelfTestNotice);
+    addRow(&editHouseGamePage, editNeedsSelfTest, &selfTestGamePage, handEditToSelfTest, QUIT_BLOCK,
+           false, startSelfTestNotice);
     addRow(&selfTestGamePage, selfTestStartFailed, &staleHouseGamePage, nullptr, QUIT_UNBLOCK,
            false, clearMusicNotes);
-    addRow(&selfTestGamePage, selfTestStale, &staleHouseDeadGamePage,
-           handSelfTestStaleToDeadPage, QUIT_UNBLOCK, false, clearMusicNotes);
-    addRow(&selfTestGamePage, selfTestLeftTheHouse, &editHouseGamePage,
-           handSelfTestBackToEditing, QUIT_UNBLOCK);
+    addRow(&selfTestGamePage, selfTestStale, &staleHouseDeadGamePage, handSelfTestStaleToDeadPage,
+           QUIT_UNBLOCK, false, clearMusicNotes);
+    addRow(&selfTestGamePage, selfTestLeftTheHouse, &editHouseGamePage, handSelfTestBackToEditing,
+           QUIT_UNBLOCK);
     addRow(&selfTestGamePage, selfTestEnded, &houseCheckinGamePage, handSelfTestToCheckin,
            QUIT_UNCHANGED);
 

@@ -17,10 +17,10 @@
 #include "pages/PickerGridPage.h"
 #include "pages/RobHousePage.h"
 #include "pages/StaleHousePage.h"
-#include "widgets/HouseObjectPicker.h"
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "widgets/HouseObjectPicker.h"
 
 namespace {
 
