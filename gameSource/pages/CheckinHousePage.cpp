@@ -13,22 +13,34 @@
 namespace {
 
 void replaceCopy(char **inField, const char *inValue) {
-    delete[] *inField;
+    delete[] * inField;
     *inField = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
 }
 
 // A form value: percent-encoded, so no value can end its field early or
 // add one.
-char *formValue(const char *inValue) { return URLUtils::urlEncode(inValue != nullptr ? inValue : ""); }
+char *formValue(const char *inValue) {
+    return URLUtils::urlEncode(inValue != nullptr ? inValue : "");
+}
 
 }  // namespace
 
 CheckinHousePage::CheckinHousePage()
-    : mRequestStarted(false), mWebRequest(-1), mHouseMap(nullptr), mVaultContents(nullptr),
-      mBackpackContents(nullptr), mGalleryContents(nullptr), mFamilyExitPaths(nullptr),
-      mPurchaseList(nullptr), mSellList(nullptr), mPriceList(nullptr), mMoveList(nullptr),
-      mDied(2), mMenuButton(mainFont, 4, -4, translate("returnMenu")),
-      mStartOverButton(mainFont, 4, -4, translate("startOver")), mReturnToMenu(false),
+    : mRequestStarted(false),
+      mWebRequest(-1),
+      mHouseMap(nullptr),
+      mVaultContents(nullptr),
+      mBackpackContents(nullptr),
+      mGalleryContents(nullptr),
+      mFamilyExitPaths(nullptr),
+      mPurchaseList(nullptr),
+      mSellList(nullptr),
+      mPriceList(nullptr),
+      mMoveList(nullptr),
+      mDied(2),
+      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
+      mStartOverButton(mainFont, 4, -4, translate("startOver")),
+      mReturnToMenu(false),
       mStartOver(false) {
     addComponent(&mMenuButton);
     addComponent(&mStartOverButton);
@@ -42,11 +54,11 @@ CheckinHousePage::~CheckinHousePage() {
     if (mWebRequest != -1) {
         clearWebRequestSerial(mWebRequest);
     }
-    char **strings[] = {&mHouseMap,    &mVaultContents, &mBackpackContents,
+    char **strings[] = {&mHouseMap,        &mVaultContents,   &mBackpackContents,
                         &mGalleryContents, &mFamilyExitPaths, &mPurchaseList,
-                        &mSellList,    &mPriceList,     &mMoveList};
+                        &mSellList,        &mPriceList,       &mMoveList};
     for (char **s : strings) {
-        delete[] *s;
+        delete[] * s;
     }
 }
 
@@ -108,9 +120,9 @@ void CheckinHousePage::step() {
     }
     if (!mRequestStarted) {
         char *ticket = getTicketHash();
-        const char *values[] = {mHouseMap,    mVaultContents, mBackpackContents, mGalleryContents,
-                                mPriceList,   mPurchaseList,  mSellList,         mMoveList,
-                                mFamilyExitPaths};
+        const char *values[] = {mHouseMap,        mVaultContents, mBackpackContents,
+                                mGalleryContents, mPriceList,     mPurchaseList,
+                                mSellList,        mMoveList,      mFamilyExitPaths};
         char *encoded[9];
         for (int i = 0; i < 9; i++) {
             encoded[i] = formValue(values[i]);

@@ -12,7 +12,7 @@
 namespace {
 
 void replaceCopy(char **inField, const char *inValue) {
-    delete[] *inField;
+    delete[] * inField;
     *inField = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
 }
 
@@ -23,11 +23,20 @@ char *copyOrNull(const char *inString) {
 }  // namespace
 
 EditHousePage::EditHousePage()
-    : mStartHouseMap(nullptr), mVaultContents(nullptr), mBackpackContents(nullptr),
-      mPriceList(nullptr), mPurchaseList(stringDuplicate("#")), mSellList(stringDuplicate("#")),
-      mLootValue(0), mChangesCost(0), mMustSelfTest(false), mMapStartedOutEmpty(false),
-      mBackpackOrVaultChanged(false), mObjectPicker(8, 5, false),
-      mGridDisplay(0, 0, &mObjectPicker), mDoneButton(mainFont, 8, -5, translate("doneEdit")),
+    : mStartHouseMap(nullptr),
+      mVaultContents(nullptr),
+      mBackpackContents(nullptr),
+      mPriceList(nullptr),
+      mPurchaseList(stringDuplicate("#")),
+      mSellList(stringDuplicate("#")),
+      mLootValue(0),
+      mChangesCost(0),
+      mMustSelfTest(false),
+      mMapStartedOutEmpty(false),
+      mBackpackOrVaultChanged(false),
+      mObjectPicker(8, 5, false),
+      mGridDisplay(0, 0, &mObjectPicker),
+      mDoneButton(mainFont, 8, -5, translate("doneEdit")),
       mBackpackButton(mainFont, 8, -3, translate("loadBackpack")),
       mAuctionButton(mainFont, -8, -5, translate("openAuctionList")),
       mUndoButton(mainFont, 8, -0.5, translate("undo"), 'z', 'Z'),
@@ -36,9 +45,16 @@ EditHousePage::EditHousePage()
       mSuicideConfirmCheckbox(8, 0.375, 1.0 / 16),
       mDiffHighlightToggleButton("diffHighlightsOn.tga", "diffHighlightsOff.tga", 8, -1.75,
                                  1.0 / 16),
-      mEyedropperStatus(6.5, 5, 1.0 / 16), mBlockSuicideButton(false), mGallery(-8, 0),
-      mNumberOfTapes(0), mJumpToTapes(false), mDone(false), mDead(false),
-      mShowLoadBackpack(false), mShowAuctions(false), mShowGridObjectPicker(false) {
+      mEyedropperStatus(6.5, 5, 1.0 / 16),
+      mBlockSuicideButton(false),
+      mGallery(-8, 0),
+      mNumberOfTapes(0),
+      mJumpToTapes(false),
+      mDone(false),
+      mDead(false),
+      mShowLoadBackpack(false),
+      mShowAuctions(false),
+      mShowGridObjectPicker(false) {
     addComponent(&mDoneButton);
     addComponent(&mJumpToTapesButton);
     addComponent(&mSuicideButton);
@@ -85,7 +101,7 @@ EditHousePage::~EditHousePage() {
     char **strings[] = {&mStartHouseMap, &mVaultContents, &mBackpackContents,
                         &mPriceList,     &mPurchaseList,  &mSellList};
     for (char **s : strings) {
-        delete[] *s;
+        delete[] * s;
     }
 }
 
@@ -193,8 +209,7 @@ char EditHousePage::houseMapChanged() {
 void EditHousePage::checkIfPlacementAllowed() {
     mGridDisplay.allowPlacement(true);
     // Out of money with nothing to undo: the only way on is a new life.
-    mSuicideButton.setVisible(!mBlockSuicideButton && !mUndoButton.isVisible() &&
-                              mLootValue == 0);
+    mSuicideButton.setVisible(!mBlockSuicideButton && !mUndoButton.isVisible() && mLootValue == 0);
     if (mSuicideButton.isVisible()) {
         mSuicideConfirmCheckbox.setVisible(true);
         mSuicideConfirmCheckbox.setToggled(false);

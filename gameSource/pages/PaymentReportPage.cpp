@@ -17,8 +17,12 @@ void drawFormatted(const char *inKey, std::initializer_list<TextArg> inArgs, dou
 }  // namespace
 
 PaymentReportPage::PaymentReportPage()
-    : mDoneButton(mainFont, 4, -4, translate("okay")), mDone(false), mWifeName(nullptr),
-      mPaymentCount(0), mYouPaidTotal(0), mWifePaidTotal(0) {
+    : mDoneButton(mainFont, 4, -4, translate("okay")),
+      mDone(false),
+      mWifeName(nullptr),
+      mPaymentCount(0),
+      mYouPaidTotal(0),
+      mWifePaidTotal(0) {
     addComponent(&mDoneButton);
     mDoneButton.addActionListener(this);
 }
@@ -31,8 +35,8 @@ void PaymentReportPage::actionPerformed(GUIComponent *inTarget) {
     }
 }
 
-void PaymentReportPage::setPayments(const char *inWifeName, int inPaymentCount,
-                                    int inYouPaidTotal, int inWifePaidTotal) {
+void PaymentReportPage::setPayments(const char *inWifeName, int inPaymentCount, int inYouPaidTotal,
+                                    int inWifePaidTotal) {
     delete[] mWifeName;
     mWifeName = stringDuplicate(inWifeName != nullptr ? inWifeName : "");
     mPaymentCount = inPaymentCount;

@@ -4,8 +4,10 @@
 #include "shell/shellState.h"
 
 StaleHousePage::StaleHousePage(char inDead)
-    : mDoneButton(mainFont, 4, -4, translate(inDead ? "startOver" : "doneStale")), mDone(false),
-      mDead(inDead), mOutOfTime(false) {
+    : mDoneButton(mainFont, 4, -4, translate(inDead ? "startOver" : "doneStale")),
+      mDone(false),
+      mDead(inDead),
+      mOutOfTime(false) {
     addComponent(&mDoneButton);
     mDoneButton.addActionListener(this);
 }

@@ -6,6 +6,7 @@
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
 #include "pages/StaleHousePage.h"
@@ -34,6 +35,7 @@ GamePage *toolPickerSlot = nullptr;
 GamePage *checkinSlot = nullptr;
 GamePage *staleSlot = nullptr;
 GamePage *staleDeadSlot = nullptr;
+GamePage *menuSlot = nullptr;
 
 void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
             void (*inHandOver)() = nullptr, QuitBlocking inQuitting = QUIT_UNCHANGED,
@@ -42,26 +44,28 @@ void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
 }
 
 // Hands a getter's new string to a setter, then frees it.
-template <class P> void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
+template <class P>
+void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
     (inPage->*inSetter)(inValue);
     delete[] inValue;
 }
 
 bool checkoutHasPayments() {
     char *wife = checkoutHousePage->getWifeName();
-    bool some = wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
-                (checkoutHousePage->getYouPaidTotal() >= 1 ||
-                 checkoutHousePage->getWifePaidTotal() >= 1);
+    bool some =
+        wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
+        (checkoutHousePage->getYouPaidTotal() >= 1 || checkoutHousePage->getWifePaidTotal() >= 1);
     delete[] wife;
     return some;
 }
 
 // While any string is missing the check-out is still running.
 bool checkoutComplete() {
-    char *values[] = {checkoutHousePage->getWifeName(),       checkoutHousePage->getSonName(),
-                      checkoutHousePage->getDaughterName(),   checkoutHousePage->getHouseMap(),
-                      checkoutHousePage->getVaultContents(),  checkoutHousePage->getBackpackContents(),
-                      checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
+    char *values[] = {
+        checkoutHousePage->getWifeName(),        checkoutHousePage->getSonName(),
+        checkoutHousePage->getDaughterName(),    checkoutHousePage->getHouseMap(),
+        checkoutHousePage->getVaultContents(),   checkoutHousePage->getBackpackContents(),
+        checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
     bool complete = true;
     for (char *v : values) {
         complete = complete && v != nullptr;
@@ -123,6 +127,27 @@ void handEditToCheckin() {
     c->setMoveList("#");
 }
 
+// ---- conditions ----
+
+bool loginDone() { return loginPage->getLoginDone(); }
+bool checkoutReturnsToMenu() { return checkoutHousePage->getReturnToMenu(); }
+bool paymentReportDone() { return paymentReportPage->getDone() && checkoutComplete(); }
+bool editStale() { return editHousePage->isStale(); }
+bool editWantsObjectGrid() { return editHousePage->showGridObjectPicker(); }
+// A changed map goes to the self test instead; this row holds only when
+// none is needed, whatever order the self-test row is added in.
+bool editDoneWithoutSelfTest() {
+    return editHousePage->getDone() &&
+           (editHousePage->getDead() || !editHousePage->houseMapChanged());
+}
+bool objectGridStale() { return objectPickerGridPage->isStale(); }
+bool objectGridDone() { return objectPickerGridPage->getDone(); }
+bool toolGridStale() { return toolPickerGridPage->isStale(); }
+bool checkinReturnsToMenu() { return checkinHousePage->getReturnToMenu(); }
+bool checkinStartsOver() { return checkinHousePage->getStartOver(); }
+bool staleDone() { return staleHousePage->getDone(); }
+bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
+
 }  // namespace
 
 void addHousePageRows() {
@@ -135,35 +160,28 @@ void addHousePageRows() {
     checkinSlot = checkinHousePage;
     staleSlot = staleHousePage;
     staleDeadSlot = staleHouseDeadPage;
+    menuSlot = menuPage;
 
     // The login has filled the login state.
-    addRow(&loginSlot, [] { return (bool)loginPage->getLoginDone(); }, &checkoutSlot);
+    addRow(&loginSlot, loginDone, &checkoutSlot);
 
     // Payments since the last visit are reported once, before editing.
-    addRow(&checkoutSlot, [] { return checkoutHasPayments(); }, &paymentSlot, handPayments);
-    addRow(&checkoutSlot, [] { return checkoutComplete(); }, &editSlot, handCheckoutToEdit);
-    addRow(&paymentSlot, [] { return paymentReportPage->getDone() && checkoutComplete(); },
-           &editSlot, handCheckoutToEdit);
+    addRow(&checkoutSlot, checkoutHasPayments, &paymentSlot, handPayments);
+    addRow(&checkoutSlot, checkoutComplete, &editSlot, handCheckoutToEdit);
+    addRow(&paymentSlot, checkoutReturnsToMenu, &menuSlot);
+    addRow(&paymentSlot, paymentReportDone, &editSlot, handCheckoutToEdit);
 
-    addRow(&editSlot, [] { return (bool)editHousePage->isStale(); }, &staleSlot);
-    addRow(&editSlot, [] { return (bool)editHousePage->showGridObjectPicker(); },
-           &objectPickerSlot, handEditToObjectPicker);
-    // A changed map goes to the self test instead; this row holds only
-    // when none is needed, whatever order the self-test row is added in.
-    addRow(&editSlot,
-           [] {
-               return editHousePage->getDone() &&
-                      (editHousePage->getDead() || !editHousePage->houseMapChanged());
-           },
-           &checkinSlot, handEditToCheckin);
+    addRow(&editSlot, editStale, &staleSlot);
+    addRow(&editSlot, editWantsObjectGrid, &objectPickerSlot, handEditToObjectPicker);
+    addRow(&editSlot, editDoneWithoutSelfTest, &checkinSlot, handEditToCheckin);
 
-    addRow(&objectPickerSlot, [] { return (bool)objectPickerGridPage->isStale(); }, &staleSlot);
-    addRow(&objectPickerSlot, [] { return (bool)objectPickerGridPage->getDone(); }, &editSlot,
-           handObjectPickerToEdit);
-    addRow(&toolPickerSlot, [] { return (bool)toolPickerGridPage->isStale(); }, &staleSlot);
+    addRow(&objectPickerSlot, objectGridStale, &staleSlot);
+    addRow(&objectPickerSlot, objectGridDone, &editSlot, handObjectPickerToEdit);
+    addRow(&toolPickerSlot, toolGridStale, &staleSlot);
 
-    addRow(&checkinSlot, [] { return (bool)checkinHousePage->getStartOver(); }, &checkoutSlot,
-           nullptr, QUIT_UNBLOCK);
+    addRow(&checkinSlot, checkinReturnsToMenu, &menuSlot, nullptr, QUIT_UNBLOCK);
+    addRow(&checkinSlot, checkinStartsOver, &checkoutSlot, nullptr, QUIT_UNBLOCK);
 
-    addRow(&staleDeadSlot, [] { return (bool)staleHouseDeadPage->getDone(); }, &checkoutSlot);
+    addRow(&staleSlot, staleDone, &menuSlot);
+    addRow(&staleDeadSlot, staleDeadDone, &checkoutSlot);
 }

@@ -9,7 +9,6 @@
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
 #include "pages/MenuPage.h"
-#include "pages/PaymentReportPage.h"
 #include "pages/RobCheckinHousePage.h"
 #include "pages/RobCheckoutHousePage.h"
 #include "pages/RobHousePage.h"
@@ -33,7 +32,6 @@ GamePage *robCheckoutGamePage = nullptr;
 GamePage *robHouseGamePage = nullptr;
 GamePage *robCheckinGamePage = nullptr;
 GamePage *houseCheckoutGamePage = nullptr;
-GamePage *paymentReportGamePage = nullptr;
 GamePage *editHouseGamePage = nullptr;
 GamePage *selfTestGamePage = nullptr;
 GamePage *houseCheckinGamePage = nullptr;
@@ -53,8 +51,6 @@ void handOnString(void (RobHousePage::*inSetter)(const char *), char *inValue) {
 
 bool houseCheckoutReturnsToMenu() { return checkoutHousePage->getReturnToMenu(); }
 
-bool houseCheckinReturnsToMenu() { return checkinHousePage->getReturnToMenu(); }
-bool staleHouseDone() { return staleHousePage->getDone(); }
 
 // ---- self test ----
 
@@ -214,7 +210,6 @@ void buildRobPages() {
 
 void addRobPageRows() {
     houseCheckoutGamePage = checkoutHousePage;
-    paymentReportGamePage = paymentReportPage;
     editHouseGamePage = editHousePage;
     selfTestGamePage = selfHouseTestPage;
     houseCheckinGamePage = checkinHousePage;
@@ -223,10 +218,8 @@ void addRobPageRows() {
 
     addRow(&houseCheckoutGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
            QUIT_UNCHANGED);
-    addRow(&paymentReportGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
-           QUIT_UNCHANGED);
-    addRow(&houseCheckinGamePage, houseCheckinReturnsToMenu, &menuGamePage, nullptr, QUIT_UNBLOCK);
-    addRow(&staleHouseGamePage, staleHouseDone, &menuGamePage, nullptr, QUIT_UNCHANGED);
+    // The payment report, the check-in and the stale page lead to the menu
+    // by the house rows.
 
     // A changed map must be proved passable before it is checked in.
     addRow(&editHouseGamePage, editNeedsSelfTest, &selfTestGamePage, handEditToSelfTest, QUIT_BLOCK,
@@ -276,6 +269,6 @@ void freeRobPages() {
     robHousePage = nullptr;
     robCheckinHousePage = nullptr;
     menuGamePage = robCheckoutGamePage = robHouseGamePage = robCheckinGamePage = nullptr;
-    houseCheckoutGamePage = paymentReportGamePage = editHouseGamePage = selfTestGamePage = nullptr;
+    houseCheckoutGamePage = editHouseGamePage = selfTestGamePage = nullptr;
     houseCheckinGamePage = staleHouseGamePage = staleHouseDeadGamePage = nullptr;
 }

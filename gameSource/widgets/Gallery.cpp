@@ -32,7 +32,9 @@ void appendID(SimpleVector<char> *inText, int inID) {
 // ---- archive ----------------------------------------------------------------
 
 GalleryArchive::GalleryArchive(double inX, double inY)
-    : PageComponent(inX, inY), mSelectedIndex(-1), mSlot(mainFont, 0, 0, 1.0 / 32),
+    : PageComponent(inX, inY),
+      mSelectedIndex(-1),
+      mSlot(mainFont, 0, 0, 1.0 / 32),
       mUpButton("up.tga", -1.3125, 0.75, 1.0 / 16),
       mDownButton("down.tga", -1.3125, -0.75, 1.0 / 16) {
     addComponent(&mSlot);
@@ -125,8 +127,11 @@ void GalleryArchive::actionPerformed(GUIComponent *inTarget) {
 // ---- gallery ----------------------------------------------------------------
 
 Gallery::Gallery(double inX, double inY)
-    : PageComponent(inX, inY), mGalleryArchive(heavyAcrchivePosition.x, heavyAcrchivePosition.y),
-      mAllowEdit(true), mFade(1), mShouldFade(false) {
+    : PageComponent(inX, inY),
+      mGalleryArchive(heavyAcrchivePosition.x, heavyAcrchivePosition.y),
+      mAllowEdit(true),
+      mFade(1),
+      mShouldFade(false) {
     for (int i = 0; i < 3; i++) {
         mGallerySlots[i] = new GallerySlotButton(mainFont, 0, slotY[i], 1.0 / 32);
         addComponent(mGallerySlots[i]);

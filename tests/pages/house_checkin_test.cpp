@@ -66,10 +66,9 @@ TEST_F(CheckinTest, TheFormGoesOutAfterThePendingPing) {
     EXPECT_EQ(form.method, "POST");
     EXPECT_EQ(fieldNames(form.fields),
               (std::vector<std::string>{"action", "user_id", "sequence_number", "ticket_hmac",
-                                        "died", "house_map", "vault_contents",
-                                        "backpack_contents", "gallery_contents", "price_list",
-                                        "purchase_list", "sell_list", "self_test_move_list",
-                                        "family_exit_paths"}));
+                                        "died", "house_map", "vault_contents", "backpack_contents",
+                                        "gallery_contents", "price_list", "purchase_list",
+                                        "sell_list", "self_test_move_list", "family_exit_paths"}));
     EXPECT_EQ(fieldOf(form.fields, "action"), "end_edit_house");
     EXPECT_EQ(fieldOf(form.fields, "user_id"), "7");
     EXPECT_EQ(fieldOf(form.fields, "died"), "2");

@@ -229,3 +229,17 @@ TEST_F(EditPageTest, QuittingBlockedWhileARequestIsPending) {
     EXPECT_FALSE(isQuittingBlocked());
     EXPECT_FALSE(mPage->isStale());
 }
+
+TEST_F(EditPageTest, UnknownIdsTravelThroughUnchanged) {
+    // An object, a tool and a painting this client does not know.
+    std::string map = newHouse({{72, "4242"}});
+    open(map, 100);
+    mPage->setVaultContents("4242:3#3:1");
+    mPage->setGalleryContents("4242");
+    EXPECT_FALSE(mPage->houseMapChanged());
+    EXPECT_EQ(taken(mPage->getHouseMap()), map);
+    EXPECT_EQ(taken(mPage->getVaultContents()), "4242:3#3:1");
+    EXPECT_EQ(taken(mPage->getGalleryContents()), "4242");
+    // Drawing the page with them does not fail.
+    mPage->base_draw({0, 0}, 20);
+}

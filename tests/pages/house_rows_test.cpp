@@ -13,6 +13,7 @@
 #include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
 #include "pages/RobHousePage.h"
@@ -98,8 +99,8 @@ TEST_F(HouseRowsTest, LoginLeadsToTheCheckout) {
 
 TEST_F(HouseRowsTest, PaymentsAreReportedBeforeEditing) {
     mServer->answer("start_edit_house",
-                    checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 500, 0, 5,
-                                   "Anne", "Bob", "Cleo", 2, 200, 100, 0));
+                    checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 500, 0, 5, "Anne",
+                                   "Bob", "Cleo", 2, 200, 100, 0));
     start();
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)paymentReportPage; }));
     fakePlatform::translations["wifeEarnReport"] = "%s got $%d";
@@ -116,8 +117,8 @@ TEST_F(HouseRowsTest, PaymentsAreReportedBeforeEditing) {
 TEST_F(HouseRowsTest, CheckoutToEditToPickerAndCheckinUnchanged) {
     // No payment counted: no report, whatever the totals say.
     std::string map = newHouse({{72, "2"}});
-    ASSERT_TRUE(reachEditPage(checkoutAnswer(map, "3:1", "#", "12#13", "1:2@10#30@40:ff", 900, 0,
-                                             5, "Anne", "Bob", "Cleo", 0, 100, 0, 1)));
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(map, "3:1", "#", "12#13", "1:2@10#30@40:ff", 900, 0, 5,
+                                             "Anne", "Bob", "Cleo", 0, 100, 0, 1)));
     EXPECT_EQ(taken(editHousePage->getHouseMap()), map);
     EXPECT_EQ(taken(editHousePage->getVaultContents()), "3:1");
     EXPECT_EQ(taken(editHousePage->getGalleryContents()), "12#13");
@@ -150,9 +151,13 @@ TEST_F(HouseRowsTest, CheckoutToEditToPickerAndCheckinUnchanged) {
     EXPECT_EQ(editHousePage->getObjectPicker()->getSelectedObject(), 30);
 
     mServer->answer("end_edit_house", "OK");
+    blockQuitting(true);
     click(8, -5);
     ASSERT_EQ(currentGamePage, (GamePage *)checkinHousePage);
     ASSERT_TRUE(runUntil([] { return checkinHousePage->getReturnToMenu(); }));
+    // Checked in: on to the menu, quitting allowed again.
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)menuPage; }));
+    EXPECT_FALSE(isQuittingBlocked());
     RecordedRequest form = mServer->requests().back();
     EXPECT_EQ(form.action, "end_edit_house");
     EXPECT_EQ(fieldOf(form.fields, "died"), "2");
@@ -199,6 +204,9 @@ TEST_F(HouseRowsTest, LostCheckoutsEndOnTheStalePages) {
     fakePlatform::clockSeconds += 241;
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)staleHousePage; }));
     EXPECT_TRUE(staleHousePage->isStatusShowing());
+    // Its button leads to the menu.
+    click(4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)menuPage);
 
     // From the grid page too.
     staleHouseDeadPage->base_makeActive(true);

@@ -37,18 +37,12 @@ char *newString(const char *inText) {
 
 // Top row first; "id,mobile" and "id:state" as in map strings.
 const char *houseRows[13] = {
-    "1 1 1 1 1 1 1 1 1 1 1 1 1",
-    "1 31 0 33 2 60 61 61 61 50 0 0 1",
-    "1 0 0 0 10 0 0 0 43 0 51 0 1",
-    "1 32 0 30 2 0 65 0 44 0 0 52 1",
-    "1 2 13 2 2 0 62 64 63 0 0 0 1",
-    "1 0 0 0 2 0 0 0 0 0 45 0 1",
-    "0 999 0,80 0 11 0 20 0 41 0 42 0 1",
-    "1 0 0 0 2 0 0 0 0 0 0 0 1",
-    "1 3 3 12 3 0 22 0 40 0 0,81 0 1",
-    "1 0 0 0 3 0 0 0 0 0 14 15 1",
-    "1 21:2 0 0 3 0 2:2 0 13:2 0 0 0 1",
-    "1 0 0 0 3 0 998 0 0 0 0 0 1",
+    "1 1 1 1 1 1 1 1 1 1 1 1 1",          "1 31 0 33 2 60 61 61 61 50 0 0 1",
+    "1 0 0 0 10 0 0 0 43 0 51 0 1",       "1 32 0 30 2 0 65 0 44 0 0 52 1",
+    "1 2 13 2 2 0 62 64 63 0 0 0 1",      "1 0 0 0 2 0 0 0 0 0 45 0 1",
+    "0 999 0,80 0 11 0 20 0 41 0 42 0 1", "1 0 0 0 2 0 0 0 0 0 0 0 1",
+    "1 3 3 12 3 0 22 0 40 0 0,81 0 1",    "1 0 0 0 3 0 0 0 0 0 14 15 1",
+    "1 21:2 0 0 3 0 2:2 0 13:2 0 0 0 1",  "1 0 0 0 3 0 998 0 0 0 0 0 1",
     "1 1 1 1 1 1 1 1 1 1 1 1 1",
 };
 
@@ -125,7 +119,8 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     std::string map = houseMap();
     if (getenv("EDIT_PAGE_EMPTY") != nullptr) {
         map.clear();
-        for (int i = 0; i < 169; i++) map += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
+        for (int i = 0; i < 169; i++)
+            map += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
     }
     // Three hung paintings and two archived, the arrows showing.
     std::string gallery;
@@ -175,7 +170,8 @@ void drawFrame(char inUpdate) {
     frameCount++;
     if (inUpdate) page->base_step();
     // A pointer over a cell, so the tip and the placement preview draw too.
-    if (frameCount == 2) page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));
+    if (frameCount == 2)
+        page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));
 
     // Rendering is asynchronous: wait for it, so its CPU is counted.
     glFinish();
@@ -196,17 +192,31 @@ void drawFrame(char inUpdate) {
     }
 }
 
-void pointerMove(float inX, float inY) { if (page) page->base_pointerMove(inX, inY); }
-void pointerDown(float inX, float inY) { if (page) page->base_pointerDown(inX, inY); }
-void pointerDrag(float inX, float inY) { if (page) page->base_pointerDrag(inX, inY); }
-void pointerUp(float inX, float inY) { if (page) page->base_pointerUp(inX, inY); }
+void pointerMove(float inX, float inY) {
+    if (page) page->base_pointerMove(inX, inY);
+}
+void pointerDown(float inX, float inY) {
+    if (page) page->base_pointerDown(inX, inY);
+}
+void pointerDrag(float inX, float inY) {
+    if (page) page->base_pointerDrag(inX, inY);
+}
+void pointerUp(float inX, float inY) {
+    if (page) page->base_pointerUp(inX, inY);
+}
 void keyDown(unsigned char inASCII) {
     if (page == nullptr) return;
     if (inASCII == 'q') exit(0);
     page->base_keyDown(inASCII);
 }
-void keyUp(unsigned char inASCII) { if (page) page->base_keyUp(inASCII); }
-void specialKeyDown(int inKey) { if (page) page->base_specialKeyDown(inKey); }
-void specialKeyUp(int inKey) { if (page) page->base_specialKeyUp(inKey); }
+void keyUp(unsigned char inASCII) {
+    if (page) page->base_keyUp(inASCII);
+}
+void specialKeyDown(int inKey) {
+    if (page) page->base_specialKeyDown(inKey);
+}
+void specialKeyUp(int inKey) {
+    if (page) page->base_specialKeyUp(inKey);
+}
 
 void getSoundSamples(unsigned char *inBuffer, int inLength) { memset(inBuffer, 0, inLength); }

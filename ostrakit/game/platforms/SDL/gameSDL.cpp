@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "brickloreVersion.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
@@ -25,6 +26,7 @@
 #include "ostrakit/graphics/openGL/SingleTextureGL.h"
 #include "ostrakit/game/platforms/webEventRecorder.h"
 #include "ostrakit/sound/formats/aiff.h"
+#include "ostrakit/system/programOptions.h"
 #include "ostrakit/util/TranslationManager.h"
 #include "ostrakit/util/log/Log.h"
 #include "ostrakit/util/stringUtils.h"
@@ -732,6 +734,36 @@ static int readIntSetting(const char *inName, int inDefault, bool *outFound = nu
     return found ? v : inDefault;
 }
 
+// The window's icon, "windowIcon.tga" in the graphics folder when there is
+// one.  SDL takes it only before the first video mode is set.
+static void setWindowIcon() {
+    struct stat info;
+    if (stat("graphics/windowIcon.tga", &info) != 0) return;
+    Image *image = readTGAFile("windowIcon.tga");
+    if (image == nullptr) return;
+    int w = image->getWidth(), h = image->getHeight();
+    int channels = image->getNumChannels();
+    SDL_Surface *icon = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00,
+                                             0x00FF0000, 0xFF000000);
+    if (icon != nullptr && channels >= 3) {
+        SDL_LockSurface(icon);
+        for (int y = 0; y < h; y++) {
+            Uint8 *row = (Uint8 *)icon->pixels + y * icon->pitch;
+            for (int x = 0; x < w; x++) {
+                int i = y * w + x;
+                for (int c = 0; c < 4; c++) {
+                    double v = c < channels ? image->getChannel(c)[i] : 1.0;
+                    row[x * 4 + c] = (Uint8)lround((v < 0 ? 0 : v > 1 ? 1 : v) * 255);
+                }
+            }
+        }
+        SDL_UnlockSurface(icon);
+        SDL_WM_SetIcon(icon, nullptr);
+    }
+    if (icon != nullptr) SDL_FreeSurface(icon);
+    delete image;
+}
+
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     // 1. Media library, without its signal handlers: they would hide
     // crashes, and turn SIGTERM into a window close, which only pauses.
@@ -820,6 +852,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     if (writeFailed) recordGame = false;
 
     // 5. Screen.
+    setWindowIcon();
     char *customData = getCustomRecordedGameData();
     char *hashSalt = getHashSalt();
     screen = new ScreenGL(screenWidth, screenHeight, fullscreen, (unsigned int)targetFrameRate,
@@ -878,4 +911,37 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     return 0;
 }
 
-int main(int inNumArgs, char **inArgs) { return mainFunction(inNumArgs, inArgs); }
+// --help and --version are answered before anything is read or opened, so
+// they work without a display and outside a game folder.
+static int answerProgramOptions(int inNumArgs, char **inArgs) {
+    const char *name = programName(inNumArgs, inArgs, "bricklore");
+    switch (findProgramOption(inNumArgs, inArgs)) {
+        case PROGRAM_OPTION_HELP:
+            printf("usage: %s [--help] [--version]\n"
+                   "Opens the game's window and plays.  The current folder is the game\n"
+                   "folder: the game reads settings/, languages/, graphics/ and\n"
+                   "gameElements/ there and writes log.txt, screenShots/ and\n"
+                   "recordedGames/ beside them.\n"
+                   "  --help     show this text and exit\n"
+                   "  --version  show the version and exit\n",
+                   name);
+            return 0;
+        case PROGRAM_OPTION_VERSION:
+            printf("%s %s\n", name, BRICKLORE_VERSION);
+            return 0;
+        case PROGRAM_OPTION_NONE:
+            break;
+    }
+    if (inNumArgs > 1) {
+        fprintf(stderr, "%s: unknown argument %s\nusage: %s [--help] [--version]\n", name,
+                inArgs[1], name);
+        return 2;
+    }
+    return -1;
+}
+
+int main(int inNumArgs, char **inArgs) {
+    int status = answerProgramOptions(inNumArgs, inArgs);
+    if (status >= 0) return status;
+    return mainFunction(inNumArgs, inArgs);
+}

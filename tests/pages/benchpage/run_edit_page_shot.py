@@ -1,0 +1,70 @@
+#!/usr/bin/env python3
+"""Draws the whole edit page (the frame benchmark's page, EDIT_PAGE_SHOT)
+under Xvfb, takes its screenshot and compares it with the reference picture
+(ImageMagick's RMSE, normalised, within a small tolerance).
+
+When the shipped art or a widget's look changes, run it once with
+EDIT_PAGE_UPDATE_REFERENCE=1 set to replace the reference, and look at it
+before committing."""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from xvfb import start_xvfb  # noqa: E402
+
+# As for the grid test page: runs match exactly here, the tolerance leaves
+# room for other rasterisers.
+TOLERANCE = 0.004
+
+
+def rmse(a, b):
+    result = subprocess.run(['compare', '-metric', 'RMSE', a, b, 'null:'],
+                            capture_output=True, text=True, timeout=60)
+    return float(result.stderr.strip().split('(')[1].rstrip(')'))
+
+
+def main():
+    program, run_dir, reference, out_dir = sys.argv[1:5]
+    os.makedirs(out_dir, exist_ok=True)
+    work = tempfile.mkdtemp(prefix='editPage')
+    xvfb = None
+    try:
+        folder = os.path.join(work, 'run')
+        shutil.copytree(run_dir, folder)
+        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
+            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
+                f.write(str(value))
+        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
+        xvfb, display = start_xvfb(140, 400)
+        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
+                   EDIT_PAGE_SHOT='1')
+        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+        run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
+                             timeout=90)
+        shot = os.path.join(folder, 'screenShots', 'editPage00001.tga')
+        if run.returncode != 0 or not os.path.exists(shot):
+            print(run.stdout[-2000:], run.stderr[-2000:])
+            print('no screenshot; the page program exited with', run.returncode)
+            return 1
+        png = os.path.join(out_dir, 'editPage.png')
+        subprocess.run(['convert', shot, png], check=True, timeout=60)
+        if os.environ.get('EDIT_PAGE_UPDATE_REFERENCE'):
+            shutil.copyfile(png, reference)
+        difference = rmse(png, reference)
+        print('%s: RMSE %.4f against %s' % (png, difference, reference))
+        return 1 if difference > TOLERANCE else 0
+    finally:
+        if xvfb is not None:
+            xvfb.terminate()
+            try:
+                xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                xvfb.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
