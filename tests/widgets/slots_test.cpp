@@ -81,6 +81,13 @@ TEST(Slots, ObjectQuantityAndTips) {
         EXPECT_EQ(slot.getQuantity(), c.quantity);
         EXPECT_EQ(tipOf(slot), c.tip);
     }
+
+    // Prices and counts the server allows: their product does not fit an
+    // int (signed overflow before).
+    slot.setSellPrice(50000150);
+    slot.setTransferStatus(4);
+    slot.setQuantity(1000);
+    EXPECT_EQ(tipOf(slot), fill("sellHalfSlotTip", {"500", plural, "25000075000"}));
 }
 
 TEST(Slots, RowsToAndFromQuantityStrings) {
