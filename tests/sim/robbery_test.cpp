@@ -424,6 +424,28 @@ TEST(Robbery, BigHouseScrollsTheWindow) {
     EXPECT_EQ(8, sim.getVisibleOffsetX());
 }
 
+TEST(Robbery, TheWindowNeverLeavesTheMap) {
+    TestHouse h(21);
+    h.put(19, 10, oVault);
+    RobberySimulation sim(shippedRules());
+    sim.setHouseMap(h.map().c_str());
+    struct Case {
+        int x, y, wantX, wantY;
+    } cases[] = {{100, 3, 8, 3}, {-5, 200, 0, 8}, {8, 8, 8, 8}, {-1, -1, 0, 0}, {9, 0, 8, 0}};
+    for (const Case &c : cases) {
+        sim.setVisibleOffset(c.x, c.y);
+        EXPECT_EQ(c.wantX, sim.getVisibleOffsetX()) << c.x << "," << c.y;
+        EXPECT_EQ(c.wantY, sim.getVisibleOffsetY()) << c.x << "," << c.y;
+        // The shroud and the sub-cells read the map through the window
+        // (outside the arrays before the clamp; ASan shows it).
+        sim.recomputeVisibility();
+        sim.stepShroudFrame(1.0, nullptr, nullptr);
+        for (int s = 0; s < 169; s++) {
+            ASSERT_LT(sim.subToFull(s), 21 * 21);
+        }
+    }
+}
+
 TEST(Robbery, VaultDarkensTheWholeWindow) {
     TestHouse h;
     h.put(2, 6, oVault);
