@@ -65,9 +65,10 @@ class SimRules {
     // Points the game's element loaders at a game elements folder, runs them
     // (house objects, tools, transitions; signatures not checked) and copies
     // their records.  For programs that need only the rules: the server, the
-    // re-simulator, tests and benchmarks.  Pictures are read through the
-    // drawing build the program links (the headless one reads only files).
-    // Returns false when the folder has no house objects.
+    // re-simulator, tests and benchmarks, which load no elements otherwise:
+    // the loaders' records are freed again once copied.  Pictures are read
+    // through the drawing build the program links (the headless one reads
+    // only files).  Returns false when the folder has no house objects.
     bool loadFromFolder(const char *inGameElementsPath);
 
     // Copies what the game's element loaders (house objects, tools,

@@ -61,5 +61,11 @@ bool SimRules::loadFromFolder(const char *inGameElementsPath) {
     initTools();
     initHouseTransitions();
     setElementSignaturesChecked(checked);
-    return loadFromLoadedElements();
+    bool loaded = loadFromLoadedElements();
+    // The book holds copies; the loaders' records (pictures included) are
+    // not needed any more.
+    freeHouseTransitions();
+    freeTools();
+    freeHouseObjects();
+    return loaded;
 }
