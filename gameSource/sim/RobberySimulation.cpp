@@ -180,6 +180,21 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     if (mGoalIndex >= D * D) {
         mGoalIndex = -1;
     }
+    // A house holds each family member once: a map with more of them is
+    // not a house (and would cost one path search each).
+    int familyObjects = 0;
+    for (int id = 0; id < mRules->getIDSpaceSize(); id++) {
+        familyObjects += mRules->isPropertyEverSet(id, family) ? 1 : 0;
+    }
+    int familyCells = 0;
+    for (int i = 0; i < n; i++) {
+        familyCells += mRules->isPropertyEverSet(mHouseMapIDs[i], family) ? 1 : 0;
+    }
+    if (familyCells > familyObjects) {
+        printf("House map corrupted\n");
+        RobberySimulation::setHouseMap(nullptr);
+        return;
+    }
 
     mStartIndex = D * (D / 2);
     mSubMapOffsetX = -1;  // forces the window move below to count as a change

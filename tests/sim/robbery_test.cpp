@@ -405,6 +405,18 @@ TEST(Robbery, CorruptedMapBecomesTheDefaultHouse) {
     EXPECT_EQ(1, sim.getSuccess());
     sim.setHouseMap(nullptr);
     EXPECT_EQ(13, sim.getFullMapD());
+
+    // Each family member at most once (living or dead): a fourth one is no
+    // house.
+    for (int extra : {0, 1}) {
+        TestHouse h;
+        h.put(3, 3, oVault).put(4, 4, oWife).put(5, 5, oSon).put(6, 6, "22:2!");
+        if (extra) h.put(7, 7, "20:2!");
+        sim.setHouseMap(h.map().c_str());
+        EXPECT_EQ(extra ? 79 : h.at(3, 3), sim.getGoalIndex());
+        // The living members (the dead daughter is none).
+        EXPECT_EQ(extra ? 0 : 2, sim.getNumFamily());
+    }
 }
 
 TEST(Robbery, BigHouseScrollsTheWindow) {
