@@ -93,6 +93,7 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
     EXPECT_TRUE(parseHouseMap(good, catalog, 13, 14, &map));
     EXPECT_EQ(map.size, 13);
     EXPECT_EQ(map.vaultIndex(), 89);
+    EXPECT_TRUE(parseHouseMap(mapWith({{31, "20:2"}}), catalog, 13, 14, &map));
     const std::string bad[] = {
         "",
         good.substr(0, good.rfind('#')),  // 168 cells
@@ -104,6 +105,9 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
         mapWith({{30, "1000"}}),  // the robber is never stored
         mapWith({{30, "2,80,80"}}),
         mapWith({{30, " 2"}}),
+        // One wife in the catalog: a second one, living or dead, is no
+        // house (the clients read it as a corrupted map).
+        mapWith({{30, "20"}, {31, "20:2"}}),
     };
     for (const std::string &text : bad) {
         EXPECT_FALSE(parseHouseMap(text, catalog, 13, 14, &map)) << text.substr(0, 80);
