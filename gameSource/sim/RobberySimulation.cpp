@@ -1,5 +1,7 @@
 #include "sim/RobberySimulation.h"
 
+#include <errno.h>
+#include <limits.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -54,16 +56,17 @@ RobberySimulation::RobberySimulation(const SimRules *inRules)
 
 // ------------------------------------------------------------------ map text
 
-// "%d" with the value clamped to int instead of overflowing.
+// "%d"; false when the value does not fit an int, so that a huge number
+// reads as the house grid reads it (unreadable) and never wraps into some
+// other object id.
 static bool scanInt(const char **ioText, int *outValue) {
     const char *p = *ioText;
     char *end;
+    errno = 0;
     long long v = strtoll(p, &end, 10);
-    if (end == p) {
+    if (end == p || errno == ERANGE || v > INT_MAX || v < INT_MIN) {
         return false;
     }
-    if (v > 2147483647LL) v = 2147483647LL;
-    if (v < -2147483647LL) v = -2147483647LL;
     *outValue = (int)v;
     *ioText = end;
     return true;
