@@ -50,4 +50,15 @@ inline std::string cText(const std::string &inText) {
     return std::string(inText.c_str());
 }
 
+// Where two texts part, with some context, for check messages.
+inline std::string firstDifference(const std::string &inA, const std::string &inB) {
+    size_t at = 0;
+    while (at < inA.size() && at < inB.size() && inA[at] == inB[at]) {
+        at++;
+    }
+    size_t from = at > 60 ? at - 60 : 0;
+    return "at byte " + std::to_string(at) + ":\n  " + inA.substr(from, 120) + "\n  " +
+           inB.substr(from, 120);
+}
+
 #endif
