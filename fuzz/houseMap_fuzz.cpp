@@ -42,6 +42,13 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     setElementSignaturesChecked(false);
     initHouseObjects();
     initTools();
+    // Freed before the loaders' own tables go at exit, so that the leak
+    // check at exit sees nothing.
+    atexit([] {
+        freeHouseTransitions();
+        freeTools();
+        freeHouseObjects();
+    });
     initHouseTransitions();
     std::string error;
     if (!loadServerCatalog("gameElements", &error)) abort();
