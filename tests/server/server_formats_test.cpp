@@ -257,6 +257,28 @@ TEST(ServerCryptoTest, TicketIsHmacOfSequenceVersionAndSecret) {
     }
 }
 
+// An element folder the server's old reader read differently from the game
+// (found by fuzz_element_folder): the server now knows exactly what the
+// game's loaders know.
+TEST(ElementCatalogTest, KnowsWhatTheGameKnows) {
+    ElementCatalog catalog;
+    std::string error;
+    ASSERT_TRUE(catalog.load(BRICKLORE_SERVER_FUZZ_FINDINGS_DIR "/clientServerElements", &error))
+        << error;
+    EXPECT_TRUE(catalog.isObject(0));
+    EXPECT_TRUE(catalog.hasProperty(0, 0, kPermanent));
+    EXPECT_FALSE(catalog.isObject(-1));  // outside the game's ids
+    ASSERT_TRUE(catalog.isObject(20));
+    EXPECT_TRUE(catalog.hasProperty(20, 0, kFamily));
+    // The cut-short picture leaves no state 1: it reads as state 0.
+    EXPECT_FALSE(catalog.hasProperty(20, 1, kMobile));
+    EXPECT_TRUE(catalog.hasProperty(20, 1, kWife));
+    EXPECT_FALSE(catalog.isTool(300));  // its picture cannot be read
+    EXPECT_TRUE(catalog.isTool(302));
+    EXPECT_FALSE(catalog.isPainting(2000));  // no picture
+    EXPECT_TRUE(catalog.isPainting(2001));
+}
+
 TEST(ServerConfigTest, KeysValuesAndRefusals) {
     std::map<std::string, std::string> values;
     std::string error;
