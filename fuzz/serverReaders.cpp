@@ -41,3 +41,5 @@ std::vector<std::pair<int, std::string>> serverTools() {
     }
     return out;
 }
+
+int serverPropertyBit(const std::string &inWord) { return serverPropertyByName(inWord); }

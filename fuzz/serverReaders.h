@@ -24,6 +24,9 @@ struct ServerObjectView {
     std::vector<std::pair<bool, unsigned long long>> states;
 };
 std::vector<ServerObjectView> serverObjects();
+// The bit the server keeps for a properties.txt word, -1 for words it
+// ignores.
+int serverPropertyBit(const std::string &inWord);
 std::vector<std::pair<int, std::string>> serverTools();
 
 #endif
