@@ -38,9 +38,9 @@ cmake --build "$tree" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targets
 
 targets=()
 if [ "$which" = "all" ]; then
-  for seeds in "$root"/fuzz/corpus/*/; do
-    targets+=("$(basename "$seeds")")
-  done
+  while read -r t; do
+    [ -n "$t" ] && targets+=("$t")
+  done < "$tree/fuzz/targets.txt"
 else
   case "$which" in fuzz_*) targets=("$which") ;; *) targets=("fuzz_$which") ;; esac
 fi
@@ -54,7 +54,7 @@ for t in "${targets[@]}"; do
   bin="$tree/fuzz/$t"
   seeds="$root/fuzz/corpus/$t"
   if [ ! -x "$bin" ] || [ ! -d "$seeds" ]; then
-    echo "fuzz.sh: no target $t (built targets: $(ls "$tree/fuzz" | grep '^fuzz_' | tr '\n' ' '))" >&2
+    echo "fuzz.sh: no target $t, or no seeds in fuzz/corpus/$t (targets: $(tr '\n' ' ' < "$tree/fuzz/targets.txt"))" >&2
     status=1
     continue
   fi
