@@ -112,6 +112,11 @@ TEST(Slots, RowsToAndFromQuantityStrings) {
     EXPECT_EQ(take(stringFromInventorySlots(slots, 3)), "#");
     inventorySlotsFromString("junk#301:x#300:5", slots, 3);
     EXPECT_EQ(take(stringFromInventorySlots(slots, 3)), "300:5");
+    // A count below one is no item (found by fuzzing: the negative count
+    // cancelled the first slot's, and the row was written back as "300:0").
+    inventorySlotsFromString("300:5#300:-5#301:0#302:2", slots, 3);
+    EXPECT_EQ(slots[1]->getObject(), -1);
+    EXPECT_EQ(take(stringFromInventorySlots(slots, 3)), "300:5");
 }
 
 TEST(Slots, GallerySlotsShareTheirSprites) {
