@@ -37,8 +37,12 @@ std::string take(char *inText) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // Sprites and fonts are read relative to the data folder.
     if (chdir(BRICKLORE_SOURCE_DIR "/data") != 0) abort();
-    setGameElementsFolder("gameElements");
     setElementProblemHandler(quietProblems);
+    // The server's catalog reads through the loaders and leaves them empty:
+    // first.
+    std::string error;
+    if (!loadServerCatalog("gameElements", &error)) abort();
+    setGameElementsFolder("gameElements");
     setElementSignaturesChecked(false);
     initHouseObjects();
     initTools();
@@ -50,8 +54,6 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         freeHouseObjects();
     });
     initHouseTransitions();
-    std::string error;
-    if (!loadServerCatalog("gameElements", &error)) abort();
     editGrid = new HouseGridDisplay(0, 0);
     robGrid = new RobHouseGridDisplay(0, 0);
     return 0;
