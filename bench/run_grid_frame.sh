@@ -6,7 +6,8 @@
 # GRID_PAGE_EMPTY=1 measures a house of bare floor instead.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build/bench}"
+# An absolute path: the program runs from a copy of the run folder.
+build="$(cd "${1:-$root/build/bench}" && pwd)"
 frames="${2:-600}"
 program="$build/tests/grid/grid_test_page"
 work="$(mktemp -d /tmp/gridFrame.XXXXXX)"

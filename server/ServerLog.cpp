@@ -28,7 +28,8 @@ void writeLine(const char *inLevel, const char *inFormat, va_list inArgs) {
 class GameCodeLog : public PrintLog {
   public:
     using PrintLog::logStringV;
-    void logStringV(const char *inLoggerName, int inLevel, const char *inFormatString,
+    // The logger name is dropped: the server log has one voice.
+    void logStringV(const char * /*inLoggerName*/, int inLevel, const char *inFormatString,
                     va_list inArguments) override {
         if (!levelIsLogged(inLevel)) {
             return;

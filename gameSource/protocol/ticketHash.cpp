@@ -4,40 +4,13 @@
 #include <string.h>
 
 #include "protocol/loginState.h"
+#include "protocol/sharedServerSecret.h"
 #include "ostrakit/crypto/hashes/sha1.h"
-#include "ostrakit/util/SettingsManager.h"
-#include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {
 
-char *sharedServerSecret = nullptr;
-bool secretLoaded = false;
-
-// Overwrites a string that held secret material before freeing it.
-void wipeAndFree(char *inString) {
-    if (inString != nullptr) {
-        volatile char *p = inString;
-        while (*p != '\0') {
-            *p++ = '\0';
-        }
-        delete[] inString;
-    }
-}
-
-const char *getSharedServerSecret() {
-    if (!secretLoaded) {
-        secretLoaded = true;
-        sharedServerSecret = SettingsManager::getStringSetting("sharedServerSecret");
-        if (sharedServerSecret == nullptr) {
-            // Tickets made without it are refused by the server.
-            AppLog::error("Setting sharedServerSecret is missing; the server will refuse "
-                          "request tickets");
-            sharedServerSecret = stringDuplicate("");
-        }
-    }
-    return sharedServerSecret;
-}
+void wipeAndFree(char *inString) { wipeAndFreeSecret(inString); }
 
 char *keyFromDownloadCode() {
     const char *code = downloadCode != nullptr ? downloadCode : "";
@@ -54,16 +27,6 @@ char *keyFromDownloadCode() {
 bool isUpperHexDigit(char inC) { return (inC >= '0' && inC <= '9') || (inC >= 'A' && inC <= 'F'); }
 
 }  // namespace
-
-void setSharedServerSecret(const char *inSecret) {
-    wipeAndFree(sharedServerSecret);
-    sharedServerSecret = nullptr;
-    secretLoaded = false;
-    if (inSecret != nullptr) {
-        sharedServerSecret = stringDuplicate(inSecret);
-        secretLoaded = true;
-    }
-}
 
 char *getTicketHash() {
     char *key = keyFromDownloadCode();

@@ -3,6 +3,9 @@
 #ifndef BRICKLORE_TICKET_HASH_H
 #define BRICKLORE_TICKET_HASH_H
 
+// The secret mixed into every ticket (setSharedServerSecret for tests).
+#include "protocol/sharedServerSecret.h"
+
 // Mixed into every ticket; the server uses the same value.
 static const int ticketHashVersionNumber = 3;
 
@@ -14,10 +17,5 @@ char *getTicketHash();
 // first ticket is replaced by a fresh one; text without a ticket comes back
 // as an unchanged copy without using up a sequence number.  Null gives null.
 char *replaceTicketHash(char *inString);
-
-// The deployment's shared server secret is read once, from the setting
-// "sharedServerSecret", on the first ticket.  Tests and tools may supply
-// it instead (copied; null forgets it so that it is read again).
-void setSharedServerSecret(const char *inSecret);
 
 #endif

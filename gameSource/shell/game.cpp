@@ -6,7 +6,10 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/CheckoutHousePage.h"
+#include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/PickerGridPage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
@@ -23,6 +26,8 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -66,8 +71,10 @@ bool settingExists(const char *inName) {
 
 void buildPageTable() {
     pageTable.clear();
-    // The login page leads to the house check-out, and the final message
-    // page is never left; rows join here as their pages are built.
+    // The final message page is never left; rows join here as their pages
+    // are built.
+    addHousePageRows();
+    addRobPageRows();
 }
 
 void showFinalMessage(const char *inKey, const char *inSubMessage) {
@@ -148,10 +155,7 @@ char *getCustomRecordedGameData() {
 }
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
-    // Silence until there is music to play.
-    if (inBuffer != nullptr && inLengthToFillInBytes > 0) {
-        memset(inBuffer, 0, (size_t)inLengthToFillInBytes);
-    }
+    getMusicSamples(inBuffer, inLengthToFillInBytes);
 }
 
 // ---- Text before the game is initialised ----------------------------------
@@ -193,6 +197,11 @@ void drawString(const char *inString, char inForceCenter) {
 
 void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
                      const char *inCustomRecordedGameData, char inPlayingBack) {
+    initMusicPlayer();
+    lockAudio();
+    addMusicFilter(new ReverbSoundFilter(18249, 0.5, getMusicSampleRate()));
+    unlockAudio();
+
     gamePlayingBack = inPlayingBack;
     screenW = inWidth;
     screenH = inHeight;
@@ -272,11 +281,17 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     loginPage = new LoginPage();
     finalMessagePage = new FinalMessagePage();
+    checkoutHousePage = new CheckoutHousePage();
+    objectPickerGridPage = new PickerGridPage(false);
+    toolPickerGridPage = new PickerGridPage(true);
+    buildSelfHouseTestPage();
+    buildRobPages();
     buildPageTable();
 
     currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 
+    setMusicLoudness(musicOff ? 0 : 1.0);
     setSoundPlaying(true);
     initDone = true;
     AppLog::info("Game shell ready, showing the login page");
@@ -295,6 +310,15 @@ void freeFrameDrawer() {
     loginPage = nullptr;
     delete finalMessagePage;
     finalMessagePage = nullptr;
+    delete checkoutHousePage;
+    checkoutHousePage = nullptr;
+    delete objectPickerGridPage;
+    objectPickerGridPage = nullptr;
+    delete toolPickerGridPage;
+    toolPickerGridPage = nullptr;
+    LiveHousePage::resetSharedState();
+    freeSelfHouseTestPage();
+    freeRobPages();
     pageTable.clear();
 
     freeHouseObjects();
@@ -315,6 +339,8 @@ void freeFrameDrawer() {
     initDone = false;
     wasPaused = false;
     firstDrawFrameCalled = false;
+
+    freeMusicPlayer();
 }
 
 // ---- The frame --------------------------------------------------------------
@@ -332,6 +358,7 @@ void drawFrame(char inUpdate) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
             }
+            setMusicLoudness(0);
             wasPaused = true;
         }
         stepPauseScreenPaused();
@@ -348,6 +375,9 @@ void drawFrame(char inUpdate) {
     if (wasPaused) {
         if (currentGamePage != nullptr) {
             currentGamePage->base_makeActive(false);
+        }
+        if (!musicOff) {
+            setMusicLoudness(1.0);
         }
         wasPaused = false;
     }

@@ -12,6 +12,34 @@ extern LoginPage *loginPage;
 extern FinalMessagePage *finalMessagePage;
 extern GamePage *currentGamePage;
 
+// The player's own house: check-out, editing, pickers, check-in, stale.
+class CheckoutHousePage;
+class PickerGridPage;
+extern CheckoutHousePage *checkoutHousePage;
+extern PickerGridPage *objectPickerGridPage;
+extern PickerGridPage *toolPickerGridPage;
+// Rows into, out of and between the house pages.
+void addHousePageRows();
+
+// Robbing a house: the menu and the robbery pages, and the owner's self
+// test (a robbery page without backpack or time limit).
+class RobHousePage;
+class MenuPage;
+class RobCheckoutHousePage;
+class RobCheckinHousePage;
+extern RobHousePage *selfHouseTestPage;
+extern MenuPage *menuPage;
+extern RobCheckoutHousePage *robCheckoutHousePage;
+extern RobHousePage *robHousePage;
+extern RobCheckinHousePage *robCheckinHousePage;
+// Built and freed at their places in the page order; the rows are added
+// by buildPageTable.
+void buildSelfHouseTestPage();
+void buildRobPages();
+void addRobPageRows();
+void freeSelfHouseTestPage();
+void freeRobPages();
+
 // The rules between pages; each page module adds its rows when the shell
 // builds the page set.
 extern PageTable pageTable;

@@ -259,3 +259,9 @@ TEST(AudioCapture, SwapsBytesAndStopsAtTheBound) {
     EXPECT_EQ(0, one[4]);
     EXPECT_EQ(0, convertCaptureFrames(in, 8, 0, one));
 }
+
+TEST(AudioOpening, SampleRateFromTheDeviceOnlyWhenItHasOne) {
+    EXPECT_EQ(44100, chooseSoundSampleRate(44100, 22050));
+    EXPECT_EQ(22050, chooseSoundSampleRate(0, 22050));
+    EXPECT_EQ(8000, chooseSoundSampleRate(-1, 8000));
+}

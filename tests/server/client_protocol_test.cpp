@@ -24,6 +24,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/serialWebRequests.h"
 #include "protocol/ticketHash.h"
+#include "ostrakit/util/SettingsManager.h"
 
 time_t game_time(time_t *outT) {
     time_t now = time(nullptr);
@@ -114,7 +115,7 @@ class ClientAgainstServer : public ::testing::Test {
         makeObject(elements, 21, "son", "mandatory family son");
         makeObject(elements, 22, "daughter", "mandatory family daughter");
         makeObject(elements, 999, "vault_goal", "mandatory");
-        writeFile(dir + "/secret.ini", kSecret);
+        writeFile(dir + "/secret.ini", secret + "\n");
         port = freeLoopbackPort();
         ASSERT_GT(port, 0);
         writeFile(dir + "/server.conf",
@@ -138,7 +139,7 @@ class ClientAgainstServer : public ::testing::Test {
         base = "http://127.0.0.1:" + std::to_string(port);
         // Wait for the listener with the game's own requests.
         resetWebRequestSerial();
-        setSharedServerSecret(kSecret);
+        setSharedServerSecret(secret.c_str());
         webRetrySeconds = 10;
         userID = -1;
         for (int i = 0; i < 100; i++) {
@@ -210,6 +211,7 @@ class ClientAgainstServer : public ::testing::Test {
         ASSERT_EQ(ticketed("check_hmac"), "OK");
     }
 
+    std::string secret = kSecret;
     std::string dir, config, code, base;
     int port = 0;
     pid_t server = -1;
@@ -268,3 +270,26 @@ TEST_F(ClientAgainstServer, ShutdownReachesTheQueue) {
 }
 
 }  // namespace
+
+// A deployment secret may hold blanks: the game reads the whole line from
+// its settings, as the server does, and its tickets are accepted.
+class ClientAgainstServerBlankSecret : public ClientAgainstServer {
+  protected:
+    ClientAgainstServerBlankSecret() {
+        secret = std::string("with blanks ") + kSecret + "  and more";
+    }
+};
+
+TEST_F(ClientAgainstServerBlankSecret, TicketsFromTheSettingsFileAreAccepted) {
+    std::string settings = dir + "/settings";
+    mkdir(settings.c_str(), 0700);
+    writeFile(settings + "/sharedServerSecret.ini", secret + "\n");
+    char *previous = SettingsManager::getDirectoryName();
+    SettingsManager::setDirectoryName(settings.c_str());
+    setSharedServerSecret(nullptr);  // read it as the game does
+    login();
+    EXPECT_EQ(ticketed("check_hmac"), "OK");
+    SettingsManager::setDirectoryName(previous);
+    delete[] previous;
+    setSharedServerSecret(nullptr);
+}

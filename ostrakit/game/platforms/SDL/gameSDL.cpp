@@ -329,7 +329,7 @@ static void openAudio() {
                     "Successfully opened audio: %dHz (requested %dHz), sample buffer "
                     "size=%d (requested %d)\n",
                     obtained.freq, desired.freq, obtained.samples, frames);
-        soundSampleRate = obtained.freq;
+        soundSampleRate = chooseSoundSampleRate(obtained.freq, desired.freq);
         soundRunning = true;
         startAudioCapture((int)obtained.size);
     } else {

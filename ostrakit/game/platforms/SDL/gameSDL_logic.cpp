@@ -166,6 +166,10 @@ void flipRows(unsigned char *inOutBytes, int inRowBytes, int inNumRows) {
     }
 }
 
+int chooseSoundSampleRate(int inObtainedRate, int inRequestedRate) {
+    return inObtainedRate > 0 ? inObtainedRate : inRequestedRate;
+}
+
 int computeCaptureFrames(int inSampleRate, int inSeconds, int inMaxFrames) {
     if (inSampleRate <= 0 || inSeconds <= 0 || inMaxFrames <= 0) return 0;
     int64_t frames = (int64_t)inSampleRate * (int64_t)inSeconds;

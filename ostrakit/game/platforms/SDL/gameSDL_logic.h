@@ -97,6 +97,10 @@ bool applyFramePair(FramePairState *inState, unsigned char *inBytes, int inNumBy
 // Flips rows of packed bytes (bottom-up read-back to top-down order).
 void flipRows(unsigned char *inOutBytes, int inRowBytes, int inNumRows);
 
+// The rate the game mixes at once the device is open: the device's, unless
+// it reports none (0 or less), then the rate asked for.
+int chooseSoundSampleRate(int inObtainedRate, int inRequestedRate);
+
 // Sample frames to capture: rate x seconds computed in 64 bits and bounded
 // by inMaxFrames (what the file's size fields can describe).  0 or negative
 // inputs give 0.

@@ -1,0 +1,256 @@
+#include "pages/RobCheckinHousePage.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "elements/formatText.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/network/web/URLUtils.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
+#include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
+#include "protocol/sha1Encryption.h"
+#include "protocol/ticketHash.h"
+#include "shell/mapEncryptionKey.h"
+#include "shell/message.h"
+#include "shell/shellState.h"
+#include "widgets/inventorySlots.h"
+
+namespace {
+
+char *copyOrNull(const char *inText) { return inText != nullptr ? stringDuplicate(inText) : nullptr; }
+
+void placeInGrid(InventorySlotButton **inSlots) {
+    for (int j = 0; j < 6; j++) {
+        for (int k = 0; k < 8; k++) {
+            inSlots[j * 8 + k]->setPosition(-5.25 + 1.5 * k, 4.75 - 1.5 * j);
+        }
+    }
+}
+
+}  // namespace
+
+RobCheckinHousePage::RobCheckinHousePage()
+    : mWebRequest(-1), mBackpackContents(nullptr), mMoveList(nullptr), mHouseMap(nullptr),
+      mWifeKilledRobber(false), mWifeKilled(false), mWifeRobbed(false), mFamilyKilledCount(0),
+      mSuccess(0), mMoneyTaken(0), mHomeButton(mainFont, 4, -4, translate("returnHome")),
+      mStartOverButton(mainFont, 4, -4, translate("startOver")), mGalleryPosition({0, 4}),
+      mReturnToHome(false), mStartOver(false) {
+    addComponent(&mHomeButton);
+    addComponent(&mStartOverButton);
+    mHomeButton.addActionListener(this);
+    mStartOverButton.addActionListener(this);
+    mHomeButton.setMouseOverTip("");
+    for (int i = 0; i < numRobVaultSlots; i++) {
+        mVaultSlots[i] = new InventorySlotButton(tinyFont, 0, 0, 1 / 32.0);
+        mVaultSlots[i]->setVisible(false);
+        addComponent(mVaultSlots[i]);
+    }
+    placeInGrid(mVaultSlots);
+    mHomeButton.setVisible(false);
+    mStartOverButton.setVisible(false);
+}
+
+RobCheckinHousePage::~RobCheckinHousePage() {
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    for (int i = 0; i < numRobVaultSlots; i++) {
+        delete mVaultSlots[i];
+    }
+    delete[] mBackpackContents;
+    delete[] mMoveList;
+    clearString(mHouseMap);
+}
+
+void RobCheckinHousePage::setHouseMap(const char *inHouseMap) {
+    clearString(mHouseMap);
+    mHouseMap = copyOrNull(inHouseMap);
+}
+
+void RobCheckinHousePage::setBackpackContents(const char *inContents) {
+    delete[] mBackpackContents;
+    mBackpackContents = copyOrNull(inContents);
+}
+
+void RobCheckinHousePage::setMoveList(const char *inMoveList) {
+    delete[] mMoveList;
+    mMoveList = copyOrNull(inMoveList);
+}
+
+void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mHomeButton) {
+        mReturnToHome = true;
+    } else if (inTarget == &mStartOverButton) {
+        mStartOver = true;
+    }
+}
+
+void RobCheckinHousePage::makeActive(char inFresh) {
+    if (!inFresh) {
+        return;
+    }
+    char *key = getMapEncryptionKey();
+    char *enciphered = sha1Encrypt(key, mHouseMap != nullptr ? mHouseMap : "");
+    char *encoded = URLUtils::urlEncode(enciphered);
+    delete[] enciphered;
+    clearString(mHouseMap);
+    mHouseMap = nullptr;
+
+    char *ticket = getTicketHash();
+    char *body = autoSprintf(
+        "action=end_rob_house&user_id=%d&%s&success=%d&wife_killed_robber=%d&wife_killed=%d"
+        "&wife_robbed=%d&family_killed_count=%d&backpack_contents=%s&move_list=%s"
+        "&map_encryption_key=%s&encrypted_house_map=%s",
+        userID, ticket, mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0,
+        mWifeRobbed ? 1 : 0, mFamilyKilledCount,
+        mBackpackContents != nullptr ? mBackpackContents : "#",
+        mMoveList != nullptr ? mMoveList : "#", key, encoded);
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    mWebRequest = startWebRequestSerial("POST", serverURL, body);
+    delete[] body;
+    delete[] ticket;
+    delete[] encoded;
+    delete[] key;
+
+    mReturnToHome = false;
+    mStartOver = false;
+    mMoneyTaken = 0;
+    setStatus(nullptr, false);
+    mHomeButton.setVisible(false);
+    mStartOverButton.setVisible(false);
+    placeInGrid(mVaultSlots);
+    for (int i = 0; i < numRobVaultSlots; i++) {
+        mVaultSlots[i]->setObject(-1);
+        mVaultSlots[i]->setVisible(false);
+    }
+    mPaintingsTaken.deleteAll();
+    mGalleryPosition = {0, 4};
+    setWaiting(true);
+}
+
+void RobCheckinHousePage::failHome(const char *inStatusKey) {
+    setStatus(inStatusKey, true);
+    mHomeButton.setVisible(true);
+    blockQuitting(false);
+}
+
+void RobCheckinHousePage::step() {
+    if (mWebRequest == -1) {
+        return;
+    }
+    int result = stepWebRequestSerial(mWebRequest);
+    if (result == 0) {
+        return;
+    }
+    setWaiting(false);
+    if (result == -1) {
+        clearWebRequestSerial(mWebRequest);
+        mWebRequest = -1;
+        failHome("err_webRequest");
+        return;
+    }
+    char *body = getWebResultSerial(mWebRequest);
+    clearWebRequestSerial(mWebRequest);
+    mWebRequest = -1;
+    takeAnswer(body != nullptr ? body : "");
+    delete[] body;
+}
+
+void RobCheckinHousePage::takeAnswer(const char *inBody) {
+    printf("Web result = %s\n", inBody);
+    AppLog::infoF("Web result = %s", inBody);
+    ServerResponse response(inBody);
+    if (response.isDenied()) {
+        failHome("houseCheckInFailed");
+        return;
+    }
+    if (response.contains("OUT_OF_TIME")) {
+        setStatus("leaveOutOfTime", true);
+        mStartOverButton.setVisible(true);
+        blockQuitting(false);
+        return;
+    }
+    if (!response.isWellFormed(4)) {
+        setStatus("err_badServerResponse", true);
+        mHomeButton.setVisible(true);
+        blockQuitting(false);
+        return;
+    }
+    mMoneyTaken = response.getInt(0);
+    if (mSuccess != 0) {
+        setStatus(nullptr, false);
+        inventorySlotsFromString(response.getToken(1), mVaultSlots, numRobVaultSlots);
+        int filled = 0, lastFilled = -1;
+        for (int i = 0; i < numRobVaultSlots; i++) {
+            bool full = mVaultSlots[i]->getObject() != -1;
+            mVaultSlots[i]->setVisible(full);
+            if (full) {
+                filled++;
+                lastFilled = i;
+            }
+        }
+        if (filled >= 1 && filled <= 7) {
+            double left = -1.5 * (filled - 1) / 2;
+            for (int i = 0; i < filled; i++) {
+                mVaultSlots[i]->setPosition(left + 1.5 * i, 4.75);
+            }
+        }
+        int numParts = 0;
+        char **parts = split(response.getToken(2), "#", &numParts);
+        for (int i = 0; i < numParts; i++) {
+            int id = 0;
+            if (parts[i][0] != '\0' && sscanf(parts[i], "%d", &id) == 1) {
+                mPaintingsTaken.push_back(id);
+            }
+            delete[] parts[i];
+        }
+        delete[] parts;
+        double y = 4;
+        if (lastFilled != -1) {
+            y = mVaultSlots[lastFilled]->getPosition().y - 2.5;
+        }
+        mGalleryPosition = {0, y};
+        mHomeButton.setVisible(true);
+    } else {
+        setStatus("deathMessage", true);
+        mStartOverButton.setVisible(true);
+    }
+    blockQuitting(false);
+}
+
+const char *RobCheckinHousePage::getResultMessageKey() {
+    if (!mHomeButton.isVisible() || (isStatusShowing() && mStatusError)) {
+        return nullptr;
+    }
+    int items = 0;
+    bool anySlot = false;
+    for (int i = 0; i < numRobVaultSlots; i++) {
+        if (mVaultSlots[i]->isVisible()) {
+            anySlot = true;
+            items += mVaultSlots[i]->getQuantity();
+        }
+    }
+    items += mPaintingsTaken.size();
+    if (!anySlot && mPaintingsTaken.size() == 0) {
+        return "robSuccess";
+    }
+    return items < 2 ? "robOneItemSuccess" : "robStuffSuccess";
+}
+
+void RobCheckinHousePage::draw(doublePair, double) {
+    const char *key = getResultMessageKey();
+    if (key == nullptr) {
+        return;
+    }
+    char *text = formatText(translate(key),
+                            {translate(mSuccess == 1 ? "backpackDropVault" : "backpackDropLeave"),
+                             mMoneyTaken});
+    doublePair at = {0, 6.75};
+    drawMessage(text, at);
+    delete[] text;
+}

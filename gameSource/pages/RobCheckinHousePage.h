@@ -1,0 +1,74 @@
+// Reports a robbery to the server (the move list and the final map,
+// enciphered with a fresh key) and shows what was taken from the vault.
+#ifndef BRICKLORE_ROB_CHECKIN_HOUSE_PAGE_H
+#define BRICKLORE_ROB_CHECKIN_HOUSE_PAGE_H
+
+#include "ostrakit/util/SimpleVector.h"
+#include "shell/GamePage.h"
+#include "widgets/ActionListener.h"
+#include "widgets/Button.h"
+#include "widgets/InventorySlotButton.h"
+
+const int numRobVaultSlots = 48;
+
+class RobCheckinHousePage : public GamePage, public ActionListener {
+  public:
+    RobCheckinHousePage();
+    virtual ~RobCheckinHousePage();
+
+    virtual char getReturnToHome() { return mReturnToHome; }
+    virtual char getStartOver() { return mStartOver; }
+    // Setters copy; the map's earlier copy is wiped first.
+    virtual void setHouseMap(const char *inHouseMap);
+    virtual void setSuccess(int inSuccess) { mSuccess = inSuccess; }
+    virtual void setBackpackContents(const char *inContents);
+    virtual void setMoveList(const char *inMoveList);
+    virtual void setWifeKilledRobber(char inKilled) { mWifeKilledRobber = inKilled; }
+    virtual void setWifeKilled(char inKilled) { mWifeKilled = inKilled; }
+    virtual void setWifeRobbed(char inRobbed) { mWifeRobbed = inRobbed; }
+    virtual void setFamilyKilledCount(int inCount) { mFamilyKilledCount = inCount; }
+
+    virtual void actionPerformed(GUIComponent *inTarget) override;
+    virtual void step() override;
+    virtual void draw(doublePair inViewCenter, double inViewSize) override;
+    virtual void makeActive(char inFresh) override;
+
+    // Read by tests.
+    TextButton *getHomeButton() { return &mHomeButton; }
+    TextButton *getStartOverButton() { return &mStartOverButton; }
+    InventorySlotButton *getVaultSlot(int inIndex) { return mVaultSlots[inIndex]; }
+    int getNumPaintingsTaken() { return mPaintingsTaken.size(); }
+    int getPaintingTaken(int inIndex) { return *mPaintingsTaken.getElement(inIndex); }
+    doublePair getGalleryPosition() { return mGalleryPosition; }
+    int getMoneyTaken() { return mMoneyTaken; }
+    const char *getStatusKey() { return mStatusMessageKey; }
+    char isStatusError() { return mStatusError; }
+    char isRequestOpen() { return mWebRequest != -1; }
+    // The key of the result message drawn now, or null.
+    const char *getResultMessageKey();
+
+  protected:
+    void takeAnswer(const char *inBody);
+    void failHome(const char *inStatusKey);
+
+    int mWebRequest;
+    char *mBackpackContents;
+    char *mMoveList;
+    char *mHouseMap;
+    char mWifeKilledRobber;
+    char mWifeKilled;
+    char mWifeRobbed;
+    int mFamilyKilledCount;
+    int mSuccess;
+    int mMoneyTaken;
+    TextButton mHomeButton;
+    TextButton mStartOverButton;
+    InventorySlotButton *mVaultSlots[numRobVaultSlots];
+    // The paintings taken, shown by the gallery archive.
+    SimpleVector<int> mPaintingsTaken;
+    doublePair mGalleryPosition;
+    char mReturnToHome;
+    char mStartOver;
+};
+
+#endif

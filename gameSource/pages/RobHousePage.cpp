@@ -1,0 +1,297 @@
+#include "pages/RobHousePage.h"
+
+#include <stdio.h>
+#include <string.h>
+
+#include "elements/formatText.h"
+#include "elements/houseObjects.h"
+#include "ostrakit/game/Font.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/stringUtils.h"
+#include "protocol/sha1Encryption.h"
+#include "shell/message.h"
+#include "shell/shellState.h"
+#include "widgets/inventorySlots.h"
+
+namespace {
+
+const int numPackSlots = 8;
+
+// The warning's fade steps per frame at 60 frames per second.
+const float timeFadeStep = 0.0166f;
+
+// Below this many seconds the warning pulses.
+const int pulseBelow = 11;
+
+// The house music; the player comes with the music module.
+void startRobberyMusic(int) {}
+void stopRobberyMusicNotes() {}
+void setRobberyMusicLoudness(double) {}
+
+}  // namespace
+
+RobHousePage::RobHousePage()
+    : mShowBackpack(true), mGridDisplay(0, 0), mDoneButton(mainFont, 8, -5, translate("suicide")),
+      mSuicideConfirmCheckbox(8, -4.125, 1 / 16.0),
+      mMusicToggleButton("musicOn.tga", "musicOff.tga", -8, -6, 1 / 16.0),
+      mSafeMoveToggleButton("safeMoveOff.tga", "safeMoveOn.tga", 8, -2.5, 1 / 16.0),
+      mMusicSeed(0), mShowTimeAtEnd(false), mEndTime(0), mTimeMessageFade(0),
+      mTimeMessageFadeDirection(1), mDone(false), mDescription(nullptr), mDeathMessage(nullptr) {
+    addComponent(&mGridDisplay);
+    addComponent(&mDoneButton);
+    addComponent(&mSuicideConfirmCheckbox);
+    addComponent(&mMusicToggleButton);
+    addComponent(&mSafeMoveToggleButton);
+
+    mGridDisplay.addActionListener(this);
+    mDoneButton.addActionListener(this);
+    mSuicideConfirmCheckbox.addActionListener(this);
+    mMusicToggleButton.addActionListener(this);
+    mSafeMoveToggleButton.addActionListener(this);
+
+    mDoneButton.setMouseOverTip(translate("unconfirmedSuicideTip"));
+    mSuicideConfirmCheckbox.setMouseOverTip(translate("suicideConfirmTip"));
+    mSuicideConfirmCheckbox.setMouseOverTipB(translate("suicideConfirmTip"));
+    mMusicToggleButton.setMouseOverTip(translate("musicOff"));
+    mMusicToggleButton.setMouseOverTipB(translate("musicOn"));
+    mSafeMoveToggleButton.setMouseOverTip(translate("safeMoveOn"));
+    mSafeMoveToggleButton.setMouseOverTipB(translate("safeMoveOff"));
+
+    double columns[2] = {7.25, 8.75};
+    double rows[4] = {4, 2.5, 1, -0.5};
+    for (int i = 0; i < numPackSlots; i++) {
+        mPackSlots[i] = new InventorySlotButton(tinyFont, columns[i % 2], rows[i / 2], 1 / 32.0);
+        addComponent(mPackSlots[i]);
+        mPackSlots[i]->addActionListener(this);
+    }
+}
+
+RobHousePage::~RobHousePage() {
+    for (int i = 0; i < numPackSlots; i++) {
+        delete mPackSlots[i];
+    }
+    delete[] mDescription;
+    delete[] mDeathMessage;
+}
+
+void RobHousePage::setWifeName(const char *inName) { mGridDisplay.setWifeName(inName); }
+void RobHousePage::setSonName(const char *inName) { mGridDisplay.setSonName(inName); }
+void RobHousePage::setDaughterName(const char *inName) { mGridDisplay.setDaughterName(inName); }
+
+void RobHousePage::setHouseMap(const char *inHouseMap) {
+    mGridDisplay.setHouseMap(inHouseMap);
+    delete[] mDeathMessage;
+    mDeathMessage = nullptr;
+}
+
+void RobHousePage::setBackpackContents(const char *inContents) {
+    inventorySlotsFromString(inContents, mPackSlots, numPackSlots);
+}
+
+void RobHousePage::setGalleryContents(const char *) {
+    // The owner's paintings are shown once the gallery widget is on the
+    // page; they do not change what a robbery can do.
+}
+
+void RobHousePage::setWifeMoney(int inMoney) { mGridDisplay.setWifeMoney(inMoney); }
+
+void RobHousePage::setMaxSeconds(int inMaxSeconds) {
+    mEndTime = game_time(nullptr) + inMaxSeconds;
+    mTimeMessageFade = 0;
+    mTimeMessageFadeDirection = 1;
+    mShowTimeAtEnd = true;
+}
+
+void RobHousePage::setDescription(const char *inDescription) {
+    delete[] mDescription;
+    mDescription = inDescription != nullptr ? stringDuplicate(inDescription) : nullptr;
+}
+
+void RobHousePage::showBackpack(char inShow) {
+    mShowBackpack = inShow;
+    for (int i = 0; i < numPackSlots; i++) {
+        mPackSlots[i]->setVisible(inShow);
+    }
+}
+
+char *RobHousePage::getHouseMap() { return mGridDisplay.getHouseMap(); }
+
+char *RobHousePage::getBackpackContents() {
+    return stringFromInventorySlots(mPackSlots, numPackSlots);
+}
+
+char *RobHousePage::getMoveList() { return mGridDisplay.getMoveList(); }
+
+int RobHousePage::getRemainingSeconds() {
+    if (!mShowTimeAtEnd) {
+        return -1;
+    }
+    time_t remaining = mEndTime - game_time(nullptr);
+    return remaining < 0 ? 0 : (int)remaining;
+}
+
+char RobHousePage::isTimeWarningShowing() {
+    return mShowTimeAtEnd && getRemainingSeconds() < displayTimeMessageBelow;
+}
+
+char RobHousePage::canShowWaitingIcon() { return !isTimeWarningShowing(); }
+
+void RobHousePage::makeActive(char inFresh) {
+    if (!inFresh) {
+        return;
+    }
+    mDone = false;
+    mDoneButton.setLabelText(translate("suicide"));
+    mDoneButton.setMouseOverTip(translate("unconfirmedSuicideTip"));
+    mSuicideConfirmCheckbox.setVisible(true);
+    mSuicideConfirmCheckbox.setToggled(false);
+    setToolTip(nullptr);
+    startRobberyMusic(mMusicSeed);
+    mMusicToggleButton.setToggled(musicOff);
+    mSafeMoveToggleButton.setToggled(false);
+    mGridDisplay.setSafeMoveMode(false);
+}
+
+void RobHousePage::endRobbery() {
+    mDone = true;
+    stopRobberyMusicNotes();
+}
+
+void RobHousePage::buildDeathMessage() {
+    int id = mGridDisplay.getDeathSourceID();
+    int state = mGridDisplay.getDeathSourceState();
+    char *wife = mGridDisplay.getWifeName();
+    char *description = getObjectDescription(id, state, wife);
+    char *member = nullptr;
+    if (isPropertySet(id, state, propertyID::wife)) {
+        member = stringDuplicate(wife != nullptr ? wife : "");
+    } else if (isPropertySet(id, state, propertyID::son)) {
+        member = mGridDisplay.getSonName();
+    } else if (isPropertySet(id, state, propertyID::daughter)) {
+        member = mGridDisplay.getDaughterName();
+    }
+    if (member != nullptr) {
+        // The description is data: its one "%s" is filled by the checked
+        // formatter, never by printf.
+        char *filled = formatText(description, {member});
+        delete[] description;
+        description = filled;
+        delete[] member;
+    }
+    delete[] wife;
+    char *message = autoSprintf("%s  %s", translate("killedBy"), description);
+    delete[] description;
+    delete[] mDeathMessage;
+    mDeathMessage = message;
+}
+
+void RobHousePage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mSuicideConfirmCheckbox) {
+        mDoneButton.setMouseOverTip(translate(mSuicideConfirmCheckbox.getToggled()
+                                                  ? "suicideTip"
+                                                  : "unconfirmedSuicideTip"));
+    } else if (inTarget == &mDoneButton) {
+        if (mSuicideConfirmCheckbox.isVisible() && !mSuicideConfirmCheckbox.getToggled()) {
+            return;
+        }
+        if (mSuicideConfirmCheckbox.isVisible()) {
+            mGridDisplay.processFamilyAndMobilesAtEnd();
+        }
+        endRobbery();
+    } else if (inTarget == &mMusicToggleButton) {
+        musicOff = mMusicToggleButton.getToggled();
+        setRobberyMusicLoudness(musicOff ? 0 : 1.0);
+        SettingsManager::setSetting("musicOff", musicOff);
+    } else if (inTarget == &mSafeMoveToggleButton) {
+        mGridDisplay.setSafeMoveMode(mSafeMoveToggleButton.getToggled());
+    } else if (inTarget == &mGridDisplay) {
+        bool used = mGridDisplay.getToolJustUsed();
+        for (int i = 0; i < numPackSlots; i++) {
+            if (mPackSlots[i]->getRingOn()) {
+                if (used) {
+                    mPackSlots[i]->addToQuantity(-1);
+                }
+                mPackSlots[i]->setRingOn(false);
+                break;
+            }
+        }
+        if (mGridDisplay.getSuccess() != 0) {
+            endRobbery();
+        } else if (mGridDisplay.getDead() && mSuicideConfirmCheckbox.isVisible()) {
+            buildDeathMessage();
+            mDoneButton.setLabelText(translate("doneRobDead"));
+            mDoneButton.setMouseOverTip("");
+            mSuicideConfirmCheckbox.setVisible(false);
+        }
+    } else {
+        for (int i = 0; i < numPackSlots; i++) {
+            if (inTarget != mPackSlots[i]) {
+                continue;
+            }
+            if (mGridDisplay.getDead() || mGridDisplay.getSuccess() != 0) {
+                return;
+            }
+            mGridDisplay.stopUsingTool();
+            char wasOn = mPackSlots[i]->getRingOn();
+            for (int j = 0; j < numPackSlots; j++) {
+                mPackSlots[j]->setRingOn(false);
+            }
+            if (mPackSlots[i]->getObject() != -1 && !wasOn) {
+                mPackSlots[i]->setRingOn(true);
+                mGridDisplay.startUsingTool(mPackSlots[i]->getObject());
+            }
+            return;
+        }
+    }
+}
+
+void RobHousePage::step() {
+    mGridDisplay.setLeaveCanBeShown(true);
+    if (isTimeWarningShowing()) {
+        float step = timeFadeStep * (float)frameRateFactor;
+        if (getRemainingSeconds() < pulseBelow) {
+            mTimeMessageFade += step * mTimeMessageFadeDirection;
+            if (mTimeMessageFade >= 1) {
+                mTimeMessageFade = 1;
+                mTimeMessageFadeDirection = -1;
+            } else if (mTimeMessageFade <= 0.5f && mTimeMessageFadeDirection < 0) {
+                mTimeMessageFade = 0.5f;
+                mTimeMessageFadeDirection = 1;
+            }
+        } else if (mTimeMessageFade < 1) {
+            mTimeMessageFade += step;
+            if (mTimeMessageFade > 1) {
+                mTimeMessageFade = 1;
+            }
+        }
+    }
+}
+
+void RobHousePage::draw(doublePair, double) {
+    if (mDescription != nullptr) {
+        doublePair at = {0, strstr(mDescription, "##") != nullptr ? 7.0 : 6.75};
+        drawMessage(mDescription, at);
+    }
+    if (mDeathMessage != nullptr) {
+        doublePair at = {0, -6.25};
+        drawMessage(mDeathMessage, at, true);
+    }
+    if (mainFont == nullptr) {
+        return;
+    }
+    if (mShowBackpack) {
+        setDrawColor(1, 1, 1, 1);
+        doublePair at = {8, 5.5};
+        mainFont->drawString(translate("robBackpack"), at, alignCenter);
+    }
+    if (isTimeWarningShowing()) {
+        doublePair copsAt = {8, 7};
+        drawMessage("robCops", copsAt, true, mTimeMessageFade);
+        char *time = autoSprintf("0:%02d", getRemainingSeconds());
+        setDrawColor(1, 0, 0, mTimeMessageFade);
+        doublePair timeAt = {7.5, 6.25};
+        mainFont->drawString(time, timeAt, alignLeft);
+        delete[] time;
+    }
+}

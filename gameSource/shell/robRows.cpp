@@ -1,0 +1,155 @@
+// The robbery pages in the page machine: the menu, check-out, robbery and
+// check-in of another player's house.  Maps of other players' houses are
+// wiped with clearString once handed on.
+#include "elements/formatText.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/util/stringUtils.h"
+#include "pages/MenuPage.h"
+#include "pages/RobCheckinHousePage.h"
+#include "pages/RobCheckoutHousePage.h"
+#include "pages/RobHousePage.h"
+#include "protocol/sha1Encryption.h"
+#include "shell/PageTable.h"
+#include "shell/gameShell.h"
+
+RobHousePage *selfHouseTestPage = nullptr;
+MenuPage *menuPage = nullptr;
+RobCheckoutHousePage *robCheckoutHousePage = nullptr;
+RobHousePage *robHousePage = nullptr;
+RobCheckinHousePage *robCheckinHousePage = nullptr;
+
+namespace {
+
+// Page globals as GamePage pointers for the rows (kept in step with the
+// typed globals by buildRobPages).
+GamePage *menuGamePage = nullptr;
+GamePage *robCheckoutGamePage = nullptr;
+GamePage *robHouseGamePage = nullptr;
+GamePage *robCheckinGamePage = nullptr;
+
+// A getter that hands its value over once is called once by the row's
+// condition; the hand-over takes the value from here.
+char *handedMap = nullptr;
+
+void handOnString(void (RobHousePage::*inSetter)(const char *), char *inValue) {
+    (robHousePage->*inSetter)(inValue);
+    delete[] inValue;
+}
+
+// ---- menu ----
+
+bool menuWantsRob() {
+    return menuPage->getStartRobHouse() && menuPage->getSelectedHouse() != nullptr;
+}
+
+void handMenuToRobCheckout() {
+    HouseRecord *house = menuPage->getSelectedHouse();
+    robCheckoutHousePage->setToRobHomeID(house->uniqueID);
+    robCheckoutHousePage->setToRobCharacterName(house->rawCharacterName);
+}
+
+// ---- robbery check-out ----
+
+bool robCheckoutReturnsToMenu() { return robCheckoutHousePage->getReturnToMenu(); }
+
+bool robCheckoutHasMap() {
+    clearString(handedMap);
+    handedMap = robCheckoutHousePage->getHouseMap();
+    return handedMap != nullptr;
+}
+
+void handRobCheckoutToRobbery() {
+    robHousePage->setHouseMap(handedMap);
+    clearString(handedMap);
+    handedMap = nullptr;
+    handOnString(&RobHousePage::setWifeName, robCheckoutHousePage->getWifeName());
+    handOnString(&RobHousePage::setSonName, robCheckoutHousePage->getSonName());
+    handOnString(&RobHousePage::setDaughterName, robCheckoutHousePage->getDaughterName());
+    handOnString(&RobHousePage::setBackpackContents, robCheckoutHousePage->getBackpackContents());
+    handOnString(&RobHousePage::setGalleryContents, robCheckoutHousePage->getGalleryContents());
+    char *possessive = makePossessive(robCheckoutHousePage->getOwnerName());
+    char *description = formatText(translate("robDescription"), {possessive});
+    robHousePage->setDescription(description);
+    delete[] description;
+    delete[] possessive;
+    robHousePage->setWifeMoney(robCheckoutHousePage->getWifeMoney());
+    robHousePage->setMusicSeed(robCheckoutHousePage->getMusicSeed());
+    robHousePage->setMaxSeconds(robCheckoutHousePage->getMaxSeconds());
+}
+
+// ---- robbery ----
+
+bool robberyDone() { return robHousePage->getDone(); }
+
+void handRobberyToRobCheckin() {
+    char *backpack = robHousePage->getBackpackContents();
+    robCheckinHousePage->setBackpackContents(backpack);
+    delete[] backpack;
+    char *map = robHousePage->getHouseMap();
+    robCheckinHousePage->setHouseMap(map);
+    clearString(map);
+    robCheckinHousePage->setSuccess(robHousePage->getSuccess());
+    robCheckinHousePage->setWifeKilledRobber(robHousePage->getWifeKilledRobber());
+    robCheckinHousePage->setWifeKilled(robHousePage->getWifeKilled());
+    robCheckinHousePage->setWifeRobbed(robHousePage->getWifeRobbed());
+    robCheckinHousePage->setFamilyKilledCount(robHousePage->getFamilyKilledCount());
+    char *moves = robHousePage->getMoveList();
+    robCheckinHousePage->setMoveList(moves);
+    delete[] moves;
+}
+
+void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo, void (*inHandOver)(),
+            QuitBlocking inQuitting, bool inLaterRowsOverride = false) {
+    PageRow row = {inFrom, inCondition, inTo, inHandOver, inQuitting, nullptr,
+                   inLaterRowsOverride};
+    pageTable.addRow(row);
+}
+
+}  // namespace
+
+void buildSelfHouseTestPage() {
+    selfHouseTestPage = new RobHousePage();
+    selfHouseTestPage->showBackpack(false);
+}
+
+void buildRobPages() {
+    menuPage = new MenuPage();
+    robCheckoutHousePage = new RobCheckoutHousePage();
+    robHousePage = new RobHousePage();
+    robCheckinHousePage = new RobCheckinHousePage();
+    menuGamePage = menuPage;
+    robCheckoutGamePage = robCheckoutHousePage;
+    robHouseGamePage = robHousePage;
+    robCheckinGamePage = robCheckinHousePage;
+}
+
+void addRobPageRows() {
+    addRow(&menuGamePage, menuWantsRob, &robCheckoutGamePage, handMenuToRobCheckout,
+           QUIT_BLOCK);
+
+    addRow(&robCheckoutGamePage, robCheckoutReturnsToMenu, &menuGamePage, nullptr, QUIT_UNBLOCK);
+    addRow(&robCheckoutGamePage, robCheckoutHasMap, &robHouseGamePage, handRobCheckoutToRobbery,
+           QUIT_UNCHANGED);
+
+    addRow(&robHouseGamePage, robberyDone, &robCheckinGamePage, handRobberyToRobCheckin,
+           QUIT_UNCHANGED);
+}
+
+void freeSelfHouseTestPage() {
+    delete selfHouseTestPage;
+    selfHouseTestPage = nullptr;
+}
+
+void freeRobPages() {
+    clearString(handedMap);
+    handedMap = nullptr;
+    delete menuPage;
+    delete robCheckoutHousePage;
+    delete robHousePage;
+    delete robCheckinHousePage;
+    menuPage = nullptr;
+    robCheckoutHousePage = nullptr;
+    robHousePage = nullptr;
+    robCheckinHousePage = nullptr;
+    menuGamePage = robCheckoutGamePage = robHouseGamePage = robCheckinGamePage = nullptr;
+}

@@ -1,0 +1,47 @@
+// A scripted game server on loopback for the robbery page tests: answers by
+// action (from the query or the POST body) and keeps every request.
+#ifndef BRICKLORE_ROB_PAGES_TEST_SUPPORT_H
+#define BRICKLORE_ROB_PAGES_TEST_SUPPORT_H
+
+#include <map>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "loopbackServer.h"
+
+struct SeenRequest {
+    std::string method;
+    std::string target;
+    std::string body;
+    // The query (GET) or body (POST) fields, as sent (not decoded).
+    std::map<std::string, std::string> fields;
+    std::string action() const {
+        auto it = fields.find("action");
+        return it == fields.end() ? "" : it->second;
+    }
+};
+
+class ScriptedGameServer {
+  public:
+    ScriptedGameServer();
+    void answer(const std::string &inAction, const std::string &inBody);
+    // Answers the next request of the action only, then answer() again.
+    void answerOnce(const std::string &inAction, const std::string &inBody);
+    std::string base();
+    std::vector<SeenRequest> requests();
+    // The last request of the action; an empty one when there is none.
+    SeenRequest last(const std::string &inAction);
+
+  private:
+    LoopbackServer mServer;
+    std::mutex mLock;
+    std::map<std::string, std::string> mAnswers;
+    std::map<std::string, std::string> mOnceAnswers;
+    std::vector<SeenRequest> mSeen;
+};
+
+// Decodes %XX and "+" as the server does.
+std::string urlDecode(const std::string &inText);
+
+#endif
