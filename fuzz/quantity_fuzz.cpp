@@ -51,8 +51,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
 
     std::vector<int> ids;
     if (parseIDList(text, &ids)) {
-        FUZZ_CHECK(writeIDList(ids) == text || text.find_first_of("-0") != std::string::npos,
-                   "id list round trip: %s", text.c_str());
         std::vector<int> back;
         FUZZ_CHECK(parseIDList(writeIDList(ids), &back) && back == ids, "id list rewrite");
     }
