@@ -43,6 +43,23 @@ TEST(Robbery, ShippedRuleBookLoads) {
     EXPECT_GE(r->getNumRules(), 50);
 }
 
+// An object with an id outside the game's range and a group file (the rule
+// book loader dereferenced its missing record and crashed the server and the
+// re-simulator at start-up); the game skips such an object, so must the
+// book.
+TEST(Robbery, RuleBookSkipsAnObjectTheGameSkips) {
+    SimRules rules;
+    ASSERT_TRUE(rules.loadFromFolder(BRICKLORE_FUZZ_ELEMENTS_DIR));
+    EXPECT_FALSE(rules.isObjectKnown(-1));
+    EXPECT_EQ(-1, rules.getObjectID("neg"));
+    EXPECT_TRUE(rules.isObjectKnown(0));
+    EXPECT_TRUE(rules.isPropertySet(20, 0, family));
+    EXPECT_EQ(1, rules.getNumOrientations(20, 0));
+    // The cut-short picture of state 1 leaves no state: it reads as state 0.
+    EXPECT_FALSE(rules.isPropertySet(20, 1, mobile));
+    EXPECT_TRUE(rules.isPropertySet(20, 1, family));
+}
+
 TEST(Robbery, FirstMoveAndVault) {
     TestHouse h;
     h.put(3, 6, oVault);
