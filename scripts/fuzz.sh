@@ -18,6 +18,9 @@ if [ "${1:-}" = "--fresh" ]; then fresh=1; shift; fi
 which="${1:-all}"
 seconds="${2:-60}"
 work="${FUZZ_WORK:-$root/build/fuzz-work}"
+# Absolute: some targets change their working directory.
+mkdir -p "$work"
+work="$(cd "$work" && pwd)"
 jobs="${FUZZ_JOBS:-1}"
 tree="$root/build/fuzz"
 
