@@ -85,7 +85,10 @@ void writeFile(const std::string &inRelative, const std::string &inContent) {
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     setElementProblemHandler(quietProblems);
-    setElementSignaturesChecked(false);
+    // The game's own pass checks signature files too (a mismatch is reported,
+    // never fatal here); the book and the catalog read without the checks.
+    setElementSignatureKey("fuzz-signature-key");
+    setElementSignaturesChecked(true);
     std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
     pattern += "/bricklore-fuzz-elements-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr) abort();

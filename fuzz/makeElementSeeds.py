@@ -38,16 +38,23 @@ def main():
         group = 'houseObjects/%s/groupWith.txt' % name
         if os.path.exists(os.path.join(src, group)):
             objects.append((group, shipped(group)))
+        objects.append(('houseObjects/%s/objectSignature.txt' % name,
+                        shipped('houseObjects/%s/objectSignature.txt' % name)))
         for s in states:
             props = 'houseObjects/%s/%d/properties.txt' % (name, s)
             objects.append((props, shipped(props)))
+            signature = 'houseObjects/%s/%d/propertiesSignature.txt' % (name, s)
+            if os.path.exists(os.path.join(src, signature)):
+                objects.append((signature, shipped(signature)))
             objects.append(('houseObjects/%s/%d/%s.tga' % (name, s, name), picture))
     tools = [('tools/saw/info.txt', shipped('tools/saw/info.txt')),
              ('tools/saw/plural.txt', shipped('tools/saw/plural.txt')),
-             ('tools/saw/saw.tga', picture)]
+             ('tools/saw/saw.tga', picture),
+             ('tools/saw/reachSignature.txt', shipped('tools/saw/reachSignature.txt'))]
     gallery = [('gallery/painting_01/info.txt', shipped('gallery/painting_01/info.txt')),
                ('gallery/painting_01/painting_01.tga', picture)]
-    rules = [('transitions.txt',
+    rules = [('transitionsSignature.txt', shipped('transitionsSignature.txt')),
+             ('transitions.txt',
               b'dog # robber : 1 => 2\nplayer # wall_brick : 0 => 2\nsaw # wall_brick => 2\n')]
     seeds = {
         'small_house': objects + tools + gallery + rules,
