@@ -311,6 +311,14 @@ std::string RobberySimulation::getFamilyExitPaths() const {
 // ------------------------------------------------------------------ window
 
 void RobberySimulation::setVisibleOffset(int inXOffset, int inYOffset) {
+    // The window never leaves the map: the shroud and the sub-cell lookups
+    // index the map through it.
+    int maxOffset = mFullMapD - 13;
+    if (maxOffset < 0) maxOffset = 0;
+    if (inXOffset > maxOffset) inXOffset = maxOffset;
+    if (inYOffset > maxOffset) inYOffset = maxOffset;
+    if (inXOffset < 0) inXOffset = 0;
+    if (inYOffset < 0) inYOffset = 0;
     int dx = inXOffset - mSubMapOffsetX;
     int dy = inYOffset - mSubMapOffsetY;
     if ((dx != 0 || dy != 0) && mSubMapOffsetX >= 0) {

@@ -90,6 +90,9 @@ def make_game_elements(root):
         os.makedirs(folder)
         with open(os.path.join(folder, "info.txt"), "w") as f:
             f.write('%d "%s"\n' % (pid, name))
+        # A painting the game cannot show is no painting, on either side.
+        with open(os.path.join(folder, name + ".tga"), "wb") as f:
+            f.write(TGA_PICTURE)
 
 
 def free_port():

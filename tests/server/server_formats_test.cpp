@@ -95,6 +95,7 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
     EXPECT_TRUE(parseHouseMap(good, catalog, 13, 14, &map));
     EXPECT_EQ(map.size, 13);
     EXPECT_EQ(map.vaultIndex(), 89);
+    EXPECT_TRUE(parseHouseMap(mapWith({{31, "20:2"}}), catalog, 13, 14, &map));
     const std::string bad[] = {
         "",
         good.substr(0, good.rfind('#')),  // 168 cells
@@ -106,6 +107,9 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
         mapWith({{30, "1000"}}),  // the robber is never stored
         mapWith({{30, "2,80,80"}}),
         mapWith({{30, " 2"}}),
+        // One wife in the catalog: a second one, living or dead, is no
+        // house (the clients read it as a corrupted map).
+        mapWith({{30, "20"}, {31, "20:2"}}),
     };
     for (const std::string &text : bad) {
         EXPECT_FALSE(parseHouseMap(text, catalog, 13, 14, &map)) << text.substr(0, 80);
@@ -253,6 +257,28 @@ TEST(ServerCryptoTest, TicketIsHmacOfSequenceVersionAndSecret) {
             EXPECT_NE(std::string(kDownloadCodeAlphabet).find(code[i]), std::string::npos);
         }
     }
+}
+
+// An element folder the server's old reader read differently from the game
+// (found by fuzz_element_folder): the server now knows exactly what the
+// game's loaders know.
+TEST(ElementCatalogTest, KnowsWhatTheGameKnows) {
+    ElementCatalog catalog;
+    std::string error;
+    ASSERT_TRUE(catalog.load(BRICKLORE_SERVER_FUZZ_FINDINGS_DIR "/clientServerElements", &error))
+        << error;
+    EXPECT_TRUE(catalog.isObject(0));
+    EXPECT_TRUE(catalog.hasProperty(0, 0, kPermanent));
+    EXPECT_FALSE(catalog.isObject(-1));  // outside the game's ids
+    ASSERT_TRUE(catalog.isObject(20));
+    EXPECT_TRUE(catalog.hasProperty(20, 0, kFamily));
+    // The cut-short picture leaves no state 1: it reads as state 0.
+    EXPECT_FALSE(catalog.hasProperty(20, 1, kMobile));
+    EXPECT_TRUE(catalog.hasProperty(20, 1, kWife));
+    EXPECT_FALSE(catalog.isTool(300));  // its picture cannot be read
+    EXPECT_TRUE(catalog.isTool(302));
+    EXPECT_FALSE(catalog.isPainting(2000));  // no picture
+    EXPECT_TRUE(catalog.isPainting(2001));
 }
 
 TEST(ServerConfigTest, KeysValuesAndRefusals) {
