@@ -54,6 +54,18 @@ MapPropertyTest loadedElementProperties() {
     };
 }
 
+// The family members a house may hold: one per family object loaded.
+int countFamilyObjects() {
+    int count = 0;
+    for (int r = 0; r < getNumHouseObjectRecords(); r++) {
+        const houseObjectRecord *record = getHouseObjectRecordAt(r);
+        if (record != nullptr && isPropertyEverSet(record->id, family)) {
+            count++;
+        }
+    }
+    return count;
+}
+
 // Pixel indices of the 104 x 104 wall-shadow area inside its 128 x 128
 // canvas, listed once.
 const int shadowCanvas = 128;
@@ -419,7 +431,7 @@ char *HouseGridDisplay::getDaughterName() { return copyOrNull(mDaughterName); }
 
 void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
     HouseMapLayers layers;
-    readHouseMapText(inHouseMap, loadedElementProperties(), &layers);
+    readHouseMapText(inHouseMap, loadedElementProperties(), &layers, countFamilyObjects());
 
     freeMap();
     mHouseMapSet = true;
@@ -453,25 +465,6 @@ void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
     }
     // A new map never keeps the vault of the one before.
     mGoalIndex = layers.goalIndex;
-
-    // A house holds each family member once: a map with more of them is
-    // not a house (and would cost one path search each).
-    int familyObjects = 0;
-    for (int r = 0; r < getNumHouseObjectRecords(); r++) {
-        const houseObjectRecord *record = getHouseObjectRecordAt(r);
-        if (record != nullptr && isPropertyEverSet(record->id, family)) {
-            familyObjects++;
-        }
-    }
-    int familyCells = 0;
-    for (int i = 0; i < n; i++) {
-        familyCells += isPropertyEverSet(mHouseMapIDs[i], family) ? 1 : 0;
-    }
-    if (familyCells > familyObjects) {
-        printf("House map corrupted\n");
-        HouseGridDisplay::setHouseMap(nullptr);
-        return;
-    }
 
     if (sHouseMapNoiseTileIndices != nullptr && sHouseMapNoiseTileIndicesSize == n) {
         memcpy(mHouseMapNoiseTileIndices, sHouseMapNoiseTileIndices, sizeof(int) * n);

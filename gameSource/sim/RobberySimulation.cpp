@@ -83,7 +83,14 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     // The map model.
     mHouseMapSet = true;
     HouseMapLayers layers;
-    readHouseMapText(inHouseMap, propertyTest(), &layers);
+    // One member per family object of the rule book.
+    int familyObjects = 0;
+    for (int id = 0; id < mRules->getIDSpaceSize(); id++) {
+        if (mRules->isObjectKnown(id) && mRules->isPropertyEverSet(id, family)) {
+            familyObjects++;
+        }
+    }
+    readHouseMapText(inHouseMap, propertyTest(), &layers, familyObjects);
     mHouseMapReplacedByDefault = layers.replacedByDefault;
     int D = layers.fullMapD;
     mFullMapD = D;
