@@ -1,5 +1,7 @@
 #include "grid/RobHouseGridDisplay.h"
 
+#include "protocol/sha1Encryption.h"
+
 #include <string.h>
 
 #include "elements/houseObjects.h"
@@ -106,7 +108,10 @@ char *RobHouseGridDisplay::getHouseMap() {
     }
     std::string map = mSim->getHouseMap();
     syncFromSimulation();
-    return stringDuplicate(map.c_str());
+    char *copy = stringDuplicate(map.c_str());
+    // Another player's house: the temporary goes as the handed copy will.
+    wipeBytes(&map[0], map.size());
+    return copy;
 }
 
 void RobHouseGridDisplay::setWifeMoney(int inMoney) {

@@ -6,6 +6,7 @@
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
@@ -187,5 +188,6 @@ void RobCheckoutHousePage::step() {
     logValue("Son = %s\n", mSonName);
     logValue("Daughter = %s\n", mDaughterName);
     logNumber("MaxSeconds = %d\n", mMaxSeconds);
-    // TODO(live house): a fresh robbery checkout counts as a ping.
+    // A fresh checkout counts as a ping.
+    LiveHousePage::setLastPingTime((int)game_time(nullptr));
 }

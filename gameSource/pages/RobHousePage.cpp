@@ -5,6 +5,7 @@
 
 #include "elements/formatText.h"
 #include "elements/houseObjects.h"
+#include "music/musicPlayer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/SettingsManager.h"
@@ -23,11 +24,6 @@ const float timeFadeStep = 0.0166f;
 
 // Below this many seconds the warning pulses.
 const int pulseBelow = 11;
-
-// The house music; the player comes with the music module.
-void startRobberyMusic(int) {}
-void stopRobberyMusicNotes() {}
-void setRobberyMusicLoudness(double) {}
 
 }  // namespace
 
@@ -138,6 +134,7 @@ char RobHousePage::isTimeWarningShowing() {
 char RobHousePage::canShowWaitingIcon() { return !isTimeWarningShowing(); }
 
 void RobHousePage::makeActive(char inFresh) {
+    LiveHousePage::makeActive(inFresh);
     if (!inFresh) {
         return;
     }
@@ -147,7 +144,7 @@ void RobHousePage::makeActive(char inFresh) {
     mSuicideConfirmCheckbox.setVisible(true);
     mSuicideConfirmCheckbox.setToggled(false);
     setToolTip(nullptr);
-    startRobberyMusic(mMusicSeed);
+    setMusicFromSeed(mMusicSeed);
     mMusicToggleButton.setToggled(musicOff);
     mSafeMoveToggleButton.setToggled(false);
     mGridDisplay.setSafeMoveMode(false);
@@ -155,7 +152,7 @@ void RobHousePage::makeActive(char inFresh) {
 
 void RobHousePage::endRobbery() {
     mDone = true;
-    stopRobberyMusicNotes();
+    clearNotes();
 }
 
 void RobHousePage::buildDeathMessage() {
@@ -201,7 +198,7 @@ void RobHousePage::actionPerformed(GUIComponent *inTarget) {
         endRobbery();
     } else if (inTarget == &mMusicToggleButton) {
         musicOff = mMusicToggleButton.getToggled();
-        setRobberyMusicLoudness(musicOff ? 0 : 1.0);
+        setMusicLoudness(musicOff ? 0 : 1.0);
         SettingsManager::setSetting("musicOff", musicOff);
     } else if (inTarget == &mSafeMoveToggleButton) {
         mGridDisplay.setSafeMoveMode(mSafeMoveToggleButton.getToggled());
@@ -216,6 +213,7 @@ void RobHousePage::actionPerformed(GUIComponent *inTarget) {
                 break;
             }
         }
+        actionHappened();
         if (mGridDisplay.getSuccess() != 0) {
             endRobbery();
         } else if (mGridDisplay.getDead() && mSuicideConfirmCheckbox.isVisible()) {
@@ -247,6 +245,7 @@ void RobHousePage::actionPerformed(GUIComponent *inTarget) {
 }
 
 void RobHousePage::step() {
+    LiveHousePage::step();
     mGridDisplay.setLeaveCanBeShown(true);
     if (isTimeWarningShowing()) {
         float step = timeFadeStep * (float)frameRateFactor;

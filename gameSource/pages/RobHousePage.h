@@ -8,7 +8,7 @@
 #include <time.h>
 
 #include "grid/RobHouseGridDisplay.h"
-#include "shell/GamePage.h"
+#include "pages/LiveHousePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/InventorySlotButton.h"
@@ -16,7 +16,7 @@
 // Remaining seconds below which the police warning shows.
 const int displayTimeMessageBelow = 60;
 
-class RobHousePage : public GamePage, public ActionListener {
+class RobHousePage : public LiveHousePage, public ActionListener {
   public:
     RobHousePage();
     virtual ~RobHousePage();

@@ -4,6 +4,7 @@
 #include "elements/formatText.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/CheckoutHousePage.h"
 #include "pages/MenuPage.h"
 #include "pages/RobCheckinHousePage.h"
 #include "pages/RobCheckoutHousePage.h"
@@ -26,6 +27,7 @@ GamePage *menuGamePage = nullptr;
 GamePage *robCheckoutGamePage = nullptr;
 GamePage *robHouseGamePage = nullptr;
 GamePage *robCheckinGamePage = nullptr;
+GamePage *houseCheckoutGamePage = nullptr;
 
 // A getter that hands its value over once is called once by the row's
 // condition; the hand-over takes the value from here.
@@ -36,7 +38,13 @@ void handOnString(void (RobHousePage::*inSetter)(const char *), char *inValue) {
     delete[] inValue;
 }
 
+// ---- own house ----
+
+bool houseCheckoutReturnsToMenu() { return checkoutHousePage->getReturnToMenu(); }
+
 // ---- menu ----
+
+bool menuWantsEditing() { return menuPage->getStartEditHouse(); }
 
 bool menuWantsRob() {
     return menuPage->getStartRobHouse() && menuPage->getSelectedHouse() != nullptr;
@@ -81,6 +89,11 @@ void handRobCheckoutToRobbery() {
 
 bool robberyDone() { return robHousePage->getDone(); }
 
+// ---- robbery check-in ----
+
+bool robCheckinGoesHome() { return robCheckinHousePage->getReturnToHome(); }
+bool robCheckinStartsOver() { return robCheckinHousePage->getStartOver(); }
+
 void handRobberyToRobCheckin() {
     char *backpack = robHousePage->getBackpackContents();
     robCheckinHousePage->setBackpackContents(backpack);
@@ -124,6 +137,13 @@ void buildRobPages() {
 }
 
 void addRobPageRows() {
+    houseCheckoutGamePage = checkoutHousePage;
+
+    addRow(&houseCheckoutGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
+           QUIT_UNCHANGED);
+
+    // Editing is decided first, and a later matching row overrides it.
+    addRow(&menuGamePage, menuWantsEditing, &houseCheckoutGamePage, nullptr, QUIT_UNCHANGED, true);
     addRow(&menuGamePage, menuWantsRob, &robCheckoutGamePage, handMenuToRobCheckout,
            QUIT_BLOCK);
 
@@ -133,6 +153,10 @@ void addRobPageRows() {
 
     addRow(&robHouseGamePage, robberyDone, &robCheckinGamePage, handRobberyToRobCheckin,
            QUIT_UNCHANGED);
+
+    addRow(&robCheckinGamePage, robCheckinGoesHome, &houseCheckoutGamePage, nullptr, QUIT_UNBLOCK);
+    addRow(&robCheckinGamePage, robCheckinStartsOver, &houseCheckoutGamePage, nullptr,
+           QUIT_UNBLOCK);
 }
 
 void freeSelfHouseTestPage() {
@@ -152,4 +176,5 @@ void freeRobPages() {
     robHousePage = nullptr;
     robCheckinHousePage = nullptr;
     menuGamePage = robCheckoutGamePage = robHouseGamePage = robCheckinGamePage = nullptr;
+    houseCheckoutGamePage = nullptr;
 }

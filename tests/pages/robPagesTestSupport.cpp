@@ -55,6 +55,10 @@ ScriptedGameServer::ScriptedGameServer() {
                                       : seen.target.substr(query + 1));
         std::lock_guard<std::mutex> hold(mLock);
         mSeen.push_back(seen);
+        auto responder = mResponders.find(seen.action());
+        if (responder != mResponders.end()) {
+            return "HTTP/1.0 200 OK\r\n\r\n" + responder->second(seen);
+        }
         auto once = mOnceAnswers.find(seen.action());
         if (once != mOnceAnswers.end()) {
             std::string answer = once->second;
@@ -70,6 +74,12 @@ ScriptedGameServer::ScriptedGameServer() {
 void ScriptedGameServer::answer(const std::string &inAction, const std::string &inBody) {
     std::lock_guard<std::mutex> hold(mLock);
     mAnswers[inAction] = inBody;
+}
+
+void ScriptedGameServer::respond(const std::string &inAction,
+                                 std::function<std::string(const SeenRequest &)> inResponder) {
+    std::lock_guard<std::mutex> hold(mLock);
+    mResponders[inAction] = inResponder;
 }
 
 void ScriptedGameServer::answerOnce(const std::string &inAction, const std::string &inBody) {

@@ -3,6 +3,7 @@
 #ifndef BRICKLORE_ROB_PAGES_TEST_SUPPORT_H
 #define BRICKLORE_ROB_PAGES_TEST_SUPPORT_H
 
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -26,6 +27,9 @@ class ScriptedGameServer {
   public:
     ScriptedGameServer();
     void answer(const std::string &inAction, const std::string &inBody);
+    // Answers the action from the request itself (overrides answer()).
+    void respond(const std::string &inAction,
+                 std::function<std::string(const SeenRequest &)> inResponder);
     // Answers the next request of the action only, then answer() again.
     void answerOnce(const std::string &inAction, const std::string &inBody);
     std::string base();
@@ -38,6 +42,7 @@ class ScriptedGameServer {
     std::mutex mLock;
     std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::string> mOnceAnswers;
+    std::map<std::string, std::function<std::string(const SeenRequest &)>> mResponders;
     std::vector<SeenRequest> mSeen;
 };
 

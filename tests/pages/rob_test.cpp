@@ -609,3 +609,20 @@ TEST_F(Checkin, RefusalsDeathAndBadAnswers) {
     mPage->actionPerformed((GUIComponent *)mPage->getStartOverButton());
     EXPECT_TRUE(mPage->getStartOver());
 }
+
+TEST_F(RobPages, AStillPointerStillGivesCheckoutAndCheckinKeysOfTheirOwn) {
+    mServer->answer("start_rob_house", "DENIED");
+    mServer->answer("end_rob_house", "DENIED");
+    RobCheckoutHousePage checkout;
+    checkout.base_makeActive(true);
+    settle(&checkout, [&] { return checkout.isRequestOpen(); });
+    RobCheckinHousePage checkin;
+    checkin.setHouseMap(plainMap);
+    checkin.base_makeActive(true);
+    settle(&checkin, [&] { return checkin.isRequestOpen(); });
+    std::string first = mServer->last("start_rob_house").fields["map_encryption_key"];
+    std::string second = mServer->last("end_rob_house").fields["map_encryption_key"];
+    EXPECT_EQ(40u, first.size());
+    EXPECT_EQ(40u, second.size());
+    EXPECT_NE(first, second);
+}
