@@ -841,7 +841,9 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
         EXPECT_EQ(r.success, success);
         EXPECT_EQ(r.dead, dead);
         for (const std::string &a : r.actions) {
-            if (a[0] == 't') EXPECT_NE(std::string::npos, moves.find(a)) << moves;
+            if (a[0] == 't') {
+                EXPECT_NE(std::string::npos, moves.find(a)) << moves;
+            }
         }
 
         // The server logs the start map, the robber's backpack at the start
