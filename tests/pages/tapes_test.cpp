@@ -615,6 +615,9 @@ TEST_F(Tapes, ControlsThroughThePage) {
 
     // The shroud lifted, arrows pan the window while stopped; a step snaps
     // back to the robber.
+    doublePair showAll = grid->getVisibilityButton()->getPosition();
+    page.base_pointerMove(showAll.x, showAll.y);
+    EXPECT_STREQ("toggleVisibilityTip", page.getToolTip());
     click(&page, grid->getVisibilityButton());
     EXPECT_TRUE(sim->getVisibilityToggle());
     int offsetX = grid->getVisibleOffsetX();
