@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "brickloreVersion.h"
 #include "Database.h"
 #include "ElementCatalog.h"
 #include "GameServer.h"
 #include "HttpFrontend.h"
 #include "PlayValidator.h"
+#include "ostrakit/system/programOptions.h"
 #include "ostrakit/util/log/Log.h"
 #include "sim/simRules.h"
 #include "ServerConfig.h"
@@ -21,15 +23,21 @@
 
 namespace {
 
-void usage() {
-    fprintf(stderr,
+void usage(FILE *inTo = stderr) {
+    fprintf(inTo,
             "usage: bricklore-server [--config FILE] COMMAND\n"
             "  serve                         run the reflector and game server\n"
             "  adduser EMAIL [--admin] [--json]  create an account, print its download code\n"
             "  setadmin EMAIL 0|1            change an account's admin flag\n"
             "  setmode normal|going_down|shutdown [REASON]\n"
             "  seed N                        add N houses of non-player owners\n"
-            "The configuration defaults to server.conf in the current folder.\n");
+            "The configuration defaults to server.conf in the current folder.\n"
+            "  --help, --version             show this text or the version and exit\n");
+}
+
+bool isCommand(const std::string &inWord) {
+    return inWord == "serve" || inWord == "adduser" || inWord == "setadmin" ||
+           inWord == "setmode" || inWord == "seed";
 }
 
 bool jsonSafe(const std::string &inText) {
@@ -44,6 +52,17 @@ bool jsonSafe(const std::string &inText) {
 }  // namespace
 
 int main(int argc, char **argv) {
+    // Answered before any configuration is read.
+    switch (findProgramOption(argc, argv)) {
+        case PROGRAM_OPTION_HELP:
+            usage(stdout);
+            return 0;
+        case PROGRAM_OPTION_VERSION:
+            printf("bricklore-server %s\n", BRICKLORE_VERSION);
+            return 0;
+        case PROGRAM_OPTION_NONE:
+            break;
+    }
     // Everything the server writes (database, keys) is the owner's alone.
     umask(077);
     // Warnings and errors of the shared game code only: no line per
@@ -55,7 +74,10 @@ int main(int argc, char **argv) {
         configPath = args[1];
         args.erase(args.begin(), args.begin() + 2);
     }
-    if (args.empty()) {
+    if (args.empty() || !isCommand(args[0])) {
+        if (!args.empty()) {
+            fprintf(stderr, "bricklore-server: unknown command %s\n", args[0].c_str());
+        }
         usage();
         return 2;
     }

@@ -113,9 +113,17 @@ bool readTool(const char *inFolder, const char *inName, toolRecord *outRecord) {
 
 const toolRecord *findTool(int inToolID) {
     if (!getToolInRange(inToolID)) {
-        return tools.getElement(0);
+        return nullptr;
     }
     return tools.getElement(idToIndexMap[inToolID]);
+}
+
+const toolRecord emptyTool = {
+    -1, const_cast<char *>(""), const_cast<char *>(""), const_cast<char *>(""), nullptr, 1};
+
+const toolRecord &toolOrEmpty(int inToolID) {
+    const toolRecord *record = findTool(inToolID);
+    return record != nullptr ? *record : emptyTool;
 }
 
 }  // namespace
@@ -154,26 +162,18 @@ bool getToolInRange(int inToolID) {
     return inToolID >= 0 && inToolID < idSpaceSize && idToIndexMap[inToolID] >= 0;
 }
 
-toolRecord getToolRecord(int inToolID) {
-    const toolRecord *record = findTool(inToolID);
-    if (record == nullptr) {
-        toolRecord empty = {-1, const_cast<char *>(""), const_cast<char *>(""),
-                            const_cast<char *>(""), nullptr, 1};
-        return empty;
-    }
-    return *record;
-}
+const toolRecord *getToolRecord(int inToolID) { return findTool(inToolID); }
 
-SpriteHandle getToolSprite(int inToolID) { return getToolRecord(inToolID).sprite; }
+SpriteHandle getToolSprite(int inToolID) { return toolOrEmpty(inToolID).sprite; }
 
-int getToolReach(int inToolID) { return getToolRecord(inToolID).reach; }
+int getToolReach(int inToolID) { return toolOrEmpty(inToolID).reach; }
 
-const char *getToolName(int inToolID) { return getToolRecord(inToolID).name; }
+const char *getToolName(int inToolID) { return toolOrEmpty(inToolID).name; }
 
-const char *getToolDescription(int inToolID) { return getToolRecord(inToolID).description; }
+const char *getToolDescription(int inToolID) { return toolOrEmpty(inToolID).description; }
 
 const char *getToolDescriptionPlural(int inToolID) {
-    return getToolRecord(inToolID).descriptionPlural;
+    return toolOrEmpty(inToolID).descriptionPlural;
 }
 
 int getToolID(const char *inName) {

@@ -25,11 +25,12 @@ const toolRecord *getToolRecordAt(int inIndex);
 // come from outside (backpacks, move lists) must be checked with this first.
 bool getToolInRange(int inToolID);
 
-// The record of the tool; for an id that is no tool, the first tool loaded,
-// and with no tools at all an empty record (id -1, "" texts, no sprite,
-// reach 1).  Strings are owned by the table.
-toolRecord getToolRecord(int inToolID);
+// The record of the tool, owned by the table; null for an id that is no
+// loaded tool (a list from a server newer than the data folder may name one).
+const toolRecord *getToolRecord(int inToolID);
 
+// For an id that is no loaded tool: no sprite, "" texts, reach 1, so such a
+// tool shows as an empty slot.
 SpriteHandle getToolSprite(int inToolID);
 int getToolReach(int inToolID);
 const char *getToolName(int inToolID);

@@ -36,10 +36,11 @@ RobCheckinHousePage::RobCheckinHousePage()
     : mWebRequest(-1), mBackpackContents(nullptr), mMoveList(nullptr), mHouseMap(nullptr),
       mWifeKilledRobber(false), mWifeKilled(false), mWifeRobbed(false), mFamilyKilledCount(0),
       mSuccess(0), mMoneyTaken(0), mHomeButton(mainFont, 4, -4, translate("returnHome")),
-      mStartOverButton(mainFont, 4, -4, translate("startOver")), mGalleryPosition({0, 4}),
+      mStartOverButton(mainFont, 4, -4, translate("startOver")), mGalleryDisplay(0, 4),
       mReturnToHome(false), mStartOver(false) {
     addComponent(&mHomeButton);
     addComponent(&mStartOverButton);
+    addComponent(&mGalleryDisplay);
     mHomeButton.addActionListener(this);
     mStartOverButton.addActionListener(this);
     mHomeButton.setMouseOverTip("");
@@ -128,8 +129,8 @@ void RobCheckinHousePage::makeActive(char inFresh) {
         mVaultSlots[i]->setObject(-1);
         mVaultSlots[i]->setVisible(false);
     }
-    mPaintingsTaken.deleteAll();
-    mGalleryPosition = {0, 4};
+    mGalleryDisplay.clearObjects();
+    mGalleryDisplay.setPosition(0, 4);
     setWaiting(true);
 }
 
@@ -205,7 +206,7 @@ void RobCheckinHousePage::takeAnswer(const char *inBody) {
         for (int i = 0; i < numParts; i++) {
             int id = 0;
             if (parts[i][0] != '\0' && sscanf(parts[i], "%d", &id) == 1) {
-                mPaintingsTaken.push_back(id);
+                mGalleryDisplay.addObject(id);
             }
             delete[] parts[i];
         }
@@ -214,7 +215,7 @@ void RobCheckinHousePage::takeAnswer(const char *inBody) {
         if (lastFilled != -1) {
             y = mVaultSlots[lastFilled]->getPosition().y - 2.5;
         }
-        mGalleryPosition = {0, y};
+        mGalleryDisplay.setPosition(0, y);
         mHomeButton.setVisible(true);
     } else {
         setStatus("deathMessage", true);
@@ -235,8 +236,8 @@ const char *RobCheckinHousePage::getResultMessageKey() {
             items += mVaultSlots[i]->getQuantity();
         }
     }
-    items += mPaintingsTaken.size();
-    if (!anySlot && mPaintingsTaken.size() == 0) {
+    items += mGalleryDisplay.getObjectCount();
+    if (!anySlot && mGalleryDisplay.getObjectCount() == 0) {
         return "robSuccess";
     }
     return items < 2 ? "robOneItemSuccess" : "robStuffSuccess";

@@ -7,6 +7,7 @@
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
+#include "widgets/Gallery.h"
 #include "widgets/InventorySlotButton.h"
 
 const int numRobVaultSlots = 48;
@@ -37,9 +38,9 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     TextButton *getHomeButton() { return &mHomeButton; }
     TextButton *getStartOverButton() { return &mStartOverButton; }
     InventorySlotButton *getVaultSlot(int inIndex) { return mVaultSlots[inIndex]; }
-    int getNumPaintingsTaken() { return mPaintingsTaken.size(); }
-    int getPaintingTaken(int inIndex) { return *mPaintingsTaken.getElement(inIndex); }
-    doublePair getGalleryPosition() { return mGalleryPosition; }
+    int getNumPaintingsTaken() { return mGalleryDisplay.getObjectCount(); }
+    GalleryArchive *getGalleryDisplay() { return &mGalleryDisplay; }
+    doublePair getGalleryPosition() { return mGalleryDisplay.getPosition(); }
     int getMoneyTaken() { return mMoneyTaken; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
@@ -64,9 +65,7 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     TextButton mHomeButton;
     TextButton mStartOverButton;
     InventorySlotButton *mVaultSlots[numRobVaultSlots];
-    // The paintings taken, shown by the gallery archive.
-    SimpleVector<int> mPaintingsTaken;
-    doublePair mGalleryPosition;
+    GalleryArchive mGalleryDisplay;
     char mReturnToHome;
     char mStartOver;
 };

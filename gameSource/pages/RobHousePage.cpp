@@ -32,13 +32,15 @@ RobHousePage::RobHousePage()
       mSuicideConfirmCheckbox(8, -4.125, 1 / 16.0),
       mMusicToggleButton("musicOn.tga", "musicOff.tga", -8, -6, 1 / 16.0),
       mSafeMoveToggleButton("safeMoveOff.tga", "safeMoveOn.tga", 8, -2.5, 1 / 16.0),
-      mMusicSeed(0), mShowTimeAtEnd(false), mEndTime(0), mTimeMessageFade(0),
+      mGallery(-8, -1), mMusicSeed(0), mShowTimeAtEnd(false), mEndTime(0), mTimeMessageFade(0),
       mTimeMessageFadeDirection(1), mDone(false), mDescription(nullptr), mDeathMessage(nullptr) {
     addComponent(&mGridDisplay);
     addComponent(&mDoneButton);
     addComponent(&mSuicideConfirmCheckbox);
     addComponent(&mMusicToggleButton);
     addComponent(&mSafeMoveToggleButton);
+    addComponent(&mGallery);
+    mGallery.setAllowEdit(false);
 
     mGridDisplay.addActionListener(this);
     mDoneButton.addActionListener(this);
@@ -77,6 +79,9 @@ void RobHousePage::setDaughterName(const char *inName) { mGridDisplay.setDaughte
 
 void RobHousePage::setHouseMap(const char *inHouseMap) {
     mGridDisplay.setHouseMap(inHouseMap);
+    // A robber who starts about to leave would have the gallery under the
+    // leave sign.
+    mGallery.instantFadeOut(mGridDisplay.getAboutToLeave());
     delete[] mDeathMessage;
     mDeathMessage = nullptr;
 }
@@ -85,9 +90,8 @@ void RobHousePage::setBackpackContents(const char *inContents) {
     inventorySlotsFromString(inContents, mPackSlots, numPackSlots);
 }
 
-void RobHousePage::setGalleryContents(const char *) {
-    // The owner's paintings are shown once the gallery widget is on the
-    // page; they do not change what a robbery can do.
+void RobHousePage::setGalleryContents(const char *inContents) {
+    mGallery.setGalleryContents(inContents);
 }
 
 void RobHousePage::setWifeMoney(int inMoney) { mGridDisplay.setWifeMoney(inMoney); }
@@ -203,6 +207,7 @@ void RobHousePage::actionPerformed(GUIComponent *inTarget) {
     } else if (inTarget == &mSafeMoveToggleButton) {
         mGridDisplay.setSafeMoveMode(mSafeMoveToggleButton.getToggled());
     } else if (inTarget == &mGridDisplay) {
+        mGallery.fadeOut(mGridDisplay.getAboutToLeave());
         bool used = mGridDisplay.getToolJustUsed();
         for (int i = 0; i < numPackSlots; i++) {
             if (mPackSlots[i]->getRingOn()) {
@@ -246,7 +251,7 @@ void RobHousePage::actionPerformed(GUIComponent *inTarget) {
 
 void RobHousePage::step() {
     LiveHousePage::step();
-    mGridDisplay.setLeaveCanBeShown(true);
+    mGridDisplay.setLeaveCanBeShown(!mGallery.isVisible());
     if (isTimeWarningShowing()) {
         float step = timeFadeStep * (float)frameRateFactor;
         if (getRemainingSeconds() < pulseBelow) {

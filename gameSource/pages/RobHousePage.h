@@ -11,6 +11,7 @@
 #include "pages/LiveHousePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
+#include "widgets/Gallery.h"
 #include "widgets/InventorySlotButton.h"
 
 // Remaining seconds below which the police warning shows.
@@ -58,6 +59,7 @@ class RobHousePage : public LiveHousePage, public ActionListener {
     SpriteToggleButton *getMusicToggleButton() { return &mMusicToggleButton; }
     SpriteToggleButton *getSafeMoveToggleButton() { return &mSafeMoveToggleButton; }
     InventorySlotButton *getPackSlot(int inIndex) { return mPackSlots[inIndex]; }
+    Gallery *getGallery() { return &mGallery; }
     const char *getDeathMessage() { return mDeathMessage; }
     const char *getDescription() { return mDescription; }
     // The warning's remaining seconds (never below 0) and its opacity;
@@ -76,6 +78,7 @@ class RobHousePage : public LiveHousePage, public ActionListener {
     CheckboxButton mSuicideConfirmCheckbox;
     SpriteToggleButton mMusicToggleButton;
     SpriteToggleButton mSafeMoveToggleButton;
+    Gallery mGallery;
     int mMusicSeed;
     char mShowTimeAtEnd;
     time_t mEndTime;

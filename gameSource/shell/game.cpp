@@ -6,10 +6,13 @@
 
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "pages/AuctionPage.h"
+#include "pages/BuyAuctionPage.h"
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
+#include "pages/LoadBackpackPage.h"
 #include "pages/LoginPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
@@ -79,6 +82,7 @@ void buildPageTable() {
     // are built.
     addTapesPageRows();
     addHousePageRows();
+    addShopPageRows();
     addRobPageRows();
 }
 
@@ -289,8 +293,11 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     checkoutHousePage = new CheckoutHousePage();
     paymentReportPage = new PaymentReportPage();
     editHousePage = new EditHousePage();
+    loadBackpackPage = new LoadBackpackPage();
     objectPickerGridPage = new PickerGridPage(false);
     toolPickerGridPage = new PickerGridPage(true);
+    auctionPage = new AuctionPage();
+    buyAuctionPage = new BuyAuctionPage();
     buildSelfHouseTestPage();
     checkinHousePage = new CheckinHousePage();
     buildRobPages();
@@ -327,10 +334,16 @@ void freeFrameDrawer() {
     paymentReportPage = nullptr;
     delete editHousePage;
     editHousePage = nullptr;
+    delete loadBackpackPage;
+    loadBackpackPage = nullptr;
     delete objectPickerGridPage;
     objectPickerGridPage = nullptr;
     delete toolPickerGridPage;
     toolPickerGridPage = nullptr;
+    delete auctionPage;
+    auctionPage = nullptr;
+    delete buyAuctionPage;
+    buyAuctionPage = nullptr;
     freeSelfHouseTestPage();
     delete checkinHousePage;
     checkinHousePage = nullptr;

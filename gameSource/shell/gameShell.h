@@ -32,6 +32,16 @@ extern StaleHousePage *staleHouseDeadPage;
 // Rows into, out of and between the house pages.
 void addHousePageRows();
 
+// The shop: tools for the backpack, paintings at auction.
+class LoadBackpackPage;
+class AuctionPage;
+class BuyAuctionPage;
+extern LoadBackpackPage *loadBackpackPage;
+extern AuctionPage *auctionPage;
+extern BuyAuctionPage *buyAuctionPage;
+// Rows into, out of and between the shop pages.
+void addShopPageRows();
+
 // Robbing a house: the menu and the robbery pages, and the owner's self
 // test (a robbery page without backpack or time limit).
 class RobHousePage;

@@ -4,7 +4,12 @@
 #include "elements/formatText.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
+#include "music/musicPlayer.h"
+#include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
+#include "pages/EditHousePage.h"
+#include "pages/PaymentReportPage.h"
+#include "pages/StaleHousePage.h"
 #include "pages/MenuPage.h"
 #include "pages/RobCheckinHousePage.h"
 #include "pages/RobCheckoutHousePage.h"
@@ -28,6 +33,12 @@ GamePage *robCheckoutGamePage = nullptr;
 GamePage *robHouseGamePage = nullptr;
 GamePage *robCheckinGamePage = nullptr;
 GamePage *houseCheckoutGamePage = nullptr;
+GamePage *paymentReportGamePage = nullptr;
+GamePage *editHouseGamePage = nullptr;
+GamePage *selfTestGamePage = nullptr;
+GamePage *houseCheckinGamePage = nullptr;
+GamePage *staleHouseGamePage = nullptr;
+GamePage *staleHouseDeadGamePage = nullptr;
 
 // A getter that hands its value over once is called once by the row's
 // condition; the hand-over takes the value from here.
@@ -41,6 +52,65 @@ void handOnString(void (RobHousePage::*inSetter)(const char *), char *inValue) {
 // ---- own house ----
 
 bool houseCheckoutReturnsToMenu() { return checkoutHousePage->getReturnToMenu(); }
+
+bool houseCheckinReturnsToMenu() { return checkinHousePage->getReturnToMenu(); }
+bool staleHouseDone() { return staleHousePage->getDone(); }
+
+// ---- self test ----
+
+template <class P> void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
+    (inPage->*inSetter)(inValue);
+    delete[] inValue;
+}
+
+bool editNeedsSelfTest() {
+    return editHousePage->getDone() && editHousePage->houseMapChanged() &&
+           !editHousePage->getDead();
+}
+
+void handEditToSelfTest() {
+    RobHousePage *t = selfHouseTestPage;
+    pass(t, &RobHousePage::setWifeName, editHousePage->getWifeName());
+    pass(t, &RobHousePage::setSonName, editHousePage->getSonName());
+    pass(t, &RobHousePage::setDaughterName, editHousePage->getDaughterName());
+    pass(t, &RobHousePage::setHouseMap, editHousePage->getHouseMap());
+    pass(t, &RobHousePage::setGalleryContents, editHousePage->getGalleryContents());
+    t->setDescription(translate("selfTestDescription"));
+    t->setWifeMoney(editHousePage->getWifeLiving() ? editHousePage->getLootValue() / 2 : 0);
+    t->setMusicSeed(checkoutHousePage->getMusicSeed());
+}
+
+void startSelfTestNotice() { selfHouseTestPage->startSelfTest(); }
+
+void clearMusicNotes() { clearNotes(); }
+
+bool selfTestStartFailed() { return selfHouseTestPage->didStartTestFail(); }
+bool selfTestStale() { return selfHouseTestPage->isStale(); }
+bool selfTestLeftTheHouse() {
+    return selfHouseTestPage->getDone() && selfHouseTestPage->getSuccess() == 2;
+}
+bool selfTestEnded() {
+    int success = selfHouseTestPage->getSuccess();
+    return selfHouseTestPage->getDone() && (success == 0 || success == 1);
+}
+
+void handSelfTestStaleToDeadPage() { staleHouseDeadPage->setOutOfTime(false); }
+
+void handSelfTestBackToEditing() { editHousePage->endSelfTest(); }
+
+void handSelfTestToCheckin() {
+    CheckinHousePage *c = checkinHousePage;
+    pass(c, &CheckinHousePage::setHouseMap, editHousePage->getHouseMap());
+    pass(c, &CheckinHousePage::setVaultContents, editHousePage->getVaultContents());
+    pass(c, &CheckinHousePage::setBackpackContents, editHousePage->getBackpackContents());
+    pass(c, &CheckinHousePage::setGalleryContents, editHousePage->getGalleryContents());
+    pass(c, &CheckinHousePage::setFamilyExitPaths, editHousePage->getFamilyExitPaths());
+    pass(c, &CheckinHousePage::setPurchaseList, editHousePage->getPurchaseList());
+    pass(c, &CheckinHousePage::setSellList, editHousePage->getSellList());
+    pass(c, &CheckinHousePage::setPriceList, editHousePage->getPriceList());
+    pass(c, &CheckinHousePage::setMoveList, selfHouseTestPage->getMoveList());
+    c->setDied(selfHouseTestPage->getSuccess() == 0 ? 1 : 0);
+}
 
 // ---- menu ----
 
@@ -87,6 +157,10 @@ void handRobCheckoutToRobbery() {
 
 // ---- robbery ----
 
+bool robberyStale() { return robHousePage->isStale(); }
+
+void handRobberyStaleToDeadPage() { staleHouseDeadPage->setOutOfTime(robHousePage->isOutOfTime()); }
+
 bool robberyDone() { return robHousePage->getDone(); }
 
 // ---- robbery check-in ----
@@ -112,8 +186,9 @@ void handRobberyToRobCheckin() {
 }
 
 void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo, void (*inHandOver)(),
-            QuitBlocking inQuitting, bool inLaterRowsOverride = false) {
-    PageRow row = {inFrom, inCondition, inTo, inHandOver, inQuitting, nullptr,
+            QuitBlocking inQuitting, bool inLaterRowsOverride = false,
+            void (*inAfterActivation)() = nullptr) {
+    PageRow row = {inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation,
                    inLaterRowsOverride};
     pageTable.addRow(row);
 }
@@ -138,8 +213,31 @@ void buildRobPages() {
 
 void addRobPageRows() {
     houseCheckoutGamePage = checkoutHousePage;
+    paymentReportGamePage = paymentReportPage;
+    editHouseGamePage = editHousePage;
+    selfTestGamePage = selfHouseTestPage;
+    houseCheckinGamePage = checkinHousePage;
+    staleHouseGamePage = staleHousePage;
+    staleHouseDeadGamePage = staleHouseDeadPage;
 
     addRow(&houseCheckoutGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
+           QUIT_UNCHANGED);
+    addRow(&paymentReportGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
+           QUIT_UNCHANGED);
+    addRow(&houseCheckinGamePage, houseCheckinReturnsToMenu, &menuGamePage, nullptr,
+           QUIT_UNBLOCK);
+    addRow(&staleHouseGamePage, staleHouseDone, &menuGamePage, nullptr, QUIT_UNCHANGED);
+
+    // A changed map must be proved passable before it is checked in.
+    addRow(&editHouseGamePage, editNeedsSelfTest, &selfTestGamePage, handEditToSelfTest,
+           QUIT_BLOCK, false, startSelfTestNotice);
+    addRow(&selfTestGamePage, selfTestStartFailed, &staleHouseGamePage, nullptr, QUIT_UNBLOCK,
+           false, clearMusicNotes);
+    addRow(&selfTestGamePage, selfTestStale, &staleHouseDeadGamePage,
+           handSelfTestStaleToDeadPage, QUIT_UNBLOCK, false, clearMusicNotes);
+    addRow(&selfTestGamePage, selfTestLeftTheHouse, &editHouseGamePage,
+           handSelfTestBackToEditing, QUIT_UNBLOCK);
+    addRow(&selfTestGamePage, selfTestEnded, &houseCheckinGamePage, handSelfTestToCheckin,
            QUIT_UNCHANGED);
 
     // Editing is decided first, and a later matching row overrides it.
@@ -151,6 +249,8 @@ void addRobPageRows() {
     addRow(&robCheckoutGamePage, robCheckoutHasMap, &robHouseGamePage, handRobCheckoutToRobbery,
            QUIT_UNCHANGED);
 
+    addRow(&robHouseGamePage, robberyStale, &staleHouseDeadGamePage, handRobberyStaleToDeadPage,
+           QUIT_UNBLOCK, false, clearMusicNotes);
     addRow(&robHouseGamePage, robberyDone, &robCheckinGamePage, handRobberyToRobCheckin,
            QUIT_UNCHANGED);
 
@@ -176,5 +276,6 @@ void freeRobPages() {
     robHousePage = nullptr;
     robCheckinHousePage = nullptr;
     menuGamePage = robCheckoutGamePage = robHouseGamePage = robCheckinGamePage = nullptr;
-    houseCheckoutGamePage = nullptr;
+    houseCheckoutGamePage = paymentReportGamePage = editHouseGamePage = selfTestGamePage = nullptr;
+    houseCheckinGamePage = staleHouseGamePage = staleHouseDeadGamePage = nullptr;
 }

@@ -37,7 +37,8 @@ void InventorySlotButton::setObject(int inObjectID) {
 }
 
 void InventorySlotButton::updateTip() {
-    if (mObjectID == -1) {
+    // A tool this data folder does not have shows as an empty slot.
+    if (mObjectID == -1 || !getToolInRange(mObjectID)) {
         setMouseOverTip(nullptr);
         return;
     }
@@ -117,7 +118,7 @@ void InventorySlotButton::draw() {
 
 void InventorySlotButton::drawContents() {
     SpriteButton::drawContents();
-    if (mQuantity < 2) {
+    if (mQuantity < 2 || !getToolInRange(mObjectID)) {
         return;
     }
     double w = mWide / 2, h = mHigh / 2;

@@ -116,6 +116,9 @@ void TextField::focus() {
     }
     mFocused = true;
     sFocusedTextField = this;
+    // What is typed into a masked field is a secret: a recording of the
+    // game gets placeholders for it.
+    setRecordedKeysMasked(mDrawMasked);
 }
 
 void TextField::unfocus() {
@@ -123,6 +126,7 @@ void TextField::unfocus() {
     stopAllRepeats();
     if (sFocusedTextField == this) {
         sFocusedTextField = nullptr;
+        setRecordedKeysMasked(false);
     }
 }
 

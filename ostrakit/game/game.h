@@ -70,7 +70,14 @@ const char *translate(const char *inTranslationKey);
 void loadingFailed(const char *inFailureMessage);
 
 char isClipboardSupported();
+// "" while a recorded game plays back: the live clipboard is never part of
+// a game.
 char *getClipboardText();
+
+// While set, a game being recorded gets a placeholder letter for every
+// printable character typed, so a secret typed into the game (the download
+// code) never lands in the recording.  The game itself gets the real keys.
+void setRecordedKeysMasked(char inMasked);
 
 int getSampleRate();
 void setSoundPlaying(char inPlaying);

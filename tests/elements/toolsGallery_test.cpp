@@ -50,18 +50,24 @@ TEST_F(Tools, IncompleteFoldersAreSkipped) {
     EXPECT_TRUE(getToolInRange(7));
 }
 
-TEST_F(Tools, IdSpaceAndUnknownIdsFallBackToTheFirstTool) {
+TEST_F(Tools, IdSpaceAndUnknownIdsHaveNoRecord) {
     write.tool("three", 3, 1);
     write.tool("seven", 7, 2);
     initTools();
     for (int id = -2; id < 10; id++) {
         EXPECT_EQ(getToolInRange(id), id == 3 || id == 7) << id;
     }
-    const toolRecord *first = getToolRecordAt(0);
-    ASSERT_NE(first, nullptr);
+    ASSERT_NE(getToolRecord(7), nullptr);
+    EXPECT_EQ(getToolRecord(7)->id, 7);
+    EXPECT_STREQ(getToolRecord(3)->name, "three");
+    // A tool the data folder does not have (a newer server's list) is no
+    // other tool: no record, an empty picture and text.
     for (int id : {0, 5, 8, -1, 1000000}) {
-        EXPECT_EQ(getToolRecord(id).id, first->id) << id;
-        EXPECT_STREQ(getToolName(id), first->name) << id;
+        EXPECT_EQ(getToolRecord(id), nullptr) << id;
+        EXPECT_STREQ(getToolName(id), "") << id;
+        EXPECT_STREQ(getToolDescription(id), "") << id;
+        EXPECT_EQ(getToolSprite(id), nullptr) << id;
+        EXPECT_EQ(getToolReach(id), 1) << id;
     }
     EXPECT_EQ(getToolID("seven"), 7);
     EXPECT_EQ(getToolID("Seven"), -1);
@@ -76,7 +82,7 @@ TEST_F(Tools, IdSpaceAndUnknownIdsFallBackToTheFirstTool) {
 TEST_F(Tools, NoToolsAtAllGivesAnEmptyRecord) {
     initTools();
     EXPECT_FALSE(getToolInRange(0));
-    EXPECT_EQ(getToolRecord(5).id, -1);
+    EXPECT_EQ(getToolRecord(5), nullptr);
     EXPECT_STREQ(getToolName(5), "");
     EXPECT_STREQ(getToolDescription(5), "");
     EXPECT_EQ(getToolSprite(5), nullptr);

@@ -5,6 +5,7 @@
 #include <stdlib.h>
 
 #include <atomic>
+#include <mutex>
 #include <new>
 
 #include "ostrakit/game/game.h"
@@ -18,6 +19,13 @@ int lockDepth = 0;
 
 namespace {
 std::atomic<long> allocations(0);
+std::recursive_mutex audioLock;
+}  // namespace
+
+void runLikeTheAudioDevice(void (*inCallback)(unsigned char *, int), unsigned char *inBuffer,
+                           int inLength) {
+    std::lock_guard<std::recursive_mutex> hold(audioLock);
+    inCallback(inBuffer, inLength);
 }
 
 long allocationCount() { return allocations.load(); }
@@ -29,6 +37,7 @@ void countAllocation() { allocations++; }
 int getSampleRate() { return musicTestPlatform::sampleRate; }
 
 void lockAudio() {
+    musicTestPlatform::audioLock.lock();
     musicTestPlatform::lockCalls++;
     musicTestPlatform::lockDepth++;
 }
@@ -36,6 +45,7 @@ void lockAudio() {
 void unlockAudio() {
     if (musicTestPlatform::lockDepth <= 0) abort();
     musicTestPlatform::lockDepth--;
+    musicTestPlatform::audioLock.unlock();
 }
 
 // Every allocation is counted, so a test can see that the audio callback

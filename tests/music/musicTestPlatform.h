@@ -14,6 +14,10 @@ namespace musicTestPlatform {
 extern int sampleRate;
 extern int lockCalls;
 extern int lockDepth;
+// The lock lockAudio takes; a test's stand-in audio thread holds it around
+// each callback, as the audio device does.
+void runLikeTheAudioDevice(void (*inCallback)(unsigned char *, int), unsigned char *inBuffer,
+                           int inLength);
 // Heap allocations since the program started (operator new of any form).
 long allocationCount();
 

@@ -6,7 +6,10 @@
 #include <math.h>
 #include <string.h>
 
+#include <atomic>
+#include <chrono>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "music/musicPlayer.h"
@@ -377,6 +380,56 @@ TEST_F(PlayerTest, SeededPieceShape) {
             for (int c = 0; c < w; c++) ASSERT_FALSE(noteToggles[p][r][c]);
         }
     }
+}
+
+TEST_F(PlayerTest, MainThreadChangesWhileTheAudioThreadPlays) {
+    // The audio thread mixes under the device's lock while the main thread
+    // changes pieces, replaces the sounds under sounding notes and clears
+    // them: the sanitizer build sees any sound freed too early.
+    lockAudio();
+    addMusicFilter(new ReverbSoundFilter(18249, 0.5, 22050));
+    unlockAudio();
+    setMusicLoudness(1.0);
+    std::atomic<bool> stop(false);
+    std::atomic<long> buffers(0);
+    int replacedWhileSounding = 0;
+    std::thread audio([&] {
+        std::vector<unsigned char> buffer(4 * 512);
+        while (!stop) {
+            musicTestPlatform::runLikeTheAudioDevice(getMusicSamples, buffer.data(),
+                                                     (int)buffer.size());
+            buffers++;
+            // Paced a little, as a device is, so the main thread gets the
+            // lock while the notes of a round still sound.
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    for (int round = 0; round < 12; round++) {
+        lockAudio();
+        // Every row of the first column, so forty notes sound at once.
+        for (int p = 0; p < numParts; p++) {
+            for (int r = 0; r < h; r++) noteToggles[p][r][0] = true;
+        }
+        streamSamples = 0;
+        unlockAudio();
+        long seen = buffers;
+        while (buffers < seen + 3) std::this_thread::yield();
+        lockAudio();
+        bool sounding = getSoundingNoteCount() >= 40;
+        unlockAudio();
+        setDefaultMusicSounds();
+        if (sounding && oldTimbres.size() > 0) replacedWhileSounding++;
+        setMusicFromSeed(round + 1);
+        setMusicLoudness(round % 2 ? 0.0 : 1.0);
+        clearNotes();
+    }
+    stop = true;
+    audio.join();
+    EXPECT_GT(buffers.load(), 12 * 3);
+    // A busy machine may keep the main thread away until a round's notes
+    // are over, but not in every round.
+    EXPECT_GT(replacedWhileSounding, 0);
+    EXPECT_EQ(musicTestPlatform::lockDepth, 0);
 }
 
 TEST(PlayerSampleRate, FromThePlatformWhenItHasOne) {

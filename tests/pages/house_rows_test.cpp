@@ -16,6 +16,7 @@
 #include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/RobHousePage.h"
 #include "pages/StaleHousePage.h"
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
@@ -175,8 +176,9 @@ TEST_F(HouseRowsTest, AChangedMapWaitsForTheSelfTest) {
     click(8, -5);
     EXPECT_TRUE(editHousePage->getDone());
     EXPECT_TRUE(editHousePage->houseMapChanged());
+    // Not checked in: the self test must prove the changed house first.
+    EXPECT_EQ(currentGamePage, (GamePage *)selfHouseTestPage);
     drawFrame(true);
-    EXPECT_EQ(currentGamePage, (GamePage *)editHousePage);
     EXPECT_EQ(mServer->count("end_edit_house"), 0);
 }
 

@@ -417,12 +417,17 @@ TEST_F(LoginTest, PasteAtSignAndFieldSwitching) {
 
     // Enter in the e-mail field goes to the code; up and down switch back
     // and forth.
+    // A recording gets placeholders only while the code is being typed.
+    EXPECT_FALSE(fakePlatform::recordedKeysMasked);
     type("\r");
     EXPECT_TRUE(mPage->getTicketField()->isFocused());
+    EXPECT_TRUE(fakePlatform::recordedKeysMasked);
     mPage->base_specialKeyDown(101);
     EXPECT_TRUE(mPage->getEmailField()->isFocused());
+    EXPECT_FALSE(fakePlatform::recordedKeysMasked);
     mPage->base_specialKeyDown(103);
     EXPECT_TRUE(mPage->getTicketField()->isFocused());
+    EXPECT_TRUE(fakePlatform::recordedKeysMasked);
     mPage->base_step();
     EXPECT_TRUE(mPage->getPasteButton()->isVisible());
     EXPECT_FALSE(mPage->getAtSignButton()->isVisible());

@@ -20,6 +20,7 @@ time_t clockSeconds = 1000000;
 bool commandKeyDown = false;
 bool clipboardSupported = true;
 std::string clipboardText;
+bool recordedKeysMasked = false;
 bool paused = false;
 bool quittingBlocked = false;
 int wakeUpCalls = 0;
@@ -86,6 +87,7 @@ void loadingFailed(const char *inFailureMessage) { loadingFailedMessage = inFail
 
 char isClipboardSupported() { return clipboardSupported; }
 char *getClipboardText() { return stringDuplicate(clipboardText.c_str()); }
+void setRecordedKeysMasked(char inMasked) { recordedKeysMasked = inMasked; }
 
 int getSampleRate() { return 22050; }
 void setSoundPlaying(char) {}

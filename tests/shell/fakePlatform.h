@@ -18,6 +18,8 @@ extern time_t clockSeconds;
 extern bool commandKeyDown;
 extern bool clipboardSupported;
 extern std::string clipboardText;
+// What the page last asked of a recording: typed characters masked.
+extern bool recordedKeysMasked;
 extern bool paused;
 extern bool quittingBlocked;
 extern int wakeUpCalls;

@@ -17,6 +17,7 @@ sys.path.insert(0, HERE)
 from pixels import Canvas, stack, write_tga  # noqa: E402
 import content  # noqa: E402
 import gui  # noqa: E402
+import icon  # noqa: E402
 import sprites  # noqa: E402
 
 REPO = os.path.dirname(os.path.dirname(HERE))
@@ -73,6 +74,7 @@ def graphics(out):
         "gridView.tga": gui.grid_view(), "more.tga": gui.more(),
         "frame.tga": gui.frame(), "bidMarker.tga": gui.bid_marker(),
         "eyedropperOn.tga": gui.eyedropper(True), "eyedropperOff.tga": gui.eyedropper(False),
+        "windowIcon.tga": icon.window_icon(),
     }
     for name, pic in pics.items():
         write_tga(os.path.join(out, name), pic)

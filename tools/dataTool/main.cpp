@@ -4,12 +4,14 @@
 
 #include <string>
 
+#include "brickloreVersion.h"
+#include "ostrakit/system/programOptions.h"
 #include "toolSupport.h"
 
 namespace {
 
-void usage() {
-    fprintf(stderr,
+void usage(FILE *inTo = stderr) {
+    fprintf(inTo,
             "usage: bricklore-data sign|check|contact-sheet [--elements DIR] [--key FILE] "
             "[--graphics DIR] [--out FILE]\n");
 }
@@ -17,6 +19,21 @@ void usage() {
 }  // namespace
 
 int main(int argc, char **argv) {
+    switch (findProgramOption(argc, argv)) {
+        case PROGRAM_OPTION_HELP:
+            usage(stdout);
+            printf("  sign           write the signature files of the element data\n"
+                   "  check          check every signature and the data's rules\n"
+                   "  contact-sheet  draw every element picture into one TGA\n"
+                   "  --help, --version  show this text or the version and exit\n"
+                   "See tools/README.md or bricklore-data(1) for the defaults.\n");
+            return 0;
+        case PROGRAM_OPTION_VERSION:
+            printf("bricklore-data %s\n", BRICKLORE_VERSION);
+            return 0;
+        case PROGRAM_OPTION_NONE:
+            break;
+    }
     if (argc < 2) {
         usage();
         return 2;

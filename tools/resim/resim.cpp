@@ -12,6 +12,8 @@
 
 #include <string>
 
+#include "brickloreVersion.h"
+#include "ostrakit/system/programOptions.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "sim/resimulateRobbery.h"
 #include "sim/simRules.h"
@@ -36,10 +38,14 @@ static bool readAll(const char *inPath, std::string *outText) {
     return true;
 }
 
-static int usage() {
-    fprintf(stderr,
+static void printUsage(FILE *inTo) {
+    fprintf(inTo,
             "usage: bricklore-resim [--elements DIR] --map FILE --moves FILE\n"
             "                       [--wife-money N] [--backpack LIST] [--trace]\n");
+}
+
+static int usage() {
+    printUsage(stderr);
     return 2;
 }
 
@@ -47,6 +53,21 @@ int main(int argc, char **argv) {
     const char *elements = "data/gameElements";
     const char *mapPath = nullptr, *movesPath = nullptr, *backpack = nullptr;
     int wifeMoney = 0;
+    switch (findProgramOption(argc, argv)) {
+        case PROGRAM_OPTION_HELP:
+            printUsage(stdout);
+            printf("Replays the move list on the house map with the rules of the element\n"
+                   "folder (default data/gameElements) and prints the outcome as\n"
+                   "\"key value\" lines, the final map last.  FILE may be - for standard\n"
+                   "input (for one of the two).\n"
+                   "  --help, --version  show this text or the version and exit\n");
+            return 0;
+        case PROGRAM_OPTION_VERSION:
+            printf("bricklore-resim %s\n", BRICKLORE_VERSION);
+            return 0;
+        case PROGRAM_OPTION_NONE:
+            break;
+    }
     AppLog::setLoggingLevel(Log::WARNING_LEVEL);
     for (int i = 1; i < argc; i++) {
         if (strcmp(argv[i], "--trace") == 0) {

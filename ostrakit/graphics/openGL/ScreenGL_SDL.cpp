@@ -8,6 +8,7 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
 
@@ -28,7 +29,7 @@ static char *copyString(const char *inString) {
 
 ScreenGL::ScreenGL(int inWide, int inHigh, char inFullScreen, unsigned int inMaxFrameRate,
                    char inRecordEvents, const char *inCustomRecordedGameData,
-                   const char * /*inHashSalt*/, const char *inWindowName,
+                   const char *inHashSalt, const char *inWindowName,
                    KeyboardHandlerGL *inKeyHandler, MouseHandlerGL *inMouseHandler,
                    SceneHandlerGL *inSceneHandler)
     : mWide(inWide),
@@ -41,9 +42,10 @@ ScreenGL::ScreenGL(int inWide, int inHigh, char inFullScreen, unsigned int inMax
       mFullFrameRate(inMaxFrameRate),
       mRecordingEvents(inRecordEvents),
       mCustomRecordedGameData(copyString(inCustomRecordedGameData)),
-      mRandSeed((unsigned int)time(nullptr)) {
+      mHashSalt(inHashSalt != nullptr ? inHashSalt : ""),
+      mRandSeed((unsigned int)time(nullptr)),
+      mLastTimeValue(time(nullptr)) {
     currentScreenGL = this;
-    srand(mRandSeed);
     bool found = false;
     int hide = getPlatformIntSetting("hidePlaybackDisplay", &found);
     mShouldShowPlaybackDisplay = !(found && hide == 1);
@@ -61,9 +63,14 @@ ScreenGL::ScreenGL(int inWide, int inHigh, char inFullScreen, unsigned int inMax
     mallopt(M_TRIM_THRESHOLD, 32 * 1024 * 1024);
 #endif
 
-    // Playback of a recorded game would take its size and rate here.
+    // A recorded game brings its own size, rate, seed and custom data.
+    findPlayback();
+    srand(mRandSeed);
     mStartedFullScreen = mFullScreen;
     setupSurface();
+    if (mRecordingEvents) {
+        startRecording();
+    }
     SDL_WM_SetCaption(inWindowName != nullptr ? inWindowName : "", nullptr);
     // Held keys are repeated by the widgets themselves.
     SDL_EnableKeyRepeat(0, 0);
@@ -71,8 +78,71 @@ ScreenGL::ScreenGL(int inWide, int inHigh, char inFullScreen, unsigned int inMax
 }
 
 ScreenGL::~ScreenGL() {
+    setWebEventRecorder(nullptr);
+    setWebEventPlayback(nullptr);
+    mWriter.close();
+    mReader.close();
     if (currentScreenGL == this) currentScreenGL = nullptr;
     delete[] mCustomRecordedGameData;
+}
+
+void ScreenGL::findPlayback() {
+    mkdir("playbackGame", 0777);
+    std::string path = findPlaybackFile("playbackGame");
+    if (path.empty()) {
+        return;
+    }
+    RecordingHeader header;
+    if (!mReader.open(path, mHashSalt.c_str(), &header)) {
+        return;
+    }
+    mRecordingEvents = false;
+    mPlaybackEvents = true;
+    mRandSeed = header.seed;
+    mMaxFrameRate = mFullFrameRate = header.frameRate;
+    mWide = mImageWide = header.wide;
+    mHigh = mImageHigh = header.high;
+    platformLog(PLATFORM_LOG_INFO, "Forcing dimensions specified in playback file");
+    mForceSpecifiedDimensions = true;
+    mFullScreen = header.fullScreen;
+    delete[] mCustomRecordedGameData;
+    mCustomRecordedGameData = copyString(header.customData.c_str());
+    // The only network the game sees from now on is the recorded one.
+    setWebEventPlayback(&mReader);
+}
+
+void ScreenGL::startRecording() {
+    mkdir("recordedGames", 0777);
+    RecordingHeader header;
+    header.seed = mRandSeed;
+    header.frameRate = mMaxFrameRate;
+    header.wide = mWide;
+    header.high = mHigh;
+    header.fullScreen = mFullScreen;
+    header.customData = mCustomRecordedGameData;
+    header.digest = recordingDigest(mCustomRecordedGameData, mHashSalt.c_str());
+    if (!mWriter.open(nextRecordingFileName("recordedGames"), header)) {
+        mRecordingEvents = false;
+        return;
+    }
+    setWebEventRecorder(this);
+}
+
+void ScreenGL::startRecordingOrPlayback() { mRecordingOrPlaybackStarted = true; }
+
+void ScreenGL::record(const std::string &inEvent) {
+    if (mRecordingEvents && mRecordingOrPlaybackStarted && mWriter.isOpen()) {
+        mWriter.addEvent(inEvent);
+    }
+}
+
+void ScreenGL::registerWebEvent(int inHandle, int inType, const char *inBody, int inBodyLength) {
+    record(recordedWebEvent(inHandle, inType, inBody, inBodyLength));
+}
+
+void ScreenGL::registerSocketEvent(int inHandle, int inType, int inNumBodyBytes,
+                                   const unsigned char *inBodyBytes) {
+    record(recordedSocketEvent(inHandle, inType, inNumBodyBytes, inBodyBytes));
 }
 
 void ScreenGL::addKeyboardHandler(KeyboardHandlerGL *inListener, char inFirstHandler) {
@@ -103,7 +173,16 @@ void ScreenGL::switchTo2DMode() {
 }
 
 time_t ScreenGL::getTime(time_t *outT) {
-    time_t t = time(nullptr);
+    time_t t;
+    if (mPlaybackEvents) {
+        t = mLastTimeValue;
+    } else {
+        t = time(nullptr);
+        if (mRecordingEvents && mRecordingOrPlaybackStarted && t != mLastRecordedTimeValue) {
+            record(recordedTimeEvent((long)t));
+            mLastRecordedTimeValue = t;
+        }
+    }
     if (outT != nullptr) *outT = t;
     return t;
 }
@@ -191,23 +270,56 @@ void ScreenGL::prepareMinimize(bool inFromFullScreen) {
     mWasInputGrabbedBeforeMinimize = SDL_WM_GrabInput(SDL_GRAB_QUERY) == SDL_GRAB_ON;
     SDL_WM_GrabInput(SDL_GRAB_OFF);
     mWantToMimimize = true;
-    // A recording would note a Tab key press here.
+    // Tab itself is not passed on, but a playback must pause at this frame.
+    int x, y;
+    SDL_GetMouseState(&x, &y);
+    record(recordedKeyEvent(RECORDED_KEY_DOWN, 9, x, y));
 }
 
 void ScreenGL::deliverKey(KeyEventKind inKind, int inKey) {
     int x, y;
     SDL_GetMouseState(&x, &y);
-    // Event recording joins here once it exists.
-    dispatchKeyEvent(&mKeyboardHandlerVector, inKind, inKey, x, y);
+    deliverKeyAt(inKind, inKey, x, y);
+}
+
+void ScreenGL::deliverKeyAt(KeyEventKind inKind, int inKey, int inX, int inY) {
+    RecordedEventKind kind = RECORDED_KEY_DOWN;
+    switch (inKind) {
+        case KEY_EVENT_PRESS: kind = RECORDED_KEY_DOWN; break;
+        case KEY_EVENT_RELEASE: kind = RECORDED_KEY_UP; break;
+        case SPECIAL_KEY_EVENT_PRESS: kind = RECORDED_SPECIAL_DOWN; break;
+        case SPECIAL_KEY_EVENT_RELEASE: kind = RECORDED_SPECIAL_UP; break;
+    }
+    int recordedKey = inKey;
+    bool character = inKind == KEY_EVENT_PRESS || inKind == KEY_EVENT_RELEASE;
+    if (character && mRecordedKeysMasked && inKey > 32 && inKey < 127) {
+        recordedKey = 'X';
+    }
+    record(recordedKeyEvent(kind, recordedKey, inX, inY));
+    dispatchKeyEvent(&mKeyboardHandlerVector, inKind, inKey, inX, inY);
 }
 
 void ScreenGL::deliverMouse(MouseEventKind inKind, int inX, int inY) {
+    record(recordedMouseEvent(inKind == MOUSE_EVENT_DRAG ? RECORDED_MOUSE_DRAG
+                                                         : RECORDED_MOUSE_MOVE,
+                              inX, inY));
+    mPointer.x = inX;
+    mPointer.y = inY;
     dispatchMouseEvent(&mMouseHandlerVector, inKind, inX, inY);
 }
 
 void ScreenGL::deliverButton(int inButton, bool inPressed, int inX, int inY) {
     // The wheel is neither recorded nor delivered.
     if (inButton == SDL_BUTTON_WHEELUP || inButton == SDL_BUTTON_WHEELDOWN) return;
+    record(recordedButtonEvent(inButton, inPressed, inX, inY));
+    mPointer.x = inX;
+    mPointer.y = inY;
+    mPointer.held = inPressed;
+    mPointer.anyButtonEvent = true;
+    mPointer.lastWasPress = inPressed;
+    mPointer.eventX = inX;
+    mPointer.eventY = inY;
+    mPointer.framesSinceEvent = 0;
     dispatchMouseEvent(&mMouseHandlerVector, MOUSE_EVENT_MOVE, inX, inY);
     dispatchMouseEvent(&mMouseHandlerVector, inPressed ? MOUSE_EVENT_PRESS : MOUSE_EVENT_RELEASE,
                        inX, inY);
@@ -297,8 +409,11 @@ void ScreenGL::start() {
             (*mRedrawListenerVector.getElement(i))->fireRedraw();
         }
 
-        // Playback would replay one recorded batch here instead.
-        pumpLiveEvents();
+        if (mPlaybackEvents) {
+            playbackFrame();
+        } else {
+            pumpLiveEvents();
+        }
 
         for (int i = 0; i < mSceneHandlerVector.size(); i++) {
             (*mSceneHandlerVector.getElement(i))->drawScene();
@@ -313,7 +428,10 @@ void ScreenGL::start() {
             SDL_WM_IconifyWindow();
             mMinimized = true;
         }
-        // A recording would write this frame's event batch here.
+        if (mRecordingEvents && mRecordingOrPlaybackStarted) {
+            mWriter.writeBatch();
+        }
+        mPointer.framesSinceEvent++;
 
         long elapsed = (long)(getPlatformMilliseconds() - startMs);
         unsigned long sleepMs = mPacer.startSleep(elapsed, mMaxFrameRate);
@@ -322,5 +440,114 @@ void ScreenGL::start() {
             platformSleepMilliseconds(sleepMs);
             mPacer.finishSleep(sleepMs, getPlatformMilliseconds() - before);
         }
+    }
+}
+
+void ScreenGL::playbackFrame() {
+    if (!mRecordingOrPlaybackStarted) {
+        pumpPlaybackControls();
+        return;
+    }
+    // The recorded clock moves one second per full-rate second of frames,
+    // whatever the speed keys do, between its recorded ticks.
+    mFramesSinceLastTimeTick++;
+    if (mFramesSinceLastTimeTick >= mFullFrameRate) {
+        mFramesSinceLastTimeTick = 0;
+        mLastTimeValue++;
+    }
+    std::vector<RecordedEvent> events;
+    if (!mReader.readBatch(&events)) {
+        stopPlayback();
+        return;
+    }
+    for (const RecordedEvent &e : events) {
+        const int *v = e.values;
+        switch (e.kind) {
+            case RECORDED_KEY_DOWN: deliverKeyAt(KEY_EVENT_PRESS, v[0], v[1], v[2]); break;
+            case RECORDED_KEY_UP: deliverKeyAt(KEY_EVENT_RELEASE, v[0], v[1], v[2]); break;
+            case RECORDED_SPECIAL_DOWN:
+                deliverKeyAt(SPECIAL_KEY_EVENT_PRESS, v[0], v[1], v[2]);
+                break;
+            case RECORDED_SPECIAL_UP:
+                deliverKeyAt(SPECIAL_KEY_EVENT_RELEASE, v[0], v[1], v[2]);
+                break;
+            case RECORDED_MOUSE_DRAG: deliverMouse(MOUSE_EVENT_DRAG, v[0], v[1]); break;
+            case RECORDED_MOUSE_MOVE: deliverMouse(MOUSE_EVENT_MOVE, v[0], v[1]); break;
+            case RECORDED_MOUSE_BUTTON: deliverButton(v[0], v[1] == 1, v[2], v[3]); break;
+            case RECORDED_TIME:
+                // The recorded second began at this frame: count the frames
+                // towards the next one from here.
+                mLastTimeValue = v[0];
+                mFramesSinceLastTimeTick = 0;
+                break;
+        }
+        if (!mPlaybackEvents) {
+            break;
+        }
+    }
+    if (mPlaybackEvents) {
+        pumpPlaybackControls();
+    }
+}
+
+// During playback the player's own input is not delivered; only the keys
+// that end playback, toggle its display or change its speed act.
+void ScreenGL::pumpPlaybackControls() {
+    SDL_Event event;
+    while (mPlaybackEvents && SDL_PollEvent(&event)) {
+        if (event.type == SDL_QUIT) {
+            dispatchKeyEvent(&mKeyboardHandlerVector, KEY_EVENT_PRESS, 27, mPointer.x,
+                             mPointer.y);
+            continue;
+        }
+        if (event.type != SDL_KEYDOWN) {
+            continue;
+        }
+        unsigned int mods = SDL_GetModState() | event.key.keysym.mod;
+        bool command = (mods & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0;
+        KeyTranslation t = translateKeyEvent(true, event.key.keysym.sym,
+                                             event.key.keysym.unicode, event.key.keysym.mod);
+        bool isCharacter = t.kind == KEY_TRANSLATION_CHARACTER;
+        if ((isCharacter && t.code == 27) || (event.key.keysym.sym == SDLK_q && command)) {
+            printf("User terminated recorded event playback with ESC\n");
+            stopPlayback();
+            return;
+        }
+        if (!isCharacter) {
+            continue;
+        }
+        if (t.code == '%') {
+            mShouldShowPlaybackDisplay = !mShouldShowPlaybackDisplay;
+        } else if (mAllowSlowdownKeysDuringPlayback) {
+            switch (t.code) {
+                case '^': mMaxFrameRate = 2; break;
+                case '&': mMaxFrameRate = mFullFrameRate; break;
+                case '*': mMaxFrameRate = 2 * mFullFrameRate; break;
+                case '(': mMaxFrameRate = 4 * mFullFrameRate; break;
+                case ')': mMaxFrameRate = 8 * mFullFrameRate; break;
+                default: break;
+            }
+        }
+    }
+}
+
+// The game goes on live from a clean state: nothing held, real clock and
+// network, and nothing recorded.
+void ScreenGL::stopPlayback() {
+    mPlaybackEvents = false;
+    mReader.close();
+    setWebEventPlayback(nullptr);
+    mMaxFrameRate = mFullFrameRate;
+    for (int button = 1; button <= 5; button++) {
+        dispatchMouseEvent(&mMouseHandlerVector, MOUSE_EVENT_RELEASE, mPointer.x, mPointer.y);
+    }
+    mPointer.held = false;
+    for (int key = 0; key <= 254; key++) {
+        dispatchKeyEvent(&mKeyboardHandlerVector, KEY_EVENT_RELEASE, key, mPointer.x,
+                         mPointer.y);
+    }
+    for (int code = 1; code <= 119; code++) {
+        dispatchKeyEvent(&mKeyboardHandlerVector, SPECIAL_KEY_EVENT_RELEASE, code, mPointer.x,
+                         mPointer.y);
     }
 }

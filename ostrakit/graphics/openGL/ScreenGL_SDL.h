@@ -5,17 +5,23 @@
 
 #include <time.h>
 
+#include <string>
+
+#include "ostrakit/game/platforms/webEventRecorder.h"
 #include "ostrakit/graphics/openGL/ScreenGL_SDL_handlers.h"
 #include "ostrakit/graphics/openGL/ScreenGL_SDL_logic.h"
+#include "ostrakit/graphics/openGL/ScreenGL_SDL_recording.h"
 #include "ostrakit/util/SimpleVector.h"
 
 // Set when the opened surface has a stencil buffer.
 extern bool screenGLStencilBufferSupported;
 
-class ScreenGL {
+class ScreenGL : public WebEventRecorder {
   public:
-    // Opens the window.  The handlers may be null.  inRecordEvents,
-    // inCustomRecordedGameData and inHashSalt are kept for game recording.
+    // Opens the window.  The handlers may be null.  A file in the folder
+    // "playbackGame" whose header matches inHashSalt is played back (its
+    // size, rate and custom data replace the given ones); otherwise, with
+    // inRecordEvents, the game is recorded into "recordedGames".
     ScreenGL(int inWide, int inHigh, char inFullScreen, unsigned int inMaxFrameRate,
              char inRecordEvents, const char *inCustomRecordedGameData, const char *inHashSalt,
              const char *inWindowName, KeyboardHandlerGL *inKeyHandler,
@@ -70,15 +76,38 @@ class ScreenGL {
     // Chooses the video mode and opens the OpenGL surface.
     void setupSurface();
 
-    // Game recording and playback hooks.  Recording and playback are not
-    // built yet: nothing is recorded and nothing plays back.
-    void startRecordingOrPlayback() { mRecordingOrPlaybackStarted = true; }
+    // From now on events are recorded or replayed.
+    void startRecordingOrPlayback();
     void allowSlowdownKeysDuringPlayback(char inAllow) {
         mAllowSlowdownKeysDuringPlayback = inAllow;
     }
     char isPlayingBack() const { return mPlaybackEvents; }
-    float getPlaybackDoneFraction() const { return 0; }
+    char isRecording() const { return mRecordingEvents && mWriter.isOpen(); }
+    float getPlaybackDoneFraction() const { return mReader.getDoneFraction(); }
     char shouldShowPlaybackDisplay() const { return mShouldShowPlaybackDisplay; }
+    // While set, recorded key presses and releases of printable characters
+    // are written as a placeholder letter (a secret being typed); the game
+    // still receives the real keys.
+    void setRecordedKeysMasked(bool inMasked) { mRecordedKeysMasked = inMasked; }
+
+    // What the playback display shows of the recorded pointer (window
+    // pixels): where it is, whether a button is held, and the last press or
+    // release with the frames since it.
+    struct PlaybackPointer {
+        int x, y;
+        bool held;
+        bool anyButtonEvent;
+        bool lastWasPress;
+        int eventX, eventY;
+        int framesSinceEvent;
+    };
+    PlaybackPointer getPlaybackPointer() const { return mPointer; }
+
+    // Network answers into the recording (WebEventRecorder).
+    void registerWebEvent(int inHandle, int inType, const char *inBody,
+                          int inBodyLength) override;
+    void registerSocketEvent(int inHandle, int inType, int inNumBodyBytes,
+                             const unsigned char *inBodyBytes) override;
     // The stored custom data (not a copy).
     const char *getCustomRecordedGameData() const { return mCustomRecordedGameData; }
     unsigned int getRandSeed() const { return mRandSeed; }
@@ -112,8 +141,16 @@ class ScreenGL {
     bool mPlaybackEvents = false;
     bool mShouldShowPlaybackDisplay = true;
     bool mRecordingOrPlaybackStarted = false;
+    bool mRecordedKeysMasked = false;
     char *mCustomRecordedGameData;
+    std::string mHashSalt;
     unsigned int mRandSeed;
+    RecordingWriter mWriter;
+    RecordingReader mReader;
+    time_t mLastTimeValue;
+    time_t mLastRecordedTimeValue = 0;
+    unsigned int mFramesSinceLastTimeTick = 0;
+    PlaybackPointer mPointer = {0, 0, false, false, false, 0, 0, 0};
 
     // Desktop size, read once before the first surface opens.
     int mDesktopWide = 0;
@@ -128,7 +165,14 @@ class ScreenGL {
     void toggleFullScreen();
     void prepareMinimize(bool inFromFullScreen);
     void pumpLiveEvents();
+    void findPlayback();
+    void startRecording();
+    void record(const std::string &inEvent);
+    void playbackFrame();
+    void pumpPlaybackControls();
+    void stopPlayback();
     void deliverKey(KeyEventKind inKind, int inKey);
+    void deliverKeyAt(KeyEventKind inKind, int inKey, int inX, int inY);
     void deliverMouse(MouseEventKind inKind, int inX, int inY);
     void deliverButton(int inButton, bool inPressed, int inX, int inY);
 };

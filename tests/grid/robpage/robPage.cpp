@@ -68,6 +68,7 @@ const char *getAppName() { return "BrickloreRobTest"; }
 const char *getFontTGAFileName() { return "font_8_16.tga"; }
 char *getCustomRecordedGameData() { return newString("robTestPage"); }
 char *getHashSalt() { return newString("robTestPage"); }
+char showMouseDuringPlayback() { return true; }
 bool getUsesSound() { return false; }
 bool isNonIntegerScalingAllowed() { return false; }
 

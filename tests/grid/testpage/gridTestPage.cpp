@@ -176,6 +176,7 @@ const char *getAppName() { return "BrickloreGridTest"; }
 const char *getFontTGAFileName() { return "font_8_16.tga"; }
 char *getCustomRecordedGameData() { return newString("gridTestPage"); }
 char *getHashSalt() { return newString("gridTestPage"); }
+char showMouseDuringPlayback() { return true; }
 bool getUsesSound() { return false; }
 bool isNonIntegerScalingAllowed() { return false; }
 

@@ -80,6 +80,7 @@ const char *getAppName() { return "BrickloreEditFrame"; }
 const char *getFontTGAFileName() { return "font_8_16.tga"; }
 char *getCustomRecordedGameData() { return newString("editPageBench"); }
 char *getHashSalt() { return newString("editPageBench"); }
+char showMouseDuringPlayback() { return true; }
 bool getUsesSound() { return false; }
 bool isNonIntegerScalingAllowed() { return false; }
 

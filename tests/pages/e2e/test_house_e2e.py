@@ -2,12 +2,12 @@
 server, driven with xdotool: automatic login, the check-out, the edit page
 showing the house, placing an object for money and undoing it, the object
 grid page, done without changes, and the check-in the server then holds;
+the payment report after two pay periods on the server's test clock;
 and a checkout lost (taken over by a second check-out, or expired on the
 server's test clock) ending on the stale page when the next ping is due,
 the game's clock moved ahead by a preloaded time() shim.  Screenshots of
 each page are kept in the test's output folder."""
 
-import json
 import os
 import sqlite3
 import sys
@@ -179,6 +179,26 @@ class HouseE2E(unittest.TestCase):
         log = self.folder.log()
         self.assertIn("pointer down at full index 70", log)
         self.assertNotIn(code, log)
+        self.quit_game()
+
+    def test_payments_are_reported_before_editing(self):
+        email = "paid@example.com"
+        code = self.deployment.add_user(email)
+        self.folder.write_setting("email", email)
+        self.folder.write_setting("downloadCode", code)
+        # Two pay periods pass on the server's clock.
+        self.deployment.set_clock(2 * 3600 + 60)
+        try:
+            self.start_game()
+            self.wait_for_log("Daughter = ")
+            time.sleep(1.0)
+            self.screenshot("house_payment_report")
+            self.assertEqual(self.log_value("LootValue = "), "2300")
+            self.click_world(4, -4)
+            time.sleep(0.8)
+            self.screenshot("house_edit_after_payments")
+        finally:
+            self.deployment.set_clock(0)
         self.quit_game()
 
     @unittest.skipUnless(TIME_SHIFT, "no time shift library")

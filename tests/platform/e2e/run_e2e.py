@@ -546,6 +546,184 @@ def case_speed_keys_and_language(ref_dir):
         check(again > 12, '%d frames in a second after "&"' % again)
 
 
+# Lines of the test game that a playback must reproduce exactly.  The clock
+# is checked apart: between recorded seconds a playback counts frames, so
+# it may show a second the live game ended before reaching.
+REPLAYED = ('pointer', 'keyDown', 'keyUp', 'specialKey', 'web ', 'state ')
+
+
+def replayed_lines(lines):
+    return [l for l in lines if l.startswith(REPLAYED)]
+
+
+class WebBodyServer:
+    """One page on 127.0.0.1 whose body holds blanks and a line break."""
+    BODY = b'first line with  blanks\nsecond line'
+
+    def __enter__(self):
+        import http.server
+        import threading
+        body = self.BODY
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                self.send_response(200)
+                self.send_header('Content-Length', str(len(body)))
+                self.end_headers()
+                self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.HTTPServer(('127.0.0.1', 0), Handler)
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+        self.url = 'http://127.0.0.1:%d/page' % self.server.server_address[1]
+        return self
+
+    def __exit__(self, *exc):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def record_game(x, folder, url, secret=None):
+    """Plays a short game with recording on; returns the game's output and
+    the recording's path.  With a secret, 'm' masks the keys and the secret
+    is typed after the web answer."""
+    g = start(x, folder, settings={'recordGame': 1, 'testWebURL': url})
+    try:
+        win = g.window()
+        g.wait_for('state running')
+        g.xdo('mousemove', '--window', win, 400, 300)
+        g.wait_for('pointerMove 40.00 -30.00')
+        g.xdo('mousemove', '--window', win, 100, 120)
+        g.xdo('click', 1)
+        g.wait_for('pointerUp -110.00 60.00')
+        g.key('a', 'Left', 'w')
+        g.wait_for(lambda l: l.startswith('web ['), what='the web answer')
+        if secret is not None:
+            g.key('m', *secret)
+            g.wait_for('keyDown %d paused=0' % ord(secret[-1]))
+        # Let the clock tick at least once more.
+        first = [l for l in g.output() if l.startswith('clock ')][0]
+        g.wait_for(lambda l: l.startswith('clock ') and l != first, timeout=5,
+                   what='a second clock tick')
+        g.key('Escape')
+        g.wait_for('state paused')
+        g.key('percent')
+        g.wait_exit()
+    finally:
+        g.stop()
+    path = os.path.join(folder, 'recordedGames', 'recordedGame00001.txt')
+    check(os.path.exists(path), 'no recording was written')
+    return g.output(), path
+
+
+def case_record_and_playback(ref_dir):
+    import hashlib
+    with XServer() as x, RunFolder() as folder, WebBodyServer() as web:
+        recorded, path = record_game(x, folder, web.url)
+        with open(path, 'rb') as f:
+            data = f.read()
+        header, rest = data.split(b'\n', 1)
+        fields = header.decode().split(' ')
+        # "<seed> seed, <fps> fps, <w>x<h>, fullScreen=<f>, <custom> <digest>"
+        check(fields[1] == 'seed,' and fields[3] == 'fps,', 'header %r' % header)
+        check(fields[4] == '640x480,' and fields[5] == 'fullScreen=0,', 'header %r' % header)
+        custom, digest = fields[6], fields[7]
+        check(custom == 'testGame', 'custom data %r' % custom)
+        check(digest == hashlib.sha1((custom + 'testSalt').encode()).hexdigest().upper(),
+              'the header digest is not SHA-1 of custom data and salt')
+        check(b'\n0\n' in b'\n' + rest, 'no empty frame written as "0"')
+        check(WebBodyServer.BODY in rest, 'the web body is not in the recording raw')
+        check(b' kd 97 ' in rest and b' mb 1 1 ' in rest, 'key or button events missing')
+
+    # Played back with no server: the same events, answers and clock, and
+    # the recorded "%" ends the game.
+    with XServer() as x, RunFolder() as folder2:
+        fixtures.make_run_folder(folder2, settings=WINDOWED)
+        os.makedirs(os.path.join(folder2, 'playbackGame'))
+        with open(os.path.join(folder2, 'playbackGame', 'recordedGame00001.txt'), 'wb') as f:
+            f.write(data)
+        # Never played: a name starting with ".".
+        with open(os.path.join(folder2, 'playbackGame', '.hidden'), 'w') as f:
+            f.write('not a recording\n')
+        g = Game(x, PROGRAM, folder2)
+        try:
+            g.wait_exit(timeout=60)
+        finally:
+            g.stop()
+        played = g.output()
+        check(replayed_lines(played)[:len(replayed_lines(recorded))] ==
+              replayed_lines(recorded),
+              'playback differs from the recorded game:\nrecorded:\n%s\nplayed:\n%s' %
+              ('\n'.join(replayed_lines(recorded)), '\n'.join(replayed_lines(played))))
+        check(any(l == 'web [first line with  blanks' for l in played),
+              'the web body did not replay byte for byte')
+        live_clock = [l for l in recorded if l.startswith('clock ')]
+        played_clock = [l for l in played if l.startswith('clock ')]
+        check(len(live_clock) >= 2 and played_clock[:len(live_clock)] == live_clock,
+              'the recorded clock did not replay: %s against %s' % (live_clock, played_clock))
+
+
+def case_playback_guards(ref_dir):
+    # Keys typed while masked are recorded as placeholders.
+    with XServer() as x, RunFolder() as folder, WebBodyServer() as web:
+        _, path = record_game(x, folder, web.url, secret='qz')
+        with open(path, 'rb') as f:
+            data = f.read()
+        check(b' kd 88 ' in data, 'no placeholder in the recording')
+        check(b' kd 113 ' not in data and b' kd 122 ' not in data,
+              'a masked key was recorded as typed')
+
+    # A header whose digest does not match: the game runs live.
+    with XServer() as x, RunFolder() as folder2:
+        fixtures.make_run_folder(folder2, settings=WINDOWED)
+        os.makedirs(os.path.join(folder2, 'playbackGame'))
+        with open(os.path.join(folder2, 'playbackGame', 'game.txt'), 'wb') as f:
+            f.write(data.replace(b'testGame', b'testGamf', 1))
+        g = Game(x, PROGRAM, folder2)
+        try:
+            win = g.window()
+            g.wait_for('state running')
+            g.xdo('mousemove', '--window', win, 400, 300)
+            g.wait_for('pointerMove 40.00 -30.00')
+            with open(os.path.join(folder2, 'log.txt'), errors='replace') as f:
+                log = f.read()
+            check('Hash check failed for custom data in playback file' in log,
+                  'no hash failure in the log')
+        finally:
+            g.stop()
+
+    # Escape during playback: it stops, everything is released, the game
+    # goes on live.
+    # Asked to record as well: a playback is never recorded.
+    with XServer() as x, RunFolder() as folder3:
+        fixtures.make_run_folder(folder3, settings=dict(WINDOWED, recordGame=1))
+        os.makedirs(os.path.join(folder3, 'playbackGame'))
+        # Slow the game down so the playback is still running when the key
+        # comes: the recording with many empty frames in front.
+        header, rest = data.split(b'\n', 1)
+        with open(os.path.join(folder3, 'playbackGame', 'game.txt'), 'wb') as f:
+            f.write(header + b'\n' + b'0\n' * 600 + rest)
+        g = Game(x, PROGRAM, folder3)
+        try:
+            g.window()
+            g.wait_for('state running')
+            g.key('Escape')
+            stop = g.wait_for('User terminated recorded event playback with ESC')
+            g.wait_for('specialKeyUp 119')
+            after = g.output()[stop:]
+            check('keyUp 254' in after and 'keyUp 0' in after, 'keys were not released')
+            check(any(l.startswith('pointerUp') for l in after), 'buttons were not released')
+            check(g.proc.poll() is None, 'the game ended with the playback')
+            check(not os.path.exists(os.path.join(folder3, 'recordedGames',
+                                                  'recordedGame00001.txt')),
+                  'the game was recorded after playback')
+        finally:
+            g.stop()
+
+
 def case_paused_throttle(ref_dir):
     with XServer() as x, RunFolder() as folder:
         g = start(x, folder, settings={'outputAllFrames': 1})

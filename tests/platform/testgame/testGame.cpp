@@ -22,6 +22,11 @@ static bool regionRequested = false;
 // The tone: 440 Hz, read by the audio thread.
 static double tonePhase = 0;
 
+// The game clock's second as last echoed, and the web request the 'w' key
+// starts (to the URL in settings/testWebURL.ini), -1 for none.
+static time_t lastClock = -1;
+static int webHandle = -1;
+
 static void echo(const char *inFormat, ...) __attribute__((format(printf, 1, 2)));
 static void echo(const char *inFormat, ...) {
     va_list args;
@@ -97,6 +102,26 @@ void drawFrame(char inUpdate) {
     }
     drawTestScene();
 
+    time_t now = game_time(nullptr);
+    if (now != lastClock) {
+        echo("clock %ld", (long)now);
+        lastClock = now;
+    }
+    if (webHandle != -1) {
+        int state = stepWebRequest(webHandle);
+        if (state == 1) {
+            char *body = getWebResult(webHandle);
+            echo("web [%s]", body != nullptr ? body : "");
+            delete[] body;
+            clearWebRequest(webHandle);
+            webHandle = -1;
+        } else if (state == -1) {
+            echo("web failed");
+            clearWebRequest(webHandle);
+            webHandle = -1;
+        }
+    }
+
     if (regionRequested) {
         regionRequested = false;
         // The checker sprite: 32 world units square around (-120, 40).
@@ -121,6 +146,20 @@ void keyDown(unsigned char inASCII) {
     echo("keyDown %d paused=%d", inASCII, isPaused());
     if (inASCII == '=') saveScreenShot("screen");
     if (inASCII == 'r') regionRequested = true;
+    // 'm' masks what a recording gets of the keys typed next, as a
+    // secret field does.
+    if (inASCII == 'm') setRecordedKeysMasked(true);
+    if (inASCII == 'w' && webHandle == -1) {
+        char url[512] = {0};
+        FILE *f = fopen("settings/testWebURL.ini", "r");
+        if (f != nullptr) {
+            if (fgets(url, sizeof(url), f) == nullptr) url[0] = '\0';
+            fclose(f);
+        }
+        url[strcspn(url, "\r\n")] = '\0';
+        webHandle = startWebRequest("GET", url, nullptr);
+        echo("web started");
+    }
     if (inASCII == 'c') {
         char *text = getClipboardText();
         echo("clipboard [%s]", text);

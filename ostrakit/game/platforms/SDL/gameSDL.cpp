@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "brickloreVersion.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
@@ -25,8 +26,10 @@
 #include "ostrakit/graphics/openGL/SingleTextureGL.h"
 #include "ostrakit/game/platforms/webEventRecorder.h"
 #include "ostrakit/sound/formats/aiff.h"
+#include "ostrakit/system/programOptions.h"
 #include "ostrakit/util/TranslationManager.h"
 #include "ostrakit/util/log/Log.h"
+#include "ostrakit/util/stringUtils.h"
 
 
 // ---- Platform module state ------------------------------------------------
@@ -386,6 +389,69 @@ void GameSceneHandler::fireRedraw() {
     }
 }
 
+// A square of half-size inHalf around (inX, inY).
+static void drawPointerSquare(double inX, double inY, double inHalf) {
+    glBegin(GL_QUADS);
+    glVertex2d(inX - inHalf, inY - inHalf);
+    glVertex2d(inX + inHalf, inY - inHalf);
+    glVertex2d(inX + inHalf, inY + inHalf);
+    glVertex2d(inX - inHalf, inY + inHalf);
+    glEnd();
+}
+
+// While a recorded game plays back: how far it is and how to leave it, and
+// the recorded pointer with its presses and releases.
+static void drawPlaybackDisplay(ScreenGL *inScreen) {
+    char *text = autoSprintf("%s %.1f\n%s\n%s", translate("playbackTag"),
+                                 inScreen->getPlaybackDoneFraction() * 100,
+                                 translate("playbackToggleMessage"),
+                                 translate("playbackEndMessage"));
+    drawString(text, false);
+    delete[] text;
+    if (!showMouseDuringPlayback()) {
+        return;
+    }
+    // Window pixels, y downwards, in the square viewport of the larger side.
+    int w = inScreen->getWidth(), h = inScreen->getHeight();
+    int side = w > h ? w : h;
+    double offsetX = (side - w) / 2.0, offsetY = (side - h) / 2.0;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0, side, side, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    glDisable(GL_TEXTURE_2D);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+
+    ScreenGL::PlaybackPointer p = inScreen->getPlaybackPointer();
+    double x = p.x + offsetX, y = p.y + offsetY;
+    if (p.held) {
+        glColor4f(1, 0, 0, 0.5f);
+    } else {
+        glColor4f(1, 1, 1, 0.5f);
+    }
+    drawPointerSquare(x, y, 5);
+    int fadeFrames = 1200 / (targetFrameRate > 0 ? targetFrameRate : 60);
+    if (p.anyButtonEvent && p.framesSinceEvent < fadeFrames) {
+        double f = (double)p.framesSinceEvent / fadeFrames;
+        double ex = p.eventX + offsetX, ey = p.eventY + offsetY;
+        float g = p.lastWasPress ? 0.0f : 1.0f, r = p.lastWasPress ? 1.0f : 0.0f;
+        glColor4f(r, g, 0, (float)(1 - f));
+        drawPointerSquare(ex, ey, 25 * f);
+        drawPointerSquare(ex, ey, 2);
+    }
+    glColor4f(0, 0, 0, 0.5f);
+    drawPointerSquare(x, y, 2);
+
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void GameSceneHandler::drawScene() {
     glMatrixMode(GL_PROJECTION);
     glLoadIdentity();
@@ -410,7 +476,9 @@ void GameSceneHandler::drawScene() {
     } else if (!writeFailed) {
         if (mScreen->isMinimized()) mShell.paused = true;
         drawFrame(!mShell.paused);
-        // The playback display is drawn here once playback exists.
+        if (mScreen->isPlayingBack() && mScreen->shouldShowPlaybackDisplay()) {
+            drawPlaybackDisplay(mScreen);
+        }
     }
 
     if (shouldTakeScreenshot) {
@@ -571,6 +639,12 @@ char isCommandKeyDown() {
     return false;
 }
 
+bool isPlatformPlayingBack() { return screen != nullptr && screen->isPlayingBack(); }
+
+void setRecordedKeysMasked(char inMasked) {
+    if (screen != nullptr) screen->setRecordedKeysMasked(inMasked != 0);
+}
+
 time_t game_time(time_t *outT) {
     if (screen != nullptr) return screen->getTime(outT);
     time_t t = time(nullptr);
@@ -658,6 +732,36 @@ static int readIntSetting(const char *inName, int inDefault, bool *outFound = nu
     int v = getPlatformIntSetting(inName, &found);
     if (outFound != nullptr) *outFound = found;
     return found ? v : inDefault;
+}
+
+// The window's icon, "windowIcon.tga" in the graphics folder when there is
+// one.  SDL takes it only before the first video mode is set.
+static void setWindowIcon() {
+    struct stat info;
+    if (stat("graphics/windowIcon.tga", &info) != 0) return;
+    Image *image = readTGAFile("windowIcon.tga");
+    if (image == nullptr) return;
+    int w = image->getWidth(), h = image->getHeight();
+    int channels = image->getNumChannels();
+    SDL_Surface *icon = SDL_CreateRGBSurface(SDL_SWSURFACE, w, h, 32, 0x000000FF, 0x0000FF00,
+                                             0x00FF0000, 0xFF000000);
+    if (icon != nullptr && channels >= 3) {
+        SDL_LockSurface(icon);
+        for (int y = 0; y < h; y++) {
+            Uint8 *row = (Uint8 *)icon->pixels + y * icon->pitch;
+            for (int x = 0; x < w; x++) {
+                int i = y * w + x;
+                for (int c = 0; c < 4; c++) {
+                    double v = c < channels ? image->getChannel(c)[i] : 1.0;
+                    row[x * 4 + c] = (Uint8)lround((v < 0 ? 0 : v > 1 ? 1 : v) * 255);
+                }
+            }
+        }
+        SDL_UnlockSurface(icon);
+        SDL_WM_SetIcon(icon, nullptr);
+    }
+    if (icon != nullptr) SDL_FreeSurface(icon);
+    delete image;
 }
 
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
@@ -748,6 +852,7 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     if (writeFailed) recordGame = false;
 
     // 5. Screen.
+    setWindowIcon();
     char *customData = getCustomRecordedGameData();
     char *hashSalt = getHashSalt();
     screen = new ScreenGL(screenWidth, screenHeight, fullscreen, (unsigned int)targetFrameRate,
@@ -806,4 +911,37 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     return 0;
 }
 
-int main(int inNumArgs, char **inArgs) { return mainFunction(inNumArgs, inArgs); }
+// --help and --version are answered before anything is read or opened, so
+// they work without a display and outside a game folder.
+static int answerProgramOptions(int inNumArgs, char **inArgs) {
+    const char *name = programName(inNumArgs, inArgs, "bricklore");
+    switch (findProgramOption(inNumArgs, inArgs)) {
+        case PROGRAM_OPTION_HELP:
+            printf("usage: %s [--help] [--version]\n"
+                   "Opens the game's window and plays.  The current folder is the game\n"
+                   "folder: the game reads settings/, languages/, graphics/ and\n"
+                   "gameElements/ there and writes log.txt, screenShots/ and\n"
+                   "recordedGames/ beside them.\n"
+                   "  --help     show this text and exit\n"
+                   "  --version  show the version and exit\n",
+                   name);
+            return 0;
+        case PROGRAM_OPTION_VERSION:
+            printf("%s %s\n", name, BRICKLORE_VERSION);
+            return 0;
+        case PROGRAM_OPTION_NONE:
+            break;
+    }
+    if (inNumArgs > 1) {
+        fprintf(stderr, "%s: unknown argument %s\nusage: %s [--help] [--version]\n", name,
+                inArgs[1], name);
+        return 2;
+    }
+    return -1;
+}
+
+int main(int inNumArgs, char **inArgs) {
+    int status = answerProgramOptions(inNumArgs, inArgs);
+    if (status >= 0) return status;
+    return mainFunction(inNumArgs, inArgs);
+}

@@ -21,6 +21,9 @@ static char *copyText(const char *inText) {
 
 char isClipboardSupported() { return true; }
 
+// gameSDL.cpp: a recorded game is being played back.
+bool isPlatformPlayingBack();
+
 // Asks the CLIPBOARD owner for the text in one target and waits (bounded) for
 // its answer; true when a SelectionNotify arrived, outHasProperty tells
 // whether the owner delivered anything.
@@ -40,6 +43,9 @@ static bool requestSelection(Display *inDisplay, Window inWindow, Atom inSelecti
 }
 
 char *getClipboardText() {
+    if (isPlatformPlayingBack()) {
+        return copyText("");
+    }
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWMInfo(&info) <= 0 || info.subsystem != SDL_SYSWM_X11 ||

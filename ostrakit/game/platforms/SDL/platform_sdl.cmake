@@ -14,7 +14,8 @@ add_library(ostrakit_platform_logic STATIC
             ${PLATFORM_SDL_DIR}/platformSupport.cpp
             ${PLATFORM_SDL_DIR}/gameSDL_logic.cpp
             ${SCREEN_GL_DIR}/ScreenGL_SDL_logic.cpp
-            ${SCREEN_GL_DIR}/ScreenGL_SDL_dispatch.cpp)
+            ${SCREEN_GL_DIR}/ScreenGL_SDL_dispatch.cpp
+            ${SCREEN_GL_DIR}/ScreenGL_SDL_recording.cpp)
 target_include_directories(ostrakit_platform_logic PUBLIC ${PROJECT_SOURCE_DIR})
 target_include_directories(ostrakit_platform_logic SYSTEM PUBLIC ${SDL12_INCLUDE_DIRS})
 target_link_libraries(ostrakit_platform_logic PUBLIC ostrakit)

@@ -59,6 +59,7 @@ void clearHeadlessLoadingFailed() {
 
 char isClipboardSupported() { return false; }
 char *getClipboardText() { return stringDuplicate(""); }
+void setRecordedKeysMasked(char) {}
 
 int getSampleRate() { return 22050; }
 void setSoundPlaying(char) {}

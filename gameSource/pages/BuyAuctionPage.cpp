@@ -1,0 +1,127 @@
+#include "pages/BuyAuctionPage.h"
+
+#include <string.h>
+
+#include "elements/formatText.h"
+#include "elements/galleryObjects.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
+#include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
+#include "protocol/ticketHash.h"
+#include "shell/shellState.h"
+
+char *galleryWithPaintingFirst(const char *inGalleryContents, int inPaintingID) {
+    if (inGalleryContents == nullptr || inGalleryContents[0] == '\0' ||
+        strcmp(inGalleryContents, "#") == 0) {
+        return autoSprintf("%d", inPaintingID);
+    }
+    return autoSprintf("%d#%s", inPaintingID, inGalleryContents);
+}
+
+char *quotedPaintingDescription(int inPaintingID) {
+    return autoSprintf("\"%s\"", getGalleryObjectDescription(inPaintingID));
+}
+
+BuyAuctionPage::BuyAuctionPage()
+    : mWebRequest(-1),
+      mObjectID(-1),
+      mGalleryContents(stringDuplicate("#")),
+      mLootValue(0),
+      mDone(false),
+      mHomeButton(mainFont, 4, -4, translate("returnHome")),
+      mBoughtSlot(mainFont, 0, 0, 1.0 / 32),
+      mReturnToHome(false) {
+    addComponent(&mHomeButton);
+    addComponent(&mBoughtSlot);
+    mHomeButton.setMouseOverTip("");
+    mHomeButton.addActionListener(this);
+    mBoughtSlot.setObject(-1);
+}
+
+BuyAuctionPage::~BuyAuctionPage() {
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    delete[] mGalleryContents;
+}
+
+void BuyAuctionPage::setGalleryContents(const char *inGalleryContents) {
+    delete[] mGalleryContents;
+    mGalleryContents = stringDuplicate(inGalleryContents != nullptr ? inGalleryContents : "#");
+}
+
+char *BuyAuctionPage::getGalleryContents() { return stringDuplicate(mGalleryContents); }
+
+void BuyAuctionPage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mHomeButton) {
+        mReturnToHome = true;
+    }
+}
+
+void BuyAuctionPage::makeActive(char inFresh) {
+    if (!inFresh) {
+        return;
+    }
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    char *ticket = getTicketHash();
+    char *body =
+        autoSprintf("action=buy_auction&user_id=%d&%s&object_id=%d", userID, ticket, mObjectID);
+    delete[] ticket;
+    mWebRequest = startWebRequestSerial("POST", serverURL, body);
+    delete[] body;
+    mReturnToHome = false;
+    setStatus(nullptr, false);
+    mHomeButton.setVisible(false);
+    mBoughtSlot.setObject(-1);
+    setWaiting(true);
+}
+
+void BuyAuctionPage::step() {
+    if (mWebRequest == -1) {
+        return;
+    }
+    int result = stepWebRequestSerial(mWebRequest);
+    if (result == 0) {
+        return;
+    }
+    setWaiting(false);
+    mHomeButton.setVisible(true);
+    if (result == -1) {
+        setStatus("err_webRequest", true);
+        clearWebRequestSerial(mWebRequest);
+        mWebRequest = -1;
+        return;
+    }
+    char *body = getWebResultSerial(mWebRequest);
+    clearWebRequestSerial(mWebRequest);
+    mWebRequest = -1;
+    AppLog::infoF("Web result = %s\n", body != nullptr ? body : "");
+    ServerResponse response(body);
+    delete[] body;
+
+    if (response.isDenied()) {
+        setStatus("auctionBuyFailed", true);
+        return;
+    }
+    if (!response.isWellFormed(2)) {
+        setStatus("err_badServerResponse", true);
+        return;
+    }
+    int price = response.getInt(0);
+    mBoughtSlot.setObject(mObjectID);
+    mLootValue -= price;
+    char *gallery = galleryWithPaintingFirst(mGalleryContents, mObjectID);
+    delete[] mGalleryContents;
+    mGalleryContents = gallery;
+
+    char *quoted = quotedPaintingDescription(mObjectID);
+    char *text = formatText(translate("auctionBuySucceed"), {quoted, price});
+    setStatusDirect(text, false);
+    delete[] text;
+    delete[] quoted;
+}

@@ -1,0 +1,182 @@
+"""The real game under Xvfb against the real local server, driven with the
+mouse: from the edit page buy a painting at auction, then load the backpack
+(buy two tools, sell one, move one to the vault, undo), go back to editing
+and check in.  The server must hold the same backpack, vault, gallery and
+money as the client showed; after the next check-out the painting hangs in
+the gallery.  Screenshots of every page land in the test's output folder."""
+
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
+
+import brickserver  # noqa: E402
+import test_game_e2e as game_e2e  # noqa: E402
+
+# The game draws 640 x 480 pixels (scaled only by whole factors), so a
+# window of that size maps one world unit to 32 pixels: the view is 15
+# units high, centred on (0, 0).
+WIDTH, HEIGHT = 640, 480
+PIXELS_PER_UNIT = HEIGHT / 15.0
+
+
+def pixel(x, y):
+    return int(round(WIDTH / 2 + x * PIXELS_PER_UNIT)), int(round(HEIGHT / 2 - y * PIXELS_PER_UNIT))
+
+
+class ShopE2E(unittest.TestCase):
+    # The game runner's helpers, without its own test cases.
+    tearDown = game_e2e.GameE2E.tearDown
+    start_game = game_e2e.GameE2E.start_game
+    xdotool = game_e2e.GameE2E.xdotool
+    key = game_e2e.GameE2E.key
+    type = game_e2e.GameE2E.type
+    wait_for_log = game_e2e.GameE2E.wait_for_log
+    quit_game = game_e2e.GameE2E.quit_game
+
+    @classmethod
+    def setUpClass(cls):
+        # The shipped elements on both sides, as the local server runs them.
+        cls.deployment = brickserver.Deployment({
+            "ticket_hash_version": game_e2e.CLIENT_TICKET_VERSION,
+            "game_elements_dir": os.path.join(SOURCE, "data", "gameElements"),
+            "starting_money": "2000", "default_tool_price": "100",
+            "auction_start_price": "1000"})
+        cls.deployment.start()
+        cls.display = game_e2e.Display()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.display.close()
+        cls.deployment.cleanup()
+
+    def setUp(self):
+        self.folder = game_e2e.GameFolder(self.deployment)
+        self.game = None
+        self.folder.write_setting("screenWidth", str(WIDTH))
+        self.folder.write_setting("screenHeight", str(HEIGHT))
+        self.folder.write_setting("useLargestWindow", "0")
+
+    def click(self, x, y, settle=0.4):
+        px, py = pixel(x, y)
+        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+        time.sleep(0.15)
+        self.xdotool("click", "1")
+        time.sleep(settle)
+
+    def shot(self, name):
+        """The game window alone, as a PNG in the output folder."""
+        geometry = self.xdotool("getwindowgeometry", self.window)
+        x, y = geometry.split("Position: ")[1].split(" ")[0].split(",")
+        path = os.path.join(game_e2e.SHOTS, "shop_%s.png" % name)
+        subprocess.run(["import", "-display", self.display.name, "-window", "root", "-crop",
+                        "%dx%d+%s+%s" % (WIDTH, HEIGHT, x, y), "+repage", path],
+                       check=True, timeout=30)
+        self.shots.append(path)
+        return path
+
+    def wait_for_count(self, text, count):
+        deadline = time.time() + game_e2e.WAIT
+        while time.time() < deadline:
+            if self.folder.log().count(text) >= count:
+                return
+            self.assertIsNone(self.game.poll(), "the game ended:\n" + self.folder.log()[-3000:])
+            time.sleep(0.1)
+        self.fail("fewer than %d of %r in the log:\n%s\nServer:\n%s" % (
+            count, text, self.folder.log()[-3000:], self.deployment.read_log()[-2000:]))
+
+    def test_equip_a_robbery_and_buy_a_painting(self):
+        self.shots = []
+        email = "shopper@example.com"
+        code = self.deployment.add_user(email)
+        # The scripted player signs with the game's ticket version.
+        brickserver.TICKET_VERSION = int(game_e2e.CLIENT_TICKET_VERSION)
+        player = brickserver.Player(self.deployment, email, code)
+        self.assertEqual(player.login(), "OK")
+        user = player.user_id
+        before = self.deployment.state(user)
+        self.assertEqual((before["money"], before["gallery"]), (2000, "#"))
+
+        self.folder.write_setting("email", email)
+        self.folder.write_setting("downloadCode", code)
+        self.start_game()
+        self.wait_for_log("LootValue = 2000")
+        time.sleep(1.0)
+        self.shot("1_edit_page")
+
+        # The auction: the first lot is painting 1 at the start price.
+        self.click(-8, -5)
+        self.wait_for_log("[list_auctions]")
+        self.wait_for_log(" 1#1000 2#1000 ")
+        time.sleep(1.0)
+        self.shot("2_auction_page")
+        self.click(-4.5, 5)
+        self.shot("3_auction_ringed")
+        self.click(5, -5)
+        self.wait_for_log("Web result = 1000 OK")
+        time.sleep(0.8)
+        self.shot("4_bought_painting")
+        state = self.deployment.state(user)
+        self.assertEqual((state["money"], state["gallery"]), (1000, "1"))
+        self.click(4, -4, settle=1.0)
+        self.shot("5_edit_with_painting")
+
+        # The backpack: two of the first tool, sell one, move one to the
+        # vault, undo the sale (it goes back into the backpack).
+        self.click(8, -3, settle=1.0)
+        self.shot("6_backpack_page")
+        # The picker's box opens the tool grid; the second tool is chosen.
+        self.click(8, 5, settle=1.0)
+        self.shot("6b_tool_grid")
+        self.click(-1.5, 5, settle=1.0)
+        self.shot("6c_tool_chosen")
+        self.click(5, 5)
+        self.click(5, 5)
+        self.shot("7_bought_two")
+        self.click(8, -2.5)
+        self.shot("8_sell_mode")
+        self.click(-8, 5)
+        self.shot("9_sold_one")
+        self.click(8, -1.5)
+        self.click(-8, 5)
+        self.shot("10_moved_to_vault")
+        self.click(8, 0)
+        self.shot("11_undone")
+        self.click(8, -5, settle=1.0)
+        self.shot("12_back_to_editing")
+
+        # Check in: nothing on the map changed, so no self test.
+        self.click(8, -5)
+        self.wait_for_count("Web result = OK", 1)
+        time.sleep(0.8)
+        self.shot("13_checked_in")
+        state = self.deployment.state(user)
+        tools = state["backpack"].split(":")
+        self.assertEqual(len(tools), 2, state)
+        tool = tools[0]
+        self.assertEqual(tool, "301", "the grid's choice was bought")
+        self.assertEqual(state["backpack"], tool + ":1")
+        self.assertEqual(state["vault"], tool + ":1")
+        self.assertEqual(state["gallery"], "1")
+        self.assertEqual(state["money"], 2000 - 1000 - 2 * 100)
+        self.quit_game()
+
+        # The next check-out brings the painting and the tools back.
+        self.start_game()
+        self.wait_for_log("Gallery = 1")
+        self.wait_for_log("Backpack = %s:1" % tool)
+        time.sleep(1.0)
+        self.shot("14_next_checkout")
+        self.quit_game()
+        for path in self.shots:
+            self.assertGreater(os.path.getsize(path), 0, path)
+
+
+if __name__ == "__main__":
+    unittest.main()
