@@ -32,8 +32,11 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
 }  // namespace
 
 FetchReplayPage::FetchReplayPage()
-    : mWebRequest(-1), mRecordReady(false), mLogRecord(emptyRobberyLog()),
-      mMenuButton(mainFont, 4, -4, translate("returnMenu")), mReturnToMenu(false) {
+    : mWebRequest(-1),
+      mRecordReady(false),
+      mLogRecord(emptyRobberyLog()),
+      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
+      mReturnToMenu(false) {
     addComponent(&mMenuButton);
     mMenuButton.addActionListener(this);
 }
@@ -159,9 +162,10 @@ char *FetchSelfTestReplayPage::makeRequestURL(const char *inTicket) {
     // The name came from the server's list and goes back encoded, so it
     // cannot add or change fields of the request.
     char *name = URLUtils::urlEncode(mOwnerCharacterName != nullptr ? mOwnerCharacterName : "");
-    char *url = autoSprintf("%s?action=get_self_test_log&user_id=%d&house_owner_id=%d"
-                            "&house_owner_character_name=%s&%s",
-                            serverURL, userID, mOwnerID, name, inTicket);
+    char *url = autoSprintf(
+        "%s?action=get_self_test_log&user_id=%d&house_owner_id=%d"
+        "&house_owner_character_name=%s&%s",
+        serverURL, userID, mOwnerID, name, inTicket);
     delete[] name;
     return url;
 }

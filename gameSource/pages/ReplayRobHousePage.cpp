@@ -17,9 +17,13 @@ const int numPackSlots = 8;
 }  // namespace
 
 ReplayRobHousePage::ReplayRobHousePage()
-    : mMusicSeed(0), mGridDisplay(0, 0), mDoneButton(mainFont, 8, -5, translate("doneEdit")),
+    : mMusicSeed(0),
+      mGridDisplay(0, 0),
+      mDoneButton(mainFont, 8, -5, translate("doneEdit")),
       mMusicToggleButton("musicOn.tga", "musicOff.tga", 8, -3, 1 / 16.0),
-      mPackSlotsString(stringDuplicate("#")), mDone(false), mDescription(nullptr) {
+      mPackSlotsString(stringDuplicate("#")),
+      mDone(false),
+      mDescription(nullptr) {
     addComponent(&mGridDisplay);
     addComponent(&mDoneButton);
     addComponent(&mMusicToggleButton);
@@ -63,9 +67,9 @@ void ReplayRobHousePage::setLog(RobberyLog inLog) {
     // formatter, never by printf.
     const char *key = inLog.isBounty ? "replayDescriptionBounty" : "replayDescription";
     delete[] mDescription;
-    mDescription = formatText(translate(key), {inLog.robberName != nullptr ? inLog.robberName : "",
-                                               inLog.victimName != nullptr ? inLog.victimName : "",
-                                               inLog.lootValue});
+    mDescription = formatText(
+        translate(key), {inLog.robberName != nullptr ? inLog.robberName : "",
+                         inLog.victimName != nullptr ? inLog.victimName : "", inLog.lootValue});
 
     delete[] mPackSlotsString;
     mPackSlotsString =

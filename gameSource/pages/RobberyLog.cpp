@@ -3,8 +3,8 @@
 #include "protocol/sha1Encryption.h"
 
 RobberyLog emptyRobberyLog() {
-    RobberyLog log = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      0,       0,       0,       false};
+    RobberyLog log = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                      nullptr, nullptr, 0,       0,       0,       false};
     return log;
 }
 

@@ -4,10 +4,13 @@
 #include "shell/shellState.h"
 
 RobberyReplayMenuPage::RobberyReplayMenuPage()
-    : mPickList(0, 0, true, this), mMenuButton(mainFont, 4, -4, translate("returnMenu")),
+    : mPickList(0, 0, true, this),
+      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
       mReplayButton(mainFont, -4, -4, translate("startReplay")),
-      mEditHouseButton(mainFont, 4, -4, translate("returnHome")), mReturnToMenu(false),
-      mStartReplay(false), mStartEditHouse(false) {
+      mEditHouseButton(mainFont, 4, -4, translate("returnHome")),
+      mReturnToMenu(false),
+      mStartReplay(false),
+      mStartEditHouse(false) {
     addComponent(&mPickList);
     addComponent(&mMenuButton);
     addComponent(&mReplayButton);

@@ -57,13 +57,17 @@ bool replayMenuGoesHome() { return robberyReplayMenuPage->getStartEditHouse(); }
 bool replayMenuStartsReplay() {
     return robberyReplayMenuPage->getStartReplay() && robberyReplayMenuPage->getLogID() != -1;
 }
-void handReplayMenuToFetch() { fetchRobberyReplayPage->setLogID(robberyReplayMenuPage->getLogID()); }
+void handReplayMenuToFetch() {
+    fetchRobberyReplayPage->setLogID(robberyReplayMenuPage->getLogID());
+}
 
 // ---- fetch pages ----
 
 bool robberyFetchReturnsToMenu() { return fetchRobberyReplayPage->getReturnToMenu(); }
 bool robberyFetchReady() { return fetchRobberyReplayPage->getRecordReady(); }
-void handRobberyFetchToReplay() { replayRobHousePage->setLog(fetchRobberyReplayPage->getLogRecord()); }
+void handRobberyFetchToReplay() {
+    replayRobHousePage->setLog(fetchRobberyReplayPage->getLogRecord());
+}
 
 bool selfTestFetchReturnsToMenu() { return fetchSelfTestReplayPage->getReturnToMenu(); }
 bool selfTestFetchReady() { return fetchSelfTestReplayPage->getRecordReady(); }

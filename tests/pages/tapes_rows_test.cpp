@@ -86,7 +86,8 @@ class TapesRows : public ShellTest {
         initDrawString(640, 480);
         initFrameDrawer(640, 480, 60, "", false);
     }
-    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
+    template <class F>
+    bool runUntil(F inDone, int inMaxFrames = 6000) {
         for (int i = 0; i < inMaxFrames && !inDone(); i++) {
             drawFrame(true);
             usleep(300);
@@ -109,7 +110,8 @@ class TapesRows : public ShellTest {
         ASSERT_EQ(currentGamePage, (GamePage *)menuPage);
     }
     bool rowsArrived(RobPickList *inList, int inRows) {
-        bool ok = runUntil([&] { return inList->getNumRows() == inRows && !inList->isRequestOpen(); });
+        bool ok =
+            runUntil([&] { return inList->getNumRows() == inRows && !inList->isRequestOpen(); });
         for (int i = 0; i < 20; i++) drawFrame(true);
         return ok;
     }

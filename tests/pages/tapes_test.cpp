@@ -96,9 +96,8 @@ class Tapes : public ShellTest {
     // Steps inPage until the answer is in (the menu button shows or the
     // record is ready).
     void settle(FetchReplayPage *inPage) {
-        for (int i = 0; i < 4000 && !inPage->getRecordReady() &&
-                        !inPage->getMenuButton()->isVisible();
-             i++) {
+        for (int i = 0;
+             i < 4000 && !inPage->getRecordReady() && !inPage->getMenuButton()->isVisible(); i++) {
             inPage->base_step();
             usleep(500);
         }
@@ -280,10 +279,11 @@ TEST_F(Tapes, SelfTestLogRequestAndAnswer) {
     mServer->answer("get_self_test_log", "Ann_Lee 1#0#999 m79#m80 60 91 Wilma Sonny Dotty OK");
     page.base_makeActive(true);
     settle(&page);
-    EXPECT_EQ("action=get_self_test_log&user_id=7&house_owner_id=42"
-              "&house_owner_character_name=Ann_Lee&" +
-                  ticketFor(100),
-              query(mServer->last("get_self_test_log")));
+    EXPECT_EQ(
+        "action=get_self_test_log&user_id=7&house_owner_id=42"
+        "&house_owner_character_name=Ann_Lee&" +
+            ticketFor(100),
+        query(mServer->last("get_self_test_log")));
     ASSERT_TRUE(page.getRecordReady());
     RobberyLog log = page.getLogRecord();
     EXPECT_EQ("Ann Lee", str(log.robberName));
@@ -444,8 +444,8 @@ TEST_F(Tapes, DescriptionIsBountyOrPlain) {
                                " of Rob The Hood robbing Ann##Loot: $450";
         EXPECT_EQ(expected, str(page.getDescription()));
         std::vector<DrawnText> texts = textsOf(&page);
-        const DrawnText *first =
-            findText(texts, bounty ? "BountytapeofRobTheHoodrobbingAnn" : "TapeofRobTheHoodrobbingAnn");
+        const DrawnText *first = findText(
+            texts, bounty ? "BountytapeofRobTheHoodrobbingAnn" : "TapeofRobTheHoodrobbingAnn");
         ASSERT_NE(nullptr, first);
         EXPECT_NEAR(7 + testFontLift, first->y, 0.3);
         EXPECT_NE(nullptr, findText(texts, "Loot:$450"));
@@ -784,8 +784,9 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
         robberies.push_back(r);
     }
     {
-        Robbery r{"a wall sawn", TestHouse(), "300:2#302:1", {"R", "R", "t300@81", "R", "R", "R"},
-                   1, false};
+        Robbery r{
+            "a wall sawn", TestHouse(), "300:2#302:1", {"R", "R", "t300@81", "R", "R", "R"}, 1,
+            false};
         r.house.put(3, 6, oBrick).put(5, 6, oVault);
         robberies.push_back(r);
     }
@@ -796,8 +797,12 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
     }
     {
         // The dog hunts the robber down.
-        Robbery r{"the family at home", TestHouse(), "#",
-                  {"R", "R", "R", "U", "U", "R", "R", "R", "D", "D", "R", "R", "R"}, 0, true};
+        Robbery r{"the family at home",
+                  TestHouse(),
+                  "#",
+                  {"R", "R", "R", "U", "U", "R", "R", "R", "D", "D", "R", "R", "R"},
+                  0,
+                  true};
         r.house.put(5, 6, oWife).put(6, 2, oSon).put(11, 6, oVault).put(7, 7, oDog);
         robberies.push_back(r);
     }
@@ -853,8 +858,8 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
         // and the move list; the tape comes back through the fetch page.
         FetchRobberyReplayPage fetch;
         fetch.setLogID(5);
-        mServer->answer("get_robbery_log", robberyAnswer(startMap, r.backpack, moves, "450",
-                                                         "Rob", "You", 120, 91));
+        mServer->answer("get_robbery_log",
+                        robberyAnswer(startMap, r.backpack, moves, "450", "Rob", "You", 120, 91));
         fetch.base_makeActive(true);
         settle(&fetch);
         ASSERT_TRUE(fetch.getRecordReady());
