@@ -201,8 +201,8 @@ class TapesE2E(shell_e2e.GameE2E):
         for _ in range(5):
             self.world_click(-8, -5)
         time.sleep(2.0)
-        # At the vault the window darkens; lifting the shroud shows the
-        # house as the robbery left it.
+        # At the vault the whole window darkens, with the shroud lifted
+        # too (the shot keeps that on record).
         self.screenshot("tapes_replay_end")
         playing_until = os.path.getsize(aiff)
         self.world_click(-8, 5)
