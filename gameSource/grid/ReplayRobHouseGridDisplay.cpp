@@ -62,7 +62,7 @@ void ReplayRobHouseGridDisplay::setMoveList(const char *inMoveList) {
 char ReplayRobHouseGridDisplay::getMoveListExhausted() { return mSim->getMoveListExhausted(); }
 
 void ReplayRobHouseGridDisplay::playAtFullSpeed() {
-    mSim->playAtFullSpeed();
+    mSim->playAtFullSpeed(frameRateFactor);
     mSkipShadowComputation = true;
     showButtons();
 }
