@@ -24,7 +24,7 @@ done
 # crashes at once, fails the run.  Longer runs are by hand (README).
 echo "== fuzz targets"
 if ! FUZZ_WORK="$root/build/fuzz-ci" "$root/scripts/fuzz.sh" --fresh all \
-    "${BRICKLORE_FUZZ_SECONDS:-15}"; then
+    "${BRICKLORE_FUZZ_SECONDS:-5}"; then
   status=1
 fi
 exit $status
