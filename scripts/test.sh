@@ -18,4 +18,8 @@ for kind in plain sanitize; do
     status=1
   fi
 done
+echo "== corpus digests (gcc release, gcc and clang at -O0 and -O2)"
+if ! BRICKLORE_JOBS="$jobs" "$root/scripts/corpus-digests.sh"; then
+  status=1
+fi
 exit $status
