@@ -14,6 +14,9 @@ logged in from saved settings, and drives it with xdotool:
     vault) -> check-in -> menu -> rob the other player's house -> check-in
     -> back home (the tapes pages are not there yet)
 
+or, with --name login, logging in by hand (the download code typed) -> a
+wall placed -> the self test's start.
+
 pressing "=" at each named point.  The game saves those screenshots and the
 "=" presses are in the recording, so a playback saves them again at the
 same frames.  Kept in the output folder: the recording, the screenshots as
@@ -129,7 +132,7 @@ class Recorder:
 
     # ---- the game
 
-    def run(self):
+    def run(self, flow):
         bs = self.brickserver
         self.deployment.start()
         self.display = self.shell_e2e.Display()
@@ -149,8 +152,9 @@ class Recorder:
         for name, value in common.GAME_SETTINGS.items():
             self.folder.write_setting(name, value)
         self.folder.write_setting("recordGame", "1")
-        self.folder.write_setting("email", common.RECORDED_EMAIL)
-        self.folder.write_setting("downloadCode", code)
+        if flow != "login":
+            self.folder.write_setting("email", common.RECORDED_EMAIL)
+            self.folder.write_setting("downloadCode", code)
 
         output = open(os.path.join(self.folder.dir, "stdout.txt"), "wb")
         self.game = subprocess.Popen([self.game_binary], cwd=self.folder.dir, env=self.env(),
@@ -164,10 +168,32 @@ class Recorder:
                         if "=" in line)
         self.width, self.height = int(geometry["WIDTH"]), int(geometry["HEIGHT"])
 
-        # Login from the saved settings, then the own house's check-out.
+        if flow == "login":
+            # Typed by hand: the code field's keys are recorded as
+            # placeholders, the answers replay the login all the same.
+            # ("=" would land in a text field, so no named point here.)
+            self.wait_for_log("Game shell ready")
+            time.sleep(1.0)
+            self.xdotool("type", "--delay", "60", common.RECORDED_EMAIL)
+            self.key("Tab")
+            self.xdotool("type", "--delay", "60", code.lower())
+            self.key("Return")
+        # The login, then the own house's check-out.
         self.wait_for_log("Daughter = ")
         time.sleep(1.0)
         self.point("edit_page")
+        if flow == "login":
+            self.click_world(8, 5)
+            time.sleep(0.5)
+            self.click_world(-1.5, 5)
+            time.sleep(0.5)
+            self.click_world(*cell_position(70))
+            self.point("wall_placed")
+            self.click_world(8, -5)
+            time.sleep(2.0)
+            self.point("self_test_start")
+            self.stop_game()
+            return
 
         # Edit: the brick wall from the object grid on two floor cells off
         # the walk to the vault, the second one undone.
@@ -220,9 +246,12 @@ class Recorder:
         time.sleep(1.5)
         self.point("home_again")
 
-        # The recording stops with the game, as if it were closed here: a
-        # playback then reaches the end of the file and the game goes on
-        # live.  Every frame's batch is flushed as it ends.
+        self.stop_game()
+
+    def stop_game(self):
+        """The recording stops with the game, as if it were closed here: a
+        playback then reaches the end of the file and the game goes on
+        live.  Every frame's batch is flushed as it ends."""
         time.sleep(1.0)
         self.game.terminate()
         self.game.wait(timeout=WAIT)
@@ -243,7 +272,7 @@ class Recorder:
                                   os.path.join(shots, point + ".png"))
                 f.write("%d %s\n" % (number, point))
         with open(os.path.join(self.folder.dir, "requestLog.txt")) as f:
-            requests = common.normalise_requests(f.read(), common.RECORDED_EMAIL)
+            requests = common.normalise_requests(f.read())
         with open(os.path.join(out, name + ".requests.txt"), "w") as f:
             f.write(requests)
         print("kept %s in %s" % (name, out))
@@ -261,14 +290,16 @@ class Recorder:
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--build", default=os.path.join(ROOT, "build", "plain"))
-    parser.add_argument("--name", default="robbery")
+    parser.add_argument("--name", default="robbery",
+                        help="robbery: the whole game from a saved login; "
+                             "login: logging in by hand, one wall, the self test's start")
     parser.add_argument("--out", default=common.RECORDINGS)
     parser.add_argument("--keep-folder", action="store_true",
                         help="leave the game's run folder for a look")
     args = parser.parse_args()
     recorder = Recorder(os.path.abspath(args.build))
     try:
-        recorder.run()
+        recorder.run("login" if args.name.startswith("login") else "robbery")
         recorder.keep(os.path.abspath(args.out), args.name)
     finally:
         if args.keep_folder and recorder.folder is not None:

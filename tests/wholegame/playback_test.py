@@ -134,7 +134,7 @@ def main():
             failures.append("the playback took more screenshots than the recording")
 
         with open(os.path.join(folder.dir, "requestLog.txt")) as f:
-            played_requests = common.normalise_requests(f.read(), common.PLAYBACK_EMAIL)
+            played_requests = common.normalise_requests(f.read())
         if played_requests != recorded_requests:
             failures.append("the requests differ from the recorded ones:\nrecorded:\n%s\n"
                             "played:\n%s" % (recorded_requests, played_requests))

@@ -37,15 +37,15 @@ RECORDED_EMAIL = "player@wholegame.invalid"
 PLAYBACK_EMAIL = "player@playback.invalid"
 
 
-def normalise_requests(text, email):
+def normalise_requests(text):
     """The request lines with what differs between a recorded game and its
     playback by design made equal: the account's e-mail (a playback has
     only the placeholder), the test server's port, and the ticket
     signatures (already redacted by the game)."""
-    encoded = email.replace("@", "%40")
     lines = []
     for line in text.splitlines():
-        line = line.replace(encoded, "EMAIL").replace(email, "EMAIL")
+        for email in (RECORDED_EMAIL, PLAYBACK_EMAIL):
+            line = line.replace(email.replace("@", "%40"), "EMAIL").replace(email, "EMAIL")
         line = re.sub(r"http://127\.0\.0\.1:[0-9]+/", "http://SERVER/", line)
         line = re.sub(r"ticket_hmac=[^&\s]*", "ticket_hmac=...", line)
         lines.append(line)
