@@ -3,13 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/redactSecrets.h"
+#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/log/AppLog.h"
-#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
 
 int currentActiveSerialWebRequest = -1;
