@@ -27,4 +27,8 @@ if ! FUZZ_WORK="$root/build/fuzz-ci" "$root/scripts/fuzz.sh" --fresh all \
     "${BRICKLORE_FUZZ_SECONDS:-5}"; then
   status=1
 fi
+echo "== corpus digests (gcc release, gcc and clang at -O0 and -O2)"
+if ! BRICKLORE_JOBS="$jobs" "$root/scripts/corpus-digests.sh"; then
+  status=1
+fi
 exit $status
