@@ -344,9 +344,10 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
             .bind(2, now())
             .run();
     }
-    if (inFreshStart) {
+    if (inFreshStart && !mConfig.sharedDatabase) {
         // Checkouts of an earlier run end without penalty: it was the
-        // server that went away.
+        // server that went away.  Beside other processes, only one
+        // process went away, and its players carry on through the others.
         dropAllCheckouts();
     }
     if (!mDB->commit()) {
