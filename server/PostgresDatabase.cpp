@@ -265,18 +265,24 @@ bool PostgresDatabase::execConstant(const char *inSQL) {
 
 bool PostgresDatabase::begin() {
     mFailed = false;
-    if (!reconnectIfLost() || !execConstant("BEGIN ISOLATION LEVEL READ COMMITTED")) {
-        mFailed = true;
-        return false;
-    }
-    // Taken before anything is read, so every read sees what all earlier
-    // writers of every process committed.
-    if (!execConstant(kWriterLock)) {
+    // libpq notices a connection lost (a database server restart) only
+    // when it is next used: then once more on a new connection.
+    for (int attempt = 0; attempt < 2; attempt++) {
+        if (!reconnectIfLost()) {
+            break;
+        }
+        // The lock is taken before anything is read, so every read sees
+        // what all earlier writers of every process committed.
+        if (execConstant("BEGIN ISOLATION LEVEL READ COMMITTED") && execConstant(kWriterLock)) {
+            return true;
+        }
         rollback();
-        mFailed = true;
-        return false;
+        if (PQstatus(mConnection) == CONNECTION_OK) {
+            break;
+        }
     }
-    return true;
+    mFailed = true;
+    return false;
 }
 
 bool PostgresDatabase::commit() {
@@ -308,7 +314,19 @@ void PostgresDatabase::rollback() {
 }
 
 bool PostgresDatabase::beginSnapshot() {
-    return reconnectIfLost() && execConstant("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY");
+    for (int attempt = 0; attempt < 2; attempt++) {
+        if (!reconnectIfLost()) {
+            return false;
+        }
+        if (execConstant("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) {
+            return true;
+        }
+        rollback();
+        if (PQstatus(mConnection) == CONNECTION_OK) {
+            return false;
+        }
+    }
+    return false;
 }
 
 void PostgresDatabase::endSnapshot() {

@@ -278,5 +278,33 @@ class BalancedTest(unittest.TestCase):
             " GROUP BY house_id HAVING COUNT(*) > 1"), [])
 
 
+class PostgresConnectionTest(unittest.TestCase):
+    """One process whose database connections are cut by the database
+    server carries on on new ones."""
+
+    def test_connections_cut_by_the_database_server(self):
+        why = pgcluster.available()
+        if why is not None:
+            raise unittest.SkipTest("no PostgreSQL for the tests: " + why)
+        dep = Deployment({"starting_money": "1000000"}, backend="postgres")
+        self.addCleanup(dep.cleanup)
+        dep.start()
+        code = dep.add_user("cut@x.org")
+        player = Player(dep, "cut@x.org", code)
+        self.assertEqual(player.login(), "OK")
+        for count in range(1, 4):
+            cut = dep.query("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                            " WHERE datname = current_database() AND pid <> pg_backend_pid()")
+            # The writer's and the snapshot reader's (which connects again
+            # only once a check-in is replayed on it).
+            self.assertIn(cut, [[(2,)]] if count == 1 else [[(1,)], [(2,)]], count)
+            _, house = player.start_edit()
+            self.assertIsNotNone(house)
+            self.assertEqual(player.end_edit(house, 2, backpack="300:%d" % count,
+                                             purchases="300:1"), "OK")
+        self.assertEqual(dep.state(player.user_id)["money"], 1000000 - 300)
+        self.assertEqual(dep.stop(), 0, dep.read_log()[-2000:])
+
+
 if __name__ == "__main__":
     unittest.main()
