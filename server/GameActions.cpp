@@ -405,7 +405,9 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
 
     // Houses in list order straight from the index on money; each one's
     // conditions are looked up by key, and reading stops after the page.
-    // SQLite is told the index; PostgreSQL's planner finds it.
+    // SQLite is told the index and hands rows over as they are read;
+    // PostgreSQL's planner finds the index, and its answer is sent whole, so
+    // it is told where the page ends (a name search reads on to the end).
     static const char *const kHouseListSQLite =
         "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
         " h.bounty, h.rob_attempts, h.robber_deaths,"
@@ -429,10 +431,17 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
         "                AND k.status = 'open')"
         " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
         "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC";
-    Statement query = mDB->prepare(mDB->kind() == Database::Kind::POSTGRES ? kHouseListPostgres
-                                                                           : kHouseListSQLite);
+        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
+    bool postgres = mDB->kind() == Database::Kind::POSTGRES;
+    Statement query = mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
     query.bind(1, inUserID).bind(2, now());
+    if (postgres) {
+        if (page.words.empty()) {
+            query.bind(3, page.skip + page.limit + 1);
+        } else {
+            query.bindNull(3);
+        }
+    }
     PageBuilder builder(page);
     while (builder.wanted() && query.step()) {
         std::string name = query.getText(1);
