@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Database.h"
 #include "ElementCatalog.h"
 #include "GameFormats.h"
 #include "GameServer.h"
 #include "HttpFrontend.h"
+#include "PostgresDatabase.h"
 #include "RequestHelpers.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
@@ -351,3 +353,47 @@ TEST(RetryCacheTest, OnlyAnswersEndingInTheOkTokenAreApplied) {
 }
 
 }  // namespace
+
+TEST(DatabaseSpecTest, SqliteFilesAndPostgresConnections) {
+    struct Case {
+        const char *spec;
+        bool postgres;
+        const char *file;
+    };
+    const Case cases[] = {
+        {"bricklore.db", false, "bricklore.db"},
+        {"sqlite:game.db", false, "game.db"},
+        {"sqlite:/srv/a=b.db", false, "/srv/a=b.db"},
+        {"/srv/a=b.db", false, "/srv/a=b.db"},
+        {"sqlite:", false, ""},
+        {"postgresql://game@db.example/bricklore", true, ""},
+        {"postgres://db.example/bricklore", true, ""},
+        {"host=127.0.0.1 port=5432 dbname=bricklore", true, ""},
+        {"dbname=bricklore host=/run/postgresql", true, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isPostgresSpec(c.spec), c.postgres) << c.spec;
+        EXPECT_EQ(sqlitePathOf(c.spec), c.file) << c.spec;
+    }
+}
+
+TEST(DatabaseSpecTest, ParametersAreNumberedAsSQLiteNumbersThem) {
+    struct Case {
+        const char *sql;
+        const char *numbered;
+        int count;
+    };
+    const Case cases[] = {
+        {"SELECT 1", "SELECT 1", 0},
+        {"SELECT a FROM t WHERE b = ? AND c = ?", "SELECT a FROM t WHERE b = $1 AND c = $2", 2},
+        {"WHERE x = ?1 AND y > ?2 OR z != ?1", "WHERE x = $1 AND y > $2 OR z != $1", 2},
+        {"VALUES(?2, ?)", "VALUES($2, $3)", 3},
+        {"WHERE s = '?' AND t = ?", "WHERE s = '?' AND t = $1", 1},
+        {"WHERE s = 'it''s ?' AND t = ?10", "WHERE s = 'it''s ?' AND t = $10", 10},
+    };
+    for (const Case &c : cases) {
+        int count = -1;
+        EXPECT_EQ(PostgresDatabase::numberParameters(c.sql, &count), c.numbered) << c.sql;
+        EXPECT_EQ(count, c.count) << c.sql;
+    }
+}
