@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     replay.setWifeMoney(money);
     replay.setBackpack(kBackpack);
     replay.setMoveList(moves.c_str());
-    replay.playAtFullSpeed();
+    replay.playAtFullSpeed(1.0);
     int frames = 0;
     while (!replay.getMoveListExhausted() && frames++ < 100000) replay.step(1.0);
     FUZZ_CHECK(replay.getMoveListExhausted(), "the replay never ends");
