@@ -47,10 +47,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     std::string error;
     catalog = new ElementCatalog();
     rules = new SimRules();
-    database = new Database();
-    if (!catalog->load(config->gameElementsDir, &error) ||
-        !rules->loadFromFolder(config->gameElementsDir.c_str()) ||
-        !database->open(config->databasePath, &error)) {
+    if (catalog->load(config->gameElementsDir, &error) &&
+        rules->loadFromFolder(config->gameElementsDir.c_str())) {
+        database = openDatabase(config->databasePath, &error).release();
+    }
+    if (database == nullptr) {
         fprintf(stderr, "fuzz_server_requests: %s\n", error.c_str());
         abort();
     }
