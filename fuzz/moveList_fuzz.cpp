@@ -102,7 +102,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     std::string liveMap = sim.getHouseMap();
 
     ResimOutcome resim;
-    resimulateRobbery(rules, map.c_str(), moves.c_str(), money, kBackpack, &resim);
+    if (!resimulateRobbery(rules, map.c_str(), moves.c_str(), money, kBackpack, &resim)) {
+        // An unreadable map: the live robbery played the stand-in house,
+        // which the re-simulator refuses to judge.
+        return 0;
+    }
     FUZZ_CHECK(resim.entriesRefused == 0, "the re-simulation refused %d of the live moves %s",
                resim.entriesRefused, moves.c_str());
     FUZZ_CHECK(resim.success == sim.getSuccess() && resim.dead == (sim.getDead() || gaveUp) &&
