@@ -8,7 +8,6 @@
 bool resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome) {
     ResimOutcome &out = *outOutcome;
-    out = ResimOutcome();
     RobberyReplay replay(inRules);
     replay.setHouseMap(inHouseMap);
     if (replay.getHouseMapReplacedByDefault()) {
