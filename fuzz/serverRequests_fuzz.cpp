@@ -30,6 +30,16 @@ GameServer *server = nullptr;
 std::string playerKey;
 long long sequence = 0;
 
+std::string readFirstLine(const char *inPath) {
+    std::string line;
+    FILE *f = fopen(inPath, "r");
+    if (f == nullptr) return line;
+    int c;
+    while ((c = fgetc(f)) != EOF && c != '\n' && c != '\r') line += (char)c;
+    fclose(f);
+    return line;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -42,8 +52,10 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     config->pricesFile = BRICKLORE_SOURCE_DIR "/data/prices.txt";
     config->publicBaseURL = "http://127.0.0.1:1";
     config->ticketHashVersion = 1;
-    config->sharedServerSecret = "fuzz-shared-secret";
-    config->priceListKey = "fuzz-price-list-key";
+    // The fuzz deployment's own secrets, kept beside the targets.
+    config->sharedServerSecret = readFirstLine(BRICKLORE_SOURCE_DIR "/fuzz/settings/sharedServerSecret.ini");
+    config->priceListKey = readFirstLine(BRICKLORE_SOURCE_DIR "/fuzz/settings/priceListKey.ini");
+    if (config->sharedServerSecret.empty() || config->priceListKey.empty()) abort();
     std::string error;
     catalog = new ElementCatalog();
     rules = new SimRules();

@@ -112,7 +112,7 @@ class Database {
 // SQLite file (`sqlite:PATH` or a plain path).
 bool isPostgresSpec(const std::string &inSpec);
 
-// The SQLite file a spec names ("" for PostgreSQL specs).
+// The SQLite file a database setting names ("" for a PostgreSQL one).
 std::string sqlitePathOf(const std::string &inSpec);
 
 // Opens the database inSpec names.  Connection settings may hold a password:

@@ -356,7 +356,7 @@ TEST(RetryCacheTest, OnlyAnswersEndingInTheOkTokenAreApplied) {
 
 TEST(DatabaseSpecTest, SqliteFilesAndPostgresConnections) {
     struct Case {
-        const char *spec;
+        const char *setting;
         bool postgres;
         const char *file;
     };
@@ -372,8 +372,8 @@ TEST(DatabaseSpecTest, SqliteFilesAndPostgresConnections) {
         {"dbname=bricklore host=/run/postgresql", true, ""},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(isPostgresSpec(c.spec), c.postgres) << c.spec;
-        EXPECT_EQ(sqlitePathOf(c.spec), c.file) << c.spec;
+        EXPECT_EQ(isPostgresSpec(c.setting), c.postgres) << c.setting;
+        EXPECT_EQ(sqlitePathOf(c.setting), c.file) << c.setting;
     }
 }
 
