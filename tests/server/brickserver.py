@@ -21,6 +21,7 @@ import time
 import unittest
 
 import pgcluster
+import testports
 
 SERVER_BINARY = os.environ.get("BRICKLORE_SERVER", "bricklore-server")
 # "sqlite" (the default) or "postgres": the back end every deployment uses.
@@ -112,9 +113,7 @@ def make_game_elements(root):
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    return testports.reserve_port()
 
 
 def url_encode(text):
@@ -266,19 +265,25 @@ class Deployment:
 
     def start(self):
         log = open(self.log_path, "ab")
+        start_offset = log.tell()
         self.process = subprocess.Popen([SERVER_BINARY, "--config", self.config_path, "serve"],
                                         stdout=log, stderr=log)
         log.close()
+        # A connection alone could reach some other process on the port; the
+        # server's own log line says it is this one that listens.
+        banner = "listening on 127.0.0.1:%d" % self.port
         deadline = time.time() + 15
         while time.time() < deadline:
             if self.process.poll() is not None:
                 raise AssertionError("server exited: " + self.read_log())
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
-            except OSError:
-                time.sleep(0.05)
-        raise AssertionError("server did not start listening")
+            if banner in self.read_log()[start_offset:]:
+                try:
+                    with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                        return
+                except OSError:
+                    pass
+            time.sleep(0.05)
+        raise AssertionError("server did not start listening: " + self.read_log()[-3000:])
 
     def stop(self, sig=signal.SIGTERM):
         if self.process is None:

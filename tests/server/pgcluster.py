@@ -10,10 +10,11 @@ import os
 import pwd
 import secrets
 import shutil
-import socket
 import subprocess
 import tempfile
 import time
+
+import testports
 
 
 def find_bin(name):
@@ -38,9 +39,7 @@ def available():
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    return testports.reserve_port()
 
 
 class Cluster:
