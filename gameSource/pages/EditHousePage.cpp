@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
@@ -341,11 +342,31 @@ void EditHousePage::drawUnderComponents(doublePair, double) {
     drawBalance(mLootValue, mChangesCost);
 }
 
-void EditHousePage::draw(doublePair, double) {
+void EditHousePage::draw(doublePair inViewCenter, double inViewSize) {
     drawMessage("editDescription", {0, 7}, false, 1.0);
     if (!mGridDisplay.doAllFamilyObjectsHaveExitPath()) {
         doublePair p = mDoneButton.getPosition();
         p.y += 0.5;
+        // Centred over the done button near the right edge, a long message
+        // would run out of the window: pull it in until it fits.
+        const char *text = translate("familyExitMessage");
+        if (mainFont != nullptr && text != nullptr) {
+            double widest = 0;
+            int numLines = 0;
+            char **lines = split(text, "##", &numLines);
+            for (int i = 0; i < numLines; i++) {
+                double w = mainFont->measureString(lines[i]);
+                if (w > widest) {
+                    widest = w;
+                }
+                delete[] lines[i];
+            }
+            delete[] lines;
+            double right = inViewCenter.x + inViewSize / 2 - 0.25;
+            if (p.x + widest / 2 > right) {
+                p.x = right - widest / 2;
+            }
+        }
         drawMessage("familyExitMessage", p, true, 1.0);
     }
 }

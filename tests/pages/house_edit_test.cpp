@@ -7,6 +7,7 @@
 
 #include "fakePlatform.h"
 #include "houseTestSupport.h"
+#include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "pages/EditHousePage.h"
 #include "shell/shellState.h"
@@ -242,4 +243,53 @@ TEST_F(EditPageTest, UnknownIdsTravelThroughUnchanged) {
     EXPECT_EQ(taken(mPage->getGalleryContents()), "4242");
     // Drawing the page with them does not fail.
     mPage->base_draw({0, 0}, 20);
+}
+
+TEST_F(EditPageTest, AWalledInFamilyMemberHidesDoneAndTheMessageStaysInTheWindow) {
+    // The wife (102) and the daughter (101) beside the vault, walled in.
+    open(newHouse({{88, "2"}, {100, "2"}, {114, "2"}, {115, "2"}}), 1000);
+    EXPECT_FALSE(mPage->getGrid()->doAllFamilyObjectsHaveExitPath());
+    EXPECT_FALSE(mPage->getDoneButton()->isVisible());
+
+    // Where a line drawn from x = 0 puts its first glyph: with the font's
+    // width of a line it gives the line's ends.
+    clearRecordedDraws();
+    mainFont->drawString("T", {0, 0}, alignLeft);
+    ASSERT_EQ(drawnTexts().size(), 1u);
+    const double firstGlyph = drawnTexts()[0].firstX;
+
+    // Texts long enough to run out of the window when centred on the done
+    // button: one line, and lines of which the middle one is the widest.
+    const std::vector<std::vector<std::string>> messages = {
+        {"The family needs a way out"},
+        {"No", "way out for the family, none at all", "!"},
+    };
+    for (const auto &lines : messages) {
+        std::string text;
+        for (const auto &l : lines) text += (text.empty() ? "" : "##") + l;
+        fakePlatform::translations["familyExitMessage"] = text;
+        for (double viewWidth : {20.0, 16.0}) {
+            clearRecordedDraws();
+            mPage->base_draw({0, 0}, viewWidth);
+            for (const auto &l : lines) {
+                std::string inked;
+                for (char c : l)
+                    if (c != ' ') inked += c;
+                const DrawnText *line = findText(drawnTexts(), inked);
+                ASSERT_NE(line, nullptr) << l << " at " << viewWidth;
+                EXPECT_GT(line->color[0], 0.9f);
+                EXPECT_LT(line->color[1], 0.1f);
+                double left = line->firstX - firstGlyph;
+                EXPECT_LE(left + mainFont->measureString(l.c_str()), viewWidth / 2)
+                    << l << " at " << viewWidth;
+                EXPECT_GE(left, -viewWidth / 2) << l << " at " << viewWidth;
+            }
+        }
+    }
+    // Opening the way out brings the done button back and the message goes.
+    clickCell(115);
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+    clearRecordedDraws();
+    mPage->base_draw({0, 0}, 20);
+    EXPECT_EQ(findText(drawnTexts(), "!"), nullptr);
 }

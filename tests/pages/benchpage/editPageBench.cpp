@@ -122,6 +122,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
         for (int i = 0; i < 169; i++)
             map += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
     }
+    if (getenv("EDIT_PAGE_MAP") != nullptr) map = getenv("EDIT_PAGE_MAP");
     // Three hung paintings and two archived, the arrows showing.
     std::string gallery;
     int numPaintings = 0;
