@@ -10,60 +10,32 @@ each page are kept in the test's output folder."""
 
 import os
 import sqlite3
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
-
+import pagesE2E  # sets the import paths of the harnesses below
 import brickserver  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 
 TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
-RUN_DIR = os.environ.get("BRICKLORE_RUN_DIR", os.path.join(SOURCE, "build", "plain", "run"))
+RUN_DIR = os.environ.get("BRICKLORE_RUN_DIR",
+                         os.path.join(pagesE2E.SOURCE, "build", "plain", "run"))
 SHOTS = shell_e2e.SHOTS
 WAIT = shell_e2e.WAIT
 
-# The view is 20 x 15 world units around (0, 0); the grid's cells are
-# 0.875 apart with cell (0, 0) of the window at (-5.25, -5.25), y upwards.
-VIEW_W, VIEW_H = 20.0, 15.0
+# The grid's cells are 0.875 world units apart with cell (0, 0) of the
+# window at (-5.25, -5.25), y upwards.
 
 
 def cell_position(index, d=13):
     return (0.875 * (index % d) - 5.25, 0.875 * (index // d) - 5.25)
 
 
-class HouseE2E(unittest.TestCase):
-    # The shell's game driving, without its tests.
-    setUp = shell_e2e.GameE2E.setUp
-    tearDown = shell_e2e.GameE2E.tearDown
-    start_game = shell_e2e.GameE2E.start_game
-    xdotool = shell_e2e.GameE2E.xdotool
-    key = shell_e2e.GameE2E.key
-    type = shell_e2e.GameE2E.type
-    screenshot = shell_e2e.GameE2E.screenshot
-    wait_for_log = shell_e2e.GameE2E.wait_for_log
-    quit_game = shell_e2e.GameE2E.quit_game
-
-    @classmethod
-    def setUpClass(cls):
-        cls.deployment = brickserver.Deployment({
-            "ticket_hash_version": shell_e2e.CLIENT_TICKET_VERSION,
-            # The game's own objects and prices, as the play command serves.
-            "game_elements_dir": os.path.join(RUN_DIR, "gameElements"),
-            "prices_file": os.path.join(RUN_DIR, "prices.txt"),
-        })
-        cls.deployment.start()
-        cls.display = shell_e2e.Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-        cls.deployment.cleanup()
+class HouseE2E(pagesE2E.ShippedGameE2E):
+    # The game's own objects and prices, as the play command serves.
+    deployment_config = {"game_elements_dir": os.path.join(RUN_DIR, "gameElements"),
+                         "prices_file": os.path.join(RUN_DIR, "prices.txt")}
+    click_settle = 0.4
 
     def start_shifted_game(self):
         """The game with its clock under the test's control."""
@@ -100,8 +72,8 @@ class HouseE2E(unittest.TestCase):
     def wait_for_stale(self, name):
         # Something done on the page keeps the pings going; then the ping
         # falls due.
-        self.click_world(*cell_position(70))
-        self.click_world(8, -0.5)
+        self.world_click(*cell_position(70))
+        self.world_click(8, -0.5)
         self.shift_clock(245)
         self.wait_for_log("Server response:  ")
         time.sleep(1.0)
@@ -113,20 +85,6 @@ class HouseE2E(unittest.TestCase):
             return db.execute("SELECT id FROM users WHERE email = ?", (email,)).fetchone()[0]
         finally:
             db.close()
-
-    def window_size(self):
-        out = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return int(values["WIDTH"]), int(values["HEIGHT"])
-
-    def click_world(self, x, y):
-        width, height = self.window_size()
-        px = int(round((x + VIEW_W / 2) / VIEW_W * width))
-        py = int(round((VIEW_H / 2 - y) / VIEW_H * height))
-        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.15)
-        self.xdotool("click", "1")
-        time.sleep(0.4)
 
     def log_value(self, prefix):
         for line in self.folder.log().splitlines():
@@ -154,25 +112,25 @@ class HouseE2E(unittest.TestCase):
 
         # Pick the brick wall on the grid page: the second item in the
         # server's list (the bare floor comes first).
-        self.click_world(8, 5)
+        self.world_click(8, 5)
         time.sleep(0.5)
         self.screenshot("house_object_grid_page")
-        self.click_world(-1.5, 5)
+        self.world_click(-1.5, 5)
         time.sleep(0.5)
 
         # Place it on two empty floor cells, take the second away again by
         # clicking it, then undo all three edits.
-        self.click_world(*cell_position(70))
-        self.click_world(*cell_position(71))
+        self.world_click(*cell_position(70))
+        self.world_click(*cell_position(71))
         self.screenshot("house_placed_walls")
-        self.click_world(*cell_position(71))
+        self.world_click(*cell_position(71))
         self.screenshot("house_removed_wall")
         for _ in range(3):
-            self.click_world(8, -0.5)
+            self.world_click(8, -0.5)
         self.screenshot("house_after_undo")
 
         # Done without changes: checked in with died = 2 and no moves.
-        self.click_world(8, -5)
+        self.world_click(8, -5)
         self.wait_for_log("Web result = OK")
         time.sleep(0.8)
         self.screenshot("house_checked_in")
@@ -200,7 +158,7 @@ class HouseE2E(unittest.TestCase):
             time.sleep(1.0)
             self.screenshot("house_payment_report")
             self.assertEqual(self.log_value("LootValue = "), "2300")
-            self.click_world(4, -4)
+            self.world_click(4, -4)
             time.sleep(0.8)
             self.screenshot("house_edit_after_payments")
         finally:

@@ -5,60 +5,16 @@ check-in, and compare the server's record with what the game did.
 Screenshots of the menu, the pick list, the robbery and the check-in are
 kept in the test's output folder."""
 
-import json
-import os
 import sqlite3
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
-
-import brickserver  # noqa: E402
+import pagesE2E  # sets the import paths of the harnesses below
 from brickserver import START, VAULT, default_map, straight_walk  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
-from test_game_e2e import Display, GameFolder  # noqa: E402
-
-SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
-# The scripted victim signs its tickets as the game does.
-brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
 
 
-class RobE2E(shell_e2e.GameE2E):
-    @classmethod
-    def setUpClass(cls):
-        cls.deployment = brickserver.Deployment(
-            {"ticket_hash_version": shell_e2e.CLIENT_TICKET_VERSION,
-             "game_elements_dir": SHIPPED_ELEMENTS})
-        cls.deployment.start()
-        cls.display = Display()
-
-    # The saved-account and login tests of the shell suite are not repeated.
-    test_saved_account_logs_in_without_a_key = None
-    test_logging_in_by_hand = None
-    test_wrong_code_is_refused_and_can_be_retried = None
-    test_pause_screen_notes = None
-
-    def world_click(self, x, y):
-        """A click at a world position: the view is 15 units high, centred."""
-        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in geometry.split())
-        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
-        px = int(round((x / (15.0 * width / height) + 0.5) * width))
-        py = int(round((0.5 - y / 15.0) * height))
-        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.15)
-        self.xdotool("click", "1")
-        time.sleep(0.3)
-
-    def player(self, email):
-        code = self.deployment.add_user(email)
-        return brickserver.Player(self.deployment, email, code), code
-
+class RobE2E(pagesE2E.ShippedGameE2E):
     def robbery_logs(self):
         with sqlite3.connect(self.deployment.db_path) as db:
             return db.execute("SELECT victim_id, robber_id, move_list, money_taken, success,"
@@ -155,20 +111,6 @@ class RobE2E(shell_e2e.GameE2E):
         self.assertNotIn("house_map=" + "#".join(default_map()), self.folder.log())
         self.quit_game()
 
-
-    def cell_click(self, x, y):
-        """A click on the tile of house cell (x, y) of a 13 x 13 house."""
-        self.world_click(0.875 * x - 5.25, 0.875 * y - 5.25)
-
-    def log_count(self, text):
-        return self.folder.log().count(text)
-
-    def wait_for_count(self, text, count):
-        deadline = time.time() + shell_e2e.WAIT
-        while self.log_count(text) < count and time.time() < deadline:
-            self.assertIsNone(self.game.poll(), self.folder.log()[-3000:])
-            time.sleep(0.1)
-        self.assertGreaterEqual(self.log_count(text), count, self.folder.log()[-3000:])
 
     def test_self_tests_after_editing(self):
         owner, code = self.player("owner@example.com")

@@ -7,68 +7,31 @@ the gallery.  Screenshots of every page land in the test's output folder."""
 
 import os
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
-
+import pagesE2E  # sets the import paths of the harnesses below
 import brickserver  # noqa: E402
 import test_game_e2e as game_e2e  # noqa: E402
 
-# The game draws 640 x 480 pixels (scaled only by whole factors), so a
-# window of that size maps one world unit to 32 pixels: the view is 15
-# units high, centred on (0, 0).
+# The game draws 640 x 480 pixels (scaled only by whole factors): the
+# screenshots are cut to that size.
 WIDTH, HEIGHT = 640, 480
-PIXELS_PER_UNIT = HEIGHT / 15.0
 
 
-def pixel(x, y):
-    return int(round(WIDTH / 2 + x * PIXELS_PER_UNIT)), int(round(HEIGHT / 2 - y * PIXELS_PER_UNIT))
-
-
-class ShopE2E(unittest.TestCase):
-    # The game runner's helpers, without its own test cases.
-    tearDown = game_e2e.GameE2E.tearDown
-    start_game = game_e2e.GameE2E.start_game
-    xdotool = game_e2e.GameE2E.xdotool
-    key = game_e2e.GameE2E.key
-    type = game_e2e.GameE2E.type
-    wait_for_log = game_e2e.GameE2E.wait_for_log
-    quit_game = game_e2e.GameE2E.quit_game
-
-    @classmethod
-    def setUpClass(cls):
-        # The shipped elements on both sides, as the local server runs them.
-        cls.deployment = brickserver.Deployment({
-            "ticket_hash_version": game_e2e.CLIENT_TICKET_VERSION,
-            "game_elements_dir": os.path.join(SOURCE, "data", "gameElements"),
-            "starting_money": "2000", "default_tool_price": "100",
-            "auction_start_price": "1000"})
-        cls.deployment.start()
-        cls.display = game_e2e.Display()
-
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-        cls.deployment.cleanup()
+class ShopE2E(pagesE2E.ShippedGameE2E):
+    deployment_config = {"starting_money": "2000", "default_tool_price": "100",
+                         "auction_start_price": "1000"}
+    click_settle = 0.4
 
     def setUp(self):
-        self.folder = game_e2e.GameFolder(self.deployment)
-        self.game = None
+        super().setUp()
         self.folder.write_setting("screenWidth", str(WIDTH))
         self.folder.write_setting("screenHeight", str(HEIGHT))
         self.folder.write_setting("useLargestWindow", "0")
 
-    def click(self, x, y, settle=0.4):
-        px, py = pixel(x, y)
-        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.15)
-        self.xdotool("click", "1")
-        time.sleep(settle)
+    def click(self, x, y, settle=None):
+        self.world_click(x, y, settle)
 
     def shot(self, name):
         """The game window alone, as a PNG in the output folder."""
@@ -80,16 +43,6 @@ class ShopE2E(unittest.TestCase):
                        check=True, timeout=30)
         self.shots.append(path)
         return path
-
-    def wait_for_count(self, text, count):
-        deadline = time.time() + game_e2e.WAIT
-        while time.time() < deadline:
-            if self.folder.log().count(text) >= count:
-                return
-            self.assertIsNone(self.game.poll(), "the game ended:\n" + self.folder.log()[-3000:])
-            time.sleep(0.1)
-        self.fail("fewer than %d of %r in the log:\n%s\nServer:\n%s" % (
-            count, text, self.folder.log()[-3000:], self.deployment.read_log()[-2000:]))
 
     def test_equip_a_robbery_and_buy_a_painting(self):
         self.shots = []

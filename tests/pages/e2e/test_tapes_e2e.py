@@ -11,40 +11,18 @@ import os
 import sqlite3
 import struct
 import subprocess
-import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
-sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
-
-import brickserver  # noqa: E402
+import pagesE2E  # sets the import paths of the harnesses below
 from brickserver import START, VAULT, default_map, straight_walk  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 from test_game_e2e import GameFolder  # noqa: E402
 
-SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
-brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
 AIFF_HEADER = 54
 
 
-class TapesE2E(shell_e2e.GameE2E):
-    @classmethod
-    def setUpClass(cls):
-        cls.deployment = brickserver.Deployment(
-            {"ticket_hash_version": shell_e2e.CLIENT_TICKET_VERSION,
-             "game_elements_dir": SHIPPED_ELEMENTS})
-        cls.deployment.start()
-        cls.display = shell_e2e.Display()
-
-    test_saved_account_logs_in_without_a_key = None
-    test_logging_in_by_hand = None
-    test_wrong_code_is_refused_and_can_be_retried = None
-    test_pause_screen_notes = None
-
+class TapesE2E(pagesE2E.ShippedGameE2E):
     def start_game(self, audio_env=None):
         if audio_env is None:
             return super().start_game()
@@ -62,30 +40,6 @@ class TapesE2E(shell_e2e.GameE2E):
         self.xdotool("windowfocus", "--sync", self.window)
         self.wait_for_log("Game shell ready")
         time.sleep(0.3)
-
-    def world_click(self, x, y):
-        """A click at a world position: the view is 15 units high, centred."""
-        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in geometry.split())
-        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
-        px = int(round((x / (15.0 * width / height) + 0.5) * width))
-        py = int(round((0.5 - y / 15.0) * height))
-        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.15)
-        self.xdotool("click", "1")
-        time.sleep(0.3)
-
-    def wait_for_count(self, text, count):
-        deadline = time.time() + shell_e2e.WAIT
-        while self.folder.log().count(text) < count:
-            self.assertLess(time.time(), deadline, "no %d x %r:\n%s" % (
-                count, text, self.folder.log()[-3000:]))
-            self.assertIsNone(self.game.poll(), self.folder.log()[-3000:])
-            time.sleep(0.1)
-
-    def player(self, email):
-        code = self.deployment.add_user(email)
-        return brickserver.Player(self.deployment, email, code), code
 
     def robbery_logs(self):
         with sqlite3.connect(self.deployment.db_path) as db:

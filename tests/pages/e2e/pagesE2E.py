@@ -1,0 +1,78 @@
+"""What the page end-to-end tests share: the import paths of the server and
+shell harnesses, and a game test case against the real local server on the
+shipped game elements with the helpers to drive it (clicks at world
+positions and house cells, scripted players, waiting for log lines)."""
+
+import os
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+for folder in (("tests", "server"), ("tests", "shell", "e2e"), ("tests", "platform", "e2e")):
+    path = os.path.join(SOURCE, *folder)
+    if path not in sys.path:
+        sys.path.insert(0, path)
+
+import brickserver  # noqa: E402
+import test_game_e2e as shell_e2e  # noqa: E402
+
+SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
+# Scripted players sign their tickets as the game does.
+brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
+
+
+class ShippedGameE2E(shell_e2e.GameE2E):
+    """The real game under Xvfb against one real server for the class."""
+
+    # Server settings a test class adds to (or changes in) the defaults.
+    deployment_config = {}
+    # How long a click waits for the game to take it in.
+    click_settle = 0.3
+
+    @classmethod
+    def setUpClass(cls):
+        config = {"ticket_hash_version": shell_e2e.CLIENT_TICKET_VERSION,
+                  "game_elements_dir": SHIPPED_ELEMENTS}
+        config.update(cls.deployment_config)
+        cls.deployment = brickserver.Deployment(config)
+        cls.deployment.start()
+        cls.display = shell_e2e.Display()
+
+    # The saved-account and login tests of the shell suite are not repeated.
+    test_saved_account_logs_in_without_a_key = None
+    test_logging_in_by_hand = None
+    test_wrong_code_is_refused_and_can_be_retried = None
+    test_pause_screen_notes = None
+
+    def world_click(self, x, y, settle=None):
+        """A click at a world position: the view is 15 units high, centred."""
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.split())
+        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+        px = int(round((x / (15.0 * width / height) + 0.5) * width))
+        py = int(round((0.5 - y / 15.0) * height))
+        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+        time.sleep(0.15)
+        self.xdotool("click", "1")
+        time.sleep(self.click_settle if settle is None else settle)
+
+    def cell_click(self, x, y):
+        """A click on the tile of house cell (x, y) of a 13 x 13 house."""
+        self.world_click(0.875 * x - 5.25, 0.875 * y - 5.25)
+
+    def player(self, email):
+        code = self.deployment.add_user(email)
+        return brickserver.Player(self.deployment, email, code), code
+
+    def log_count(self, text):
+        return self.folder.log().count(text)
+
+    def wait_for_count(self, text, count):
+        """Until the game's log holds text count times (the game must live)."""
+        deadline = time.time() + shell_e2e.WAIT
+        while self.log_count(text) < count:
+            self.assertLess(time.time(), deadline, "no %d x %r:\n%s\nServer:\n%s" % (
+                count, text, self.folder.log()[-3000:], self.deployment.read_log()[-2000:]))
+            self.assertIsNone(self.game.poll(), self.folder.log()[-3000:])
+            time.sleep(0.1)
