@@ -21,41 +21,18 @@
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "shellRowsSupport.h"
 #include "widgets/HouseObjectPicker.h"
 
 namespace {
 
-class HouseRowsTest : public HousePageTest {
+class HouseRowsTest : public ShellRowsTest<HousePageTest> {
   protected:
     void SetUp() override {
-        HousePageTest::SetUp();
-        // The shell builds its own fonts and finds the shipped elements.
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        ShellRowsTest::SetUp();
+        // The shell finds the shipped elements.
         linkGameData();
-        delete[] serverURL;
-        serverURL = nullptr;
-        userID = -1;
-        mServer->answer("reflect", mServer->base() + "/server.php");
-        mServer->answer("check_user", "30 7 100 0 OK");
-        mServer->answer("check_hmac", "OK");
-        mDir->writeSetting("reflectorURL", mServer->base() + "/reflector.php");
-        mDir->writeSetting("email", "me@example.com");
-        mDir->writeSetting("downloadCode", "ABCD-EFGH");
-    }
-    void TearDown() override {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        blockQuitting(false);
-        HousePageTest::TearDown();
-    }
-    void start() {
-        initDrawString(640, 480);
-        initFrameDrawer(640, 480, 60, "", false);
+        answerLogin(*mServer, mServer->base(), mServer->base() + "/server.php");
     }
     // Logs in and checks out; true once the edit page is current.
     bool reachEditPage(const std::string &inCheckout) {
@@ -63,23 +40,9 @@ class HouseRowsTest : public HousePageTest {
         start();
         return runUntil([] { return currentGamePage == (GamePage *)editHousePage; });
     }
-    void click(double inX, double inY) {
-        pointerMove((float)inX, (float)inY);
-        pointerDown((float)inX, (float)inY);
-        pointerUp((float)inX, (float)inY);
-        drawFrame(true);
-    }
     void clickCell(int inFullIndex) {
         doublePair p = editHousePage->getGrid()->getTilePosFull(inFullIndex);
         click(p.x, p.y);
-    }
-    // Frames until inDone() holds; false when it never did.
-    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
-        for (int i = 0; i < inMaxFrames && !inDone(); i++) {
-            drawFrame(true);
-            usleep(300);
-        }
-        return inDone();
     }
 };
 

@@ -24,6 +24,7 @@
 #include "robPagesTestSupport.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "shellRowsSupport.h"
 #include "shellTestSupport.h"
 #include "simTestHouses.h"
 
@@ -35,54 +36,23 @@ std::string takeString(char *inText) {
     return s;
 }
 
-class RobRows : public ShellTest {
+class RobRows : public ShellRowsTest<ShellTest> {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        ShellRowsTest::SetUp();
         ASSERT_EQ(0, symlink(BRICKLORE_ELEMENTS_DIR, "gameElements"));
         setSharedServerSecret("rows secret");
         LiveHousePage::resetSharedState();
         mServer.reset(new ScriptedGameServer());
         std::string base = mServer->base();
-        std::string root = base.substr(0, base.rfind('/'));
-        mServer->answer("reflect", base);
-        mServer->answer("check_user", "30 7 100 0 OK");
-        mServer->answer("check_hmac", "OK");
-        mDir->writeSetting("reflectorURL", root + "/reflector.php");
-        mDir->writeSetting("email", "me@example.com");
-        mDir->writeSetting("downloadCode", "ABCD-EFGH");
-        delete[] serverURL;
-        serverURL = nullptr;
-        userID = -1;
+        answerLogin(*mServer, base.substr(0, base.rfind('/')), base);
     }
     void TearDown() override {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        blockQuitting(false);
+        stopShell();
         LiveHousePage::resetSharedState();
         mServer.reset();
         setSharedServerSecret(nullptr);
-        ShellTest::TearDown();
-    }
-    template <class F>
-    bool runUntil(F inDone, int inMaxFrames = 6000) {
-        for (int i = 0; i < inMaxFrames && !inDone(); i++) {
-            drawFrame(true);
-            usleep(300);
-        }
-        return inDone();
-    }
-    void click(double inX, double inY) {
-        pointerMove(inX, inY);
-        pointerDown(inX, inY);
-        pointerUp(inX, inY);
-        drawFrame(true);
+        ShellRowsTest::TearDown();
     }
     std::unique_ptr<ScriptedGameServer> mServer;
 };
@@ -103,8 +73,7 @@ TEST_F(RobRows, FromTheMenuThroughARobberyAndHome) {
     });
     mServer->answer("end_rob_house", "450 # # OK");
 
-    initDrawString(640, 480);
-    initFrameDrawer(640, 480, 60, "", false);
+    start();
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
     ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
     click(4, -4);
@@ -168,8 +137,7 @@ TEST_F(RobRows, ARefusedRobberyGoesBackToTheMenuAndUnblocksQuitting) {
     mServer->answer("start_edit_house", "DENIED");
     mServer->answer("list_houses", "42#Ann_Lee#Nobody#900#0#0#0\n0#0\nOK");
     mServer->answer("start_rob_house", "CHILLING");
-    initDrawString(640, 480);
-    initFrameDrawer(640, 480, 60, "", false);
+    start();
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
     ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
     click(4, -4);
@@ -201,8 +169,7 @@ TEST_F(RobRows, ARobberyOutOfTimeEndsOnTheDeadStalePage) {
     });
     mServer->answer("ping_house", "OUT_OF_TIME");
     fakePlatform::clockSeconds = 100000;
-    initDrawString(640, 480);
-    initFrameDrawer(640, 480, 60, "", false);
+    start();
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
     ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
     click(4, -4);

@@ -20,53 +20,20 @@
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "shellRowsSupport.h"
 
 namespace {
 
-class SelfTestRows : public HousePageTest {
+class SelfTestRows : public ShellRowsTest<HousePageTest> {
   protected:
     void SetUp() override {
-        HousePageTest::SetUp();
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        ShellRowsTest::SetUp();
         linkGameData();
-        delete[] serverURL;
-        serverURL = nullptr;
-        userID = -1;
-        mServer->answer("reflect", mServer->base() + "/server.php");
-        mServer->answer("check_user", "30 7 100 0 OK");
-        mServer->answer("check_hmac", "OK");
+        answerLogin(*mServer, mServer->base(), mServer->base() + "/server.php");
         mServer->answer("start_self_test", "OK");
         mServer->answer("end_self_test", "OK");
         mServer->answer("end_edit_house", "OK");
         mServer->answer("list_houses", "0#0\nOK");
-        mDir->writeSetting("reflectorURL", mServer->base() + "/reflector.php");
-        mDir->writeSetting("email", "me@example.com");
-        mDir->writeSetting("downloadCode", "ABCD-EFGH");
-    }
-    void TearDown() override {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        blockQuitting(false);
-        HousePageTest::TearDown();
-    }
-    template <class F>
-    bool runUntil(F inDone, int inMaxFrames = 6000) {
-        for (int i = 0; i < inMaxFrames && !inDone(); i++) {
-            drawFrame(true);
-            usleep(300);
-        }
-        return inDone();
-    }
-    void click(double inX, double inY) {
-        pointerMove((float)inX, (float)inY);
-        pointerDown((float)inX, (float)inY);
-        pointerUp((float)inX, (float)inY);
-        drawFrame(true);
     }
     void key(int inCode) {
         specialKeyDown(inCode);
@@ -77,8 +44,7 @@ class SelfTestRows : public HousePageTest {
     void reachSelfTest() {
         mServer->answer("start_edit_house",
                         checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10:ff", 900, 0, 33));
-        initDrawString(640, 480);
-        initFrameDrawer(640, 480, 60, "", false);
+        start();
         ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)editHousePage; }));
         doublePair p = editHousePage->getGrid()->getTilePosFull(70);
         click(p.x, p.y);

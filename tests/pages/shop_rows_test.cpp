@@ -15,70 +15,38 @@
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "shellRowsSupport.h"
 #include "widgets/HouseObjectPicker.h"
 
 namespace {
 
 const char *shopPrices = "k:300@100#301@80#302@40:sig";
 
-class ShopRowsTest : public HousePageTest {
+class ShopRowsTest : public ShellRowsTest<HousePageTest> {
   protected:
     void SetUp() override {
-        HousePageTest::SetUp();
-        // The shell builds its own fonts and finds the shipped elements.
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        ShellRowsTest::SetUp();
+        // The shell finds the shipped elements.
         linkGameData();
-        delete[] serverURL;
-        serverURL = nullptr;
-        userID = -1;
-        mServer->answer("reflect", mServer->base() + "/server.php");
-        mServer->answer("check_user", "30 7 100 0 OK");
-        mServer->answer("check_hmac", "OK");
+        // Some rows start with the player logged in already: no saved
+        // account until a test logs in.
+        answerLogin(*mServer, mServer->base(), mServer->base() + "/server.php", false);
         mServer->answer("ping_house", "OK");
-        mDir->writeSetting("reflectorURL", mServer->base() + "/reflector.php");
-    }
-    void start() {
-        initDrawString(640, 480);
-        initFrameDrawer(640, 480, 60, "", false);
     }
     // Logs in and checks out; true once the edit page is current.
     bool reachEditPage(const std::string &inCheckout) {
-        mDir->writeSetting("email", "me@example.com");
-        mDir->writeSetting("downloadCode", "ABCD-EFGH");
+        saveAccount();
         mServer->answer("start_edit_house", inCheckout);
         start();
         return runUntil([] { return currentGamePage == (GamePage *)editHousePage; });
-    }
-    template <class F>
-    bool runUntil(F inDone, int inMaxFrames = 6000) {
-        for (int i = 0; i < inMaxFrames && !inDone(); i++) {
-            frame();
-        }
-        return inDone();
-    }
-    void TearDown() override {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        HousePageTest::TearDown();
     }
     void show(GamePage *inPage) {
         currentGamePage = inPage;
         inPage->base_makeActive(true);
     }
-    // A click, then the frame in which the shell applies the rows.
+    // A click, then a frame with the pause for the server.
     void click(double inX, double inY) {
-        pointerMove((float)inX, (float)inY);
-        pointerDown((float)inX, (float)inY);
-        pointerUp((float)inX, (float)inY);
-        frame();
-    }
-    void frame() {
-        drawFrame(true);
+        ShellRowsTest::click(inX, inY);
         usleep(300);
     }
 };

@@ -23,6 +23,7 @@
 #include "robPagesTestSupport.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "shellRowsSupport.h"
 #include "shellTestSupport.h"
 #include "simTestHouses.h"
 
@@ -41,64 +42,29 @@ std::string editCheckout(int inTapes) {
            std::to_string(inTapes) + " OK";
 }
 
-class TapesRows : public ShellTest {
+class TapesRows : public ShellRowsTest<ShellTest> {
   protected:
     void SetUp() override {
-        ShellTest::SetUp();
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        ShellRowsTest::SetUp();
         ASSERT_EQ(0, symlink(BRICKLORE_ELEMENTS_DIR, "gameElements"));
         setSharedServerSecret("rows secret");
         LiveHousePage::resetSharedState();
         mServer.reset(new ScriptedGameServer());
         std::string base = mServer->base();
-        std::string root = base.substr(0, base.rfind('/'));
-        mServer->answer("reflect", base);
-        mServer->answer("check_user", "30 7 100 0 OK");
-        mServer->answer("check_hmac", "OK");
+        answerLogin(*mServer, base.substr(0, base.rfind('/')), base);
         mServer->answer("ping_house", "OK");
-        mDir->writeSetting("reflectorURL", root + "/reflector.php");
-        mDir->writeSetting("email", "me@example.com");
-        mDir->writeSetting("downloadCode", "ABCD-EFGH");
-        delete[] serverURL;
-        serverURL = nullptr;
-        userID = -1;
         fakePlatform::translations["nameYou"] = "You";
         fakePlatform::translations["nameSelf"] = "own house";
         fakePlatform::translations["replayDescription"] = "Tape of %s robbing %s##Loot: $%d";
         fakePlatform::translations["replayDescriptionBounty"] = "Bounty %s robbing %s##$%d";
     }
     void TearDown() override {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        blockQuitting(false);
+        stopShell();
         LiveHousePage::resetSharedState();
         mServer.reset();
         setSharedServerSecret(nullptr);
         playerIsAdmin = 0;
-        ShellTest::TearDown();
-    }
-    void start() {
-        initDrawString(640, 480);
-        initFrameDrawer(640, 480, 60, "", false);
-    }
-    template <class F>
-    bool runUntil(F inDone, int inMaxFrames = 6000) {
-        for (int i = 0; i < inMaxFrames && !inDone(); i++) {
-            drawFrame(true);
-            usleep(300);
-        }
-        return inDone();
-    }
-    void click(double inX, double inY) {
-        pointerMove(inX, inY);
-        pointerDown(inX, inY);
-        pointerUp(inX, inY);
-        drawFrame(true);
+        ShellRowsTest::TearDown();
     }
     // From the refused own check-out to the menu.
     void reachMenu() {
