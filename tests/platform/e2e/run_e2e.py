@@ -79,6 +79,14 @@ def check_scene(shot):
     check(region_mean(shot, 624, 30, 16, 30) == 0, 'text ran past its right edge')
 
 
+# The test game then prints "frame" once per frame it draws.
+ECHO_FRAMES = {'BRICKLORE_ECHO_FRAMES': '1'}
+
+
+def frames_drawn(game):
+    return sum(1 for line in game.output() if line == 'frame')
+
+
 def start(x, folder, settings=None, env=None, **kw):
     fixtures.make_run_folder(folder, settings=dict(WINDOWED, **(settings or {})),
                              **{k: v for k, v in kw.items() if k.startswith('with_')})
@@ -568,13 +576,12 @@ def case_speed_keys_and_language(ref_dir):
             f.write('loading "Lade Test"\nwriteFailed "Kein Schreiben"\n')
         with open(os.path.join(folder, 'language.txt'), 'w') as f:
             f.write('Testish\n')
-        g = start(x, folder, settings={'enableSpeedControlKeys': 1, 'outputAllFrames': 1})
-        shots = os.path.join(folder, 'screenShots')
+        g = start(x, folder, settings={'enableSpeedControlKeys': 1}, env=ECHO_FRAMES)
 
         def frames_in(seconds):
-            before = len(os.listdir(shots))
+            before = frames_drawn(g)
             time.sleep(seconds)
-            return len(os.listdir(shots)) - before
+            return frames_drawn(g) - before
         try:
             g.window()
             # The language named by language.txt is in use from the start.
@@ -776,24 +783,23 @@ def case_playback_guards(ref_dir):
 
 def case_paused_throttle(ref_dir):
     with XServer() as x, RunFolder() as folder:
-        g = start(x, folder, settings={'outputAllFrames': 1})
-        shots = os.path.join(folder, 'screenShots')
+        g = start(x, folder, env=ECHO_FRAMES)
 
         def frames_in(seconds):
-            before = len(os.listdir(shots))
+            before = frames_drawn(g)
             time.sleep(seconds)
-            return len(os.listdir(shots)) - before
+            return frames_drawn(g) - before
         try:
             g.window()
             g.wait_for('state running')
             g.key('Escape')
             g.wait_for('state paused')
-            paused_at = len(os.listdir(shots))
+            paused_at = frames_drawn(g)
             # Full rate for the first 5 x 60 paused frames (counted in frames:
-            # writing every frame may make them slower than 60 a second)...
+            # a loaded machine may draw them slower than 60 a second)...
             early = frames_in(1.0)
             deadline = time.time() + 40
-            while len(os.listdir(shots)) < paused_at + 5 * 60 + 5 and time.time() < deadline:
+            while frames_drawn(g) < paused_at + 5 * 60 + 5 and time.time() < deadline:
                 time.sleep(0.1)
             # ...then about two frames per second.
             throttled = frames_in(2.0)

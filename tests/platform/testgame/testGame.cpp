@@ -5,6 +5,7 @@
 #include <math.h>
 #include <stdarg.h>
 #include <stdio.h>
+#include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
 
@@ -96,6 +97,13 @@ void freeFrameDrawer() {
 }
 
 void drawFrame(char inUpdate) {
+    // A line per frame lets the harness count frame rates without saving
+    // every frame as a picture (slow enough under the sanitizers to be
+    // the rate it measures).
+    static const bool echoFrames = getenv("BRICKLORE_ECHO_FRAMES") != nullptr;
+    if (echoFrames) {
+        echo("frame");
+    }
     if (inUpdate != lastUpdateState) {
         echo(inUpdate ? "state running" : "state paused");
         lastUpdateState = inUpdate;
