@@ -5,22 +5,40 @@
                                  [--out tests/wholegame/recordings]
 
 Starts the local server (the real binary) with a fresh database, the game's
-shipped objects and prices, and one other player whose house is fixed (the
-plainest house, proved by a straight walk), so every run meets the same
-houses.  Then runs the real game under its own Xvfb with recordGame on,
+shipped objects and prices, a fixed price-list key, and one other player
+whose house is fixed (the plainest house, proved by a straight walk); both
+houses get fixed names and music seeds, so every run meets the same houses
+and people.  Then runs the real game under its own Xvfb with recordGame on,
 logged in from saved settings, and drives it with xdotool:
 
-    login -> edit (place two walls, undo one) -> self test (walk to the
-    vault) -> check-in -> menu -> rob the other player's house -> check-in
-    -> back home (the tapes pages are not there yet)
+    login [edit_page] -> edit: the object grid [object_grid], two walls
+    placed [two_walls_placed], one undone [one_wall_undone] -> self test
+    [self_test_start], walked to the vault, checked in
+    [self_test_checked_in] -> menu [menu]; meanwhile the other player
+    (scripted, over the protocol) robs the recorded player's house along
+    the proven walk, so a tape of it exists -> rob the other player's house
+    [robbery_start, robbery_before_vault] -> check-in [robbery_checked_in]
+    -> home [home_again] -> the tapes from the edit page [tapes_list] ->
+    pick that robbery, fetched with a ticket [tape_start] -> step three
+    moves [tape_stepped], play two more, stop [tape_stopped], play again,
+    faster to the vault [tape_end] -> done -> home [home_after_tapes]
 
-or, with --name login, logging in by hand (the download code typed) -> a
-wall placed -> the self test's start.
+or, with --name login, logging in by hand (the download code typed)
+[edit_page] -> a wall placed [wall_placed] -> the self test's start
+[self_test_start],
 
-pressing "=" at each named point.  The game saves those screenshots and the
-"=" presses are in the recording, so a playback saves them again at the
-same frames.  Kept in the output folder: the recording, the screenshots as
-PNG, the list of named points and the requests the game sent.
+pressing "=" at each named point (in brackets).  The game saves those
+screenshots and the "=" presses are in the recording, so a playback saves
+them again at the same frames.  Kept in the output folder: the recording,
+the screenshots as PNG, the list of named points and the requests the game
+sent (the robbery's among them the tape's ticketed get_robbery_log).
+
+Two runs give the same screenshots, byte for byte, the same named points
+and the same requests but for the robbery check-in's encrypted map: the
+game makes that map's key from its clock.  The recording itself differs
+between runs, by nature: it holds the real clock (its seed is the start
+second, "t" events fall where the seconds do), the frame each input and
+answer arrived in, the test server's port and that cipher.
 
 Regenerate the recordings with this script when a page changes on purpose,
 and say so in the commit."""
@@ -30,6 +48,7 @@ import os
 import shutil
 import subprocess
 import sys
+import tempfile
 import time
 
 ROOT = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
@@ -41,9 +60,19 @@ sys.path.insert(0, os.path.join(ROOT, "tests", "platform", "e2e"))
 import wholegame_common as common  # noqa: E402
 
 WAIT = 40
+# Fixed names and music seeds of the two houses (the server draws them at
+# random): the names are in the screenshots and requests.
+HOUSES = {
+    "victim@wholegame.invalid": ("Zane_Rook", "Lottie", "Leonard", "Mae", 1185168584),
+    common.RECORDED_EMAIL: ("Ada_Blythe", "Effie", "Wilbur", "Dora", 505071045),
+}
 # The view is 20 x 15 world units around (0, 0) at 4:3; grid cell (0, 0)
 # is drawn at (-5.25, -5.25), cells 0.875 apart, y upwards.
 VIEW_W, VIEW_H = 20.0, 15.0
+# Frames for a tape's shroud to reach its still picture after a step: what
+# the robber no longer sees darkens by one 255th a frame.  Counted in
+# frames, not seconds, as a busy machine draws fewer of them.
+SHROUD_FRAMES = 300
 
 
 def cell_position(index, d=13):
@@ -71,6 +100,10 @@ class Recorder:
             self.deployment.secret = f.read().strip()
         with open(os.path.join(self.deployment.dir, "sharedServerSecret.ini"), "w") as f:
             f.write(self.deployment.secret)
+        # Before any server command, which would make a key of its own.
+        shutil.copy(common.PRICE_KEY_FILE, os.path.join(self.deployment.dir, "priceListKey.ini"))
+        self.resim = os.path.join(build, "tools", "resim", "bricklore-resim")
+        self.elements = os.path.join(run, "gameElements")
         self.display = None
         self.game = None
         self.folder = None
@@ -106,13 +139,34 @@ class Recorder:
         raise RuntimeError("no %r in the log:\n%s\nServer:\n%s" % (
             text, self.log()[-3000:], self.deployment.read_log()[-2000:]))
 
-    def click_world(self, x, y):
+    def move_world(self, x, y):
         px = int(round((x + VIEW_W / 2) / VIEW_W * self.width))
         py = int(round((VIEW_H / 2 - y) / VIEW_H * self.height))
         self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+
+    def click_world(self, x, y, after=0.5):
+        """Returns the frame count just before the click."""
+        self.move_world(x, y)
         time.sleep(0.2)
+        frame = self.frames()
         self.xdotool("click", "1")
-        time.sleep(0.5)
+        time.sleep(after)
+        return frame
+
+    def frames(self):
+        """Frames recorded so far: the game writes and flushes one line a
+        frame (a web answer's body may add more, none comes while a tape
+        plays)."""
+        with open(os.path.join(self.folder.dir, "recordedGames", "recordedGame00001.txt"),
+                  "rb") as f:
+            return f.read().count(b"\n")
+
+    def wait_frames(self, start, count):
+        deadline = time.time() + WAIT
+        while self.frames() < start + count:
+            if time.time() > deadline:
+                raise RuntimeError("the game stopped recording frames")
+            time.sleep(0.002)
 
     def point(self, name):
         """A named point: "=" makes the game save a screenshot of the frame
@@ -130,17 +184,68 @@ class Recorder:
         self.points.append((self.shots, name))
         print("point %d %s" % (self.shots, name), flush=True)
 
+    # ---- the other player
+
+    def add_user(self, email):
+        """An account whose house has the fixed names and music seed."""
+        code = self.deployment.add_user(email)
+        name, wife, son, daughter, seed = HOUSES[email]
+        self.deployment.query(
+            "UPDATE houses SET character_name = ?, wife_name = ?, son_name = ?,"
+            " daughter_name = ?, music_seed = ?"
+            " WHERE user_id = (SELECT id FROM users WHERE email = ?)",
+            (name, wife, son, daughter, seed, email))
+        return code
+
+    def rob_recorded_house(self):
+        """The other player robs the recorded player's checked-in house
+        along its proven walk and checks in what the game's own simulation
+        says the robbery came to (the server replays it to judge)."""
+        bs = self.brickserver
+        user_id = self.deployment.query("SELECT id FROM users WHERE email = ?",
+                                        (common.RECORDED_EMAIL,))[0][0]
+        answer, rob = self.victim.start_rob(user_id, HOUSES[common.RECORDED_EMAIL][0])
+        if rob is None:
+            raise RuntimeError("the recorded house cannot be robbed: %r" % answer)
+        moves = bs.straight_walk()
+        with tempfile.TemporaryDirectory() as tmp:
+            paths = {}
+            for name, text in (("map", rob["map"]), ("moves", moves)):
+                paths[name] = os.path.join(tmp, name)
+                with open(paths[name], "w") as f:
+                    f.write(text)
+            out = subprocess.run([self.resim, "--elements", self.elements,
+                                  "--map", paths["map"], "--moves", paths["moves"],
+                                  "--wife-money", rob["wife_money"],
+                                  "--backpack", rob["backpack"]],
+                                 capture_output=True, text=True, timeout=60, check=True).stdout
+        outcome = dict(line.split(" ", 1)
+                       for line in out.split("--- outcome\n", 1)[1].splitlines())
+        if outcome["success"] != "1" or outcome["gave_up"] == "1":
+            raise RuntimeError("the walk does not reach the recorded house's vault: %r" % outcome)
+        answer = self.victim.end_rob(outcome["final_map"], 1, moves,
+                                     backpack=outcome["backpack_after"],
+                                     wife_robbed=int(outcome["wife_robbed"]),
+                                     wife_killed_robber=int(outcome["wife_killed_robber"]),
+                                     wife_killed=int(outcome["wife_killed"]),
+                                     family_killed=int(outcome["family_killed_count"]))
+        if not answer.endswith("OK"):
+            raise RuntimeError("the robbery of the recorded house was refused: %r" % answer)
+        print("the other player robbed the recorded house", flush=True)
+
     # ---- the game
 
     def run(self, flow):
         bs = self.brickserver
+        victim_code = self.add_user("victim@wholegame.invalid")
+        code = self.add_user(common.RECORDED_EMAIL)
         self.deployment.start()
         self.display = self.shell_e2e.Display()
         self.folder = self.shell_e2e.GameFolder(self.deployment)
 
         # The house to rob: the plainest house, checked in with its proof.
-        victim_code = self.deployment.add_user("victim@wholegame.invalid")
-        victim = bs.Player(self.deployment, "victim@wholegame.invalid", victim_code)
+        self.victim = bs.Player(self.deployment, "victim@wholegame.invalid", victim_code)
+        victim = self.victim
         if victim.login() != "OK":
             raise RuntimeError("the victim cannot log in")
         _, house = victim.start_edit()
@@ -148,7 +253,6 @@ class Recorder:
                            moves=bs.straight_walk()) != "OK":
             raise RuntimeError("the victim's house was not checked in")
 
-        code = self.deployment.add_user(common.RECORDED_EMAIL)
         for name, value in common.GAME_SETTINGS.items():
             self.folder.write_setting(name, value)
         self.folder.write_setting("recordGame", "1")
@@ -221,10 +325,14 @@ class Recorder:
         self.point("self_test_checked_in")
 
         # The check-in leads to the menu with the other player's house
-        # listed; picked and robbed.
+        # listed.  While the game waits there, the other player robs the
+        # checked-in house, for a tape to watch later.
         self.wait_for_log("[list_houses]")
         time.sleep(2.0)
         self.point("menu")
+        self.rob_recorded_house()
+
+        # The other player's house picked and robbed.
         self.click_world(0, 2.625)
         time.sleep(0.5)
         self.click_world(-4, -4)
@@ -245,6 +353,51 @@ class Recorder:
         self.wait_for_log("Daughter = ", 2)
         time.sleep(1.5)
         self.point("home_again")
+
+        # The tapes, from the edit page: the robbery of the own house
+        # listed, picked and fetched with a ticket.
+        self.click_world(8, -1.75)
+        self.wait_for_log("[list_logged_robberies]")
+        time.sleep(1.5)  # the rows appear one by one
+        self.point("tapes_list")
+        self.click_world(0, 2.625)
+        time.sleep(0.3)
+        self.click_world(-4, -4)
+        self.wait_for_log("[get_robbery_log]")
+        self.wait_for_log(" %s " % bs.straight_walk())
+        self.wait_frames(self.frames(), SHROUD_FRAMES)
+        self.point("tape_start")
+        # Three moves stepped; two more played (play steps at once, then
+        # every 32 frames: stopped 48 frames on, between the second and the
+        # third, whatever the machine's pace); played again, faster five
+        # times, to a move a frame and the vault.  The shots wait for the
+        # shroud to settle, so every run takes the same pictures.
+        for _ in range(3):
+            self.click_world(-8, -5)
+        self.wait_frames(self.frames(), SHROUD_FRAMES)
+        self.point("tape_stepped")
+        played = self.click_world(-8, -3.5, after=0)
+        self.move_world(-8, -2)
+        self.wait_frames(played, 48)
+        self.xdotool("click", "1")
+        self.wait_frames(self.frames(), SHROUD_FRAMES)
+        self.point("tape_stopped")
+        self.click_world(-8, -3.5, after=0.2)
+        for _ in range(5):
+            self.click_world(-8, -5)
+        self.wait_frames(self.frames(), SHROUD_FRAMES)
+        # At the vault the whole house is dark, the shroud lifted or not;
+        # only restart is left.
+        self.point("tape_end")
+
+        # Done: back to the tapes, then home.
+        self.click_world(8, -5)
+        self.wait_for_log("[list_logged_robberies]", 2)
+        time.sleep(1.5)
+        self.click_world(4, -4)
+        self.wait_for_log("Daughter = ", 3)
+        time.sleep(1.5)
+        self.point("home_after_tapes")
 
         self.stop_game()
 
@@ -273,6 +426,12 @@ class Recorder:
                 f.write("%d %s\n" % (number, point))
         with open(os.path.join(self.folder.dir, "requestLog.txt")) as f:
             requests = common.normalise_requests(f.read())
+        if name.startswith("robbery"):
+            # The tape's fetch is among the compared requests, with its ticket.
+            fetch = [line for line in requests.splitlines() if "action=get_robbery_log" in line]
+            if len(fetch) != 1 or "&log_id=1&sequence_number=" not in fetch[0] or \
+                    "&ticket_hmac=..." not in fetch[0]:
+                raise RuntimeError("no ticketed tape fetch among the requests:\n" + requests)
         with open(os.path.join(out, name + ".requests.txt"), "w") as f:
             f.write(requests)
         print("kept %s in %s" % (name, out))

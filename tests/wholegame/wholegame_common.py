@@ -19,6 +19,9 @@ RECORDINGS = os.path.join(HERE, "recordings")
 # The shared server secret of the throw-away servers the recordings were
 # made against (a test value, used nowhere else).
 SECRET_FILE = os.path.join(RECORDINGS, "sharedServerSecret.ini")
+# Their price-list signing key, fixed so that the signed price list in the
+# answers and requests is the same in every regeneration.
+PRICE_KEY_FILE = os.path.join(RECORDINGS, "priceListKey.ini")
 
 # Settings of every recorded and replayed game: windowed at a fixed size,
 # the request log on, the playback text off (it would be in the shots).
@@ -53,7 +56,10 @@ def normalise_requests(text):
 
 
 def tga_to_png(tga, png):
-    subprocess.run(["convert", tga, png], check=True, timeout=60)
+    # Without the conversion time in the file, the same picture gives the
+    # same bytes in every regeneration.
+    subprocess.run(["convert", tga, "-define", "png:exclude-chunks=date,time", png],
+                   check=True, timeout=60)
 
 
 def differing_pixels(a, b, fuzz_percent=0):
