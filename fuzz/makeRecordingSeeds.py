@@ -7,7 +7,8 @@ unit test cases, their headers signed with the fuzz installation's salt
     fuzz/makeRecordingSeeds.py
 
 A recording is cut to its first batches of each kind (runs of equal batches
-kept once) so that a seed stays a few KB."""
+kept once) so that a seed stays a few KB.  The found-* seeds beside them
+are inputs that fuzzing found (each a fixed fault) and are kept by hand."""
 import hashlib
 import os
 import re
