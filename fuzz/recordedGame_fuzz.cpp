@@ -47,8 +47,7 @@ struct SocketAnswer {
     int numBytes;
     std::vector<unsigned char> bytes;
     bool operator==(const SocketAnswer &o) const {
-        return handle == o.handle && type == o.type && numBytes == o.numBytes &&
-               bytes == o.bytes;
+        return handle == o.handle && type == o.type && numBytes == o.numBytes && bytes == o.bytes;
     }
 };
 
@@ -62,7 +61,8 @@ struct Frame {
 bool sameEvents(const std::vector<RecordedEvent> &inA, const std::vector<RecordedEvent> &inB) {
     if (inA.size() != inB.size()) return false;
     for (size_t i = 0; i < inA.size(); i++) {
-        if (inA[i].kind != inB[i].kind || memcmp(inA[i].values, inB[i].values, sizeof(inA[i].values)) != 0) {
+        if (inA[i].kind != inB[i].kind ||
+            memcmp(inA[i].values, inB[i].values, sizeof(inA[i].values)) != 0) {
             return false;
         }
     }
@@ -105,8 +105,8 @@ void takeAnswers(RecordingReader *inReader, Frame *ioFrame) {
             unsigned char *bytes = inReader->takeSocketEvent(h);
             bool withBytes = type == SOCKET_EVENT_RECEIVED && count > 0;
             FUZZ_CHECK((bytes != nullptr) == withBytes,
-                       "socket answer of type %d, %d bytes, for handle %d %s bytes", type, count,
-                       h, bytes != nullptr ? "with" : "without");
+                       "socket answer of type %d, %d bytes, for handle %d %s bytes", type, count, h,
+                       bytes != nullptr ? "with" : "without");
             SocketAnswer s = {h, type, count, {}};
             if (bytes != nullptr) s.bytes.assign(bytes, bytes + count);
             delete[] bytes;
@@ -172,15 +172,16 @@ std::string record(const std::string &inPath, const RecordingHeader &inHeader,
                 case RECORDED_KEY_UP:
                 case RECORDED_SPECIAL_DOWN:
                 case RECORDED_SPECIAL_UP:
-                    writer.addEvent(recordedKeyEvent(e.kind, e.values[0], e.values[1], e.values[2]));
+                    writer.addEvent(
+                        recordedKeyEvent(e.kind, e.values[0], e.values[1], e.values[2]));
                     break;
                 case RECORDED_MOUSE_DRAG:
                 case RECORDED_MOUSE_MOVE:
                     writer.addEvent(recordedMouseEvent(e.kind, e.values[0], e.values[1]));
                     break;
                 case RECORDED_MOUSE_BUTTON:
-                    writer.addEvent(
-                        recordedButtonEvent(e.values[0], e.values[1] == 1, e.values[2], e.values[3]));
+                    writer.addEvent(recordedButtonEvent(e.values[0], e.values[1] == 1, e.values[2],
+                                                        e.values[3]));
                     break;
                 case RECORDED_TIME:
                     writer.addEvent(recordedTimeEvent(e.values[0]));
@@ -269,9 +270,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     writeFile(path, file);
     RecordingHeader opened;
     std::vector<Frame> frames;
-    bool playable = parsed && recordingDigest(header.customData.c_str(), salt.c_str()) == header.digest;
-    FUZZ_CHECK(play(path, &opened, &frames, inSize) == playable, "the reader %s a file it should %s",
-               playable ? "refused" : "took", playable ? "take" : "refuse");
+    bool playable =
+        parsed && recordingDigest(header.customData.c_str(), salt.c_str()) == header.digest;
+    FUZZ_CHECK(play(path, &opened, &frames, inSize) == playable,
+               "the reader %s a file it should %s", playable ? "refused" : "took",
+               playable ? "take" : "refuse");
     if (!parsed || lineEnd == std::string::npos) return 0;
 
     if (!playable) {

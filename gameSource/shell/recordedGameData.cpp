@@ -13,8 +13,7 @@ std::string formatRecordedGameData(const RecordedGameData &inData) {
     for (int pass = 0; pass < 2; pass++) {
         int n = snprintf(pass == 0 ? nullptr : &text[0], text.size(), kFormat, inData.version,
                          (double)inData.mouseSpeed, inData.musicOff, inData.diffHighlightsOff,
-                         inData.webRetrySeconds, inData.downloadCode.c_str(),
-                         inData.email.c_str());
+                         inData.webRetrySeconds, inData.downloadCode.c_str(), inData.email.c_str());
         if (n < 0) {
             return "";
         }
