@@ -192,5 +192,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
         FUZZ_CHECK(tools.empty(), "the server knows tool %d, the client does not",
                    tools.empty() ? 0 : tools.begin()->first);
     }
+    // Nothing of this input stays: libFuzzer takes an input that leaves more
+    // allocations than it freed for a leak and runs it again to check.
+    unloadServerCatalog();
+    freeHouseTransitions();
+    freeGalleryObjects();
+    freeTools();
+    freeHouseObjects();
     return 0;
 }

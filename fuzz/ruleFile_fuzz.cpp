@@ -103,5 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
             }
         }
     }
+    // Nothing of this input stays: libFuzzer takes an input that leaves more
+    // allocations than it freed for a leak and runs it again to check.
+    freeHouseTransitions();
     return 0;
 }

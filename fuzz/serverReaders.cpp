@@ -11,6 +11,8 @@ bool loadServerCatalog(const std::string &inDir, std::string *outError) {
     return catalog.load(inDir, outError);
 }
 
+void unloadServerCatalog() { catalog = ElementCatalog(); }
+
 bool serverReadHouseMap(const std::string &inText, int inMaxSize, std::string *outWritten,
                         bool *outFamilyCanLeave) {
     HouseMap map;

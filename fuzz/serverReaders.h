@@ -10,6 +10,8 @@
 // Loads the server's element catalog from a game elements folder; false
 // (with the reason) when it refuses the folder.
 bool loadServerCatalog(const std::string &inDir, std::string *outError);
+// Forgets the loaded catalog.
+void unloadServerCatalog();
 
 // parseHouseMap over the loaded catalog with sides 13..inMaxSize; on success
 // the canonical text and whether every family member has a way out.

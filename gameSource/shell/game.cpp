@@ -30,6 +30,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/pauseScreen.h"
+#include "shell/recordedGameData.h"
 #include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
@@ -150,17 +151,16 @@ char *getHashSalt() {
 }
 
 char *getCustomRecordedGameData() {
-    float mouseSpeed = SettingsManager::getFloatSetting("mouseSpeed", 1.0f);
-    int music = SettingsManager::getIntSetting("musicOff", 0);
-    int highlights = SettingsManager::getIntSetting("diffHighlightsOff", 0);
-    int retry = SettingsManager::getIntSetting("webRetrySeconds", 10);
+    RecordedGameData data;
+    data.version = versionNumber;
+    data.mouseSpeed = SettingsManager::getFloatSetting("mouseSpeed", 1.0f);
+    data.musicOff = SettingsManager::getIntSetting("musicOff", 0);
+    data.diffHighlightsOff = SettingsManager::getIntSetting("diffHighlightsOff", 0);
+    data.webRetrySeconds = SettingsManager::getIntSetting("webRetrySeconds", 10);
     // The player's credentials never go into a recording.
-    const char *code = settingExists("downloadCode") ? downloadCodePlaceholder : "**********";
-    const char *email = settingExists("email") ? emailPlaceholder : "*";
-    return autoSprintf(
-        "version%d_mouseSpeed%f_musicOff%d_diffHighlightsOff%d_webRetrySeconds%d_"
-        "downloadCode%s_email%s",
-        versionNumber, mouseSpeed, music, highlights, retry, code, email);
+    if (settingExists("downloadCode")) data.downloadCode = downloadCodePlaceholder;
+    if (settingExists("email")) data.email = emailPlaceholder;
+    return stringDuplicate(formatRecordedGameData(data).c_str());
 }
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
@@ -234,35 +234,25 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     numbersFontFixed = new Font(getFontTGAFileName(), 1, 4, true, 1.0, 5);
     tinyFont = new Font("font_4_8.tga", 1, 2, false, 1.0, 0);
 
-    int recordedVersion = versionNumber;
-    float mouseSpeed = 1.0f;
-    int music = 0, highlights = 0, retry = 10;
-    char code[11] = "";
-    char email[100] = "";
+    RecordedGameData data;
+    data.version = versionNumber;
     delete[] downloadCode;
     downloadCode = nullptr;
     delete[] userEmail;
     userEmail = nullptr;
-    int numRead = 0;
-    if (inCustomRecordedGameData != nullptr) {
-        numRead = sscanf(inCustomRecordedGameData,
-                         "version%d_mouseSpeed%f_musicOff%d_diffHighlightsOff%d_"
-                         "webRetrySeconds%d_downloadCode%10s_email%99s",
-                         &recordedVersion, &mouseSpeed, &music, &highlights, &retry, code, email);
-    }
-    if (numRead == 7) {
-        if (recordedVersion != versionNumber) {
+    if (parseRecordedGameData(inCustomRecordedGameData, &data)) {
+        if (data.version != versionNumber) {
             AppLog::warningF("WARNING:  version number in playback file is %d but game version "
                              "is %d...",
-                             recordedVersion, versionNumber);
+                             data.version, versionNumber);
             printf("WARNING:  version number in playback file is %d but game version is %d...\n",
-                   recordedVersion, versionNumber);
+                   data.version, versionNumber);
         }
-        if (strcmp(code, "**********") != 0) {
-            downloadCode = stringDuplicate(code);
+        if (data.downloadCode != "**********") {
+            downloadCode = stringDuplicate(data.downloadCode.c_str());
         }
-        if (strcmp(email, "*") != 0) {
-            userEmail = stringDuplicate(email);
+        if (data.email != "*") {
+            userEmail = stringDuplicate(data.email.c_str());
         }
     }
     if (!inPlayingBack) {
@@ -271,9 +261,9 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
         userEmail = stringSettingOrNull("email");
         downloadCode = stringSettingOrNull("downloadCode");
     }
-    musicOff = music;
-    diffHighlightsOff = highlights;
-    webRetrySeconds = retry;
+    musicOff = data.musicOff;
+    diffHighlightsOff = data.diffHighlightsOff;
+    webRetrySeconds = data.webRetrySeconds;
 
     delete[] reflectorURL;
     reflectorURL = stringSettingOrNull("reflectorURL");

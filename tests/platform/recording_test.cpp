@@ -217,6 +217,50 @@ TEST(RecordingReader, ReplaysWhatTheWriterWrote) {
     EXPECT_GT(r.getDoneFraction(), 0.5f);
 }
 
+// Found by fuzzing: socket hex with a NUL in it decoded fewer bytes than its
+// count, and the reader copied the count.
+TEST(RecordingReader, DropsSocketHexWithANul) {
+    TempFolder t;
+    t.write("r.txt", recordingWith(std::string("2 xs 4 2 2 7F\0\0 xs 5 2 2 7F00\n", 30)));
+    RecordingReader r;
+    RecordingHeader h;
+    ASSERT_TRUE(r.open(t.file("r.txt"), "salt", &h));
+    std::vector<RecordedEvent> events;
+    ASSERT_TRUE(r.readBatch(&events));
+    int type, count;
+    EXPECT_FALSE(r.peekSocketEvent(4, &type, &count));
+    ASSERT_TRUE(r.peekSocketEvent(5, &type, &count));
+    EXPECT_EQ(2, count);
+    unsigned char *bytes = r.takeSocketEvent(5);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(0x7F, bytes[0]);
+    EXPECT_EQ(0x00, bytes[1]);
+    delete[] bytes;
+}
+
+// Found by fuzzing: a count that fails to read after its sign left the rest
+// of the number to be read as the next batch.
+TEST(RecordingReader, TheEndOfPlaybackIsFinal) {
+    TempFolder t;
+    t.write("r.txt", recordingWith("1 kd 65 1 1\n+-5\n1 kd 66 1 1\n"));
+    RecordingReader r;
+    RecordingHeader h;
+    ASSERT_TRUE(r.open(t.file("r.txt"), "salt", &h));
+    std::vector<RecordedEvent> events;
+    ASSERT_TRUE(r.readBatch(&events));
+    ASSERT_EQ(1u, events.size());
+    events.clear();
+    EXPECT_FALSE(r.readBatch(&events));
+    EXPECT_FALSE(r.readBatch(&events));
+    EXPECT_FALSE(r.readBatch(&events));
+    EXPECT_TRUE(events.empty());
+    EXPECT_EQ(1, r.getNumBatchesPlayed());
+
+    // Opened again, it plays from the start.
+    ASSERT_TRUE(r.open(t.file("r.txt"), "salt", &h));
+    EXPECT_TRUE(r.readBatch(&events));
+}
+
 TEST(RecordingReader, RefusesAFileOfAnotherSaltOrWithoutHeader) {
     TempFolder t;
     t.write("other.txt", recordingWith("0\n", "another salt"));
@@ -247,6 +291,11 @@ TEST(RecordingReader, DropsEntriesTheGameCouldNotHaveWritten) {
         {"special code above 119", "2 sd 120 1 1 su 119 1 1\n", 1, false, false},
         {"web body longer than the file", "1 wb 1 2 999999999 abc\n", 0, false, false},
         {"negative web body", "1 wb 1 2 -5 abc\n", 0, false, false},
+        // Found by fuzzing: the check of what is left overflowed.
+        {"web body of the largest length", "1 wb 1 2 9223372036854775807 abc\n", 0, false, false},
+        {"web body length beyond a long", "1 wb 1 2 99999999999999999999 abc\n", 0, false, false},
+        {"web body one byte beyond the end", "1 wb 1 2 6 abcd\n", 0, false, false},
+        {"web body up to the end", "1 wb 4 2 5 abcd\n", 0, true, false},
         {"socket count above the file", "1 xs 1 2 5000 00FF\n", 0, false, false},
         {"negative socket count", "1 xs 1 2 -3 00\n", 0, false, false},
         {"socket hex that is not hex", "1 xs 1 2 2 zzzz\n", 0, false, false},

@@ -211,6 +211,7 @@ bool RecordingReader::open(const std::string &inPath, const char *inHashSalt,
     }
     mNumBatches = 0;
     mNumBatchesPlayed = 0;
+    mEnded = false;
     int c;
     std::string firstLine;
     bool inFirstLine = true;
@@ -255,11 +256,14 @@ float RecordingReader::getDoneFraction() const {
 }
 
 bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
-    if (mFile == nullptr) {
+    if (mFile == nullptr || mEnded) {
         return false;
     }
     int count;
     if (fscanf(mFile, "%d", &count) != 1) {
+        // A failed read may have taken a sign, after which a number could
+        // be read: the end stays the end.
+        mEnded = true;
         printf("Reached end of recorded event file during playback\n");
         return false;
     }
@@ -313,9 +317,10 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
             PendingWebEvent w = {handle, type, "", false};
             if (type == WEB_EVENT_BODY) {
                 long length;
-                // One blank, then the body, which must fit in what is left.
+                // One blank, then the body, which must fit in what is left
+                // (a length too large for a long reads as the largest).
                 if (fscanf(mFile, "%ld", &length) != 1 || length < 0 ||
-                    length + 1 > bytesLeft() || fgetc(mFile) == EOF) {
+                    length >= bytesLeft() || fgetc(mFile) == EOF) {
                     platformLog(PLATFORM_LOG_ERROR,
                                 "Failed to read web event body text from playback file");
                     continue;
@@ -348,7 +353,9 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
                                 "Failed to read socket event body hex from playback file");
                     continue;
                 }
-                unsigned char *bytes = hexDecode(hex.c_str());
+                // A NUL would end the text early and decode fewer bytes.
+                unsigned char *bytes =
+                    hex.find('\0') == std::string::npos ? hexDecode(hex.c_str()) : nullptr;
                 if (bytes == nullptr) {
                     platformLog(PLATFORM_LOG_ERROR,
                                 "Failed to read socket event body hex from playback file");

@@ -106,7 +106,7 @@ class RecordingReader : public WebEventPlayback {
 
     // Replays the next batch: input and clock events go to outEvents,
     // network answers to the pending queues.  False at the end of the file
-    // (nothing more can be read).  Entries the game could not have produced
+    // (nothing more can be read), and from then on.  Entries the game could not have produced
     // (characters outside 0..255, special codes outside 0..119, a body
     // longer than what is left of the file) are dropped with a log line.
     bool readBatch(std::vector<RecordedEvent> *outEvents);
@@ -141,6 +141,7 @@ class RecordingReader : public WebEventPlayback {
     long mFileSize = 0;
     int mNumBatches = 0;
     int mNumBatchesPlayed = 0;
+    bool mEnded = false;
     std::deque<PendingWebEvent> mPendingWeb;
     std::deque<PendingSocketEvent> mPendingSocket;
 };
