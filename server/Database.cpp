@@ -40,7 +40,12 @@ bool Statement::step() {
 }
 
 void Statement::run() {
-    while (step()) {
+    if (mStatement == nullptr) {
+        return;
+    }
+    std::string error;
+    if (!mStatement->runWithoutRows(&error)) {
+        mDatabase->markFailed(error.empty() ? "run" : error.c_str());
     }
     reset();
 }

@@ -268,6 +268,13 @@ bool GameServer::seedHouses(int inCount, std::string *outError) {
             return false;
         }
     }
+    // PostgreSQL plans by the tables' statistics, which its own upkeep
+    // gathers only a while later: until then it takes a world of thousands
+    // of houses for a few dozen, and the house list reads every house.
+    if (mDB->kind() == Database::Kind::POSTGRES && !mDB->execConstant("ANALYZE users, houses")) {
+        *outError = "cannot update the table statistics";
+        return false;
+    }
     return true;
 }
 
