@@ -39,6 +39,13 @@ bool Statement::step() {
     return false;
 }
 
+Statement &Statement::prefetch() {
+    if (mStatement != nullptr) {
+        mStatement->prefetch();
+    }
+    return *this;
+}
+
 void Statement::run() {
     if (mStatement == nullptr) {
         return;

@@ -36,6 +36,9 @@ class StatementImpl {
         }
         return outError->empty();
     }
+    // Sends the statement ahead of its first step(); a no-op where
+    // statements run where they are stepped.
+    virtual void prefetch() {}
 };
 
 // A prepared statement, reset and cleared on every run().
@@ -52,6 +55,11 @@ class Statement {
     // Steps once: true when a row is available.  Errors mark the database
     // as failed and give false.
     bool step();
+    // Sends the statement now, bound as it is, to be read by the first
+    // step(): PostgreSQL sends it with everything else on its way, so reads
+    // prefetched one after another cost one round trip.  They run in the
+    // order sent, each seeing what those before it did and locked.
+    Statement &prefetch();
     // Runs to completion (for statements without rows).  PostgreSQL sends
     // it on with the next statement that returns rows (or with failed(),
     // changes(), commit()), so a failure shows up there.
@@ -101,7 +109,9 @@ class Database {
     // A writing transaction beside the other writers of this kind (and
     // before or after every begin()): on PostgreSQL it locks the rows it
     // reads with FOR NO KEY UPDATE and the keys it takes with lockKey();
-    // SQLite has one writer, and this is begin().
+    // SQLite has one writer, and this is begin().  PostgreSQL may start it
+    // with the first statement that returns rows: a failure to start shows
+    // there, with nothing done.
     virtual bool beginShared() { return begin(); }
     // Durable when it returns true.
     virtual bool commit() = 0;
@@ -143,6 +153,12 @@ class Database {
         settle();
         return mFailed;
     }
+    // The same without waiting: failures known so far.
+    bool failedSoFar() const { return mFailed; }
+    // After commit() gave false: whether the transaction surely stored
+    // nothing (it failed before its commit was run), rather than perhaps
+    // having been stored by a commit whose answer was lost.
+    bool commitStoredNothing() const { return mStoredNothing; }
     // Whether that failure was a clash with another transaction (a
     // deadlock): the same work may succeed once the other has ended.
     bool conflicted() const { return mFailed && mConflict; }
@@ -158,6 +174,7 @@ class Database {
 
     bool mFailed = false;
     bool mConflict = false;
+    bool mStoredNothing = false;
 };
 
 // Whether inSpec names a PostgreSQL database (a postgres:// or

@@ -19,14 +19,14 @@ std::string GameServer::handleTestAction(const std::string &inAction, const Form
         if (!getIntField(inFields, "offset", -1000000000LL, 1000000000LL, &offset)) {
             return kDenied;
         }
-        mClockOffset = offset;
+        *mClockOffset = offset;
         return "OK";
     }
     if (inAction == "test_get_state") {
         long long userID;
         HouseRecord house;
         if (!getIntField(inFields, "user_id", 1, INT_MAX, &userID) ||
-            !loadHouse((int)userID, &house)) {
+            !readHouse((int)userID, &house)) {
             return kDenied;
         }
         CheckoutRecord checkout;

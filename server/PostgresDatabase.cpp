@@ -70,31 +70,51 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     }
     bool step(std::string *outError) override {
         if (mResult == nullptr) {
-            if (!mDatabase->sendPrepared(this, true, outError)) {
+            if (!mAwaiting && !mDatabase->sendPrepared(this, true, outError)) {
                 return false;
             }
-            PGresult *rows = nullptr;
-            if (!mDatabase->awaitAll(&rows, outError) || rows == nullptr) {
-                PQclear(rows);
+            bool ok = mDatabase->awaitAll(nullptr, outError);
+            if (!ok || mResult == nullptr) {
+                mAwaiting = false;
                 if (outError->empty()) {
                     *outError = "no answer";
                 }
                 return false;
             }
-            mResult = rows;
-            mRow = 0;
-        } else {
-            mRow++;
         }
+        // Rows prefetched may have come with an earlier statement's: the
+        // first step is on the first row either way.
+        mRow++;
         return PQresultStatus(mResult) == PGRES_TUPLES_OK && mRow < PQntuples(mResult);
     }
     bool runWithoutRows(std::string *outError) override {
-        // Rows already read: the statement is only finished.
-        if (mResult != nullptr) {
+        // Rows already read or on their way: the statement is only finished.
+        if (mResult != nullptr || mAwaiting) {
             return true;
         }
         return mDatabase->sendPrepared(this, false, outError);
     }
+    void prefetch() override {
+        if (mResult == nullptr && !mAwaiting) {
+            std::string error;
+            if (!mDatabase->sendPrepared(this, true, &error)) {
+                mDatabase->markFailed(error.c_str());
+            }
+        }
+    }
+    // The rows of this statement's run inRun, or why there are none.
+    void deliver(unsigned inRun, PGresult *inRows) {
+        if (inRun != mRun) {
+            PQclear(inRows);
+            return;
+        }
+        mAwaiting = false;
+        PQclear(mResult);
+        mResult = inRows;
+        mRow = -1;
+    }
+    void markAwaiting() { mAwaiting = true; }
+    unsigned run() const { return mRun; }
     long long getInt(int inColumn) const override {
         if (!onRow()) {
             return 0;
@@ -119,8 +139,11 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     void reset() override {
         PQclear(mResult);
         mResult = nullptr;
-        mRow = 0;
+        mRow = -1;
         mSet.assign((size_t)mCount, false);
+        // Rows still on their way belong to the run before.
+        mAwaiting = false;
+        mRun++;
     }
 
     // Sends the statement (prepared first on this connection's first use):
@@ -162,8 +185,10 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     std::vector<std::string> mValues;
     std::vector<bool> mSet;
     PGresult *mResult = nullptr;
-    int mRow = 0;
+    int mRow = -1;  // the row read, -1 before the first step
     bool mPrepared = false;
+    bool mAwaiting = false;  // sent, rows not yet read
+    unsigned mRun = 0;
 };
 
 std::string PostgresDatabase::numberParameters(const char *inSQL, int *outCount) {
@@ -230,8 +255,13 @@ bool PostgresDatabase::open(const std::string &inConnection, std::string *outErr
 }
 
 bool PostgresDatabase::setUpSession() {
-    // Acknowledged only once on disk, whatever the server's default.
-    if (!execConstant("SET synchronous_commit = on")) {
+    // Acknowledged only once on disk, whatever the server's default.  Every
+    // statement is planned once per connection: the program's statements
+    // are key lookups and the house list, whose plan (the index on money)
+    // holds for any page, and planning again on every run costs more than
+    // running them.
+    if (!execConstant("SET synchronous_commit = on") ||
+        !execConstant("SET plan_cache_mode = force_generic_plan")) {
         return false;
     }
     if (PQpipelineStatus(mConnection) == PQ_PIPELINE_OFF && !PQenterPipelineMode(mConnection)) {
@@ -257,7 +287,7 @@ bool PostgresDatabase::reconnectIfLost() {
     if (PQstatus(mConnection) == CONNECTION_OK) {
         return true;
     }
-    mAwaited.clear();
+    dropAwaited();
     PQreset(mConnection);
     for (auto &entry : mCache) {
         entry.second->forgetPrepared();
@@ -278,12 +308,17 @@ bool PostgresDatabase::sendPrepared(PostgresStatement *inStatement, bool inRows,
     bool preparing = false;
     bool sent = inStatement->send(mConnection, &preparing, outError);
     if (preparing) {
-        mAwaited.push_back({Awaited::kOutcome, inStatement, false});
+        mAwaited.push_back({Awaited::kOutcome, inStatement, false, nullptr, 0});
     }
     if (!sent) {
         return false;
     }
-    mAwaited.push_back({inRows ? Awaited::kRows : Awaited::kOutcome, nullptr, true});
+    if (inRows) {
+        inStatement->markAwaiting();
+        mAwaited.push_back({Awaited::kRows, nullptr, true, inStatement, inStatement->run()});
+    } else {
+        mAwaited.push_back({Awaited::kOutcome, nullptr, true, nullptr, 0});
+    }
     return true;
 }
 
@@ -294,7 +329,7 @@ bool PostgresDatabase::sendConstant(const char *inSQL, bool inRows) {
                                           : "no database connection");
         return false;
     }
-    mAwaited.push_back({inRows ? Awaited::kRows : Awaited::kOutcome, nullptr, false});
+    mAwaited.push_back({inRows ? Awaited::kRows : Awaited::kOutcome, nullptr, false, nullptr, 0});
     return true;
 }
 
@@ -317,9 +352,9 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
     };
     if (!PQpipelineSync(mConnection)) {
         fail(trimmedMessage(PQerrorMessage(mConnection)));
-        mAwaited.clear();
+        dropAwaited();
     } else {
-        mAwaited.push_back({Awaited::kSync, nullptr, false});
+        mAwaited.push_back({Awaited::kSync, nullptr, false, nullptr, 0});
     }
     while (!mAwaited.empty()) {
         Awaited awaited = mAwaited.front();
@@ -330,14 +365,14 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
             fail(PQstatus(mConnection) == CONNECTION_OK
                      ? std::string("the database answered out of turn")
                      : trimmedMessage(PQerrorMessage(mConnection)));
-            mAwaited.clear();
+            dropAwaited();
             break;
         }
         ExecStatusType status = PQresultStatus(result);
         if (awaited.kind == Awaited::kSync) {
             if (status != PGRES_PIPELINE_SYNC) {
                 fail("the database answered out of turn");
-                mAwaited.clear();
+                dropAwaited();
             }
             PQclear(result);
             continue;
@@ -346,7 +381,10 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
             if (awaited.counts && status == PGRES_COMMAND_OK) {
                 mChanges = atoi(PQcmdTuples(result));
             }
-            if (awaited.kind == Awaited::kRows && outRows != nullptr) {
+            if (awaited.kind == Awaited::kRows && awaited.rowsFor != nullptr) {
+                awaited.rowsFor->deliver(awaited.run, result);
+                result = nullptr;
+            } else if (awaited.kind == Awaited::kRows && outRows != nullptr) {
                 *outRows = result;
                 result = nullptr;
             }
@@ -354,11 +392,20 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
             if (awaited.prepared != nullptr) {
                 awaited.prepared->forgetPrepared();
             }
+            if (awaited.rowsFor != nullptr) {
+                awaited.rowsFor->deliver(awaited.run, nullptr);
+            }
             if (status == PGRES_PIPELINE_ABORTED) {
                 fail("not run after an earlier failure");
             } else {
                 mConflict = mConflict || isConflict(result);
                 fail(trimmedMessage(PQresultErrorMessage(result)));
+            }
+            // The caller's own command: its answer, whatever it is.
+            if (awaited.kind == Awaited::kRows && awaited.rowsFor == nullptr &&
+                outRows != nullptr) {
+                *outRows = result;
+                result = nullptr;
             }
         }
         PQclear(result);
@@ -368,7 +415,7 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
         }
         if (PQstatus(mConnection) != CONNECTION_OK) {
             fail(trimmedMessage(PQerrorMessage(mConnection)));
-            mAwaited.clear();
+            dropAwaited();
         }
     }
     if (!ok) {
@@ -376,6 +423,15 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
         markFailed(outError->c_str());
     }
     return ok;
+}
+
+void PostgresDatabase::dropAwaited() {
+    for (const Awaited &awaited : mAwaited) {
+        if (awaited.rowsFor != nullptr) {
+            awaited.rowsFor->deliver(awaited.run, nullptr);
+        }
+    }
+    mAwaited.clear();
 }
 
 void PostgresDatabase::settle() {
@@ -457,7 +513,16 @@ bool PostgresDatabase::beginWith(const char *inLock) {
 
 bool PostgresDatabase::begin() { return beginWith(kWholeWorldLock); }
 
-bool PostgresDatabase::beginShared() { return beginWith(kSharedWorldLock); }
+bool PostgresDatabase::beginShared() {
+    // On a connection that seems fine, the transaction's start travels with
+    // its first read; the caller runs the batch again if that fails.
+    if (mConnection != nullptr && PQstatus(mConnection) == CONNECTION_OK && mAwaited.empty()) {
+        clearFailure();
+        return sendConstant("BEGIN ISOLATION LEVEL READ COMMITTED", false) &&
+               sendConstant(kSharedWorldLock, false);
+    }
+    return beginWith(kSharedWorldLock);
+}
 
 void PostgresDatabase::lockKey(int inSpace, int inKey) {
     prepare("SELECT pg_advisory_xact_lock(?, ?)").bind(1, inSpace).bind(2, inKey).run();
@@ -475,22 +540,26 @@ bool PostgresDatabase::commit() {
     for (auto &entry : mCache) {
         entry.second->reset();
     }
-    if (mFailed || mConnection == nullptr) {
+    mStoredNothing = mFailed || mConnection == nullptr;
+    if (mStoredNothing) {
         rollback();
         return false;
     }
     // Whatever is still on its way goes with the commit: a failure among
-    // it leaves the commit undone.
+    // it leaves the commit unrun.
     PGresult *result = nullptr;
     std::string error;
-    bool ok = sendConstant("COMMIT", true) && awaitAll(&result, &error) && result != nullptr &&
+    mStoredNothing = !sendConstant("COMMIT", true);
+    bool ok = !mStoredNothing && awaitAll(&result, &error) && result != nullptr &&
               PQresultStatus(result) == PGRES_COMMAND_OK &&
               // A transaction that had failed answers COMMIT with ROLLBACK.
               strcmp(PQcmdStatus(result), "COMMIT") == 0;
+    // Not run, or answered with anything but success: nothing stored.
+    // Only a commit cut off without an answer may have been stored.
+    mStoredNothing = !ok && (mStoredNothing || result != nullptr);
     if (!ok) {
         serverLogError("database: commit failed: %s",
-                       result != nullptr ? trimmedMessage(PQresultErrorMessage(result)).c_str()
-                                         : error.c_str());
+                       error.empty() ? "the transaction had failed" : error.c_str());
     }
     PQclear(result);
     if (!ok) {

@@ -59,6 +59,10 @@ class PostgresDatabase : public Database {
         enum Kind { kOutcome, kRows, kSync } kind;
         PostgresStatement *prepared;  // a statement being prepared, else null
         bool counts;                  // its row count is changes()
+        // Whose rows these are (null: the caller of awaitAll's), and that
+        // statement's run they belong to (a reset statement drops them).
+        PostgresStatement *rowsFor;
+        unsigned run;
     };
 
     bool sendPrepared(PostgresStatement *inStatement, bool inRows, std::string *outError);
@@ -68,6 +72,8 @@ class PostgresDatabase : public Database {
     // A failure marks the transaction failed.
     bool awaitAll(pg_result **outRows, std::string *outError);
     bool beginWith(const char *inLock);
+    // Forgets every command on its way (the connection is gone).
+    void dropAwaited();
     bool setUpSession();
     // After a lost connection: connects again; every statement is prepared
     // again on its next run.

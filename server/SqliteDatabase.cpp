@@ -225,6 +225,7 @@ bool SqliteDatabase::commit() {
     for (auto &entry : mCache) {
         entry.second->stop();
     }
+    mStoredNothing = mFailed;
     if (mFailed) {
         rollback();
         return false;

@@ -286,7 +286,9 @@ class PostgresConnectionTest(unittest.TestCase):
         why = pgcluster.available()
         if why is not None:
             raise unittest.SkipTest("no PostgreSQL for the tests: " + why)
-        dep = Deployment({"starting_money": "1000000"}, backend="postgres")
+        writers = 3
+        dep = Deployment({"starting_money": "1000000", "database_writers": str(writers)},
+                         backend="postgres")
         self.addCleanup(dep.cleanup)
         dep.start()
         code = dep.add_user("cut@x.org")
@@ -295,9 +297,13 @@ class PostgresConnectionTest(unittest.TestCase):
         for count in range(1, 4):
             cut = dep.query("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
                             " WHERE datname = current_database() AND pid <> pg_backend_pid()")
-            # The writer's and the snapshot reader's (which connects again
-            # only once a check-in is replayed on it).
-            self.assertIn(cut, [[(2,)]] if count == 1 else [[(1,)], [(2,)]], count)
+            # First every writer's and the snapshot reader's; later those
+            # connected again since (a writer connects again when it next
+            # runs a batch, the reader once a check-in is replayed on it).
+            if count == 1:
+                self.assertEqual(cut, [(writers + 1,)])
+            else:
+                self.assertIn(cut[0][0], range(1, writers + 2), count)
             _, house = player.start_edit()
             self.assertIsNotNone(house)
             self.assertEqual(player.end_edit(house, 2, backpack="300:%d" % count,
