@@ -801,9 +801,9 @@ void GameServer::prepare(PreparedRequest *ioRequest) {
 //
 // On PostgreSQL the statements whose rows nobody reads travel on with the
 // next request's, so a failure among them may show only while a later
-// request runs.  Such a batch is undone whole and its requests run again,
-// each on its own, waiting for every request's outcome before the next
-// (the careful way): nothing of a batch undone was stored.
+// request runs.  So there any failure undoes the batch whole, and its
+// requests run again the careful way: each in its savepoint, its outcome
+// waited for before the next.  Nothing of a batch undone was stored.
 void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
     std::lock_guard<std::mutex> hold(mLock);
     // SQLite runs every statement where it stands: there the careful way
@@ -855,7 +855,9 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
         mDB->queueConstant("RELEASE sweep");
     }
     for (PreparedRequest *item : ioBatch) {
-        mDB->queueConstant("SAVEPOINT request");
+        if (careful) {
+            mDB->queueConstant("SAVEPOINT request");
+        }
         std::string response = kDenied;
         bool failed = false;
         mMemo = &item->memo;
@@ -865,11 +867,11 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
             failed = true;
         }
         mMemo = nullptr;
-        if (!careful && mDB->failedSoFar()) {
+        if (!careful && (failed || mDB->failedSoFar())) {
             runAllAgain();
             return;
         }
-        if (failed || (careful && mDB->failed())) {
+        if (careful && (failed || mDB->failed())) {
             bool clash = mDB->conflicted();
             mDB->clearFailure();
             mDB->queueConstant("ROLLBACK TO request");
@@ -878,7 +880,9 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
                 item->runAgain = true;
             }
         }
-        mDB->queueConstant("RELEASE request");
+        if (careful) {
+            mDB->queueConstant("RELEASE request");
+        }
         item->answer = response;
     }
     if (!mDB->commit()) {
@@ -1096,12 +1100,16 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     }
     // The player's row is locked until the batch ends: the player's
     // requests, in any writer of any process, run one after another.  The
-    // last column says whether the player's checkout seems to have run out
-    // of time (expireCheckout() looks again under the lock).
+    // last columns say whether the player's checkout seems to have run out
+    // of time (expireCheckout() looks again under the lock) and whether it
+    // was touched before this second (a checkout made meanwhile by a
+    // request of the same player elsewhere was touched when made).
     Statement query = mDB->prepare(
         "SELECT download_code, last_seq, is_admin, permadead,"
         " EXISTS(SELECT 1 FROM checkouts k WHERE k.user_id = users.id AND k.status = 'open'"
-        " AND " CHECKOUT_EXPIRED_SQL("k.", "?2", "?3", "?4") ")"
+        " AND " CHECKOUT_EXPIRED_SQL("k.", "?2", "?3", "?4") "),"
+        " EXISTS(SELECT 1 FROM checkouts k WHERE k.user_id = users.id AND k.status = 'open'"
+        " AND k.last_touch < ?3)"
         " FROM users WHERE id = ?1 FOR NO KEY UPDATE");
     query.bind(1, userID)
         .bind(2, mConfig.checkoutIdleTimeoutSeconds)
@@ -1123,6 +1131,7 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     bool admin = query.getInt(2) != 0;
     bool permadead = query.getInt(3) != 0;
     bool ownCheckoutRanOut = query.getInt(4) != 0;
+    bool ownCheckoutUntouched = query.getInt(5) != 0;
     query.reset();
     if (permadead) {
         wipeString(&key);
@@ -1152,11 +1161,14 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         }
         last.reset();
     }
-    if (!replayed) {
-        mDB->prepare("UPDATE checkouts SET last_touch = ? WHERE user_id = ? AND status = 'open'")
+    if (!replayed && ownCheckoutUntouched) {
+        mDB->prepare("UPDATE checkouts SET last_touch = ?1 WHERE user_id = ?2 AND status = 'open'"
+                     " AND last_touch < ?1")
             .bind(1, now())
             .bind(2, userID)
             .run();
+    }
+    if (!replayed) {
         response = dispatch(inAction, (int)userID, admin, inFields);
         if (dedup && isAppliedAnswer(response)) {
             mDB->prepare(

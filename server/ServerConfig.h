@@ -64,7 +64,7 @@ struct ServerConfig {
 
     // Writers on PostgreSQL: each runs its batches of requests on a
     // connection of its own, beside the others (SQLite has one).
-    int databaseWriters = 4;
+    int databaseWriters = 2;
 
     // Several server processes share the database: a process starting
     // leaves the others' checkouts alone (they expire as usual).
