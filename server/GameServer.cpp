@@ -857,6 +857,12 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
     for (PreparedRequest *item : ioBatch) {
         if (careful) {
             mDB->queueConstant("SAVEPOINT request");
+            // Without its savepoint a request could not be undone.
+            if (mDB->failedSoFar()) {
+                mDB->clearFailure();
+                item->answer = kDenied;
+                continue;
+            }
         }
         std::string response = kDenied;
         bool failed = false;

@@ -365,6 +365,9 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
             fail(PQstatus(mConnection) == CONNECTION_OK
                      ? std::string("the database answered out of turn")
                      : trimmedMessage(PQerrorMessage(mConnection)));
+            if (awaited.rowsFor != nullptr) {
+                awaited.rowsFor->deliver(awaited.run, nullptr);
+            }
             dropAwaited();
             break;
         }
