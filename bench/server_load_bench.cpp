@@ -7,12 +7,14 @@
 // the server's own command before it starts; further runs measure the same
 // load while an attacker holds 1,000 idle and 64 trickling connections, and
 // while one player checks in self tests of near the longest move list.
-// The PostgreSQL runs put 1, 2 or 4 server processes on one database of a
-// private cluster (players spread over the processes as a balancer would).
+// The comparison runs put 1, 2 or 4 server processes on one database of a
+// private PostgreSQL cluster (players spread over the processes as a
+// balancer would), beside one process on SQLite, with the same load.
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <dirent.h>
 #include <glob.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -129,6 +131,9 @@ struct PostgresCluster {
         return run(bin + "/psql -X -q -h " + dir + " -p " + std::to_string(port) +
                    " -U bricklore -d postgres -c \"" + inStatement + "\" >/dev/null");
     }
+    // Processor time of the cluster's processes so far (the postmaster and
+    // every backend it started), in ms.
+    double cpuMs() const;
     ~PostgresCluster() {
         if (started) {
             run(as + bin + "/pg_ctl -D '" + dir + "/data' -m fast -w stop >/dev/null");
@@ -138,6 +143,37 @@ struct PostgresCluster {
         }
     }
 };
+
+double processCpuMs(pid_t inPid, pid_t *outParent);
+
+double PostgresCluster::cpuMs() const {
+    FILE *file = fopen((dir + "/data/postmaster.pid").c_str(), "r");
+    long postmaster = 0;
+    if (file == nullptr || fscanf(file, "%ld", &postmaster) != 1) {
+        if (file != nullptr) {
+            fclose(file);
+        }
+        return 0;
+    }
+    fclose(file);
+    pid_t parent = 0;
+    double total = processCpuMs((pid_t)postmaster, &parent);
+    DIR *proc = opendir("/proc");
+    while (dirent *entry = proc != nullptr ? readdir(proc) : nullptr) {
+        pid_t pid = (pid_t)atol(entry->d_name);
+        if (pid <= 0) {
+            continue;
+        }
+        double used = processCpuMs(pid, &parent);
+        if (parent == (pid_t)postmaster) {
+            total += used;
+        }
+    }
+    if (proc != nullptr) {
+        closedir(proc);
+    }
+    return total;
+}
 
 PostgresCluster *postgresCluster() {
     static PostgresCluster cluster;
@@ -219,6 +255,29 @@ const WorldTemplate *worldWith(int inHouses, bool inPostgres) {
         found = worlds.emplace(std::make_pair(inHouses, inPostgres), world).first;
     }
     return &found->second;
+}
+
+// Processor time a process has used so far (user and system), in ms, and
+// its parent.
+double processCpuMs(pid_t inPid, pid_t *outParent) {
+    *outParent = 0;
+    FILE *stat = fopen(("/proc/" + std::to_string(inPid) + "/stat").c_str(), "r");
+    char text[1024] = "";
+    size_t got = stat != nullptr ? fread(text, 1, sizeof(text) - 1, stat) : 0;
+    if (stat != nullptr) {
+        fclose(stat);
+    }
+    text[got] = '\0';
+    const char *fields = strrchr(text, ')');
+    int parent = 0;
+    unsigned long user = 0, system = 0;
+    if (fields == nullptr ||
+        sscanf(fields + 2, "%*c %d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &parent, &user,
+               &system) != 3) {
+        return 0;
+    }
+    *outParent = (pid_t)parent;
+    return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
 }
 
 struct Deployment {
@@ -332,23 +391,9 @@ struct Deployment {
         return total;
     }
 
-    // Processor time a process has used so far (user and system), in ms.
     static double cpuMsOf(pid_t inPid) {
-        FILE *stat = fopen(("/proc/" + std::to_string(inPid) + "/stat").c_str(), "r");
-        char text[1024] = "";
-        size_t got = stat != nullptr ? fread(text, 1, sizeof(text) - 1, stat) : 0;
-        if (stat != nullptr) {
-            fclose(stat);
-        }
-        text[got] = '\0';
-        const char *fields = strrchr(text, ')');
-        unsigned long user = 0, system = 0;
-        if (fields == nullptr ||
-            sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
-                   &system) != 2) {
-            return 0;
-        }
-        return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
+        pid_t parent;
+        return processCpuMs(inPid, &parent);
     }
 
     void stop() {
@@ -529,6 +574,8 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     double seconds = 0;
 
     double cpuBefore = deployment.cpuMs();
+    PostgresCluster *cluster = inPostgres ? postgresCluster() : nullptr;
+    double databaseCpuBefore = cluster != nullptr ? cluster->cpuMs() : 0;
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
         std::vector<std::thread> players;
@@ -596,6 +643,7 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     double resident, peak;
     deployment.memory(&resident, &peak);
     double serverCpu = deployment.cpuMs() - cpuBefore;
+    double databaseCpu = cluster != nullptr ? cluster->cpuMs() - databaseCpuBefore : 0;
     stopLong = true;
     if (longPoster.joinable()) {
         longPoster.join();
@@ -618,6 +666,10 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     state.counters["requests"] = (double)latencies.size();
     // Less at the mercy of other load on the machine than the latencies.
     state.counters["server_cpu_us_per_request"] = serverCpu * 1000.0 / (double)latencies.size();
+    if (cluster != nullptr) {
+        state.counters["database_cpu_us_per_request"] =
+            databaseCpu * 1000.0 / (double)latencies.size();
+    }
 }
 
 void BM_SignedRequestsFiftyPlayersFlatOut(benchmark::State &state) {
@@ -632,13 +684,15 @@ void BM_At2000PerSecondUnderIdleAndSlowConnections(benchmark::State &state) {
 void BM_At2000PerSecondWhileOnePostsLongMoveLists(benchmark::State &state) {
     runPlayers(state, 25, 200, Hostility::kLongMoveLists, (int)state.range(0));
 }
-// The argument is the number of server processes, on 10,000 houses.
-void BM_FlatOutOnPostgresWithProcesses(benchmark::State &state) {
-    if (postgresCluster() == nullptr) {
+// 50 players flat out on 10,000 houses, 400 requests each: on SQLite (one
+// process), or on PostgreSQL with the given number of processes.
+void BM_FlatOutOn10000Houses(benchmark::State &state) {
+    bool postgres = state.range(0) != 0;
+    if (postgres && postgresCluster() == nullptr) {
         state.SkipWithError("no PostgreSQL cluster (initdb, pg_ctl of Debian's postgresql)");
         return;
     }
-    runPlayers(state, 0, 100, Hostility::kNone, 10000, (int)state.range(0), true);
+    runPlayers(state, 0, 400, Hostility::kNone, 10000, (int)state.range(1), postgres);
 }
 
 // The argument is the number of seeded houses.
@@ -668,10 +722,12 @@ BENCHMARK(BM_At2000PerSecondWhileOnePostsLongMoveLists)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FlatOutOnPostgresWithProcesses)
-    ->Arg(1)
-    ->Arg(2)
-    ->Arg(4)
+BENCHMARK(BM_FlatOutOn10000Houses)
+    ->ArgNames({"postgres", "processes"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({1, 2})
+    ->Args({1, 4})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

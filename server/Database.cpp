@@ -39,8 +39,20 @@ bool Statement::step() {
     return false;
 }
 
+Statement &Statement::prefetch() {
+    if (mStatement != nullptr) {
+        mStatement->prefetch();
+    }
+    return *this;
+}
+
 void Statement::run() {
-    while (step()) {
+    if (mStatement == nullptr) {
+        return;
+    }
+    std::string error;
+    if (!mStatement->runWithoutRows(&error)) {
+        mDatabase->markFailed(error.empty() ? "run" : error.c_str());
     }
     reset();
 }

@@ -17,15 +17,19 @@ std::string GameServer::startEditHouse(int inUserID) {
     forfeitOpenCheckout(inUserID);
     mDB->prepare("DELETE FROM checkouts WHERE user_id = ?").bind(1, inUserID).run();
 
+    // The house, locked, and then whether anyone holds it: a robbery
+    // starting elsewhere waits for this.
+    Statement houseRow = houseQuery(mDB, inUserID, true).prefetch();
+    Statement held = checkoutsOnHouse(inUserID).prefetch();
     HouseRecord house;
-    if (!loadHouse(inUserID, &house)) {
+    if (!readHouseRow(&houseRow, inUserID, &house)) {
         return kDenied;
     }
-    Statement robbed = mDB->prepare("SELECT 1 FROM checkouts WHERE house_id = ? AND status = 'open'");
-    robbed.bind(1, inUserID);
-    bool beingRobbed = robbed.step();
-    robbed.reset();
-    if (beingRobbed) {
+    bool changed = false;
+    if (houseCheckedOut(&held, &changed)) {
+        return kDenied;
+    }
+    if (changed && !loadHouse(inUserID, &house)) {
         return kDenied;
     }
 
@@ -90,7 +94,7 @@ std::string GameServer::pingHouse(int inUserID) {
     if (checkout.status != "open") {
         return "OUT_OF_TIME";
     }
-    if (getState("mode", "normal") == "going_down") {
+    if (mMode == "going_down") {
         return "OK\nSERVER_GOING_DOWN";
     }
     return "OK";
@@ -464,7 +468,7 @@ std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFi
         return kDenied;
     }
     HouseRecord house;
-    if (!loadHouse(inUserID, &house)) {
+    if (!readHouse(inUserID, &house)) {
         return kDenied;
     }
     Statement query = mDB->prepare(
@@ -499,23 +503,31 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
     forfeitOpenCheckout(inUserID);
     mDB->prepare("DELETE FROM checkouts WHERE user_id = ?").bind(1, inUserID).run();
 
-    HouseRecord target;
+    // The target, locked, and then its owner and whether anyone holds it:
+    // of two robbers (or the owner) racing for the house, the later waits
+    // for the lock and then finds it taken.
+    HouseRecord target, robber;
+    Statement targetRow = houseQuery(mDB, (int)targetID, true).prefetch();
     Statement owner = mDB->prepare("SELECT permadead FROM users WHERE id = ?");
-    owner.bind(1, targetID);
+    owner.bind(1, targetID).prefetch();
+    Statement held = checkoutsOnHouse((int)targetID).prefetch();
+    Statement robberRow = houseQuery(mDB, inUserID, false).prefetch();
+    bool targetRead = readHouseRow(&targetRow, (int)targetID, &target);
     bool ownerAlive = owner.step() && owner.getInt(0) == 0;
     owner.reset();
-    if (!ownerAlive || !loadHouse((int)targetID, &target) || target.characterName != *targetName) {
+    bool robberRead = readHouseRow(&robberRow, inUserID, &robber);
+    if (!ownerAlive || !targetRead || target.characterName != *targetName) {
         return "RECLAIMED";
     }
     if (targetID == inUserID) {
         return kDenied;
     }
-    Statement busy = mDB->prepare("SELECT 1 FROM checkouts WHERE house_id = ? AND status = 'open'");
-    busy.bind(1, targetID);
-    bool checkedOut = busy.step();
-    busy.reset();
-    if (checkedOut) {
+    bool changed = false;
+    if (houseCheckedOut(&held, &changed)) {
         return kDenied;
+    }
+    if (changed && (!loadHouse((int)targetID, &target) || target.characterName != *targetName)) {
+        return "RECLAIMED";
     }
     Statement chill = mDB->prepare("SELECT 1 FROM chills WHERE robber_id = ? AND house_id = ? AND until > ?");
     chill.bind(1, inUserID).bind(2, targetID).bind(3, now());
@@ -524,9 +536,8 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
     if (chilling) {
         return "CHILLING";
     }
-    HouseRecord robber;
     HouseMap map;
-    if (!loadHouse(inUserID, &robber) || !parseHouseMap(target.map, mCatalog, 13, 14, &map)) {
+    if (!robberRead || !parseHouseMap(target.map, mCatalog, 13, 14, &map)) {
         return kDenied;
     }
     long long wifeMoney = isWifeLiving(map, mCatalog) ? target.money / 2 : 0;
@@ -627,11 +638,22 @@ std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
     const HouseMap &finalMap = plan.finalMap;
     const std::string *moveText = inFields.find("move_list");
 
+    // Both houses locked in the order of their ids, as every writer that
+    // locks two does, so two robbers of each other's houses cannot
+    // deadlock.
     HouseRecord robber, target;
-    if (!loadHouse(inUserID, &robber)) {
+    bool robberHoused, targetLoaded;
+    if (checkout.houseID < inUserID) {
+        targetLoaded = loadHouse(checkout.houseID, &target);
+        robberHoused = loadHouse(inUserID, &robber);
+    } else {
+        robberHoused = loadHouse(inUserID, &robber);
+        targetLoaded = loadHouse(checkout.houseID, &target);
+    }
+    if (!robberHoused) {
         return refuse("robber has no house");
     }
-    bool targetSame = loadHouse(checkout.houseID, &target) && target.life == checkout.houseLife;
+    bool targetSame = targetLoaded && target.life == checkout.houseLife;
     mDB->prepare("DELETE FROM checkouts WHERE user_id = ?").bind(1, inUserID).run();
     robber.backpack = writeQuantityList(claim.endBackpack);
 
@@ -787,7 +809,7 @@ std::string GameServer::getSelfTestLog(int inUserID, bool inAdmin, const FormFie
         return kDenied;
     }
     HouseRecord house;
-    if (!loadHouse((int)ownerID, &house) || house.characterName != *name ||
+    if (!readHouse((int)ownerID, &house) || house.characterName != *name ||
         house.selfTestMoves.empty() || house.selfTestMap.empty()) {
         return kDenied;
     }
@@ -823,15 +845,22 @@ std::string GameServer::buyAuction(int inUserID, const FormFields &inFields) {
         checkout.status != "open" || checkout.selfTestRunning) {
         return kDenied;
     }
-    Statement lot = mDB->prepare("SELECT listed_at FROM paintings WHERE painting_id = ? AND owner_id IS NULL");
+    // The house, then the painting: of two buyers the later waits for the
+    // lot and then finds it sold.
+    HouseRecord house;
+    if (!loadHouse(inUserID, &house)) {
+        return kDenied;
+    }
+    Statement lot = mDB->prepare(
+        "SELECT listed_at FROM paintings WHERE painting_id = ? AND owner_id IS NULL"
+        " FOR NO KEY UPDATE");
     lot.bind(1, paintingID);
     if (!lot.step()) {
         return kDenied;
     }
     int price = auctionPrice(lot.getInt(0));
     lot.reset();
-    HouseRecord house;
-    if (!loadHouse(inUserID, &house) || house.money < price) {
+    if (house.money < price) {
         return kDenied;
     }
     house.money -= price;

@@ -19,14 +19,14 @@ std::string GameServer::handleTestAction(const std::string &inAction, const Form
         if (!getIntField(inFields, "offset", -1000000000LL, 1000000000LL, &offset)) {
             return kDenied;
         }
-        mClockOffset = offset;
+        *mClockOffset = offset;
         return "OK";
     }
     if (inAction == "test_get_state") {
         long long userID;
         HouseRecord house;
         if (!getIntField(inFields, "user_id", 1, INT_MAX, &userID) ||
-            !loadHouse((int)userID, &house)) {
+            !readHouse((int)userID, &house)) {
             return kDenied;
         }
         CheckoutRecord checkout;
@@ -267,6 +267,13 @@ bool GameServer::seedHouses(int inCount, std::string *outError) {
             *outError = "cannot store the houses";
             return false;
         }
+    }
+    // PostgreSQL plans by the tables' statistics, which its own upkeep
+    // gathers only a while later: until then it takes a world of thousands
+    // of houses for a few dozen, and the house list reads every house.
+    if (mDB->kind() == Database::Kind::POSTGRES && !mDB->execConstant("ANALYZE users, houses")) {
+        *outError = "cannot update the table statistics";
+        return false;
     }
     return true;
 }

@@ -101,6 +101,21 @@ const char *pick(const char *const (&inList)[N]) {
     return inList[randomInt(0, (int)N - 1)];
 }
 
+// Key spaces of the program's own locks (Database::lockKey).
+const int kJobLocks = 1;    // periodic jobs: one process at a time does each
+const int kExpiryJob = 1;
+const int kNameLocks = 2;   // character names being given out
+
+// A request undone by a clash with another writer runs again, a few times.
+const int kMaxAttempts = 8;
+
+// Whether a checkout (columns prefixed k) has run out of time, as SQL, with
+// the parameters that hold the idle timeout, the time now and the grace
+// after a robbery's deadline.
+#define CHECKOUT_EXPIRED_SQL(k, idle, t, grace)                                   \
+    "(" k "last_touch + " idle " < " t " OR (" k "kind = 'rob' AND " t " > " k \
+    "deadline + " grace "))"
+
 }  // namespace
 
 // ---------------------------------------------------------------- forms
@@ -182,7 +197,11 @@ bool parseFormFields(const std::string &inText, FormFields *outFields) {
 
 GameServer::GameServer(const ServerConfig &inConfig, const ElementCatalog &inCatalog,
                        Database *inDatabase, const PlayValidator *inValidator)
-    : mConfig(inConfig), mCatalog(inCatalog), mDB(inDatabase), mValidator(inValidator) {
+    : mConfig(inConfig),
+      mCatalog(inCatalog),
+      mDB(inDatabase),
+      mValidator(inValidator),
+      mClockOffset(std::make_shared<std::atomic<long long>>(0)) {
     int wall = mCatalog.objectIDByName("wall_exterior");
     if (wall >= 0 && mCatalog.hasProperty(wall, 0, kPermanent)) {
         mWallID = wall;
@@ -192,7 +211,15 @@ GameServer::GameServer(const ServerConfig &inConfig, const ElementCatalog &inCat
     mDaughterID = mCatalog.findObjectWith(kFamily, kDaughter);
 }
 
-long long GameServer::now() const { return (long long)time(nullptr) + mClockOffset; }
+long long GameServer::now() const { return (long long)time(nullptr) + mClockOffset->load(); }
+
+std::unique_ptr<GameServer> GameServer::sibling(Database *inDatabase) const {
+    std::unique_ptr<GameServer> made(new GameServer(mConfig, mCatalog, inDatabase, mValidator));
+    made->mClockOffset = mClockOffset;
+    made->mPriceList = mPriceList;
+    made->mPrices = mPrices;
+    return made;
+}
 
 std::string GameServer::getState(const char *inKey, const std::string &inDefault) {
     Statement query = mDB->prepare("SELECT value FROM server_state WHERE key = ?");
@@ -359,14 +386,28 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
 
 // ---------------------------------------------------------------- records
 
-bool GameServer::loadHouse(Database *inDB, int inUserID, HouseRecord *outHouse) {
-    Statement query = inDB->prepare(
-        "SELECT life, character_name, wife_name, son_name, daughter_name, map, vault, backpack,"
-        " gallery, money, music_seed, must_self_test, rob_attempts, robber_deaths,"
-        " last_robber_name, last_robber_id, last_paid_at, bounty, self_test_map,"
-        " self_test_moves, self_test_wife_money FROM houses WHERE user_id = ?");
+bool GameServer::loadHouse(Database *inDB, int inUserID, bool inLock, HouseRecord *outHouse) {
+    Statement query = houseQuery(inDB, inUserID, inLock);
+    return readHouseRow(&query, inUserID, outHouse);
+}
+
+Statement GameServer::houseQuery(Database *inDB, int inUserID, bool inLock) {
+#define HOUSE_COLUMNS_SQL                                                                 \
+    "SELECT life, character_name, wife_name, son_name, daughter_name, map, vault, backpack," \
+    " gallery, money, music_seed, must_self_test, rob_attempts, robber_deaths,"            \
+    " last_robber_name, last_robber_id, last_paid_at, bounty, self_test_map,"              \
+    " self_test_moves, self_test_wife_money FROM houses WHERE user_id = ?"
+    Statement query = inDB->prepare(inLock ? HOUSE_COLUMNS_SQL " FOR NO KEY UPDATE"
+                                           : HOUSE_COLUMNS_SQL);
+#undef HOUSE_COLUMNS_SQL
     query.bind(1, inUserID);
+    return query;
+}
+
+bool GameServer::readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *outHouse) {
+    Statement &query = *ioQuery;
     if (!query.step()) {
+        query.reset();
         return false;
     }
     HouseRecord house;
@@ -529,6 +570,13 @@ std::string GameServer::uniqueCharacterName() {
                 name += std::string("_") + (middle % 2 == 0 ? pick(kFirstNames) : pick(kLastNames));
             }
             name += std::string("_") + pick(kLastNames);
+            // Another writer giving out the same name waits here until this
+            // one has ended, and then sees it taken.
+            unsigned hash = 2166136261u;
+            for (char c : name) {
+                hash = (hash ^ (unsigned char)c) * 16777619u;
+            }
+            mDB->lockKey(kNameLocks, (int)(hash & 0x7fffffff));
             taken.reset();
             taken.bind(1, name);
             bool used = taken.step();
@@ -566,6 +614,7 @@ void GameServer::newLife(HouseRecord *ioHouse, bool inFirst) {
     ioHouse->selfTestWifeMoney = isWifeLiving(map, mCatalog) ? mConfig.startingMoney / 2 : 0;
 }
 
+// Rows are locked player, then houses, then paintings, by every writer.
 void GameServer::killUser(int inUserID, bool inKeepExpiredCheckout) {
     mDB->prepare("UPDATE users SET deaths = deaths + 1 WHERE id = ?").bind(1, inUserID).run();
     if (mConfig.lives > 0) {
@@ -574,13 +623,14 @@ void GameServer::killUser(int inUserID, bool inKeepExpiredCheckout) {
             .bind(2, mConfig.lives)
             .run();
     }
+    HouseRecord house;
+    bool housed = loadHouse(inUserID, &house);
     // The dead owner's paintings go back to the auction.
     mDB->prepare("UPDATE paintings SET owner_id = NULL, listed_at = ? WHERE owner_id = ?")
         .bind(1, now())
         .bind(2, inUserID)
         .run();
-    HouseRecord house;
-    if (loadHouse(inUserID, &house)) {
+    if (housed) {
         newLife(&house, false);
         saveHouse(house);
     }
@@ -614,44 +664,98 @@ void GameServer::forfeitOpenCheckout(int inUserID) {
     }
 }
 
+bool GameServer::isExpired(const CheckoutRecord &inCheckout, long long inNow) const {
+    return inCheckout.status == "open" &&
+           (inCheckout.lastTouch + mConfig.checkoutIdleTimeoutSeconds < inNow ||
+            (inCheckout.kind == "rob" && inNow > inCheckout.deadline + mConfig.robGraceSeconds));
+}
+
+// A checkout that ran out of time ends: a robbery, or an edit with its self
+// test running, as a death.  The player's row is locked first, as by the
+// player's own requests, and the checkout is read again under that lock:
+// of two writers that find the same checkout run out, one ends it.
+void GameServer::expireCheckout(int inUserID, bool inUserLocked) {
+    if (!inUserLocked) {
+        mDB->prepare("SELECT 1 FROM users WHERE id = ? FOR NO KEY UPDATE").bind(1, inUserID).run();
+    }
+    CheckoutRecord checkout;
+    if (!loadCheckout(inUserID, &checkout) || !isExpired(checkout, now())) {
+        return;
+    }
+    mDB->prepare("UPDATE checkouts SET status = 'expired' WHERE user_id = ?")
+        .bind(1, inUserID)
+        .run();
+    if (checkout.kind == "rob") {
+        HouseRecord target;
+        if (loadHouse(checkout.houseID, &target) && target.life == checkout.houseLife) {
+            target.robberDeaths++;
+            saveHouse(target);
+        }
+        killUser(inUserID, true);
+    } else if (checkout.selfTestRunning) {
+        killUser(inUserID, true);
+    }
+}
+
+// The periodic job: every checkout that ran out of time ends, including
+// those of players who never come back.  Once per second of the clock (a
+// checkout cannot run out later within the same second), and by one writer
+// at a time across every process; a request makes sure of the checkouts it
+// depends on itself (its own, the house's).
 void GameServer::sweepExpiredCheckouts() {
     long long t = now();
-    std::vector<CheckoutRecord> expired;
+    if (!mDB->tryLockKey(kJobLocks, kExpiryJob)) {
+        return;
+    }
+    mLastSweep = t;
+    std::vector<int> users;
     {
         Statement query = mDB->prepare(
-            "SELECT user_id FROM checkouts WHERE status = 'open' AND"
-            " (last_touch + ? < ? OR (kind = 'rob' AND ? > deadline + ?))");
-        query.bind(1, mConfig.checkoutIdleTimeoutSeconds)
-            .bind(2, t)
-            .bind(3, t)
-            .bind(4, mConfig.robGraceSeconds);
-        std::vector<int> users;
+            "SELECT user_id FROM checkouts WHERE status = 'open' AND " CHECKOUT_EXPIRED_SQL(
+                "", "?1", "?2", "?3"));
+        query.bind(1, mConfig.checkoutIdleTimeoutSeconds).bind(2, t).bind(3, mConfig.robGraceSeconds);
         while (query.step()) {
             users.push_back((int)query.getInt(0));
         }
         query.reset();
-        for (int user : users) {
-            CheckoutRecord checkout;
-            if (loadCheckout(user, &checkout)) {
-                expired.push_back(checkout);
-            }
+    }
+    for (int user : users) {
+        expireCheckout(user, false);
+    }
+}
+
+Statement GameServer::checkoutsOnHouse(int inHouseID) {
+    Statement query = mDB->prepare(
+        "SELECT user_id, " CHECKOUT_EXPIRED_SQL("", "?2", "?3", "?4") " FROM checkouts"
+        " WHERE house_id = ?1 AND status = 'open'");
+    query.bind(1, inHouseID)
+        .bind(2, mConfig.checkoutIdleTimeoutSeconds)
+        .bind(3, now())
+        .bind(4, mConfig.robGraceSeconds);
+    return query;
+}
+
+// Whether an open checkout holds the house (the owner's edit or a
+// robbery), from a query made by checkoutsOnHouse().  One that ran out of
+// time is ended instead; *outChanged then says the house may have changed
+// (a robber's death is counted on it).
+bool GameServer::houseCheckedOut(Statement *ioQuery, bool *outChanged) {
+    Statement &query = *ioQuery;
+    bool held = false;
+    std::vector<int> expired;
+    while (query.step()) {
+        if (query.getInt(1) != 0) {
+            expired.push_back((int)query.getInt(0));
+        } else {
+            held = true;
         }
     }
-    for (const CheckoutRecord &checkout : expired) {
-        mDB->prepare("UPDATE checkouts SET status = 'expired' WHERE user_id = ?")
-            .bind(1, checkout.userID)
-            .run();
-        if (checkout.kind == "rob") {
-            HouseRecord target;
-            if (loadHouse(checkout.houseID, &target) && target.life == checkout.houseLife) {
-                target.robberDeaths++;
-                saveHouse(target);
-            }
-            killUser(checkout.userID, true);
-        } else if (checkout.selfTestRunning) {
-            killUser(checkout.userID, true);
-        }
+    query.reset();
+    *outChanged = !expired.empty();
+    for (int user : expired) {
+        expireCheckout(user, false);
     }
+    return held;
 }
 
 std::string GameServer::nameFor(int inViewer, int inOwner, const std::string &inName) const {
@@ -677,7 +781,9 @@ std::string GameServer::handle(const ServerRequest &inRequest) {
     PreparedRequest one;
     one.request = inRequest;
     prepare(&one);
-    handleBatch({&one});
+    do {
+        handleBatch({&one});
+    } while (one.runAgain);
     return one.answer;
 }
 
@@ -689,40 +795,107 @@ void GameServer::prepare(PreparedRequest *ioRequest) {
 // that fails leaves no trace.  A batch shares one transaction, committed
 // with a single sync; no answer is given before the transaction holding its
 // changes is on disk, and none of a batch that could not be stored says
-// anything but DENIED.
+// anything but DENIED.  A request undone because it clashed with another
+// writer's transaction (a deadlock between their row locks) is not
+// answered: it runs again in a later batch, once the other has ended.
+//
+// On PostgreSQL the statements whose rows nobody reads travel on with the
+// next request's, so a failure among them may show only while a later
+// request runs.  So there any failure undoes the batch whole, and its
+// requests run again the careful way: each in its savepoint, its outcome
+// waited for before the next.  Nothing of a batch undone was stored.
 void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
     std::lock_guard<std::mutex> hold(mLock);
-    if (!mDB->begin()) {
+    // SQLite runs every statement where it stands: there the careful way
+    // costs nothing.
+    bool careful = mDB->kind() == Database::Kind::SQLITE;
+    for (PreparedRequest *item : ioBatch) {
+        item->runAgain = false;
+        careful = careful || item->careful;
+    }
+    auto runAllAgain = [&]() {
+        mDB->rollback();
+        mLastSweep = LLONG_MIN;
+        for (PreparedRequest *item : ioBatch) {
+            item->answer = kDenied;
+            item->runAgain = ++item->attempts < kMaxAttempts;
+            item->careful = true;
+        }
+    };
+    if (!mDB->beginShared()) {
         for (PreparedRequest *item : ioBatch) {
             item->answer = kDenied;
         }
         return;
     }
+    mMode = "normal";
+    mShutdownMessage.clear();
+    {
+        Statement state = mDB->prepare(
+            "SELECT key, value FROM server_state WHERE key = 'mode' OR key = 'shutdown_message'");
+        while (state.step()) {
+            (state.getText(0) == "mode" ? mMode : mShutdownMessage) = state.getText(1);
+        }
+        state.reset();
+    }
+    if (mDB->failed()) {
+        // The transaction did not start (a connection the database server
+        // cut): nothing was done.
+        runAllAgain();
+        return;
+    }
+    if (now() != mLastSweep) {
+        mDB->queueConstant("SAVEPOINT sweep");
+        sweepExpiredCheckouts();
+        if (mDB->failed()) {
+            mDB->clearFailure();
+            mDB->queueConstant("ROLLBACK TO sweep");
+            mLastSweep = LLONG_MIN;
+        }
+        mDB->queueConstant("RELEASE sweep");
+    }
     for (PreparedRequest *item : ioBatch) {
-        bool savepointOK = mDB->execConstant("SAVEPOINT request");
-        mDB->clearFailure();
-        std::string response = kDenied;
-        bool failed = !savepointOK;
-        if (savepointOK) {
-            mMemo = &item->memo;
-            try {
-                response = handleInTransaction(item->request);
-            } catch (...) {
-                failed = true;
+        if (careful) {
+            mDB->queueConstant("SAVEPOINT request");
+            // Without its savepoint a request could not be undone.
+            if (mDB->failedSoFar()) {
+                mDB->clearFailure();
+                item->answer = kDenied;
+                continue;
             }
-            mMemo = nullptr;
         }
-        if (savepointOK && (failed || mDB->failed())) {
-            mDB->execConstant("ROLLBACK TO request");
+        std::string response = kDenied;
+        bool failed = false;
+        mMemo = &item->memo;
+        try {
+            response = handleInTransaction(item->request);
+        } catch (...) {
+            failed = true;
+        }
+        mMemo = nullptr;
+        if (!careful && (failed || mDB->failedSoFar())) {
+            runAllAgain();
+            return;
+        }
+        if (careful && (failed || mDB->failed())) {
+            bool clash = mDB->conflicted();
+            mDB->clearFailure();
+            mDB->queueConstant("ROLLBACK TO request");
             response = kDenied;
+            if (clash && ++item->attempts < kMaxAttempts) {
+                item->runAgain = true;
+            }
         }
-        mDB->clearFailure();
-        if (savepointOK) {
-            mDB->execConstant("RELEASE request");
+        if (careful) {
+            mDB->queueConstant("RELEASE request");
         }
         item->answer = response;
     }
     if (!mDB->commit()) {
+        if (!careful && mDB->commitStoredNothing()) {
+            runAllAgain();
+            return;
+        }
         serverLogError("a batch of %zu requests was not stored", ioBatch.size());
         for (PreparedRequest *item : ioBatch) {
             item->answer = kDenied;
@@ -768,7 +941,7 @@ void GameServer::prevalidate(const ServerRequest &inRequest, ValidationMemo *out
         if (user.step()) {
             code = user.getText(0);
             loaded = loadCheckout(mReader, (int)userID, &checkout) &&
-                     (rob || loadHouse(mReader, (int)userID, &house));
+                     (rob || loadHouse(mReader, (int)userID, false, &house));
         }
         user.reset();
         mReader->endSnapshot();
@@ -857,9 +1030,8 @@ std::string GameServer::handleInTransaction(const ServerRequest &inRequest) {
     if (!parseFormFields(inRequest.fieldText, &fields)) {
         return kDenied;
     }
-    std::string mode = getState("mode", "normal");
-    if (mode == "shutdown") {
-        return "SHUTDOWN\n" + getState("shutdown_message", "");
+    if (mMode == "shutdown") {
+        return "SHUTDOWN\n" + mShutdownMessage;
     }
     const std::string *action = fields.find("action");
     if (inRequest.path == "/reflector.php") {
@@ -928,9 +1100,35 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         !isHex40(*hmac)) {
         return kDenied;
     }
-    Statement query =
-        mDB->prepare("SELECT download_code, last_seq, is_admin, permadead FROM users WHERE id = ?");
-    query.bind(1, userID);
+    bool dedup = false;
+    for (const char *name : stateChanging) {
+        dedup = dedup || inAction == name;
+    }
+    // The player's row is locked until the batch ends: the player's
+    // requests, in any writer of any process, run one after another.  The
+    // last columns say whether the player's checkout seems to have run out
+    // of time (expireCheckout() looks again under the lock) and whether it
+    // was touched before this second (a checkout made meanwhile by a
+    // request of the same player elsewhere was touched when made).
+    Statement query = mDB->prepare(
+        "SELECT download_code, last_seq, is_admin, permadead,"
+        " EXISTS(SELECT 1 FROM checkouts k WHERE k.user_id = users.id AND k.status = 'open'"
+        " AND " CHECKOUT_EXPIRED_SQL("k.", "?2", "?3", "?4") "),"
+        " EXISTS(SELECT 1 FROM checkouts k WHERE k.user_id = users.id AND k.status = 'open'"
+        " AND k.last_touch < ?3)"
+        " FROM users WHERE id = ?1 FOR NO KEY UPDATE");
+    query.bind(1, userID)
+        .bind(2, mConfig.checkoutIdleTimeoutSeconds)
+        .bind(3, now())
+        .bind(4, mConfig.robGraceSeconds)
+        .prefetch();
+    // The stored answer, read once the row is locked: a retry sent to
+    // another process while its original was under way sees the original.
+    Statement last =
+        mDB->prepare("SELECT canonical, response, at FROM last_request WHERE user_id = ?");
+    if (dedup) {
+        last.bind(1, userID).prefetch();
+    }
     if (!query.step()) {
         return kDenied;
     }
@@ -938,6 +1136,8 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     long long lastSeq = query.getInt(1);
     bool admin = query.getInt(2) != 0;
     bool permadead = query.getInt(3) != 0;
+    bool ownCheckoutRanOut = query.getInt(4) != 0;
+    bool ownCheckoutUntouched = query.getInt(5) != 0;
     query.reset();
     if (permadead) {
         wipeString(&key);
@@ -952,18 +1152,13 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     }
     mDB->prepare("UPDATE users SET last_seq = ? WHERE id = ?").bind(1, sequence).bind(2, userID).run();
 
-    sweepExpiredCheckouts();
-
-    bool dedup = false;
-    for (const char *name : stateChanging) {
-        dedup = dedup || inAction == name;
+    if (ownCheckoutRanOut) {
+        expireCheckout((int)userID, true);
     }
+
     std::string response;
     bool replayed = false;
     if (dedup) {
-        Statement last =
-            mDB->prepare("SELECT canonical, response, at FROM last_request WHERE user_id = ?");
-        last.bind(1, userID);
         if (last.step() && last.getText(0) == inFields.canonical &&
             last.getInt(2) >= now() - mConfig.retryCacheWindowSeconds) {
             // The client re-sent a request whose answer it never saw.
@@ -972,11 +1167,14 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         }
         last.reset();
     }
-    if (!replayed) {
-        mDB->prepare("UPDATE checkouts SET last_touch = ? WHERE user_id = ? AND status = 'open'")
+    if (!replayed && ownCheckoutUntouched) {
+        mDB->prepare("UPDATE checkouts SET last_touch = ?1 WHERE user_id = ?2 AND status = 'open'"
+                     " AND last_touch < ?1")
             .bind(1, now())
             .bind(2, userID)
             .run();
+    }
+    if (!replayed) {
         response = dispatch(inAction, (int)userID, admin, inFields);
         if (dedup && isAppliedAnswer(response)) {
             mDB->prepare(
@@ -996,7 +1194,7 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
             mDB->prepare("DELETE FROM last_request WHERE user_id = ?").bind(1, userID).run();
         }
     }
-    if (mDB->failed()) {
+    if (mDB->failedSoFar()) {
         serverLogError("action %s for user %lld not stored", inAction.c_str(), userID);
         return kDenied;
     }

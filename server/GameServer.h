@@ -5,6 +5,9 @@
 #ifndef BRICKLORE_SERVER_GAME_SERVER_H
 #define BRICKLORE_SERVER_GAME_SERVER_H
 
+#include <atomic>
+#include <climits>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -80,6 +83,15 @@ struct PreparedRequest {
     ServerRequest request;
     ValidationMemo memo;
     std::string answer;
+    // Set by handleBatch() when the request clashed with another writer's
+    // transaction and was undone: it is to run again in a later batch, and
+    // answer is not yet its answer.
+    bool runAgain = false;
+    int attempts = 0;
+    // Run in a batch that waits for each request's outcome before the
+    // next: set when a batch that did not failed where no one request could
+    // be blamed.
+    bool careful = false;
 };
 
 class GameServer {
@@ -98,9 +110,16 @@ class GameServer {
     // run on any thread, at the same time as anything else (it replays a
     // check-in); handleBatch() then runs the prepared requests one after
     // another in one transaction and sets each one's answer once that
-    // transaction is on disk.
+    // transaction is on disk (or marks it to run again).  On PostgreSQL
+    // the batches of several writers, in this process and others, run at
+    // the same time: each request locks the rows it reads to change.
     void prepare(PreparedRequest *ioRequest);
     void handleBatch(const std::vector<PreparedRequest *> &ioBatch);
+
+    // Another server for a writer beside this one, on its own connection
+    // to the same database: the same rules, price list and test clock.
+    // Call after init().
+    std::unique_ptr<GameServer> sibling(Database *inDatabase) const;
 
     // A second connection to the same database, used only for reading: with
     // it, the replays of check-ins run before their requests take the lock,
@@ -158,6 +177,10 @@ class GameServer {
 
     // Shared rules.
     void sweepExpiredCheckouts();
+    bool isExpired(const CheckoutRecord &inCheckout, long long inNow) const;
+    void expireCheckout(int inUserID, bool inUserLocked);
+    Statement checkoutsOnHouse(int inHouseID);
+    bool houseCheckedOut(Statement *ioQuery, bool *outChanged);
     void dropAllCheckouts();
     void killUser(int inUserID, bool inKeepExpiredCheckout);
     void forfeitOpenCheckout(int inUserID);
@@ -173,14 +196,23 @@ class GameServer {
     void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
+    // A house to change is locked until the batch ends (on PostgreSQL).
     bool loadHouse(int inUserID, HouseRecord *outHouse) {
-        return loadHouse(mDB, inUserID, outHouse);
+        return loadHouse(mDB, inUserID, true, outHouse);
+    }
+    bool readHouse(int inUserID, HouseRecord *outHouse) {
+        return loadHouse(mDB, inUserID, false, outHouse);
     }
     void saveHouse(const HouseRecord &inHouse);
+    // Checkouts are changed only by a writer holding their player's row.
     bool loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
         return loadCheckout(mDB, inUserID, outCheckout);
     }
-    static bool loadHouse(Database *inDB, int inUserID, HouseRecord *outHouse);
+    static bool loadHouse(Database *inDB, int inUserID, bool inLock, HouseRecord *outHouse);
+    // loadHouse() in two steps, to prefetch the query with other reads (read
+    // it before its text is prepared again).
+    static Statement houseQuery(Database *inDB, int inUserID, bool inLock);
+    static bool readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *outHouse);
     static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;
@@ -192,7 +224,12 @@ class GameServer {
     const ValidationMemo *mMemo = nullptr;  // of the request holding mLock
 
     std::mutex mLock;  // one batch of requests at a time
-    long long mClockOffset = 0;
+    // The test clock, shared with the siblings.
+    std::shared_ptr<std::atomic<long long>> mClockOffset;
+    // Read once per batch: administration, which changes it, has the
+    // database to itself.
+    std::string mMode = "normal", mShutdownMessage;
+    long long mLastSweep = LLONG_MIN;
 
     std::string mPriceList;
     std::vector<std::pair<int, int>> mPrices;  // id, price

@@ -95,20 +95,25 @@ struct Finished {
 
 // Takes whole requests from the event thread.  A check-in's replay is run
 // first by one of the preparing workers, at the same time as anything else;
-// every request then joins the queue of one writer thread, which runs all
-// that have gathered as one batch in one transaction (one sync for the lot)
-// and hands the answers back to the event thread through an eventfd.
+// every request then joins the queue of the writer threads (one per
+// server, each with its own database connection), where the first writer
+// free runs all that have gathered as one batch in one transaction (one
+// sync for the lot) and hands the answers back to the event thread through
+// an eventfd.
 class Dispatcher {
   public:
     static const size_t kMaxBatch = 128;
 
-    Dispatcher(GameServer *inServer, int inWakeFD) : mServer(inServer), mWakeFD(inWakeFD) {}
+    Dispatcher(const std::vector<GameServer *> &inServers, int inWakeFD)
+        : mServers(inServers), mWakeFD(inWakeFD) {}
 
     void start(int inPreparers) {
         for (int i = 0; i < inPreparers; i++) {
             mThreads.emplace_back([this]() { prepareLoop(); });
         }
-        mThreads.emplace_back([this]() { writeLoop(); });
+        for (GameServer *server : mServers) {
+            mThreads.emplace_back([this, server]() { writeLoop(server); });
+        }
     }
 
     void submit(Job inJob) {
@@ -162,7 +167,7 @@ class Dispatcher {
                 mToPrepare.pop_front();
             }
             try {
-                mServer->prepare(&job.prepared);
+                mServers[0]->prepare(&job.prepared);
             } catch (...) {
                 job.prepared.memo = ValidationMemo();
             }
@@ -177,8 +182,8 @@ class Dispatcher {
         }
     }
 
-    void writeLoop() {
-        std::vector<Job> batch;
+    void writeLoop(GameServer *inServer) {
+        std::vector<Job> batch, again;
         std::vector<PreparedRequest *> requests;
         while (true) {
             {
@@ -196,12 +201,25 @@ class Dispatcher {
             for (Job &job : batch) {
                 requests.push_back(&job.prepared);
             }
-            mServer->handleBatch(requests);
+            inServer->handleBatch(requests);
             {
                 std::lock_guard<std::mutex> hold(mLock);
                 for (Job &job : batch) {
-                    mFinished.push_back({job.fd, job.id, httpAnswer(job.prepared.answer)});
+                    if (job.prepared.runAgain) {
+                        again.push_back(std::move(job));
+                    } else {
+                        mFinished.push_back({job.fd, job.id, httpAnswer(job.prepared.answer)});
+                    }
                 }
+                // Undone by a clash with another writer: first in line for
+                // the next batch.
+                for (auto it = again.rbegin(); it != again.rend(); ++it) {
+                    mToWrite.push_front(std::move(*it));
+                }
+            }
+            if (!again.empty()) {
+                again.clear();
+                mWriteReady.notify_one();
             }
             batch.clear();
             unsigned long long one = 1;
@@ -211,7 +229,7 @@ class Dispatcher {
         }
     }
 
-    GameServer *mServer;
+    std::vector<GameServer *> mServers;
     int mWakeFD;
     std::vector<std::thread> mThreads;
     std::mutex mLock;
@@ -244,8 +262,8 @@ struct DeadlineQueue {
 
 class EventLoop {
   public:
-    EventLoop(GameServer *inServer, const FrontendLimits &inLimits)
-        : mServer(inServer), mLimits(inLimits), mRequestTime(inLimits.requestTimeoutSeconds) {}
+    EventLoop(const std::vector<GameServer *> &inServers, const FrontendLimits &inLimits)
+        : mServers(inServers), mLimits(inLimits), mRequestTime(inLimits.requestTimeoutSeconds) {}
 
     ~EventLoop() {
         for (auto &entry : mConnections) {
@@ -314,7 +332,7 @@ class EventLoop {
     }
 
     void run() {
-        mWorkers.reset(new Dispatcher(mServer, mWakeFD));
+        mWorkers.reset(new Dispatcher(mServers, mWakeFD));
         mWorkers->start(std::max(1, mLimits.preparers));
         serverLogInfo("up to %zu connections, %d s per request", mMaxConnections,
                       mLimits.requestTimeoutSeconds);
@@ -637,7 +655,7 @@ class EventLoop {
         expireQueue(&mDrainDeadlines, Phase::kDraining, now);
     }
 
-    GameServer *mServer;
+    std::vector<GameServer *> mServers;
     FrontendLimits mLimits;
     std::chrono::seconds mRequestTime;
     size_t mMaxConnections = 1000;
@@ -715,9 +733,9 @@ std::string httpAnswer(const std::string &inBody) {
            std::to_string(inBody.size()) + "\r\nContent-Type: text/plain\r\n\r\n" + inBody;
 }
 
-bool runHttpFrontend(GameServer *inServer, const std::string &inAddress, int inPort,
-                     const FrontendLimits &inLimits, std::string *outError) {
-    EventLoop loop(inServer, inLimits);
+bool runHttpFrontend(const std::vector<GameServer *> &inServers, const std::string &inAddress,
+                     int inPort, const FrontendLimits &inLimits, std::string *outError) {
+    EventLoop loop(inServers, inLimits);
     if (!loop.bind(inAddress, inPort, outError)) {
         return false;
     }

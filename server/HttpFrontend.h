@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 class GameServer;
 
@@ -42,7 +43,9 @@ HeadVerdict parseHttpHead(const std::string &inHead, size_t inMaxBody, HttpHead 
 std::string httpAnswer(const std::string &inBody);
 
 // Serves until a stop signal (SIGINT, SIGTERM); false when it cannot bind.
-bool runHttpFrontend(GameServer *inServer, const std::string &inAddress, int inPort,
-                     const FrontendLimits &inLimits, std::string *outError);
+// One writer thread per server (each on its own database connection); the
+// first prepares the check-ins.
+bool runHttpFrontend(const std::vector<GameServer *> &inServers, const std::string &inAddress,
+                     int inPort, const FrontendLimits &inLimits, std::string *outError);
 
 #endif

@@ -9,15 +9,33 @@
 
 namespace {
 
-// The key of the advisory lock every writing transaction holds.
-const char *const kWriterLock = "SELECT pg_advisory_xact_lock(7302215)";
+// The advisory lock on the whole world: request batches hold it shared,
+// administration (schema, seeding, modes, accounts) exclusively.
+const char *const kSharedWorldLock = "SELECT pg_advisory_xact_lock_shared(7302215)";
+const char *const kWholeWorldLock = "SELECT pg_advisory_xact_lock(7302215)";
 
 bool resultOK(PGresult *inResult) {
     ExecStatusType status = PQresultStatus(inResult);
     return status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
 }
 
+// A clash with another transaction: deadlock, serialisation, lock refused.
+bool isConflict(PGresult *inResult) {
+    const char *state = PQresultErrorField(inResult, PG_DIAG_SQLSTATE);
+    return state != nullptr &&
+           (strcmp(state, "40P01") == 0 || strcmp(state, "40001") == 0 ||
+            strcmp(state, "55P03") == 0);
+}
+
 void ignoreNotice(void *, const char *) {}
+
+std::string trimmedMessage(const char *inMessage) {
+    std::string message = inMessage != nullptr ? inMessage : "";
+    while (!message.empty() && message.back() == '\n') {
+        message.pop_back();
+    }
+    return message;
+}
 
 }  // namespace
 
@@ -52,15 +70,51 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     }
     bool step(std::string *outError) override {
         if (mResult == nullptr) {
-            if (!run(outError)) {
+            if (!mAwaiting && !mDatabase->sendPrepared(this, true, outError)) {
                 return false;
             }
-            mRow = 0;
-        } else {
-            mRow++;
+            bool ok = mDatabase->awaitAll(nullptr, outError);
+            if (!ok || mResult == nullptr) {
+                mAwaiting = false;
+                if (outError->empty()) {
+                    *outError = "no answer";
+                }
+                return false;
+            }
         }
+        // Rows prefetched may have come with an earlier statement's: the
+        // first step is on the first row either way.
+        mRow++;
         return PQresultStatus(mResult) == PGRES_TUPLES_OK && mRow < PQntuples(mResult);
     }
+    bool runWithoutRows(std::string *outError) override {
+        // Rows already read or on their way: the statement is only finished.
+        if (mResult != nullptr || mAwaiting) {
+            return true;
+        }
+        return mDatabase->sendPrepared(this, false, outError);
+    }
+    void prefetch() override {
+        if (mResult == nullptr && !mAwaiting) {
+            std::string error;
+            if (!mDatabase->sendPrepared(this, true, &error)) {
+                mDatabase->markFailed(error.c_str());
+            }
+        }
+    }
+    // The rows of this statement's run inRun, or why there are none.
+    void deliver(unsigned inRun, PGresult *inRows) {
+        if (inRun != mRun) {
+            PQclear(inRows);
+            return;
+        }
+        mAwaiting = false;
+        PQclear(mResult);
+        mResult = inRows;
+        mRow = -1;
+    }
+    void markAwaiting() { mAwaiting = true; }
+    unsigned run() const { return mRun; }
     long long getInt(int inColumn) const override {
         if (!onRow()) {
             return 0;
@@ -85,32 +139,25 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     void reset() override {
         PQclear(mResult);
         mResult = nullptr;
-        mRow = 0;
+        mRow = -1;
         mSet.assign((size_t)mCount, false);
+        // Rows still on their way belong to the run before.
+        mAwaiting = false;
+        mRun++;
     }
-    void forgetPrepared() { mPrepared = false; }
 
-  private:
-    bool onRow() const {
-        return mResult != nullptr && mRow < PQntuples(mResult) && mRow >= 0;
-    }
-    bool run(std::string *outError) {
-        pg_conn *connection = mDatabase->mConnection;
-        if (connection == nullptr) {
-            *outError = "no database connection";
-            return false;
-        }
+    // Sends the statement (prepared first on this connection's first use):
+    // libpq copies the values into its buffer, so the bindings may change
+    // at once.
+    bool send(pg_conn *inConnection, bool *outPreparing, std::string *outError) {
+        *outPreparing = false;
         if (!mPrepared) {
-            PGresult *made = PQprepare(connection, mName.c_str(), mText.c_str(), mCount, nullptr);
-            bool ok = resultOK(made);
-            if (!ok) {
-                *outError = PQresultErrorMessage(made);
-            }
-            PQclear(made);
-            if (!ok) {
+            if (!PQsendPrepare(inConnection, mName.c_str(), mText.c_str(), mCount, nullptr)) {
+                *outError = trimmedMessage(PQerrorMessage(inConnection));
                 return false;
             }
             mPrepared = true;
+            *outPreparing = true;
         }
         std::vector<const char *> values((size_t)mCount);
         std::vector<int> lengths((size_t)mCount), formats((size_t)mCount, 0);
@@ -118,21 +165,18 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
             values[i] = mSet[i] ? mValues[i].c_str() : nullptr;
             lengths[i] = (int)mValues[i].size();
         }
-        mResult = PQexecPrepared(connection, mName.c_str(), mCount, values.data(), lengths.data(),
-                                 formats.data(), 0);
-        if (!resultOK(mResult)) {
-            *outError = mResult != nullptr ? PQresultErrorMessage(mResult) : "no answer";
-            if (outError->empty()) {
-                *outError = PQerrorMessage(connection);
-            }
-            PQclear(mResult);
-            mResult = nullptr;
+        if (!PQsendQueryPrepared(inConnection, mName.c_str(), mCount, values.data(),
+                                 lengths.data(), formats.data(), 0)) {
+            *outError = trimmedMessage(PQerrorMessage(inConnection));
             return false;
         }
-        if (PQresultStatus(mResult) == PGRES_COMMAND_OK) {
-            mDatabase->mChanges = atoi(PQcmdTuples(mResult));
-        }
         return true;
+    }
+    void forgetPrepared() { mPrepared = false; }
+
+  private:
+    bool onRow() const {
+        return mResult != nullptr && mRow < PQntuples(mResult) && mRow >= 0;
     }
 
     PostgresDatabase *mDatabase;
@@ -141,8 +185,10 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     std::vector<std::string> mValues;
     std::vector<bool> mSet;
     PGresult *mResult = nullptr;
-    int mRow = 0;
+    int mRow = -1;  // the row read, -1 before the first step
     bool mPrepared = false;
+    bool mAwaiting = false;  // sent, rows not yet read
+    unsigned mRun = 0;
 };
 
 std::string PostgresDatabase::numberParameters(const char *inSQL, int *outCount) {
@@ -184,11 +230,9 @@ bool PostgresDatabase::open(const std::string &inConnection, std::string *outErr
     mConnection = PQconnectdb(inConnection.c_str());
     if (mConnection == nullptr || PQstatus(mConnection) != CONNECTION_OK) {
         // libpq's message names the server, never the password.
-        *outError = std::string("cannot connect to the PostgreSQL database: ") +
-                    (mConnection != nullptr ? PQerrorMessage(mConnection) : "out of memory");
-        while (!outError->empty() && outError->back() == '\n') {
-            outError->pop_back();
-        }
+        *outError = "cannot connect to the PostgreSQL database: " +
+                    (mConnection != nullptr ? trimmedMessage(PQerrorMessage(mConnection))
+                                            : std::string("out of memory"));
         close();
         return false;
     }
@@ -202,8 +246,7 @@ bool PostgresDatabase::open(const std::string &inConnection, std::string *outErr
         close();
         return false;
     }
-    // Acknowledged only once on disk, whatever the server's default.
-    if (!execConstant("SET synchronous_commit = on")) {
+    if (!setUpSession()) {
         *outError = "cannot set up the PostgreSQL session";
         close();
         return false;
@@ -211,8 +254,26 @@ bool PostgresDatabase::open(const std::string &inConnection, std::string *outErr
     return true;
 }
 
+bool PostgresDatabase::setUpSession() {
+    // Acknowledged only once on disk, whatever the server's default.  Every
+    // statement is planned once per connection: the program's statements
+    // are key lookups and the house list, whose plan (the index on money)
+    // holds for any page, and planning again on every run costs more than
+    // running them.
+    if (!execConstant("SET synchronous_commit = on") ||
+        !execConstant("SET plan_cache_mode = force_generic_plan")) {
+        return false;
+    }
+    if (PQpipelineStatus(mConnection) == PQ_PIPELINE_OFF && !PQenterPipelineMode(mConnection)) {
+        serverLogError("database: cannot pipeline statements");
+        return false;
+    }
+    return true;
+}
+
 void PostgresDatabase::close() {
     mCache.clear();
+    mAwaited.clear();
     if (mConnection != nullptr) {
         PQfinish(mConnection);
         mConnection = nullptr;
@@ -226,6 +287,7 @@ bool PostgresDatabase::reconnectIfLost() {
     if (PQstatus(mConnection) == CONNECTION_OK) {
         return true;
     }
+    dropAwaited();
     PQreset(mConnection);
     for (auto &entry : mCache) {
         entry.second->forgetPrepared();
@@ -234,7 +296,157 @@ bool PostgresDatabase::reconnectIfLost() {
         serverLogError("the PostgreSQL connection is lost");
         return false;
     }
-    return execConstant("SET synchronous_commit = on");
+    return setUpSession();
+}
+
+bool PostgresDatabase::sendPrepared(PostgresStatement *inStatement, bool inRows,
+                                    std::string *outError) {
+    if (mConnection == nullptr) {
+        *outError = "no database connection";
+        return false;
+    }
+    bool preparing = false;
+    bool sent = inStatement->send(mConnection, &preparing, outError);
+    if (preparing) {
+        mAwaited.push_back({Awaited::kOutcome, inStatement, false, nullptr, 0});
+    }
+    if (!sent) {
+        return false;
+    }
+    if (inRows) {
+        inStatement->markAwaiting();
+        mAwaited.push_back({Awaited::kRows, nullptr, true, inStatement, inStatement->run()});
+    } else {
+        mAwaited.push_back({Awaited::kOutcome, nullptr, true, nullptr, 0});
+    }
+    return true;
+}
+
+bool PostgresDatabase::sendConstant(const char *inSQL, bool inRows) {
+    if (mConnection == nullptr ||
+        !PQsendQueryParams(mConnection, inSQL, 0, nullptr, nullptr, nullptr, nullptr, 0)) {
+        markFailed(mConnection != nullptr ? trimmedMessage(PQerrorMessage(mConnection)).c_str()
+                                          : "no database connection");
+        return false;
+    }
+    mAwaited.push_back({inRows ? Awaited::kRows : Awaited::kOutcome, nullptr, false, nullptr, 0});
+    return true;
+}
+
+bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
+    if (mConnection == nullptr) {
+        *outError = "no database connection";
+        markFailed(outError->c_str());
+        return false;
+    }
+    if (mAwaited.empty()) {
+        return true;
+    }
+    bool ok = true;
+    std::string firstError;
+    auto fail = [&](const std::string &inWhy) {
+        if (firstError.empty()) {
+            firstError = inWhy;
+        }
+        ok = false;
+    };
+    if (!PQpipelineSync(mConnection)) {
+        fail(trimmedMessage(PQerrorMessage(mConnection)));
+        dropAwaited();
+    } else {
+        mAwaited.push_back({Awaited::kSync, nullptr, false, nullptr, 0});
+    }
+    while (!mAwaited.empty()) {
+        Awaited awaited = mAwaited.front();
+        mAwaited.pop_front();
+        PGresult *result = PQgetResult(mConnection);
+        if (result == nullptr) {
+            // Nothing where an answer was due: the connection is gone.
+            fail(PQstatus(mConnection) == CONNECTION_OK
+                     ? std::string("the database answered out of turn")
+                     : trimmedMessage(PQerrorMessage(mConnection)));
+            if (awaited.rowsFor != nullptr) {
+                awaited.rowsFor->deliver(awaited.run, nullptr);
+            }
+            dropAwaited();
+            break;
+        }
+        ExecStatusType status = PQresultStatus(result);
+        if (awaited.kind == Awaited::kSync) {
+            if (status != PGRES_PIPELINE_SYNC) {
+                fail("the database answered out of turn");
+                dropAwaited();
+            }
+            PQclear(result);
+            continue;
+        }
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) {
+            if (awaited.counts && status == PGRES_COMMAND_OK) {
+                mChanges = atoi(PQcmdTuples(result));
+            }
+            if (awaited.kind == Awaited::kRows && awaited.rowsFor != nullptr) {
+                awaited.rowsFor->deliver(awaited.run, result);
+                result = nullptr;
+            } else if (awaited.kind == Awaited::kRows && outRows != nullptr) {
+                *outRows = result;
+                result = nullptr;
+            }
+        } else {
+            if (awaited.prepared != nullptr) {
+                awaited.prepared->forgetPrepared();
+            }
+            if (awaited.rowsFor != nullptr) {
+                awaited.rowsFor->deliver(awaited.run, nullptr);
+            }
+            if (status == PGRES_PIPELINE_ABORTED) {
+                fail("not run after an earlier failure");
+            } else {
+                mConflict = mConflict || isConflict(result);
+                fail(trimmedMessage(PQresultErrorMessage(result)));
+            }
+            // The caller's own command: its answer, whatever it is.
+            if (awaited.kind == Awaited::kRows && awaited.rowsFor == nullptr &&
+                outRows != nullptr) {
+                *outRows = result;
+                result = nullptr;
+            }
+        }
+        PQclear(result);
+        // Each command's answers end with a null.
+        while ((result = PQgetResult(mConnection)) != nullptr) {
+            PQclear(result);
+        }
+        if (PQstatus(mConnection) != CONNECTION_OK) {
+            fail(trimmedMessage(PQerrorMessage(mConnection)));
+            dropAwaited();
+        }
+    }
+    if (!ok) {
+        *outError = firstError.empty() ? "database failure" : firstError;
+        markFailed(outError->c_str());
+    }
+    return ok;
+}
+
+void PostgresDatabase::dropAwaited() {
+    for (const Awaited &awaited : mAwaited) {
+        if (awaited.rowsFor != nullptr) {
+            awaited.rowsFor->deliver(awaited.run, nullptr);
+        }
+    }
+    mAwaited.clear();
+}
+
+void PostgresDatabase::settle() {
+    if (!mAwaited.empty()) {
+        std::string error;
+        awaitAll(nullptr, &error);
+    }
+}
+
+int PostgresDatabase::changes() {
+    settle();
+    return mChanges;
 }
 
 Statement PostgresDatabase::prepare(const char *inSQL) {
@@ -253,51 +465,104 @@ bool PostgresDatabase::execConstant(const char *inSQL) {
         serverLogError("database: not open");
         return false;
     }
+    settle();
+    // Several statements at once (the schema) need the simple protocol,
+    // which a pipeline does not take.
+    bool pipelined = PQpipelineStatus(mConnection) != PQ_PIPELINE_OFF;
+    if (pipelined) {
+        PQexitPipelineMode(mConnection);
+    }
     PGresult *result = PQexec(mConnection, inSQL);
     bool ok = resultOK(result);
     if (!ok) {
         const char *message = result != nullptr ? PQresultErrorMessage(result) : "";
-        serverLogError("database: %s", *message != '\0' ? message : PQerrorMessage(mConnection));
+        serverLogError("database: %s",
+                       trimmedMessage(*message != '\0' ? message : PQerrorMessage(mConnection))
+                           .c_str());
     }
     PQclear(result);
+    if (pipelined && PQstatus(mConnection) == CONNECTION_OK) {
+        PQenterPipelineMode(mConnection);
+    }
     return ok;
 }
 
-bool PostgresDatabase::begin() {
-    mFailed = false;
+void PostgresDatabase::queueConstant(const char *inSQL) { sendConstant(inSQL, false); }
+
+bool PostgresDatabase::beginWith(const char *inLock) {
+    clearFailure();
     // libpq notices a connection lost (a database server restart) only
     // when it is next used: then once more on a new connection.
     for (int attempt = 0; attempt < 2; attempt++) {
         if (!reconnectIfLost()) {
             break;
         }
-        // The lock is taken before anything is read, so every read sees
-        // what all earlier writers of every process committed.
-        if (execConstant("BEGIN ISOLATION LEVEL READ COMMITTED") && execConstant(kWriterLock)) {
+        // The lock is taken before anything is read.
+        std::string error;
+        if (sendConstant("BEGIN ISOLATION LEVEL READ COMMITTED", false) &&
+            sendConstant(inLock, false) && awaitAll(nullptr, &error)) {
+            clearFailure();
             return true;
         }
         rollback();
         if (PQstatus(mConnection) == CONNECTION_OK) {
             break;
         }
+        clearFailure();
     }
     mFailed = true;
     return false;
+}
+
+bool PostgresDatabase::begin() { return beginWith(kWholeWorldLock); }
+
+bool PostgresDatabase::beginShared() {
+    // On a connection that seems fine, the transaction's start travels with
+    // its first read; the caller runs the batch again if that fails.
+    if (mConnection != nullptr && PQstatus(mConnection) == CONNECTION_OK && mAwaited.empty()) {
+        clearFailure();
+        return sendConstant("BEGIN ISOLATION LEVEL READ COMMITTED", false) &&
+               sendConstant(kSharedWorldLock, false);
+    }
+    return beginWith(kSharedWorldLock);
+}
+
+void PostgresDatabase::lockKey(int inSpace, int inKey) {
+    prepare("SELECT pg_advisory_xact_lock(?, ?)").bind(1, inSpace).bind(2, inKey).run();
+}
+
+bool PostgresDatabase::tryLockKey(int inSpace, int inKey) {
+    Statement query = prepare("SELECT pg_try_advisory_xact_lock(?, ?)");
+    query.bind(1, inSpace).bind(2, inKey);
+    bool taken = query.step() && query.getInt(0) == 1;
+    query.reset();
+    return taken;
 }
 
 bool PostgresDatabase::commit() {
     for (auto &entry : mCache) {
         entry.second->reset();
     }
-    if (mFailed || mConnection == nullptr) {
+    mStoredNothing = mFailed || mConnection == nullptr;
+    if (mStoredNothing) {
         rollback();
         return false;
     }
-    PGresult *result = PQexec(mConnection, "COMMIT");
-    // A transaction that had failed answers COMMIT with ROLLBACK.
-    bool ok = PQresultStatus(result) == PGRES_COMMAND_OK && strcmp(PQcmdStatus(result), "COMMIT") == 0;
+    // Whatever is still on its way goes with the commit: a failure among
+    // it leaves the commit unrun.
+    PGresult *result = nullptr;
+    std::string error;
+    mStoredNothing = !sendConstant("COMMIT", true);
+    bool ok = !mStoredNothing && awaitAll(&result, &error) && result != nullptr &&
+              PQresultStatus(result) == PGRES_COMMAND_OK &&
+              // A transaction that had failed answers COMMIT with ROLLBACK.
+              strcmp(PQcmdStatus(result), "COMMIT") == 0;
+    // Not run, or answered with anything but success: nothing stored.
+    // Only a commit cut off without an answer may have been stored.
+    mStoredNothing = !ok && (mStoredNothing || result != nullptr);
     if (!ok) {
-        serverLogError("database: commit failed: %s", PQresultErrorMessage(result));
+        serverLogError("database: commit failed: %s",
+                       error.empty() ? "the transaction had failed" : error.c_str());
     }
     PQclear(result);
     if (!ok) {
@@ -307,9 +572,18 @@ bool PostgresDatabase::commit() {
 }
 
 void PostgresDatabase::rollback() {
-    if (mConnection != nullptr && PQtransactionStatus(mConnection) != PQTRANS_IDLE &&
-        PQtransactionStatus(mConnection) != PQTRANS_UNKNOWN) {
-        execConstant("ROLLBACK");
+    if (mConnection == nullptr) {
+        return;
+    }
+    std::string error;
+    if (!mAwaited.empty()) {
+        awaitAll(nullptr, &error);
+    }
+    PGTransactionStatusType status = PQtransactionStatus(mConnection);
+    if (status == PQTRANS_INTRANS || status == PQTRANS_INERROR) {
+        if (sendConstant("ROLLBACK", false)) {
+            awaitAll(nullptr, &error);
+        }
     }
 }
 
@@ -318,10 +592,13 @@ bool PostgresDatabase::beginSnapshot() {
         if (!reconnectIfLost()) {
             return false;
         }
-        if (execConstant("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY")) {
+        std::string error;
+        if (sendConstant("BEGIN ISOLATION LEVEL REPEATABLE READ READ ONLY", false) &&
+            awaitAll(nullptr, &error)) {
             return true;
         }
         rollback();
+        clearFailure();
         if (PQstatus(mConnection) == CONNECTION_OK) {
             return false;
         }

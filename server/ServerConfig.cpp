@@ -124,6 +124,7 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
         {"request_timeout_s", &config.requestTimeoutSeconds, 1, 3600},
         {"max_connections", &config.maxConnections, 16, 1000000},
         {"wal_limit_kb", &config.walLimitKB, 64, 16777216},
+        {"database_writers", &config.databaseWriters, 1, 64},
     };
 
     for (const auto &entry : values) {

@@ -62,6 +62,10 @@ struct ServerConfig {
     // nothing whenever it passes this size.
     int walLimitKB = 4096;
 
+    // Writers on PostgreSQL: each runs its batches of requests on a
+    // connection of its own, beside the others (SQLite has one).
+    int databaseWriters = 2;
+
     // Several server processes share the database: a process starting
     // leaves the others' checkouts alone (they expire as usual).
     bool sharedDatabase = false;

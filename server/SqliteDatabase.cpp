@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstring>
 
 #include "ServerLog.h"
 
@@ -180,8 +181,16 @@ Statement SqliteDatabase::prepare(const char *inSQL) {
         found->second->reset();
         return Statement(this, found->second.get());
     }
+    // The one writer holds the whole file: row locks are PostgreSQL's.
+    static const char kRowLock[] = " FOR NO KEY UPDATE";
+    size_t length = strlen(inSQL);
+    if (length >= sizeof(kRowLock) - 1 &&
+        strcmp(inSQL + length - (sizeof(kRowLock) - 1), kRowLock) == 0) {
+        length -= sizeof(kRowLock) - 1;
+    }
     sqlite3_stmt *statement = nullptr;
-    if (mDB == nullptr || sqlite3_prepare_v2(mDB, inSQL, -1, &statement, nullptr) != SQLITE_OK) {
+    if (mDB == nullptr ||
+        sqlite3_prepare_v2(mDB, inSQL, (int)length, &statement, nullptr) != SQLITE_OK) {
         serverLogError("cannot prepare a statement: %s",
                        mDB != nullptr ? sqlite3_errmsg(mDB) : "no database");
         markFailed("prepare");
@@ -216,6 +225,7 @@ bool SqliteDatabase::commit() {
     for (auto &entry : mCache) {
         entry.second->stop();
     }
+    mStoredNothing = mFailed;
     if (mFailed) {
         rollback();
         return false;
@@ -233,7 +243,7 @@ void SqliteDatabase::rollback() {
     }
 }
 
-int SqliteDatabase::changes() const { return mDB == nullptr ? 0 : sqlite3_changes(mDB); }
+int SqliteDatabase::changes() { return mDB == nullptr ? 0 : sqlite3_changes(mDB); }
 
 bool SqliteDatabase::beginSnapshot() { return execConstant("BEGIN"); }
 

@@ -31,7 +31,7 @@ class SqliteDatabase : public Database {
     void rollback() override;
     bool beginSnapshot() override;
     void endSnapshot() override;
-    int changes() const override;
+    int changes() override;
 
     // Moves the write-ahead log into the database from a thread of its own,
     // so no request waits for most of a checkpoint's copying and syncs.

@@ -142,10 +142,26 @@ int main(int argc, char **argv) {
             return 1;
         }
         server.setSnapshotReader(reader.get());
+        // PostgreSQL takes several writers side by side, each on a
+        // connection of its own; SQLite has one.
+        std::vector<std::unique_ptr<Database>> writerDatabases;
+        std::vector<std::unique_ptr<GameServer>> siblings;
+        std::vector<GameServer *> writers = {&server};
+        if (db->kind() == Database::Kind::POSTGRES) {
+            for (int i = 1; i < config.databaseWriters; i++) {
+                writerDatabases.push_back(openDatabase(config.databasePath, &error));
+                if (!writerDatabases.back()) {
+                    fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+                    return 1;
+                }
+                siblings.push_back(server.sibling(writerDatabases.back().get()));
+                writers.push_back(siblings.back().get());
+            }
+        }
         FrontendLimits limits;
         limits.requestTimeoutSeconds = config.requestTimeoutSeconds;
         limits.maxConnections = config.maxConnections;
-        if (!runHttpFrontend(&server, config.listenAddress, config.port, limits, &error)) {
+        if (!runHttpFrontend(writers, config.listenAddress, config.port, limits, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }

@@ -24,6 +24,8 @@ import pgcluster
 import testports
 
 SERVER_BINARY = os.environ.get("BRICKLORE_SERVER", "bricklore-server")
+# The game's own simulation on the command line: the oracle for robberies.
+RESIM_BINARY = os.environ.get("BRICKLORE_RESIM", "bricklore-resim")
 # "sqlite" (the default) or "postgres": the back end every deployment uses.
 BACKEND = os.environ.get("BRICKLORE_TEST_BACKEND", "sqlite")
 # For what only the embedded back end has (its file, its log).
@@ -166,6 +168,23 @@ def default_map():
 
 def straight_walk():
     return "#".join("m%d" % i for i in range(START + 1, VAULT + 1))
+
+
+def resimulate(elements, house_map, moves, wife_money, backpack):
+    """What the game's simulation (bricklore-resim) says a robbery of
+    house_map along moves comes to: its outcome block as a dict."""
+    with tempfile.TemporaryDirectory() as tmp:
+        paths = {}
+        for name, text in (("map", house_map), ("moves", moves)):
+            paths[name] = os.path.join(tmp, name)
+            with open(paths[name], "w") as f:
+                f.write(text)
+        out = subprocess.run([RESIM_BINARY, "--elements", elements,
+                              "--map", paths["map"], "--moves", paths["moves"],
+                              "--wife-money", str(wife_money), "--backpack", backpack],
+                             capture_output=True, text=True, timeout=30, check=True).stdout
+    block = out.split("--- outcome\n", 1)[1]
+    return dict(line.split(" ", 1) for line in block.splitlines())
 
 
 def raw_http(port, method, target, body=None, timeout=REQUEST_TIMEOUT):

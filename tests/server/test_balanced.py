@@ -5,6 +5,7 @@ again, and races between processes for one house."""
 import copy
 import os
 import random
+import secrets
 import shutil
 import signal
 import socket
@@ -15,11 +16,15 @@ import time
 import unittest
 
 import pgcluster
-from brickserver import Deployment, Player, free_port
+from brickserver import Deployment, Player, free_port, resimulate, straight_walk
 
 PROCESSES = 3
 PLAYERS = 50
 LOAD_SECONDS = 15
+# The check-in run: players editing with self tests, and robbers each
+# robbing a house of their own over and over.
+EDITORS = 30
+ROBBERS = 10
 
 
 def haproxy_binary():
@@ -141,7 +146,8 @@ class BalancedTest(unittest.TestCase):
                                     "(Debian package haproxy)")
         self.lock = threading.Lock()
         self.lost = 0
-        self.group = Balanced({"starting_money": "1000000"})
+        # No chill: a robber may rob the same house again straight away.
+        self.group = Balanced({"starting_money": "1000000", "chill_seconds": "0"})
         self.addCleanup(self.group.dep.cleanup)
         self.addCleanup(self.group.stop)
         self.group.start()
@@ -165,6 +171,21 @@ class BalancedTest(unittest.TestCase):
                 with self.lock:
                     self.lost += 1
                 time.sleep(0.05)
+
+    def kill_processes_for(self, seconds):
+        """Kills a process outright now and then, starting it again a moment
+        later; the number of kills."""
+        kills = 0
+        rng = random.Random(24)
+        end = time.time() + seconds
+        while time.time() < end:
+            time.sleep(rng.uniform(0.5, 1.5))
+            victim = rng.randrange(PROCESSES)
+            self.group.kill(victim)
+            kills += 1
+            time.sleep(rng.uniform(0.2, 0.8))
+            self.group.start_process(victim)
+        return kills
 
     def test_play_through_the_balancer_while_processes_are_killed(self):
         group = self.group
@@ -197,16 +218,7 @@ class BalancedTest(unittest.TestCase):
         threads = [threading.Thread(target=play, args=(p,)) for p in players]
         for t in threads:
             t.start()
-        kills = 0
-        rng = random.Random(24)
-        end = time.time() + LOAD_SECONDS
-        while time.time() < end:
-            time.sleep(rng.uniform(0.5, 1.5))
-            victim = rng.randrange(PROCESSES)
-            group.kill(victim)
-            kills += 1
-            time.sleep(rng.uniform(0.2, 0.8))
-            group.start_process(victim)
+        kills = self.kill_processes_for(LOAD_SECONDS)
         stop.set()
         for t in threads:
             t.join(timeout=90)
@@ -224,6 +236,126 @@ class BalancedTest(unittest.TestCase):
             held = 0 if state["backpack"] == "#" else int(state["backpack"].split(":")[1])
             self.assertEqual(held, acknowledged[p.user_id], p.email)
             self.assertEqual(state["money"], 1000000 - 100 * held, p.email)
+        self.assertEqual(sorted(group.stop()), [0] * PROCESSES)
+
+    def test_check_ins_through_the_balancer_while_processes_are_killed(self):
+        """Check-ins replayed by the server (self-tested edits, robberies) sent
+        through the balancer while processes are killed: every acknowledged
+        check-in is there exactly once and whole."""
+        group = self.group
+        editors = [self.new_player("editor%d@x.org" % i, group.balancer_port)
+                   for i in range(EDITORS)]
+        pairs = [(self.new_player("robber%d@x.org" % i, group.balancer_port),
+                  self.new_player("mark%d@x.org" % i, group.balancer_port))
+                 for i in range(ROBBERS)]
+        reader = group.via(group.ports[0])
+        names = {mark.user_id: reader.state(mark.user_id)["character_name"] for _, mark in pairs}
+        elements = os.path.join(group.dep.dir, "gameElements")
+        edits = {p.user_id: 0 for p in editors}
+        robberies = {robber.user_id: 0 for robber, _ in pairs}
+        stop = threading.Event()
+        errors = []
+
+        def edit(player):
+            count = 0
+            try:
+                while not stop.is_set():
+                    answer, house = self.until_answered(player.start_edit)
+                    if house is None:
+                        errors.append("%s: start_edit_house: %s" % (player.email, answer))
+                        return
+                    # A saw bought, and the house proven by a walk along the
+                    # middle row (replayed by the server).  A retry sends the
+                    # very same fields.
+                    body = player.end_edit_body(house, 0, moves=straight_walk(),
+                                                backpack="300:%d" % (count + 1), purchases="300:1")
+                    answer = self.until_answered(lambda: player.post("end_edit_house", body))
+                    if answer != "OK":
+                        errors.append("%s: end_edit_house: %s" % (player.email, answer))
+                        return
+                    count += 1
+                    edits[player.user_id] = count
+            except Exception as e:  # noqa: BLE001 - reported below
+                errors.append("%s: %r" % (player.email, e))
+
+        def rob(robber, mark):
+            count = 0
+            try:
+                while not stop.is_set():
+                    key = secrets.token_hex(20).upper()
+                    answer, robbery = self.until_answered(
+                        lambda: robber.start_rob(mark.user_id, names[mark.user_id], key=key))
+                    if robbery is None:
+                        errors.append("%s: start_rob_house: %s" % (robber.email, answer))
+                        return
+                    # Straight to the vault, claimed as the game's own
+                    # simulation plays it.
+                    moves = straight_walk()
+                    outcome = resimulate(elements, robbery["map"], moves,
+                                         int(robbery["wife_money"]), robbery["backpack"])
+                    if (outcome["success"], outcome["wife_robbed"]) != ("1", "0"):
+                        errors.append("%s: the walk did not end at the vault: %r"
+                                      % (robber.email, outcome))
+                        return
+                    body = robber.end_rob_body(outcome["final_map"], 1, moves,
+                                               backpack=outcome["backpack_after"],
+                                               wife_killed_robber=int(outcome["wife_killed_robber"]),
+                                               wife_killed=int(outcome["wife_killed"]),
+                                               family_killed=int(outcome["family_killed_count"]))
+                    answer = self.until_answered(lambda: robber.post("end_rob_house", body))
+                    if not answer.endswith(" OK"):
+                        errors.append("%s: end_rob_house: %s" % (robber.email, answer))
+                        return
+                    count += 1
+                    robberies[robber.user_id] = count
+            except Exception as e:  # noqa: BLE001 - reported below
+                errors.append("%s: %r" % (robber.email, e))
+
+        threads = [threading.Thread(target=edit, args=(p,)) for p in editors] + \
+            [threading.Thread(target=rob, args=pair) for pair in pairs]
+        for t in threads:
+            t.start()
+        kills = self.kill_processes_for(LOAD_SECONDS)
+        stop.set()
+        for t in threads:
+            t.join(timeout=90)
+            self.assertFalse(t.is_alive())
+        self.assertEqual(errors, [], group.logs())
+        self.assertGreaterEqual(kills, 5)
+        self.assertGreater(self.lost, 0)
+        self.assertGreater(sum(edits.values()), 2 * EDITORS, "too few edits")
+        self.assertGreater(sum(robberies.values()), 2 * ROBBERS, "too few robberies")
+
+        # Each acknowledged edit: its saw once, paid once, its self test
+        # stored, its checkout gone.
+        for p in editors:
+            state = reader.state(p.user_id)
+            held = 0 if state["backpack"] == "#" else int(state["backpack"].split(":")[1])
+            self.assertEqual(held, edits[p.user_id], p.email)
+            self.assertEqual(state["money"], 1000000 - 100 * held, p.email)
+            self.assertIsNone(state["checkout"], p.email)
+            if held:
+                self.assertEqual(group.dep.query("SELECT self_test_moves FROM houses"
+                                                 " WHERE user_id = ?", (p.user_id,)),
+                                 [(straight_walk(),)], p.email)
+        # Each acknowledged robbery: one attempt counted, one tape, the vault
+        # half of the money moved from the house to the robber (the wife
+        # keeps her half each time), no checkout left.
+        for robber, mark in pairs:
+            count = robberies[robber.user_id]
+            left = 1000000
+            for _ in range(count):
+                left //= 2
+            victim = reader.state(mark.user_id)
+            self.assertEqual((victim["rob_attempts"], victim["money"]), (count, left), robber.email)
+            thief = reader.state(robber.user_id)
+            self.assertEqual(thief["money"], 1000000 + (1000000 - left), robber.email)
+            self.assertIsNone(thief["checkout"], robber.email)
+            self.assertEqual(group.dep.query("SELECT COUNT(*) FROM robbery_logs WHERE robber_id = ?"
+                                             " AND victim_id = ?", (robber.user_id, mark.user_id)),
+                             [(count,)], robber.email)
+        self.assertEqual(group.dep.query("SELECT COUNT(*) FROM checkouts WHERE status = 'open'"),
+                         [(0,)])
         self.assertEqual(sorted(group.stop()), [0] * PROCESSES)
 
     def test_two_processes_race_for_one_house_and_one_check_out(self):
@@ -286,7 +418,9 @@ class PostgresConnectionTest(unittest.TestCase):
         why = pgcluster.available()
         if why is not None:
             raise unittest.SkipTest("no PostgreSQL for the tests: " + why)
-        dep = Deployment({"starting_money": "1000000"}, backend="postgres")
+        writers = 3
+        dep = Deployment({"starting_money": "1000000", "database_writers": str(writers)},
+                         backend="postgres")
         self.addCleanup(dep.cleanup)
         dep.start()
         code = dep.add_user("cut@x.org")
@@ -295,9 +429,13 @@ class PostgresConnectionTest(unittest.TestCase):
         for count in range(1, 4):
             cut = dep.query("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
                             " WHERE datname = current_database() AND pid <> pg_backend_pid()")
-            # The writer's and the snapshot reader's (which connects again
-            # only once a check-in is replayed on it).
-            self.assertIn(cut, [[(2,)]] if count == 1 else [[(1,)], [(2,)]], count)
+            # First every writer's and the snapshot reader's; later those
+            # connected again since (a writer connects again when it next
+            # runs a batch, the reader once a check-in is replayed on it).
+            if count == 1:
+                self.assertEqual(cut, [(writers + 1,)])
+            else:
+                self.assertIn(cut[0][0], range(1, writers + 2), count)
             _, house = player.start_edit()
             self.assertIsNotNone(house)
             self.assertEqual(player.end_edit(house, 2, backpack="300:%d" % count,

@@ -3,14 +3,11 @@ outcome comes from the game's own simulation (bricklore-resim), are
 accepted as played; lying ones are refused with nothing applied."""
 
 import os
-import subprocess
-import tempfile
 import unittest
 
-from brickserver import (D, START, VAULT, Deployment, ServerTestCase, default_map,
+from brickserver import (D, START, VAULT, Deployment, ServerTestCase, default_map, resimulate,
                          straight_walk)
 
-RESIM_BINARY = os.environ.get("BRICKLORE_RESIM", "bricklore-resim")
 SHIPPED_ELEMENTS = os.path.abspath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                                 "..", "data", "gameElements"))
 
@@ -40,18 +37,7 @@ class ReplayCase(ServerTestCase):
                                              os.path.join(self.dep.dir, "gameElements"))
 
     def resim(self, house_map, moves, wife_money, backpack):
-        with tempfile.TemporaryDirectory() as tmp:
-            paths = {}
-            for name, text in (("map", house_map), ("moves", moves)):
-                paths[name] = os.path.join(tmp, name)
-                with open(paths[name], "w") as f:
-                    f.write(text)
-            out = subprocess.run([RESIM_BINARY, "--elements", self.elements(),
-                                  "--map", paths["map"], "--moves", paths["moves"],
-                                  "--wife-money", str(wife_money), "--backpack", backpack],
-                                 capture_output=True, text=True, timeout=30, check=True).stdout
-        block = out.split("--- outcome\n", 1)[1]
-        return dict(line.split(" ", 1) for line in block.splitlines())
+        return resimulate(self.elements(), house_map, moves, wife_money, backpack)
 
     def start(self):
         answer, rob = self.robber.start_rob(self.victim.user_id, self.victim_name)
