@@ -1,8 +1,15 @@
 // The whole edit page (grid, picker, gallery, buttons, balance, status and
-// tips) over a house that uses every kind of shipped object, on the real
-// platform, for timing one drawn frame.
+// tips) or the whole robbery page (grid with shroud, backpack, gallery,
+// buttons, tips) over a house that uses every kind of shipped object, on the
+// real platform, for timing drawn frames.
+//
+// Two figures: the CPU of the page's draw call alone, and the CPU of whole
+// frames (clear, draw, swap, events) from frame 100 to frame 100 + frames,
+// which is what a player's machine pays.
 //
 // Environment:
+//   FRAME_PAGE        "edit" (default), "rob", or "empty": no page drawn,
+//                     only the platform's clear and swap, the baseline.
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
 //   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
 //   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 and quit.
@@ -23,6 +30,7 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "pages/EditHousePage.h"
+#include "pages/RobHousePage.h"
 #include "shell/shellState.h"
 
 #include <GL/gl.h>
@@ -62,10 +70,17 @@ std::string houseMap() {
     return text;
 }
 
-EditHousePage *page = nullptr;
+// Whole frames are timed from here on, past start-up and the first uploads.
+const int firstTimedFrame = 100;
+
+GamePage *page = nullptr;
+RobHousePage *robPage = nullptr;
+const char *pageName = "edit";
+bool emptyFrames = false;
 int frameCount = 0;
 int benchFrames = 600;
 double benchCPU = 0;
+double wholeFramesStart = 0;
 
 double cpuSeconds() {
     timespec t;
@@ -131,23 +146,46 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     }
     delete[] paintings;
 
-    page = new EditHousePage();
-    page->setWifeName("Agnes");
-    page->setSonName("Tom");
-    page->setDaughterName("Ruth");
-    page->setPurchaseList("#");
-    page->setSellList("#");
-    page->setHouseMap(map.c_str());
-    page->setVaultContents("#");
-    page->setBackpackContents("#");
-    page->setGalleryContents(gallery.empty() ? "#" : gallery.c_str());
-    page->setPriceList(
+    const char *which = getenv("FRAME_PAGE");
+    if (which != nullptr && strcmp(which, "empty") == 0) {
+        pageName = "empty";
+        emptyFrames = true;
+        return;
+    }
+    if (which != nullptr && strcmp(which, "rob") == 0) {
+        pageName = "robbery";
+        robPage = new RobHousePage();
+        robPage->setWifeName("Agnes");
+        robPage->setSonName("Tom");
+        robPage->setDaughterName("Ruth");
+        robPage->setHouseMap(map.c_str());
+        // A pack of tools, so the backpack row draws.
+        robPage->setBackpackContents("300:2#301:1#302:3#305:1");
+        robPage->setGalleryContents(gallery.empty() ? "#" : gallery.c_str());
+        robPage->setMaxSeconds(3000);
+        robPage->setMusicSeed(7);
+        page = robPage;
+        page->base_makeActive(true);
+        return;
+    }
+    EditHousePage *editPage = new EditHousePage();
+    page = editPage;
+    editPage->setWifeName("Agnes");
+    editPage->setSonName("Tom");
+    editPage->setDaughterName("Ruth");
+    editPage->setPurchaseList("#");
+    editPage->setSellList("#");
+    editPage->setHouseMap(map.c_str());
+    editPage->setVaultContents("#");
+    editPage->setBackpackContents("#");
+    editPage->setGalleryContents(gallery.empty() ? "#" : gallery.c_str());
+    editPage->setPriceList(
         "p:2@10#3@25#10@8#11@30#12@40#13@12#14@6#15@9#30@5#31@7#32@6#33@3#40@15#41@11#"
         "42@20#43@35#44@45#45@50#50@40#51@4#52@13#60@30#61@2#62@2#63@2#64@3#65@5#80@60#"
         "81@20#0@1:s");
-    page->setNumberOfTapes(1);
-    page->setLootValue(2000);
-    page->setMustSelfTest(false);
+    editPage->setNumberOfTapes(1);
+    editPage->setLootValue(2000);
+    editPage->setMustSelfTest(false);
     page->base_makeActive(true);
 }
 
@@ -166,29 +204,41 @@ void freeFrameDrawer() {
 }
 
 void drawFrame(char inUpdate) {
-    if (page == nullptr) return;
     frameCount++;
+    // Whole frames: everything the platform and the page did between the
+    // start of this frame and the start of the last timed one.
+    if (frameCount == firstTimedFrame) {
+        glFinish();
+        wholeFramesStart = cpuSeconds();
+    }
+    if (frameCount == firstTimedFrame + benchFrames) {
+        glFinish();
+        double whole = cpuSeconds() - wholeFramesStart;
+        printf("%s page draw CPU per frame: %.3f ms over %d frames\n", pageName,
+               1000 * benchCPU / benchFrames, benchFrames);
+        printf("%s page whole frame CPU per frame: %.3f ms over %d frames\n", pageName,
+               1000 * whole / benchFrames, benchFrames);
+        fflush(stdout);
+        exit(0);
+    }
+    if (emptyFrames || page == nullptr) return;
     if (inUpdate) page->base_step();
     // A pointer over a cell, so the tip and the placement preview draw too.
     if (frameCount == 2)
         page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));
 
     // Rendering is asynchronous: wait for it, so its CPU is counted.
-    glFinish();
+    bool timed = frameCount >= firstTimedFrame;
+    if (timed) glFinish();
     double start = cpuSeconds();
     page->base_draw(getViewCenterPosition(), (double)viewWidth);
-    glFinish();
-    benchCPU += cpuSeconds() - start;
-    if (getenv("EDIT_PAGE_SHOT") != nullptr) {
-        if (frameCount == 10) saveScreenShot("editPage");
-        if (frameCount == 12) exit(0);
-        return;
+    if (timed) {
+        glFinish();
+        benchCPU += cpuSeconds() - start;
     }
-    if (frameCount == benchFrames) {
-        printf("edit page draw CPU per frame: %.3f ms over %d frames\n",
-               1000 * benchCPU / benchFrames, benchFrames);
-        fflush(stdout);
-        exit(0);
+    if (getenv("EDIT_PAGE_SHOT") != nullptr) {
+        if (frameCount == 10) saveScreenShot(robPage != nullptr ? "robPage" : "editPage");
+        if (frameCount == 12) exit(0);
     }
 }
 
