@@ -201,6 +201,9 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mAllFamilyObjectsHaveExitPath(true),
       mDeadFamilyBlocking(true),
       mPointerInside(false),
+      mHouseCopy(nullptr),
+      mHouseCopyKey(0),
+      mLastHouseKey(0),
       mWallShadowSprite(nullptr),
       mWallShadowPixels(nullptr),
       mWallShadowDirty(false),
@@ -233,6 +236,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
 }
 
 HouseGridDisplay::~HouseGridDisplay() {
+    freeScreenCopy(mHouseCopy);
     freeMap();
     delete[] mWifeName;
     delete[] mSonName;

@@ -183,6 +183,11 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     void eraseCell(int inSubIndex, int inSelected);
     void refreshToolTip(int inSubIndex);
 
+    // Everything the window shows, for real or keyed: a pure function of the
+    // grid's state and the view, so it can be run twice in one frame.
+    virtual void drawHouse();
+    // drawHouse, or its copy while it would draw the same.
+    void drawHouseThroughCopy();
     void drawTiles(char inBeneathShadowsOnly);
     void drawDropShadow(doublePair inPosition, double inFade);
     void drawDarkHaloBehind(int inObjectID, int inOrientation, int inState, doublePair inPosition,
@@ -198,6 +203,7 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     static void freeSharedSprites();
 
     HouseObjectPicker *mPicker;
+
 
     char mHideRobber;
     int mLastRobberIndex;
@@ -262,6 +268,12 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
 
     char mPointerInside;
 
+    // The window as last drawn, with the key of the drawing it holds; the
+    // key of the frame before, so a copy is taken only once the picture
+    // holds still.
+    ScreenCopyHandle mHouseCopy;
+    unsigned long long mHouseCopyKey;
+    unsigned long long mLastHouseKey;
     SpriteHandle mWallShadowSprite;
     unsigned char *mWallShadowPixels;
     char mWallShadowDirty;

@@ -112,4 +112,37 @@ void stopStencil();
 // End stencilling, keeping the marks.
 void disableStencil();
 
+// ---- Copies of drawn regions ----------------------------------------------
+//
+// A picture that changes rarely but costs many blended layers is drawn once,
+// copied off the screen, and put back as one opaque quad while what it
+// would draw stays the same.  Whether it would stay the same is told by a
+// drawing key: the same drawing calls run between startDrawingKey and
+// endDrawingKey draw nothing and fold their arguments, the sprites' identity,
+// the view and the draw state into a key.
+
+// Opaque handle of a copied region; null means no copy.
+typedef void *ScreenCopyHandle;
+
+// True when this build can keep copies (the headless build cannot; there
+// a caller draws for real every time and never asks for keys).
+char canCopyScreenRegions();
+
+// Drawing calls after this draw nothing until endDrawingKey, which returns
+// the key of what they would have drawn.  Sprites can still be made and
+// freed in between.
+void startDrawingKey();
+unsigned long long endDrawingKey();
+
+// A copy of the pixels of a world rectangle (lower-left corner, size),
+// rounded to pixels as enableScissor rounds; null when nothing could be
+// copied.  What was drawn there must be opaque.
+ScreenCopyHandle copyScreenRegion(double inX, double inY, double inWidth, double inHeight);
+
+// Puts the copy back onto exactly the pixels it came from, replacing them.
+void drawScreenCopy(ScreenCopyHandle inCopy);
+
+// Null is ignored.
+void freeScreenCopy(ScreenCopyHandle inCopy);
+
 #endif

@@ -180,6 +180,14 @@ void startDrawingThroughStencil(char) {}
 void stopStencil() {}
 void disableStencil() {}
 
+// Copies would hide draws from the record: callers draw every time.
+char canCopyScreenRegions() { return false; }
+void startDrawingKey() {}
+unsigned long long endDrawingKey() { return 0; }
+ScreenCopyHandle copyScreenRegion(double, double, double, double) { return nullptr; }
+void drawScreenCopy(ScreenCopyHandle) {}
+void freeScreenCopy(ScreenCopyHandle) {}
+
 const std::vector<DrawnText> &drawnTexts() {
     static std::vector<DrawnText> texts;
     texts.clear();

@@ -71,3 +71,11 @@ void startAddingToStencil(char, char) {}
 void startDrawingThroughStencil(char) {}
 void stopStencil() {}
 void disableStencil() {}
+
+// Nothing is drawn, so nothing can be copied; callers draw every time.
+char canCopyScreenRegions() { return false; }
+void startDrawingKey() {}
+unsigned long long endDrawingKey() { return 0; }
+ScreenCopyHandle copyScreenRegion(double, double, double, double) { return nullptr; }
+void drawScreenCopy(ScreenCopyHandle) {}
+void freeScreenCopy(ScreenCopyHandle) {}

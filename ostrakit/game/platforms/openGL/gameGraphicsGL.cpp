@@ -13,10 +13,77 @@ float lastR = 1, lastG = 1, lastB = 1;
 // Kept too so a coloured batch can put the draw colour back afterwards.
 float lastA = 1;
 bool linearTextureFilterOn = false;
+bool additiveBlendOn = false;
+
+// Between startDrawingKey and endDrawingKey drawing only folds into a key
+// (FNV-1a over the calls' bytes).
+bool keying = false;
+unsigned long long drawingKey = 0;
+float keyedR, keyedG, keyedB, keyedA;
+bool keyedLinear, keyedAdditive;
+
+void foldBytes(const void *inBytes, size_t inLength) {
+    const unsigned char *b = static_cast<const unsigned char *>(inBytes);
+    for (size_t i = 0; i < inLength; i++) {
+        drawingKey = (drawingKey ^ b[i]) * 1099511628211ULL;
+    }
+}
+
+template <typename T> void fold(const T &inValue) { foldBytes(&inValue, sizeof(T)); }
+
+// Which call, so different calls with equal arguments still differ.
+void foldCall(int inCall) { fold(inCall); }
 
 SpriteGL *asSprite(SpriteHandle inSprite) { return static_cast<SpriteGL *>(inSprite); }
 
 void restoreDrawColor() { glColor4f(lastR, lastG, lastB, lastA); }
+
+void foldSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
+    SpriteGL *sprite = static_cast<SpriteGL *>(inSprite);
+    fold(sprite);
+    fold(sprite->getSerial());
+    fold(inCenter.x);
+    fold(inCenter.y);
+    fold(inZoom);
+    fold(linearTextureFilterOn);
+}
+
+void foldVertices(int inNumVertices, const double *inVertices, const float *inColors) {
+    fold(inNumVertices);
+    if (inNumVertices > 0 && inVertices != nullptr) {
+        foldBytes(inVertices, sizeof(double) * 2 * inNumVertices);
+        if (inColors != nullptr) {
+            foldBytes(inColors, sizeof(float) * 4 * inNumVertices);
+        }
+    }
+}
+
+// A world rectangle in window pixels, rounded as the scissor box is.
+void windowBox(double inX, double inY, double inWidth, double inHeight, GLint outBox[4]) {
+    GLdouble modelView[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble startX, startY, endX, endY, z;
+    gluProject(inX, inY, 0, modelView, projection, viewport, &startX, &startY, &z);
+    gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY,
+               &z);
+    long x0 = lrint(startX), y0 = lrint(startY);
+    long x1 = lrint(endX), y1 = lrint(endY);
+    // A negative extent is an error to GL; take the box from its lower corner.
+    if (x1 < x0) {
+        long t = x0; x0 = x1; x1 = t;
+    }
+    if (y1 < y0) {
+        long t = y0; y0 = y1; y1 = t;
+    }
+    outBox[0] = (GLint)x0;
+    outBox[1] = (GLint)y0;
+    outBox[2] = (GLint)(x1 - x0);
+    outBox[3] = (GLint)(y1 - y0);
+}
 
 GLenum triangleMode(char inStrip, char inFan) {
     if (inStrip) {
@@ -34,6 +101,12 @@ int triangleVertexCount(int inNumTriangles, char inStrip, char inFan) {
 
 void drawArrays(GLenum inMode, int inNumVertices, double *inVertices, float *inColors) {
     if (inNumVertices <= 0 || inVertices == nullptr) {
+        return;
+    }
+    if (keying) {
+        foldCall(6);
+        fold(inMode);
+        foldVertices(inNumVertices, inVertices, inColors);
         return;
     }
     // Sprites leave texturing on.
@@ -101,6 +174,11 @@ void drawSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
     if (inSprite == nullptr) {
         return;
     }
+    if (keying) {
+        foldCall(1);
+        foldSprite(inSprite, inCenter, inZoom);
+        return;
+    }
     // An alpha-only sprite leaves the combiner set up; a no-op when the
     // mode is already plain modulation.
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
@@ -109,6 +187,11 @@ void drawSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
 
 void drawSpriteAlphaOnly(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
     if (inSprite == nullptr) {
+        return;
+    }
+    if (keying) {
+        foldCall(2);
+        foldSprite(inSprite, inCenter, inZoom);
         return;
     }
     // Colour from the draw colour; alpha = texture alpha * draw alpha.
@@ -131,15 +214,34 @@ void setDrawColor(float inR, float inG, float inB, float inA) {
     lastG = inG;
     lastB = inB;
     lastA = inA;
+    if (keying) {
+        foldCall(3);
+        fold(inR);
+        fold(inG);
+        fold(inB);
+        fold(inA);
+        return;
+    }
     glColor4f(inR, inG, inB, inA);
 }
 
 void setDrawFade(float inA) {
     lastA = inA;
+    if (keying) {
+        foldCall(4);
+        fold(inA);
+        return;
+    }
     glColor4f(lastR, lastG, lastB, inA);
 }
 
 void toggleAdditiveBlend(char inAdditive) {
+    additiveBlendOn = inAdditive;
+    if (keying) {
+        foldCall(5);
+        fold(inAdditive);
+        return;
+    }
     glBlendFunc(GL_SRC_ALPHA, inAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
@@ -171,32 +273,32 @@ void drawTrianglesColor(int inNumTriangles, double inVertices[], float inVertexC
 }
 
 void enableScissor(double inX, double inY, double inWidth, double inHeight) {
-    GLdouble modelView[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble startX, startY, endX, endY, z;
-    gluProject(inX, inY, 0, modelView, projection, viewport, &startX, &startY, &z);
-    gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY,
-               &z);
-    long x0 = lrint(startX), y0 = lrint(startY);
-    long x1 = lrint(endX), y1 = lrint(endY);
-    // A negative extent is an error to GL; take the box from its lower corner.
-    if (x1 < x0) {
-        long t = x0; x0 = x1; x1 = t;
+    GLint box[4];
+    windowBox(inX, inY, inWidth, inHeight, box);
+    if (keying) {
+        foldCall(7);
+        fold(box);
+        return;
     }
-    if (y1 < y0) {
-        long t = y0; y0 = y1; y1 = t;
-    }
-    glScissor((GLint)x0, (GLint)y0, (GLsizei)(x1 - x0), (GLsizei)(y1 - y0));
+    glScissor(box[0], box[1], box[2], box[3]);
     glEnable(GL_SCISSOR_TEST);
 }
 
-void disableScissor() { glDisable(GL_SCISSOR_TEST); }
+void disableScissor() {
+    if (keying) {
+        foldCall(8);
+        return;
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
 
 void startAddingToStencil(char inDrawColorToo, char inAdd) {
+    if (keying) {
+        foldCall(9);
+        fold(inDrawColorToo);
+        fold(inAdd);
+        return;
+    }
     if (inDrawColorToo) {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glDisable(GL_ALPHA_TEST);
@@ -213,6 +315,11 @@ void startAddingToStencil(char inDrawColorToo, char inAdd) {
 }
 
 void startDrawingThroughStencil(char inInvertStencil) {
+    if (keying) {
+        foldCall(10);
+        fold(inInvertStencil);
+        return;
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_ALPHA_TEST);
     glStencilFunc(GL_EQUAL, inInvertStencil ? 0 : 1, 0xFFFFFFFF);
@@ -220,12 +327,147 @@ void startDrawingThroughStencil(char inInvertStencil) {
 }
 
 void disableStencil() {
+    if (keying) {
+        foldCall(11);
+        return;
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDisable(GL_ALPHA_TEST);
     glDisable(GL_STENCIL_TEST);
 }
 
 void stopStencil() {
+    if (keying) {
+        foldCall(12);
+        return;
+    }
     disableStencil();
     glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+// ---------------------------------------------------------------------------
+// Copies of drawn regions
+
+namespace {
+
+// The texture keeps its bytes, so a copy comes back after a context reload
+// like any sprite.
+struct ScreenCopy {
+    SingleTextureGL *texture;
+    GLint box[4];
+};
+
+}  // namespace
+
+char canCopyScreenRegions() { return true; }
+
+void startDrawingKey() {
+    keying = true;
+    drawingKey = 14695981039346656037ULL;
+    keyedR = lastR;
+    keyedG = lastG;
+    keyedB = lastB;
+    keyedA = lastA;
+    keyedLinear = linearTextureFilterOn;
+    keyedAdditive = additiveBlendOn;
+    // Where things land and how they start.
+    GLdouble modelView[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    fold(modelView);
+    fold(projection);
+    fold(viewport);
+    fold(lastR);
+    fold(lastG);
+    fold(lastB);
+    fold(lastA);
+    fold(linearTextureFilterOn);
+    fold(additiveBlendOn);
+}
+
+unsigned long long endDrawingKey() {
+    keying = false;
+    // The keyed calls only pretended; GL still has the state from before.
+    lastR = keyedR;
+    lastG = keyedG;
+    lastB = keyedB;
+    lastA = keyedA;
+    linearTextureFilterOn = keyedLinear;
+    additiveBlendOn = keyedAdditive;
+    return drawingKey;
+}
+
+ScreenCopyHandle copyScreenRegion(double inX, double inY, double inWidth, double inHeight) {
+    GLint box[4];
+    windowBox(inX, inY, inWidth, inHeight, box);
+    if (box[2] <= 0 || box[3] <= 0) {
+        return nullptr;
+    }
+    unsigned int w = (unsigned int)box[2], h = (unsigned int)box[3];
+    unsigned char *bytes = new unsigned char[(size_t)w * h * 4];
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(box[0], box[1], (GLsizei)w, (GLsizei)h, GL_RGBA, GL_UNSIGNED_BYTE, bytes);
+    ScreenCopy *copy = new ScreenCopy;
+    // Rows bottom first, as read: texture row 0 goes to the bottom edge.
+    copy->texture = new SingleTextureGL(bytes, w, h, false);
+    delete[] bytes;
+    for (int i = 0; i < 4; i++) {
+        copy->box[i] = box[i];
+    }
+    return copy;
+}
+
+void drawScreenCopy(ScreenCopyHandle inCopy) {
+    if (inCopy == nullptr) {
+        return;
+    }
+    ScreenCopy *copy = static_cast<ScreenCopy *>(inCopy);
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Window pixels for the one quad, texels straight onto pixels.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1,
+            1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    GLboolean blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    copy->texture->enable();
+    copy->texture->setFilters(GL_NEAREST, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    double x0 = copy->box[0], y0 = copy->box[1];
+    double x1 = x0 + copy->box[2], y1 = y0 + copy->box[3];
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 0);
+    glVertex2d(x0, y0);
+    glTexCoord2d(1, 0);
+    glVertex2d(x1, y0);
+    glTexCoord2d(1, 1);
+    glVertex2d(x1, y1);
+    glTexCoord2d(0, 1);
+    glVertex2d(x0, y1);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (blending) {
+        glEnable(GL_BLEND);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+void freeScreenCopy(ScreenCopyHandle inCopy) {
+    if (inCopy == nullptr) {
+        return;
+    }
+    ScreenCopy *copy = static_cast<ScreenCopy *>(inCopy);
+    delete copy->texture;
+    delete copy;
 }
