@@ -504,6 +504,111 @@ TEST_F(GLDrawTest, ReplacedTextureDataIsDrawnAndKeptForReload) {
     freeSprite(sprite);
 }
 
+// A scene of blended layers over the whole window, for the copy tests.
+void layeredScene(SpriteHandle inSprite, double inShift) {
+    setDrawColor(1, 1, 1, 1);
+    double square[8] = {-8, -8, 28, -8, 28, 28, -8, 28};
+    drawQuads(1, square);
+    drawSprite(inSprite, {10 + inShift, 10}, 0.5);
+    setDrawColor(0, 0.5f, 0, 0.5f);
+    enableScissor(0, 0, 20, 20);
+    double half[8] = {-10, -10, 30, -10, 30, 30, -10, 30};
+    drawQuads(1, half);
+    disableScissor();
+}
+
+TEST_F(GLDrawTest, DrawingKeysFollowWhatWouldBeDrawnAndDrawNothing) {
+    std::unique_ptr<Image> image = redOverBlue();
+    SpriteHandle sprite = fillSprite(image.get(), false);
+    auto keyOf = [&](SpriteHandle inSprite, double inShift) {
+        startDrawingKey();
+        layeredScene(inSprite, inShift);
+        return endDrawingKey();
+    };
+    unsigned long long base = keyOf(sprite, 0);
+    // Nothing reached the window, and the draw colour is the one from before.
+    EXPECT_EQ(mismatches([](int, int) { return kBlack; }), 0);
+    double dot[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    drawQuads(1, dot);
+    EXPECT_EQ(pixelAtWorld(0.5, 0.5), kWhite);
+
+    EXPECT_EQ(keyOf(sprite, 0), base);
+    EXPECT_NE(keyOf(sprite, 0.25), base);
+    // A new sprite is a new picture, even at a freed one's address.
+    freeSprite(sprite);
+    SpriteHandle again = fillSprite(image.get(), false);
+    EXPECT_NE(keyOf(again, 0), base);
+    // The view is part of what is drawn.
+    unsigned long long atHome = keyOf(again, 0);
+    glTranslated(1, 0, 0);
+    EXPECT_NE(keyOf(again, 0), atHome);
+    glLoadIdentity();
+    EXPECT_EQ(keyOf(again, 0), atHome);
+    freeSprite(again);
+}
+
+TEST_F(GLDrawTest, ScreenCopyPutsBackExactlyItsPixelsAndSurvivesAContextChange) {
+    ASSERT_TRUE(canCopyScreenRegions());
+    std::unique_ptr<Image> image = redOverBlue();
+    SpriteHandle sprite = fillSprite(image.get(), false);
+    layeredScene(sprite, 0);
+    std::vector<unsigned char> drawn = frame();
+    int live = SingleTextureGL::getNumLoadedTextures();
+    ScreenCopyHandle copy = copyScreenRegion(-8, -8, 36, 36);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live + 1);
+
+    // Back over a different background, blending on: only the copied box
+    // changes, and it holds exactly the drawn pixels.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    setDrawColor(1, 0, 0, 0.25f);
+    drawScreenCopy(copy);
+    std::vector<unsigned char> back = frame();
+    int x0 = px(-8), x1 = px(28);
+    int wrong = 0;
+    for (int y = 0; y < kSize; y++) {
+        for (int x = 0; x < kSize; x++) {
+            Pixel want = inPixelBox(x, y, x0, x0, x1, x1) ? pixel(drawn, x, y) : kBlue;
+            if (!(pixel(back, x, y) == want)) wrong++;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Later draws look as before: the draw colour and blending are untouched.
+    glClear(GL_COLOR_BUFFER_BIT);
+    double dot[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    setDrawColor(1, 1, 1, 0.5f);
+    drawQuads(1, dot);
+    EXPECT_EQ(pixelAtWorld(0.5, 0.5), (Pixel{128, 128, 128}));
+
+    // The copy comes back with the other textures after a context change,
+    // which takes every texture name with it.
+    std::vector<GLuint> names(4096);
+    for (size_t i = 0; i < names.size(); i++) names[i] = (GLuint)(i + 1);
+    glDeleteTextures((GLsizei)names.size(), names.data());
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawScreenCopy(copy);
+    EXPECT_NE(frame(), drawn);
+    testing::internal::CaptureStdout();
+    SingleTextureGL::contextChanged();
+    testing::internal::GetCapturedStdout();
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawScreenCopy(copy);
+    back = frame();
+    wrong = 0;
+    for (int y = x0; y < x1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (!(pixel(back, x, y) == pixel(drawn, x, y))) wrong++;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    freeScreenCopy(copy);
+    freeScreenCopy(nullptr);
+    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live);
+    freeSprite(sprite);
+}
+
 TEST_F(GLDrawTest, NullSpriteDrawsNothing) {
     drawSprite(nullptr, {0, 0}, 10.0);
     drawSpriteAlphaOnly(nullptr, {0, 0}, 10.0);
