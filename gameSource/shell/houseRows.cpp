@@ -9,6 +9,7 @@
 #include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
+#include "pages/RobHousePage.h"
 #include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
@@ -147,6 +148,7 @@ bool checkinReturnsToMenu() { return checkinHousePage->getReturnToMenu(); }
 bool checkinStartsOver() { return checkinHousePage->getStartOver(); }
 bool staleDone() { return staleHousePage->getDone(); }
 bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
+
 
 }  // namespace
 

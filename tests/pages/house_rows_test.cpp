@@ -224,3 +224,19 @@ TEST_F(HouseRowsTest, LostCheckoutsEndOnTheStalePages) {
     click(4, -4);
     EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
 }
+
+TEST_F(HouseRowsTest, ALostRobberyEndsOnTheDeadStalePage) {
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10:ff", 9)));
+    mServer->answer("ping_house", "OUT_OF_TIME");
+    // A robbery under way (the shell blocks quitting for it).
+    blockQuitting(true);
+    currentGamePage = robHousePage;
+    robHousePage->base_makeActive(true);
+    robHousePage->actionHappened();
+    fakePlatform::clockSeconds += 241;
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)staleHouseDeadPage; }));
+    EXPECT_STREQ(staleHouseDeadPage->getStatusKey(), "houseStaleOutOfTime");
+    EXPECT_FALSE(isQuittingBlocked());
+    click(4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
+}

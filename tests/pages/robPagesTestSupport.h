@@ -38,12 +38,14 @@ class ScriptedGameServer {
     SeenRequest last(const std::string &inAction);
 
   private:
-    LoopbackServer mServer;
     std::mutex mLock;
     std::map<std::string, std::string> mAnswers;
     std::map<std::string, std::string> mOnceAnswers;
     std::map<std::string, std::function<std::string(const SeenRequest &)>> mResponders;
     std::vector<SeenRequest> mSeen;
+    // Last, so it is destroyed first: its thread may still be answering a
+    // request that touches the members above.
+    LoopbackServer mServer;
 };
 
 // Decodes %XX and "+" as the server does.

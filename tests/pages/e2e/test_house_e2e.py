@@ -160,10 +160,15 @@ class HouseE2E(unittest.TestCase):
         self.click_world(-1.5, 5)
         time.sleep(0.5)
 
-        # Place it on an empty floor cell, then undo.
+        # Place it on two empty floor cells, take the second away again by
+        # clicking it, then undo all three edits.
         self.click_world(*cell_position(70))
-        self.screenshot("house_placed_wall")
-        self.click_world(8, -0.5)
+        self.click_world(*cell_position(71))
+        self.screenshot("house_placed_walls")
+        self.click_world(*cell_position(71))
+        self.screenshot("house_removed_wall")
+        for _ in range(3):
+            self.click_world(8, -0.5)
         self.screenshot("house_after_undo")
 
         # Done without changes: checked in with died = 2 and no moves.
@@ -178,6 +183,7 @@ class HouseE2E(unittest.TestCase):
         self.assertNotIn("end_edit_house refused", self.deployment.read_log())
         log = self.folder.log()
         self.assertIn("pointer down at full index 70", log)
+        self.assertEqual(log.count("pointer down at full index 71"), 2)
         self.assertNotIn(code, log)
         self.quit_game()
 
