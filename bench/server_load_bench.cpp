@@ -92,9 +92,9 @@ struct Deployment {
         fclose(secret);
         FILE *conf = fopen((dir + "/server.conf").c_str(), "w");
         fprintf(conf,
-                "port = %d\ndatabase = bench.db\ngame_elements_dir = none\n"
+                "port = %d\ndatabase = bench.db\ngame_elements_dir = %s\n"
                 "shared_server_secret_file = secret.ini\nticket_hash_version = %d\n",
-                port, kVersion);
+                port, BRICKLORE_ELEMENTS_DIR, kVersion);
         fclose(conf);
         std::string base = std::string(BRICKLORE_SERVER_BINARY) + " --config " + dir + "/server.conf";
         for (int i = 0; i < kPlayers; i++) {
