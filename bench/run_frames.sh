@@ -35,11 +35,13 @@ xvfb_pid=$!
 for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 cd "$work/run"
 
-# Milliseconds of CPU per whole frame of one page.
+# Milliseconds of CPU per whole frame of one page; its resident memory is
+# kept in $work/rss-<page>.
 frame_ms() {
   env DISPLAY=":$display" SDL_AUDIODRIVER=dummy LP_NUM_THREADS=2 FRAME_PAGE="$1" \
-    EDIT_PAGE_FRAMES="$frames" timeout 300 taskset -c 0,1 "$program" |
-    sed -n 's/.*whole frame CPU per frame: \([0-9.]*\) ms.*/\1/p'
+    EDIT_PAGE_FRAMES="$frames" timeout 300 taskset -c 0,1 "$program" > "$work/out-$1"
+  sed -n 's/.*resident memory: \([0-9]*\) MB.*/\1/p' "$work/out-$1" > "$work/rss-$1"
+  sed -n 's/.*whole frame CPU per frame: \([0-9.]*\) ms.*/\1/p' "$work/out-$1"
 }
 
 for size in ${FRAME_SIZES:-640x480 960x720}; do
@@ -53,4 +55,5 @@ for size in ${FRAME_SIZES:-640x480 960x720}; do
       printf "%s round %d: empty %.2f ms, edit page %.2f ms (%.2fx), robbery page %.2f ms (%.2fx)\n",
              s, r, e, d, d / e, b, b / e }'
   done
+  echo "$size resident memory: empty $(cat "$work/rss-empty") MB, edit page $(cat "$work/rss-edit") MB, robbery page $(cat "$work/rss-rob") MB"
 done

@@ -13,6 +13,7 @@
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
 //   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
 //   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 and quit.
+//   FRAME_NO_GRID     set: the page without its grid, to split the cost.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -81,6 +82,20 @@ int frameCount = 0;
 int benchFrames = 600;
 double benchCPU = 0;
 double wholeFramesStart = 0;
+
+// Resident memory of this process in MB, from /proc; 0 when unreadable.
+double residentMB() {
+    FILE *f = fopen("/proc/self/status", "r");
+    if (f == nullptr) return 0;
+    char line[256];
+    double mb = 0;
+    while (fgets(line, sizeof(line), f) != nullptr) {
+        long kb;
+        if (sscanf(line, "VmRSS: %ld", &kb) == 1) mb = kb / 1024.0;
+    }
+    fclose(f);
+    return mb;
+}
 
 double cpuSeconds() {
     timespec t;
@@ -166,6 +181,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
         robPage->setMusicSeed(7);
         page = robPage;
         page->base_makeActive(true);
+        if (getenv("FRAME_NO_GRID") != nullptr) robPage->getGrid()->setVisible(false);
         return;
     }
     EditHousePage *editPage = new EditHousePage();
@@ -187,6 +203,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     editPage->setLootValue(2000);
     editPage->setMustSelfTest(false);
     page->base_makeActive(true);
+    if (getenv("FRAME_NO_GRID") != nullptr) editPage->getGrid()->setVisible(false);
 }
 
 void freeFrameDrawer() {
@@ -218,6 +235,7 @@ void drawFrame(char inUpdate) {
                1000 * benchCPU / benchFrames, benchFrames);
         printf("%s page whole frame CPU per frame: %.3f ms over %d frames\n", pageName,
                1000 * whole / benchFrames, benchFrames);
+        printf("%s page resident memory: %.0f MB\n", pageName, residentMB());
         fflush(stdout);
         exit(0);
     }
