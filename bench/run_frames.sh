@@ -25,6 +25,8 @@ cleanup() {
 trap cleanup EXIT
 cp -r "$build/run" "$work/run"
 echo 0 > "$work/run/settings/fullscreen.ini"
+# The size asked for, not the largest that fits the (large) screen.
+echo 0 > "$work/run/settings/useLargestWindow.ini"
 display=""
 for n in $(seq 400 700); do
   if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi

@@ -125,7 +125,8 @@ void disableStencil();
 typedef void *ScreenCopyHandle;
 
 // True when this build can keep copies (the headless build cannot; there
-// a caller draws for real every time and never asks for keys).
+// a caller draws for real every time and never asks for keys).  The
+// environment variable BRICKLORE_NO_SCREEN_COPIES turns copies off.
 char canCopyScreenRegions();
 
 // Drawing calls after this draw nothing until endDrawingKey, which returns

@@ -12,7 +12,8 @@
 //                     only the platform's clear and swap, the baseline.
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
 //   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
-//   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 and quit.
+//   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 (or on the frame
+//                     EDIT_PAGE_SHOT_FRAME names) and quit.
 //   FRAME_NO_GRID     set: the page without its grid, to split the cost.
 #include <stdio.h>
 #include <stdlib.h>
@@ -255,8 +256,10 @@ void drawFrame(char inUpdate) {
         benchCPU += cpuSeconds() - start;
     }
     if (getenv("EDIT_PAGE_SHOT") != nullptr) {
-        if (frameCount == 10) saveScreenShot(robPage != nullptr ? "robPage" : "editPage");
-        if (frameCount == 12) exit(0);
+        const char *f = getenv("EDIT_PAGE_SHOT_FRAME");
+        int shotFrame = f != nullptr && atoi(f) > 0 ? atoi(f) : 10;
+        if (frameCount == shotFrame) saveScreenShot(robPage != nullptr ? "robPage" : "editPage");
+        if (frameCount == shotFrame + 2) exit(0);
     }
 }
 

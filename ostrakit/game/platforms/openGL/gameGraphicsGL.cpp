@@ -3,6 +3,7 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 #include <math.h>
+#include <stdlib.h>
 
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/game/platforms/openGL/SpriteGL.h"
@@ -359,7 +360,12 @@ struct ScreenCopy {
 
 }  // namespace
 
-char canCopyScreenRegions() { return true; }
+// BRICKLORE_NO_SCREEN_COPIES set: everything is drawn for real, so tests can
+// hold the picture with copies against the picture without.
+char canCopyScreenRegions() {
+    static const bool off = getenv("BRICKLORE_NO_SCREEN_COPIES") != nullptr;
+    return !off;
+}
 
 void startDrawingKey() {
     keying = true;
