@@ -1,25 +1,35 @@
 // Load on the game server: 50 simulated players on loopback, each sending
 // signed requests one after another as the client's queue does (one HTTP/1.0
-// connection per request).  Reports requests per second and the 99th
-// percentile latency; every answer is checked, and every write is committed
-// durably (WAL, full sync) before it is answered.
+// connection per request).  Reports requests per second, the 50th and 99th
+// percentile latency and the server's resident memory; every answer is
+// checked, and every write is committed durably (WAL, full sync) before it
+// is answered.  The argument is the number of houses in the world, seeded by
+// the server's own command before it starts; further runs measure the same
+// load while an attacker holds 1,000 idle and 64 trickling connections, and
+// while one player checks in self tests of near the longest move list.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
 #include <mutex>
-#include <netinet/in.h>
 #include <string>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "ServerCrypto.h"
@@ -66,18 +76,88 @@ std::string httpRequest(int inPort, const std::string &inRequestLine, const std:
     return blank == std::string::npos ? "" : response.substr(blank + 4);
 }
 
+bool run(const std::string &inCommand) { return system(inCommand.c_str()) == 0; }
+
+// A deployment with the players and the seeded houses, made once per world
+// size and copied for each benchmark (a seed of 100,000 houses takes a while).
+struct WorldTemplate {
+    std::string dir;
+    std::vector<std::string> codes;
+};
+
+bool makeTemplate(int inHouses, WorldTemplate *outWorld) {
+    char pattern[] = "/tmp/bricklore-bench-world-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) {
+        return false;
+    }
+    outWorld->dir = pattern;
+    FILE *secret = fopen((outWorld->dir + "/secret.ini").c_str(), "w");
+    fputs(kSecret, secret);
+    fclose(secret);
+    FILE *conf = fopen((outWorld->dir + "/server.conf").c_str(), "w");
+    fprintf(conf,
+            "port = 1\ndatabase = bench.db\ngame_elements_dir = %s\n"
+            "shared_server_secret_file = secret.ini\nticket_hash_version = %d\n",
+            BRICKLORE_ELEMENTS_DIR, kVersion);
+    fclose(conf);
+    std::string base =
+        std::string(BRICKLORE_SERVER_BINARY) + " --config " + outWorld->dir + "/server.conf";
+    for (int i = 0; i < kPlayers + 1; i++) {
+        std::string command = base + " adduser player" + std::to_string(i) + "@bench.invalid";
+        FILE *pipe = popen(command.c_str(), "r");
+        char line[64] = "";
+        if (pipe == nullptr || fgets(line, sizeof(line), pipe) == nullptr) {
+            return false;
+        }
+        pclose(pipe);
+        outWorld->codes.push_back(std::string(line, 19));
+    }
+    return inHouses == 0 || run(base + " seed " + std::to_string(inHouses) + " >/dev/null");
+}
+
+struct WorldTemplates {
+    std::map<int, WorldTemplate> worlds;
+    ~WorldTemplates() {
+        for (auto &entry : worlds) {
+            run("rm -rf '" + entry.second.dir + "'");
+        }
+    }
+};
+
+const WorldTemplate *worldWith(int inHouses) {
+    static WorldTemplates templates;
+    std::map<int, WorldTemplate> &worlds = templates.worlds;
+    auto found = worlds.find(inHouses);
+    if (found == worlds.end()) {
+        WorldTemplate world;
+        if (!makeTemplate(inHouses, &world)) {
+            return nullptr;
+        }
+        found = worlds.emplace(inHouses, world).first;
+    }
+    return &found->second;
+}
+
 struct Deployment {
     std::string dir;
     int port = 0;
     pid_t pid = -1;
     std::vector<std::string> codes;
 
-    bool start() {
+    bool start(int inHouses) {
+        const WorldTemplate *world = worldWith(inHouses);
+        if (world == nullptr) {
+            return false;
+        }
+        codes = world->codes;
         char pattern[] = "/tmp/bricklore-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             return false;
         }
         dir = pattern;
+        if (!run("cp -a '" + world->dir + "/.' '" + dir + "/'")) {
+            return false;
+        }
         int fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in address = {};
         address.sin_family = AF_INET;
@@ -87,35 +167,22 @@ struct Deployment {
         getsockname(fd, (sockaddr *)&address, &length);
         port = ntohs(address.sin_port);
         close(fd);
-        FILE *secret = fopen((dir + "/secret.ini").c_str(), "w");
-        fputs(kSecret, secret);
-        fclose(secret);
         FILE *conf = fopen((dir + "/server.conf").c_str(), "w");
         fprintf(conf,
                 "port = %d\ndatabase = bench.db\ngame_elements_dir = %s\n"
                 "shared_server_secret_file = secret.ini\nticket_hash_version = %d\n",
                 port, BRICKLORE_ELEMENTS_DIR, kVersion);
         fclose(conf);
-        std::string base = std::string(BRICKLORE_SERVER_BINARY) + " --config " + dir + "/server.conf";
-        for (int i = 0; i < kPlayers; i++) {
-            std::string command = base + " adduser player" + std::to_string(i) + "@bench.invalid";
-            FILE *pipe = popen(command.c_str(), "r");
-            char line[64] = "";
-            if (pipe == nullptr || fgets(line, sizeof(line), pipe) == nullptr) {
-                return false;
-            }
-            pclose(pipe);
-            codes.push_back(std::string(line, 19));
-        }
         pid = fork();
         if (pid == 0) {
-            freopen("/dev/null", "w", stderr);
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 2);
             std::string config = dir + "/server.conf";
             execl(BRICKLORE_SERVER_BINARY, BRICKLORE_SERVER_BINARY, "--config", config.c_str(),
                   "serve", (char *)nullptr);
             _exit(127);
         }
-        for (int i = 0; i < 200; i++) {
+        for (int i = 0; i < 500; i++) {
             if (httpRequest(port, "GET /reflector.php?action=reflect", "").find("http") == 0) {
                 return true;
             }
@@ -124,17 +191,181 @@ struct Deployment {
         return false;
     }
 
+    // Resident and peak resident memory of the server, in MB.
+    void memory(double *outResident, double *outPeak) const {
+        *outResident = *outPeak = 0;
+        FILE *status = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
+        char line[256];
+        while (status != nullptr && fgets(line, sizeof(line), status) != nullptr) {
+            long kb = 0;
+            if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
+                *outResident = kb / 1024.0;
+            } else if (sscanf(line, "VmHWM: %ld kB", &kb) == 1) {
+                *outPeak = kb / 1024.0;
+            }
+        }
+        if (status != nullptr) {
+            fclose(status);
+        }
+    }
+
+    // Processor time the server has used so far (user and system), in ms.
+    double cpuMs() const {
+        FILE *stat = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        char text[1024] = "";
+        size_t got = stat != nullptr ? fread(text, 1, sizeof(text) - 1, stat) : 0;
+        if (stat != nullptr) {
+            fclose(stat);
+        }
+        text[got] = '\0';
+        const char *fields = strrchr(text, ')');
+        unsigned long user = 0, system = 0;
+        if (fields == nullptr ||
+            sscanf(fields + 2, "%*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
+                   &system) != 2) {
+            return 0;
+        }
+        return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
+    }
+
     void stop() {
         if (pid > 0) {
             kill(pid, SIGTERM);
             waitpid(pid, nullptr, 0);
         }
-        std::string command = "rm -rf '" + dir + "'";
-        if (system(command.c_str()) != 0) {
+        if (!run("rm -rf '" + dir + "'")) {
             fprintf(stderr, "cannot remove %s\n", dir.c_str());
         }
     }
 };
+
+int connectTo(int inPort) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_port = htons((uint16_t)inPort);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && connect(fd, (sockaddr *)&address, sizeof(address)) != 0 &&
+        errno != EINPROGRESS) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// An attacker's connections: some that never send a byte and some that send
+// one header byte a second; any the server closes are opened again, so the
+// counts hold for the whole run.
+class HostileConnections {
+  public:
+    HostileConnections(int inPort, int inIdle, int inSlow)
+        : mPort(inPort), mIdle((size_t)inIdle, -1), mSlow((size_t)inSlow, -1) {
+        mThread = std::thread([this]() { loop(); });
+    }
+    ~HostileConnections() {
+        mStop = true;
+        mThread.join();
+        for (int fd : mIdle) {
+            close(fd);
+        }
+        for (int fd : mSlow) {
+            close(fd);
+        }
+    }
+
+  private:
+    void refresh(std::vector<int> *ioPool) {
+        for (int &fd : *ioPool) {
+            char byte;
+            if (fd >= 0 && recv(fd, &byte, 1, MSG_DONTWAIT) == 0) {
+                close(fd);
+                fd = -1;
+            }
+            if (fd < 0) {
+                fd = connectTo(mPort);
+            }
+        }
+    }
+
+    void loop() {
+        const char *text = "GET /server.php?action=check_hmac HTTP/1.0\r\nHost: x\r\n";
+        size_t position = 0;
+        while (!mStop) {
+            refresh(&mIdle);
+            refresh(&mSlow);
+            for (int fd : mSlow) {
+                if (fd >= 0) {
+                    send(fd, text + position % strlen(text), 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+                }
+            }
+            position++;
+            for (int i = 0; i < 10 && !mStop; i++) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            }
+        }
+    }
+
+    int mPort;
+    std::vector<int> mIdle, mSlow;
+    std::atomic<bool> mStop{false};
+    std::thread mThread;
+};
+
+std::string ticketFields(const std::string &inKey, int inUser, int *ioSeq) {
+    int seq = (*ioSeq)++;
+    return "user_id=" + std::to_string(inUser) + "&sequence_number=" + std::to_string(seq) +
+           "&ticket_hmac=" + computeTicketHMAC(inKey, seq, kVersion, kSecret);
+}
+
+// The extra player of the long-list runs: over and over, a check-out of its
+// own house and a check-in with a self test of about 99,000 moves (the
+// longest list the server reads), to and fro along the middle row and then
+// on to the vault.
+void postLongSelfTests(const Deployment &inDeployment, std::atomic<bool> *inStop,
+                       std::atomic<int> *outCheckIns) {
+    std::string user = httpRequest(inDeployment.port,
+                                   "GET /server.php?action=check_user&email=player" +
+                                       std::to_string(kPlayers) + "%40bench.invalid",
+                                   "");
+    int minVersion, id, seq, admin;
+    if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
+        return;
+    }
+    std::string key = ticketKeyFromCode(inDeployment.codes[(size_t)kPlayers]);
+    const int d = 13, start = d * (d / 2), vault = (d - 2) + (d / 2) * d;
+    std::string moves;
+    for (int i = 0; i < 98000; i++) {
+        moves += "m" + std::to_string(start + 1 + i % 2) + "#";
+    }
+    for (int cell = start + 1; cell <= vault; cell++) {
+        moves += "m" + std::to_string(cell) + (cell < vault ? "#" : "");
+    }
+    while (!*inStop) {
+        std::string house = httpRequest(
+            inDeployment.port,
+            "GET /server.php?action=start_edit_house&" + ticketFields(key, id, &seq), "");
+        std::vector<std::string> tokens;
+        size_t from = 0;
+        while (from < house.size()) {
+            size_t space = house.find(' ', from);
+            tokens.push_back(house.substr(from, space - from));
+            from = space == std::string::npos ? house.size() : space + 1;
+        }
+        if (tokens.size() != 16) {
+            return;
+        }
+        std::string body = "action=end_edit_house&" + ticketFields(key, id, &seq) +
+                           "&died=0&house_map=" + tokens[0] + "&vault_contents=" + tokens[1] +
+                           "&backpack_contents=" + tokens[2] + "&gallery_contents=" + tokens[3] +
+                           "&price_list=" + tokens[4] +
+                           "&purchase_list=#&sell_list=#&self_test_move_list=" + moves +
+                           "&family_exit_paths=##";
+        httpRequest(inDeployment.port, "POST /server.php", body);
+        (*outCheckIns)++;
+    }
+}
+
+enum class Hostility { kNone, kIdleAndSlowConnections, kLongMoveLists };
 
 // Each player: log in, then a loop of signed requests: check-outs of the
 // own house, pings, house lists and ticket checks, in turn.  Every one of
@@ -143,19 +374,37 @@ struct Deployment {
 // in (the most load 50 players can make).  Otherwise each player sends one
 // request every inPaceMs (50 players at 25 ms offer 2,000 requests per
 // second) and the latency is measured from when the request was due.
-void runPlayers(benchmark::State &state, int inPaceMs) {
+void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostility inHostility) {
+    // The attacker's connections need more descriptors than the default.
+    rlimit files = {};
+    getrlimit(RLIMIT_NOFILE, &files);
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
     Deployment deployment;
-    if (!deployment.start()) {
+    if (!deployment.start((int)state.range(0))) {
         state.SkipWithError("cannot start the server");
         deployment.stop();
         return;
     }
-    const int perPlayer = (int)state.range(0);
+    const int perPlayer = inPerPlayer;
+    std::unique_ptr<HostileConnections> hostile;
+    std::atomic<bool> stopLong(false);
+    std::atomic<int> longCheckIns(0);
+    std::thread longPoster;
+    if (inHostility == Hostility::kIdleAndSlowConnections) {
+        hostile.reset(new HostileConnections(deployment.port, 1000, 64));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    } else if (inHostility == Hostility::kLongMoveLists) {
+        longPoster =
+            std::thread([&]() { postLongSelfTests(deployment, &stopLong, &longCheckIns); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    }
     std::atomic<int> failures(0);
     std::mutex latencyLock;
     std::vector<double> latencies;
     double seconds = 0;
 
+    double cpuBefore = deployment.cpuMs();
     for (auto _ : state) {
         auto started = std::chrono::steady_clock::now();
         std::vector<std::thread> players;
@@ -219,7 +468,20 @@ void runPlayers(benchmark::State &state, int inPaceMs) {
         }
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
+    double resident, peak;
+    deployment.memory(&resident, &peak);
+    double serverCpu = deployment.cpuMs() - cpuBefore;
+    stopLong = true;
+    if (longPoster.joinable()) {
+        longPoster.join();
+    }
+    hostile.reset();
     deployment.stop();
+    state.counters["rss_mb"] = resident;
+    state.counters["peak_rss_mb"] = peak;
+    if (inHostility == Hostility::kLongMoveLists) {
+        state.counters["long_check_ins"] = longCheckIns.load();
+    }
     if (failures > 0 || latencies.empty()) {
         state.SkipWithError("some answers were refused or missing");
         return;
@@ -229,20 +491,47 @@ void runPlayers(benchmark::State &state, int inPaceMs) {
     state.counters["p50_ms"] = latencies[latencies.size() / 2];
     state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
     state.counters["requests"] = (double)latencies.size();
+    // Less at the mercy of other load on the machine than the latencies.
+    state.counters["server_cpu_us_per_request"] = serverCpu * 1000.0 / (double)latencies.size();
 }
 
-void BM_SignedRequestsFiftyPlayersFlatOut(benchmark::State &state) { runPlayers(state, 0); }
+void BM_SignedRequestsFiftyPlayersFlatOut(benchmark::State &state) {
+    runPlayers(state, 0, 100, Hostility::kNone);
+}
 void BM_SignedRequestsFiftyPlayersAt2000PerSecond(benchmark::State &state) {
-    runPlayers(state, 25);
+    runPlayers(state, 25, 200, Hostility::kNone);
+}
+void BM_At2000PerSecondUnderIdleAndSlowConnections(benchmark::State &state) {
+    runPlayers(state, 25, 200, Hostility::kIdleAndSlowConnections);
+}
+void BM_At2000PerSecondWhileOnePostsLongMoveLists(benchmark::State &state) {
+    runPlayers(state, 25, 200, Hostility::kLongMoveLists);
 }
 
+// The argument is the number of seeded houses.
 BENCHMARK(BM_SignedRequestsFiftyPlayersFlatOut)
-    ->Arg(100)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SignedRequestsFiftyPlayersAt2000PerSecond)
-    ->Arg(200)
+    ->Arg(0)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_At2000PerSecondUnderIdleAndSlowConnections)
+    ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_At2000PerSecondWhileOnePostsLongMoveLists)
+    ->Arg(0)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Configures and builds one build tree.
-#   scripts/build.sh [plain|sanitize]
+# Configures and builds one build tree, whole or only the named targets.
+#   scripts/build.sh [plain|sanitize] [TARGET...]
 # Trees live in build/<kind>; ccache is used when present.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 kind="${1:-plain}"
+shift || true
+targets=()
+for target in "$@"; do targets+=(--target "$target"); done
 
 args=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo)
 case "$kind" in
@@ -17,4 +20,4 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 cmake -S "$root" -B "$root/build/$kind" "${args[@]}" >/dev/null
-cmake --build "$root/build/$kind" -j "$(nproc)"
+cmake --build "$root/build/$kind" -j "$(nproc)" ${targets[@]+"${targets[@]}"}

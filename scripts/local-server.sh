@@ -4,7 +4,9 @@
 #   scripts/local-server.sh stop  [RUN_DIR]
 # First use creates RUN_DIR/server/ (owner only): the server configuration,
 # the database, a local account whose e-mail and download code go into the
-# game's settings, and a few houses of non-player owners to rob.  Every
+# game's settings (and, owner-only, into server/localAccount.code), and a few
+# houses of non-player owners to rob.  Every start checks that the server
+# still knows the saved code and makes the account again when it does not.  Every
 # start picks a free loopback port and points the game's reflectorURL at it.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -28,6 +30,62 @@ write_setting() {
   printf '%s' "$2" > "$tmp"
   chmod 600 "$tmp"
   mv -f "$tmp" "$settings/$1.ini"
+}
+
+# Keeps the game logged into the local account.  Its code is kept twice,
+# owner-only: in the game's settings and in the server folder.  A missing
+# database makes the account (and the houses to rob) again; a saved code the
+# server does not know is restored from the server folder's copy or replaced
+# by a new one.  A player who logs in with another e-mail is left alone.
+local_email="player@localhost"
+code_copy="$home/localAccount.code"
+
+save_local_account() {
+  write_setting email "$local_email"
+  write_setting downloadCode "$1"
+  printf '%s' "$1" > "$code_copy.tmp"
+  chmod 600 "$code_copy.tmp"
+  mv -f "$code_copy.tmp" "$code_copy"
+}
+
+code_is_known() {
+  [ -f "$1" ] && "$server" "${conf[@]}" checkcode "$local_email" < "$1" 2>/dev/null
+}
+
+ensure_local_account() {
+  local game_email="" code
+  [ -f "$settings/email.ini" ] && game_email="$(cat "$settings/email.ini")"
+  if [ -n "$game_email" ] && [ "$game_email" != "$local_email" ]; then
+    return 0
+  fi
+  if [ ! -f "$home/bricklore.db" ]; then
+    if [ -f "$code_copy" ] || [ -f "$settings/downloadCode.ini" ]; then
+      echo "local-server: the server's database is gone; making the local account again (with a new house)"
+    fi
+    code="$("$server" "${conf[@]}" adduser "$local_email" --admin)" || die "cannot create the account"
+    save_local_account "$code"
+    unset code
+    "$server" "${conf[@]}" seed 6 >/dev/null || die "cannot seed houses"
+    echo "local-server: made the local account $local_email and 6 houses to rob"
+    return 0
+  fi
+  if code_is_known "$settings/downloadCode.ini"; then
+    if [ ! -f "$code_copy" ]; then
+      save_local_account "$(cat "$settings/downloadCode.ini")"
+    fi
+    return 0
+  fi
+  if code_is_known "$code_copy"; then
+    save_local_account "$(cat "$code_copy")"
+    echo "local-server: the game's saved download code was missing or wrong; restored it from $code_copy"
+    return 0
+  fi
+  echo "local-server: the server does not know the saved download code; giving $local_email a new one (the house stays)"
+  code="$("$server" "${conf[@]}" newcode "$local_email" 2>/dev/null)" ||
+    code="$("$server" "${conf[@]}" adduser "$local_email" --admin)" ||
+    die "cannot make the local account again"
+  save_local_account "$code"
+  unset code
 }
 
 # The game's built-in default port when it is free, else any free one.
@@ -74,15 +132,7 @@ CONF
     mv -f "$home/server.conf.tmp" "$home/server.conf"
     conf=(--config "$home/server.conf")
 
-    if [ ! -f "$home/account-made" ]; then
-      email="player@localhost"
-      code="$("$server" "${conf[@]}" adduser "$email" --admin)" || die "cannot create the account"
-      write_setting email "$email"
-      write_setting downloadCode "$code"
-      unset code
-      "$server" "${conf[@]}" seed 6 || die "cannot seed houses"
-      touch "$home/account-made"
-    fi
+    ensure_local_account
     write_setting reflectorURL "http://127.0.0.1:$port/reflector.php"
 
     "$server" "${conf[@]}" serve >> "$home/server.log" 2>&1 &

@@ -5,15 +5,18 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-"$root/scripts/install-deps.sh"
-"$root/scripts/build.sh" plain
-
-run="$root/build/plain/run"
-[ -x "$run/bricklore" ] || { echo "play: the build made no game in $run" >&2; exit 1; }
+# Before anything is installed or built: the game needs a window.
 if [ -z "${DISPLAY:-}" ]; then
   echo "play: no display (DISPLAY is not set); the game needs a window" >&2
   exit 1
 fi
+
+"$root/scripts/install-deps.sh"
+# Only what playing needs; scripts/test.sh builds the tests.
+"$root/scripts/build.sh" plain bricklore bricklore-server run_layout
+
+run="$root/build/plain/run"
+[ -x "$run/bricklore" ] || { echo "play: the build made no game in $run" >&2; exit 1; }
 
 # Windowed unless the player chose otherwise.
 [ -f "$run/settings/fullscreen.ini" ] || printf '0' > "$run/settings/fullscreen.ini"

@@ -1,10 +1,12 @@
 #include "Database.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <algorithm>
+#include <chrono>
+#include <climits>
 
 #include "ServerLog.h"
 
@@ -80,14 +82,22 @@ Database::~Database() { close(); }
 bool Database::open(const std::string &inPath, std::string *outError) {
     close();
     // Create the file ourselves so it is owner-only from its first byte; the
-    // journal files SQLite makes beside it copy its mode.
-    int fd = ::open(inPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) {
-        *outError = "cannot create the database file " + inPath;
+    // journal files SQLite makes beside it copy its mode.  An existing file
+    // is never opened and closed here: closing any descriptor of it would
+    // drop every lock this process holds on it, and another process could
+    // then take its journal away from a connection still using it.
+    struct stat info;
+    if (stat(inPath.c_str(), &info) != 0) {
+        int fd = ::open(inPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            *outError = "cannot create the database file " + inPath;
+            return false;
+        }
+        ::close(fd);
+    } else if ((info.st_mode & 077) != 0 && chmod(inPath.c_str(), 0600) != 0) {
+        *outError = "cannot make the database file owner-only: " + inPath;
         return false;
     }
-    fchmod(fd, 0600);
-    ::close(fd);
     if (sqlite3_open_v2(inPath.c_str(), &mDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
                         nullptr) != SQLITE_OK) {
         *outError = "cannot open the database " + inPath + ": " +
@@ -106,7 +116,23 @@ bool Database::open(const std::string &inPath, std::string *outError) {
     return true;
 }
 
-bool Database::startBackgroundCheckpoints(std::string *outError) {
+int Database::onLogCommit(void *inSelf, sqlite3 *inDB, const char *inName, int inPages) {
+    Database *self = (Database *)inSelf;
+    if (self->mLogLimitPages > 0 && inPages >= self->mLogLimitPages) {
+        // Runs after the commit, before the next transaction of this (the
+        // only) writer: waits for the background copy if one is under way,
+        // copies what is left and truncates the log.
+        int logFrames = 0, copied = 0;
+        int result = sqlite3_wal_checkpoint_v2(inDB, inName, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
+                                               &copied);
+        if (result != SQLITE_OK && result != SQLITE_BUSY) {
+            serverLogError("cannot cut back the write-ahead log: %s", sqlite3_errstr(result));
+        }
+    }
+    return SQLITE_OK;
+}
+
+bool Database::startBackgroundCheckpoints(long long inLogLimitBytes, std::string *outError) {
     if (mDB == nullptr || mCheckpointer.joinable()) {
         *outError = "database not open";
         return false;
@@ -120,6 +146,16 @@ bool Database::startBackgroundCheckpoints(std::string *outError) {
     }
     sqlite3_busy_timeout(checkpointDB, 1000);
     execConstant("PRAGMA wal_autocheckpoint=0");
+    long long pageSize = 4096;
+    {
+        Statement query = prepare("PRAGMA page_size");
+        if (query.step() && query.getInt(0) > 0) {
+            pageSize = query.getInt(0);
+        }
+        query.reset();
+    }
+    mLogLimitPages = (int)std::max(1LL, std::min(inLogLimitBytes / pageSize, (long long)INT_MAX));
+    sqlite3_wal_hook(mDB, &Database::onLogCommit, this);
     mStopCheckpointer = false;
     mCheckpointer = std::thread([this, checkpointDB]() {
         while (!mStopCheckpointer) {
@@ -146,6 +182,9 @@ void Database::stopBackgroundCheckpoints() {
 
 void Database::close() {
     stopBackgroundCheckpoints();
+    if (mDB != nullptr) {
+        sqlite3_wal_hook(mDB, nullptr, nullptr);
+    }
     for (auto &entry : mCache) {
         sqlite3_finalize(entry.second);
     }

@@ -66,8 +66,11 @@ class Database {
     void rollback();
 
     // Moves the write-ahead log into the database from a thread of its own,
-    // so no request waits for a checkpoint's syncs.
-    bool startBackgroundCheckpoints(std::string *outError);
+    // so no request waits for most of a checkpoint's copying and syncs.
+    // That alone never lets the log start over while writes keep coming:
+    // so once a commit leaves more than inLogLimitBytes in the log, the
+    // writer finishes the copy itself and cuts the log back to nothing.
+    bool startBackgroundCheckpoints(long long inLogLimitBytes, std::string *outError);
 
     bool failed() const { return mFailed; }
     void clearFailure() { mFailed = false; }
@@ -77,11 +80,13 @@ class Database {
 
   private:
     void stopBackgroundCheckpoints();
+    static int onLogCommit(void *inSelf, sqlite3 *inDB, const char *inName, int inPages);
 
     sqlite3 *mDB = nullptr;
     std::string mPath;
     std::thread mCheckpointer;
     std::atomic<bool> mStopCheckpointer{false};
+    int mLogLimitPages = 0;
     std::map<const char *, sqlite3_stmt *> mCache;
     bool mFailed = false;
 };

@@ -114,6 +114,156 @@ std::string GameServer::selfTestNotice(int inUserID, bool inStarting) {
     return "OK";
 }
 
+// Everything a check-in of an edit claims, worked out from the house and
+// checkout as stored and the fields as sent, without touching the database:
+// the same plan is made outside the lock (to replay its self test there)
+// and under it (to apply it).  Null, or why it is refused.
+const char *GameServer::planEditCheckIn(const HouseRecord &inHouse,
+                                        const CheckoutRecord &inCheckout,
+                                        const FormFields &inFields, long long inDied,
+                                        EditCheckIn *outPlan) const {
+    EditCheckIn &plan = *outPlan;
+    if (inHouse.life != inCheckout.houseLife) {
+        return "house changed";
+    }
+    const char *names[] = {"house_map",    "vault_contents", "backpack_contents",
+                           "gallery_contents", "price_list", "purchase_list",
+                           "sell_list",    "self_test_move_list", "family_exit_paths"};
+    for (const char *name : names) {
+        if (inFields.find(name) == nullptr) {
+            return "a field is missing";
+        }
+    }
+    if (*inFields.find("price_list") != inCheckout.priceList) {
+        return "not the price list of this checkout";
+    }
+    HouseMap before;
+    HouseMap &after = plan.after;
+    if (!parseHouseMap(inCheckout.startMap, mCatalog, 13, 14, &before) ||
+        !parseHouseMap(*inFields.find("house_map"), mCatalog, 13, 14, &after)) {
+        return "unreadable house map";
+    }
+    if (after.size != before.size) {
+        return "house size changed";
+    }
+    if (after.cells[(size_t)after.startIndex()].id != kFloorID) {
+        return "start tile not empty";
+    }
+    if (after.countFloorID(kVaultID) != 1) {
+        return "not exactly one vault";
+    }
+    std::vector<int> mandatoryBefore, mandatoryAfter;
+    for (size_t i = 0; i < after.cells.size(); i++) {
+        const MapCell &u = before.cells[i];
+        const MapCell &c = after.cells[i];
+        bool permanentBefore = mCatalog.hasProperty(u.id, u.state, kPermanent);
+        bool permanentAfter = mCatalog.hasProperty(c.id, c.state, kPermanent);
+        if ((permanentBefore || permanentAfter) && (u.id != c.id || u.state != c.state)) {
+            return "a permanent cell changed";
+        }
+        if (mCatalog.hasProperty(u.id, 0, kMandatory)) {
+            mandatoryBefore.push_back(u.id);
+        }
+        if (mCatalog.hasProperty(c.id, 0, kMandatory)) {
+            mandatoryAfter.push_back(c.id);
+        }
+    }
+    std::sort(mandatoryBefore.begin(), mandatoryBefore.end());
+    std::sort(mandatoryAfter.begin(), mandatoryAfter.end());
+    if (mandatoryBefore != mandatoryAfter) {
+        return "mandatory objects added or removed";
+    }
+    if (!allFamilyHaveExitPaths(after, mCatalog)) {
+        return "a family member has no way out";
+    }
+
+    // The edit cost, recomputed from the map itself.
+    long long editCost = 0;
+    for (const auto &entry : computeEditDiff(before, after, mCatalog)) {
+        int price;
+        if (!priceOf(entry.first, &price)) {
+            return "an object that is not for sale";
+        }
+        editCost += (long long)entry.second * price;
+    }
+
+    plan.afterText = writeHouseMap(after, mCatalog);
+    std::vector<MoveEntry> selfTestMoves;
+    if (!parseMoveList(*inFields.find("self_test_move_list"), (int)after.cells.size(),
+                       &selfTestMoves)) {
+        return "unreadable move list";
+    }
+    // Tools: nothing appears or vanishes except what was bought and sold.
+    QuantityList oldVault, oldBackpack, bought, sold;
+    QuantityList &newVault = plan.vault, &newBackpack = plan.backpack;
+    if (!parseQuantityList(inHouse.vault, 1, &oldVault) ||
+        !parseQuantityList(inHouse.backpack, 1, &oldBackpack) ||
+        !parseQuantityList(*inFields.find("vault_contents"), 1, &newVault) ||
+        !parseQuantityList(*inFields.find("backpack_contents"), 1, &newBackpack) ||
+        !parseQuantityList(*inFields.find("purchase_list"), 0, &bought) ||
+        !parseQuantityList(*inFields.find("sell_list"), 0, &sold)) {
+        return "unreadable tool list";
+    }
+    if (newBackpack.size() > 8 || newVault.size() > 48 || hasDuplicateIDs(newVault) ||
+        hasDuplicateIDs(newBackpack)) {
+        return "tool lists over their slots";
+    }
+    QuantityList toolIDs;
+    for (const QuantityList *list : {&oldVault, &oldBackpack, &newVault, &newBackpack, &bought, &sold}) {
+        for (const auto &record : *list) {
+            if (!mCatalog.isTool(record.first)) {
+                return "not a tool";
+            }
+            addQuantity(&toolIDs, record.first, 0);
+        }
+    }
+    long long toolMoney = 0;
+    for (const auto &record : toolIDs) {
+        int id = record.first;
+        long long had = totalQuantity(oldVault, id) + totalQuantity(oldBackpack, id);
+        long long has = totalQuantity(newVault, id) + totalQuantity(newBackpack, id);
+        long long in = totalQuantity(bought, id), out = totalQuantity(sold, id);
+        int price = 0;
+        if ((in > 0 || out > 0) && !priceOf(id, &price)) {
+            return "a tool that is not for sale";
+        }
+        if (had + in - out != has || had + in - out < 0) {
+            return "tools do not add up";
+        }
+        toolMoney += in * price - out * (price / 2);
+    }
+    plan.money = inHouse.money - editCost - toolMoney;
+    if (plan.money < 0) {
+        return "not enough money";
+    }
+
+    plan.selfTest = inDied != 2;
+    if (!plan.selfTest) {
+        if (inHouse.mustSelfTest ||
+            normalizedHouseMap(after, mCatalog) != normalizedHouseMap(before, mCatalog)) {
+            return "a changed house needs a self test";
+        }
+    } else {
+        plan.claim.map = &after;
+        plan.claim.moves = selfTestMoves;
+        // The self test ran with the money left after this visit's spending.
+        plan.claim.wifeMoney = isWifeLiving(after, mCatalog) ? (int)(plan.money / 2) : 0;
+    }
+
+    std::vector<int> oldGallery;
+    if (!parseIDList(inHouse.gallery, &oldGallery) ||
+        !parseIDList(*inFields.find("gallery_contents"), &plan.gallery)) {
+        return "unreadable gallery";
+    }
+    std::vector<int> sortedOld = oldGallery, sortedNew = plan.gallery;
+    std::sort(sortedOld.begin(), sortedOld.end());
+    std::sort(sortedNew.begin(), sortedNew.end());
+    if (sortedOld != sortedNew) {
+        return "the gallery is not the one held";
+    }
+    return nullptr;
+}
+
 std::string GameServer::endEditHouse(int inUserID, const FormFields &inFields) {
     CheckoutRecord checkout;
     if (!loadCheckout(inUserID, &checkout) || checkout.kind != "edit") {
@@ -141,158 +291,31 @@ std::string GameServer::endEditHouse(int inUserID, const FormFields &inFields) {
     };
 
     HouseRecord house;
-    if (!loadHouse(inUserID, &house) || house.life != checkout.houseLife) {
+    if (!loadHouse(inUserID, &house)) {
         return refuse("house changed");
     }
-    const char *names[] = {"house_map",    "vault_contents", "backpack_contents",
-                           "gallery_contents", "price_list", "purchase_list",
-                           "sell_list",    "self_test_move_list", "family_exit_paths"};
-    for (const char *name : names) {
-        if (inFields.find(name) == nullptr) {
-            return refuse("a field is missing");
-        }
+    EditCheckIn plan;
+    if (const char *why = planEditCheckIn(house, checkout, inFields, died, &plan)) {
+        return refuse(why);
     }
-    if (*inFields.find("price_list") != checkout.priceList) {
-        return refuse("not the price list of this checkout");
-    }
-    HouseMap before, after;
-    if (!parseHouseMap(checkout.startMap, mCatalog, 13, 14, &before) ||
-        !parseHouseMap(*inFields.find("house_map"), mCatalog, 13, 14, &after)) {
-        return refuse("unreadable house map");
-    }
-    if (after.size != before.size) {
-        return refuse("house size changed");
-    }
-    if (after.cells[(size_t)after.startIndex()].id != kFloorID) {
-        return refuse("start tile not empty");
-    }
-    if (after.countFloorID(kVaultID) != 1) {
-        return refuse("not exactly one vault");
-    }
-    std::vector<int> mandatoryBefore, mandatoryAfter;
-    for (size_t i = 0; i < after.cells.size(); i++) {
-        const MapCell &u = before.cells[i];
-        const MapCell &c = after.cells[i];
-        bool permanentBefore = mCatalog.hasProperty(u.id, u.state, kPermanent);
-        bool permanentAfter = mCatalog.hasProperty(c.id, c.state, kPermanent);
-        if ((permanentBefore || permanentAfter) && (u.id != c.id || u.state != c.state)) {
-            return refuse("a permanent cell changed");
-        }
-        if (mCatalog.hasProperty(u.id, 0, kMandatory)) {
-            mandatoryBefore.push_back(u.id);
-        }
-        if (mCatalog.hasProperty(c.id, 0, kMandatory)) {
-            mandatoryAfter.push_back(c.id);
-        }
-    }
-    std::sort(mandatoryBefore.begin(), mandatoryBefore.end());
-    std::sort(mandatoryAfter.begin(), mandatoryAfter.end());
-    if (mandatoryBefore != mandatoryAfter) {
-        return refuse("mandatory objects added or removed");
-    }
-    if (!allFamilyHaveExitPaths(after, mCatalog)) {
-        return refuse("a family member has no way out");
-    }
-
-    // The edit cost, recomputed from the map itself.
-    long long editCost = 0;
-    for (const auto &entry : computeEditDiff(before, after, mCatalog)) {
-        int price;
-        if (!priceOf(entry.first, &price)) {
-            return refuse("an object that is not for sale");
-        }
-        editCost += (long long)entry.second * price;
-    }
-
-    std::string afterText = writeHouseMap(after, mCatalog);
-    std::vector<MoveEntry> selfTestMoves;
-    if (!parseMoveList(*inFields.find("self_test_move_list"), (int)after.cells.size(),
-                       &selfTestMoves)) {
-        return refuse("unreadable move list");
-    }
-    // Tools: nothing appears or vanishes except what was bought and sold.
-    QuantityList oldVault, oldBackpack, newVault, newBackpack, bought, sold;
-    if (!parseQuantityList(house.vault, 1, &oldVault) ||
-        !parseQuantityList(house.backpack, 1, &oldBackpack) ||
-        !parseQuantityList(*inFields.find("vault_contents"), 1, &newVault) ||
-        !parseQuantityList(*inFields.find("backpack_contents"), 1, &newBackpack) ||
-        !parseQuantityList(*inFields.find("purchase_list"), 0, &bought) ||
-        !parseQuantityList(*inFields.find("sell_list"), 0, &sold)) {
-        return refuse("unreadable tool list");
-    }
-    if (newBackpack.size() > 8 || newVault.size() > 48 || hasDuplicateIDs(newVault) ||
-        hasDuplicateIDs(newBackpack)) {
-        return refuse("tool lists over their slots");
-    }
-    QuantityList toolIDs;
-    for (const QuantityList *list : {&oldVault, &oldBackpack, &newVault, &newBackpack, &bought, &sold}) {
-        for (const auto &record : *list) {
-            if (!mCatalog.isTool(record.first)) {
-                return refuse("not a tool");
-            }
-            addQuantity(&toolIDs, record.first, 0);
-        }
-    }
-    long long toolMoney = 0;
-    for (const auto &record : toolIDs) {
-        int id = record.first;
-        long long had = totalQuantity(oldVault, id) + totalQuantity(oldBackpack, id);
-        long long has = totalQuantity(newVault, id) + totalQuantity(newBackpack, id);
-        long long in = totalQuantity(bought, id), out = totalQuantity(sold, id);
-        int price = 0;
-        if ((in > 0 || out > 0) && !priceOf(id, &price)) {
-            return refuse("a tool that is not for sale");
-        }
-        if (had + in - out != has || had + in - out < 0) {
-            return refuse("tools do not add up");
-        }
-        toolMoney += in * price - out * (price / 2);
-    }
-    long long newMoney = house.money - editCost - toolMoney;
-    if (newMoney < 0) {
-        return refuse("not enough money");
-    }
-
-    if (died == 2) {
-        if (house.mustSelfTest ||
-            normalizedHouseMap(after, mCatalog) != normalizedHouseMap(before, mCatalog)) {
-            return refuse("a changed house needs a self test");
-        }
-    } else {
-        SelfTestClaim claim;
-        claim.map = &after;
-        claim.moves = selfTestMoves;
-        // The self test ran with the money left after this visit's spending.
-        claim.wifeMoney = isWifeLiving(after, mCatalog) ? (int)(newMoney / 2) : 0;
+    if (plan.selfTest) {
         std::string why;
-        if (!mValidator->checkSelfTest(claim, &why)) {
+        if (!checkSelfTestOnce(plan.claim, &why)) {
             serverLogInfo("user %d self test refused: %s", inUserID, why.c_str());
             return refuse("self test");
         }
     }
 
-    std::vector<int> oldGallery, newGallery;
-    if (!parseIDList(house.gallery, &oldGallery) ||
-        !parseIDList(*inFields.find("gallery_contents"), &newGallery)) {
-        return refuse("unreadable gallery");
-    }
-    std::vector<int> sortedOld = oldGallery, sortedNew = newGallery;
-    std::sort(sortedOld.begin(), sortedOld.end());
-    std::sort(sortedNew.begin(), sortedNew.end());
-    if (sortedOld != sortedNew) {
-        return refuse("the gallery is not the one held");
-    }
-
-    house.map = afterText;
-    house.vault = writeQuantityList(newVault);
-    house.backpack = writeQuantityList(newBackpack);
-    house.gallery = writeIDList(newGallery);
-    house.money = newMoney;
+    house.map = plan.afterText;
+    house.vault = writeQuantityList(plan.vault);
+    house.backpack = writeQuantityList(plan.backpack);
+    house.gallery = writeIDList(plan.gallery);
+    house.money = plan.money;
     house.mustSelfTest = 0;
     if (died == 0) {
-        house.selfTestMap = afterText;
+        house.selfTestMap = plan.afterText;
         house.selfTestMoves = *inFields.find("self_test_move_list");
-        house.selfTestWifeMoney = isWifeLiving(after, mCatalog) ? (int)(newMoney / 2) : 0;
+        house.selfTestWifeMoney = isWifeLiving(plan.after, mCatalog) ? (int)(plan.money / 2) : 0;
     }
     saveHouse(house);
     mDB->prepare("DELETE FROM checkouts WHERE user_id = ?").bind(1, inUserID).run();
@@ -331,16 +354,33 @@ bool readListPage(const FormFields &inFields, ListPage *outPage) {
     return true;
 }
 
-// The page's rows, one a line, then whether more follow and the skip.
-std::string pageAnswer(const std::vector<std::string> &inRows, const ListPage &inPage) {
-    long long end = inPage.skip + inPage.limit;
-    std::string answer;
-    for (long long i = inPage.skip; i < (long long)inRows.size() && i < end; i++) {
-        answer += inRows[(size_t)i] + "\n";
+// Collects a page from rows that come in list order: only the rows of the
+// page are built, and reading stops at the first row past it, so the cost
+// follows skip + limit and not the number of rows.
+class PageBuilder {
+  public:
+    explicit PageBuilder(const ListPage &inPage) : mPage(inPage) {}
+
+    // True while rows are still wanted.
+    bool wanted() const { return mMatched <= mPage.skip + mPage.limit; }
+    // Whether the next matching row falls on the page (the caller then
+    // builds it and hands it to add()); counts the row either way.
+    bool nextOnPage() {
+        long long index = mMatched++;
+        return index >= mPage.skip && index < mPage.skip + mPage.limit;
     }
-    bool more = (long long)inRows.size() > end;
-    return answer + (more ? "1" : "0") + "#" + std::to_string(inPage.skip) + "\nOK";
-}
+    void add(const std::string &inRow) { mAnswer += inRow + "\n"; }
+
+    std::string answer() const {
+        bool more = mMatched > mPage.skip + mPage.limit;
+        return mAnswer + (more ? "1" : "0") + "#" + std::to_string(mPage.skip) + "\nOK";
+    }
+
+  private:
+    const ListPage &mPage;
+    long long mMatched = 0;
+    std::string mAnswer;
+};
 
 }  // namespace
 
@@ -362,33 +402,35 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             .run();
     }
 
+    // Houses in list order straight from the index on money; each one's
+    // conditions are looked up by key, and reading stops after the page.
     Statement query = mDB->prepare(
         "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
         " h.bounty, h.rob_attempts, h.robber_deaths,"
-        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ? AND c.house_id = h.user_id"
-        "        AND c.until > ?)"
-        " FROM houses h JOIN users u ON u.id = h.user_id"
-        " WHERE h.user_id != ? AND u.permadead = 0"
+        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
+        "        AND c.until > ?2)"
+        " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
+        " WHERE h.user_id != ?1 AND u.permadead = 0"
         " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
         "                AND k.status = 'open')"
-        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?"
+        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
         "                AND i.character_name = h.character_name)"
         " ORDER BY h.money DESC, h.user_id ASC");
-    query.bind(1, inUserID).bind(2, now()).bind(3, inUserID).bind(4, inUserID);
-    std::vector<std::string> rows;
-    while (query.step()) {
+    query.bind(1, inUserID).bind(2, now());
+    PageBuilder builder(page);
+    while (builder.wanted() && query.step()) {
         std::string name = query.getText(1);
-        if (!matchesSearch(name, page.words)) {
+        if (!matchesSearch(name, page.words) || !builder.nextOnPage()) {
             continue;
         }
         std::string lastRobber = query.getInt(3) == inUserID ? "You" : query.getText(2);
-        rows.push_back(std::to_string(query.getInt(0)) + "#" + name + "#" + lastRobber + "#" +
-                       (query.getInt(5) ? "b" : "") + std::to_string(query.getInt(4)) + "#" +
-                       std::to_string(query.getInt(6)) + "#" + std::to_string(query.getInt(7)) +
-                       "#" + std::to_string(query.getInt(8)));
+        builder.add(std::to_string(query.getInt(0)) + "#" + name + "#" + lastRobber + "#" +
+                    (query.getInt(5) ? "b" : "") + std::to_string(query.getInt(4)) + "#" +
+                    std::to_string(query.getInt(6)) + "#" + std::to_string(query.getInt(7)) + "#" +
+                    std::to_string(query.getInt(8)));
     }
     query.reset();
-    return pageAnswer(rows, page);
+    return builder.answer();
 }
 
 std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFields) {
@@ -404,19 +446,19 @@ std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFi
         "SELECT id, robber_name, money_taken, bounty, num_steps, robber_died, viewed"
         " FROM robbery_logs WHERE victim_id = ? AND victim_life = ? ORDER BY id DESC");
     query.bind(1, inUserID).bind(2, house.life);
-    std::vector<std::string> rows;
-    while (query.step()) {
+    PageBuilder builder(page);
+    while (builder.wanted() && query.step()) {
         std::string robber = query.getText(1);
-        if (!matchesSearch(robber, page.words)) {
+        if (!matchesSearch(robber, page.words) || !builder.nextOnPage()) {
             continue;
         }
-        rows.push_back(std::to_string(query.getInt(0)) + "#You#" + robber + "#" +
-                       (query.getInt(3) ? "b" : "") + std::to_string(query.getInt(2)) + "#" +
-                       std::to_string(query.getInt(4)) + "#" + std::to_string(query.getInt(5)) +
-                       "#" + (query.getInt(6) ? "0" : "1"));
+        builder.add(std::to_string(query.getInt(0)) + "#You#" + robber + "#" +
+                    (query.getInt(3) ? "b" : "") + std::to_string(query.getInt(2)) + "#" +
+                    std::to_string(query.getInt(4)) + "#" + std::to_string(query.getInt(5)) + "#" +
+                    (query.getInt(6) ? "0" : "1"));
     }
     query.reset();
-    return pageAnswer(rows, page);
+    return builder.answer();
 }
 
 // ---------------------------------------------------------------- robbery
@@ -490,6 +532,47 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
            std::to_string(mConfig.robMaxSeconds) + " OK";
 }
 
+// The claim of a robbery's check-in, read from the checkout and the fields
+// alone (outside the lock as under it).  Null, or why it is refused.
+const char *GameServer::planRobCheckIn(const CheckoutRecord &inCheckout, const FormFields &inFields,
+                                       RobCheckIn *outPlan) const {
+    long long success, wifeKilledRobber, wifeKilled, wifeRobbed, familyKilled;
+    const std::string *backpackText = inFields.find("backpack_contents");
+    const std::string *moveText = inFields.find("move_list");
+    const std::string *key = inFields.find("map_encryption_key");
+    const std::string *cipher = inFields.find("encrypted_house_map");
+    if (!getIntField(inFields, "success", 0, 2, &success) ||
+        !getIntField(inFields, "wife_killed_robber", 0, 1, &wifeKilledRobber) ||
+        !getIntField(inFields, "wife_killed", 0, 1, &wifeKilled) ||
+        !getIntField(inFields, "wife_robbed", 0, 1, &wifeRobbed) ||
+        !getIntField(inFields, "family_killed_count", 0, 1000, &familyKilled) ||
+        backpackText == nullptr || moveText == nullptr || key == nullptr || !isHex40(*key) ||
+        cipher == nullptr || cipher->size() > 200000) {
+        return "malformed fields";
+    }
+
+    std::string finalText = mapDecrypt(*key, mConfig.sharedServerSecret, *cipher);
+    RobberyClaim &claim = outPlan->claim;
+    bool mapsOK = parseHouseMap(inCheckout.startMap, mCatalog, 13, 14, &outPlan->startMap) &&
+                  parseHouseMap(finalText, mCatalog, 13, 14, &outPlan->finalMap);
+    wipeString(&finalText);
+    if (!mapsOK || !parseQuantityList(inCheckout.startBackpack, 1, &claim.startBackpack) ||
+        !parseQuantityList(*backpackText, 1, &claim.endBackpack) ||
+        !parseMoveList(*moveText, (int)outPlan->startMap.cells.size(), &claim.moves) ||
+        claim.endBackpack.size() > 8 || hasDuplicateIDs(claim.endBackpack)) {
+        return "unreadable map, backpack or moves";
+    }
+    claim.startMap = &outPlan->startMap;
+    claim.finalMap = &outPlan->finalMap;
+    claim.success = (int)success;
+    claim.wifeKilledRobber = (int)wifeKilledRobber;
+    claim.wifeKilled = (int)wifeKilled;
+    claim.wifeRobbed = (int)wifeRobbed;
+    claim.familyKilledCount = (int)familyKilled;
+    claim.wifeMoney = inCheckout.wifeMoney;
+    return nullptr;
+}
+
 std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
     CheckoutRecord checkout;
     if (!loadCheckout(inUserID, &checkout) || checkout.kind != "rob") {
@@ -498,51 +581,26 @@ std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
     if (checkout.status != "open") {
         return "OUT_OF_TIME";
     }
-    long long success, wifeKilledRobber, wifeKilled, wifeRobbed, familyKilled;
-    const std::string *backpackText = inFields.find("backpack_contents");
-    const std::string *moveText = inFields.find("move_list");
-    const std::string *key = inFields.find("map_encryption_key");
-    const std::string *cipher = inFields.find("encrypted_house_map");
     auto refuse = [&](const char *inWhy) {
         serverLogInfo("user %d robbery check-in refused: %s", inUserID, inWhy);
         mDB->prepare("DELETE FROM checkouts WHERE user_id = ?").bind(1, inUserID).run();
         return kDenied;
     };
-    if (!getIntField(inFields, "success", 0, 2, &success) ||
-        !getIntField(inFields, "wife_killed_robber", 0, 1, &wifeKilledRobber) ||
-        !getIntField(inFields, "wife_killed", 0, 1, &wifeKilled) ||
-        !getIntField(inFields, "wife_robbed", 0, 1, &wifeRobbed) ||
-        !getIntField(inFields, "family_killed_count", 0, 1000, &familyKilled) ||
-        backpackText == nullptr || moveText == nullptr || key == nullptr || !isHex40(*key) ||
-        cipher == nullptr || cipher->size() > 200000) {
-        return refuse("malformed fields");
+    RobCheckIn plan;
+    if (const char *why = planRobCheckIn(checkout, inFields, &plan)) {
+        return refuse(why);
     }
-
-    std::string finalText = mapDecrypt(*key, mConfig.sharedServerSecret, *cipher);
-    HouseMap startMap, finalMap;
-    bool mapsOK = parseHouseMap(checkout.startMap, mCatalog, 13, 14, &startMap) &&
-                  parseHouseMap(finalText, mCatalog, 13, 14, &finalMap);
-    wipeString(&finalText);
-    RobberyClaim claim;
-    if (!mapsOK || !parseQuantityList(checkout.startBackpack, 1, &claim.startBackpack) ||
-        !parseQuantityList(*backpackText, 1, &claim.endBackpack) ||
-        !parseMoveList(*moveText, (int)startMap.cells.size(), &claim.moves) ||
-        claim.endBackpack.size() > 8 || hasDuplicateIDs(claim.endBackpack)) {
-        return refuse("unreadable map, backpack or moves");
-    }
-    claim.startMap = &startMap;
-    claim.finalMap = &finalMap;
-    claim.success = (int)success;
-    claim.wifeKilledRobber = (int)wifeKilledRobber;
-    claim.wifeKilled = (int)wifeKilled;
-    claim.wifeRobbed = (int)wifeRobbed;
-    claim.familyKilledCount = (int)familyKilled;
-    claim.wifeMoney = checkout.wifeMoney;
+    RobberyClaim &claim = plan.claim;
     std::string why;
-    if (!mValidator->checkRobbery(claim, &why)) {
+    if (!checkRobberyOnce(claim, &why)) {
         serverLogInfo("user %d robbery refused: %s", inUserID, why.c_str());
         return refuse("robbery");
     }
+    const long long success = claim.success;
+    const long long wifeRobbed = claim.wifeRobbed;
+    const HouseMap &startMap = plan.startMap;
+    const HouseMap &finalMap = plan.finalMap;
+    const std::string *moveText = inFields.find("move_list");
 
     HouseRecord robber, target;
     if (!loadHouse(inUserID, &robber)) {

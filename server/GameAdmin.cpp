@@ -132,6 +132,49 @@ bool GameServer::setAdmin(const std::string &inEmail, bool inAdmin, std::string 
     return true;
 }
 
+bool GameServer::checkDownloadCode(const std::string &inEmail, const std::string &inCode) {
+    std::lock_guard<std::mutex> hold(mLock);
+    Statement query = mDB->prepare("SELECT download_code FROM users WHERE email = ?");
+    query.bind(1, lowerCase(inEmail));
+    if (!query.step()) {
+        return false;
+    }
+    std::string stored = ticketKeyFromCode(query.getText(0));
+    query.reset();
+    std::string given = ticketKeyFromCode(inCode);
+    bool same = !given.empty() && constantTimeEquals(stored, given);
+    wipeString(&stored);
+    wipeString(&given);
+    return same;
+}
+
+bool GameServer::newDownloadCode(const std::string &inEmail, std::string *outCode,
+                                 std::string *outError) {
+    std::lock_guard<std::mutex> hold(mLock);
+    std::string code = makeDownloadCode();
+    if (code.empty()) {
+        *outError = "no random source";
+        return false;
+    }
+    if (!mDB->begin()) {
+        *outError = "database busy";
+        return false;
+    }
+    mDB->prepare("UPDATE users SET download_code = ? WHERE email = ?")
+        .bind(1, code)
+        .bind(2, lowerCase(inEmail))
+        .run();
+    bool found = mDB->changes() == 1;
+    if (!mDB->commit() || !found) {
+        wipeString(&code);
+        *outError = found ? "cannot store the change" : "no such account";
+        return false;
+    }
+    *outCode = code;
+    wipeString(&code);
+    return true;
+}
+
 bool GameServer::setMode(const std::string &inMode, const std::string &inReason,
                          std::string *outError) {
     std::lock_guard<std::mutex> hold(mLock);
@@ -153,7 +196,7 @@ bool GameServer::setMode(const std::string &inMode, const std::string &inReason,
     setState("shutdown_message", inReason);
     if ((old == "shutdown") != (inMode == "shutdown")) {
         // Entering or leaving shutdown ends every checkout without penalty.
-        mDB->prepare("DELETE FROM checkouts").run();
+        dropAllCheckouts();
     }
     if (!mDB->commit()) {
         *outError = "cannot store the mode";
@@ -171,32 +214,60 @@ bool GameServer::seedHouses(int inCount, std::string *outError) {
             furnishings.push_back(entry.first);
         }
     }
+    // Owners are numbered on from those of earlier seeds; a number taken
+    // by hand is skipped.
+    const int kBatch = 500;
+    std::lock_guard<std::mutex> hold(mLock);
+    Statement counted = mDB->prepare("SELECT COUNT(*) FROM users WHERE is_npc = 1");
+    long long next = counted.step() ? counted.getInt(0) + 1 : 1;
+    counted.reset();
     int made = 0;
-    for (int n = 1; made < inCount && n < inCount + 10000; n++) {
-        std::string code, error;
-        std::string email = "npc" + std::to_string(n) + "@local.invalid";
-        if (!addUser(email, false, &code, &error)) {
-            continue;
-        }
-        wipeString(&code);
-        made++;
-        std::lock_guard<std::mutex> hold(mLock);
+    long long skipped = 0;
+    while (made < inCount) {
         if (!mDB->begin()) {
-            continue;
+            *outError = "database busy";
+            return false;
         }
-        Statement user = mDB->prepare("SELECT id FROM users WHERE email = ?");
-        user.bind(1, email);
-        HouseRecord house;
-        if (user.step() && loadHouse((int)user.getInt(0), &house)) {
+        for (int inBatch = 0; inBatch < kBatch && made < inCount; next++) {
+            std::string email = "npc" + std::to_string(next) + "@local.invalid";
+            Statement exists = mDB->prepare("SELECT 1 FROM users WHERE email = ?");
+            exists.bind(1, email);
+            bool taken = exists.step();
+            exists.reset();
+            if (taken) {
+                if (++skipped > (long long)inCount + 100000) {
+                    mDB->rollback();
+                    *outError = "could not create every house";
+                    return false;
+                }
+                continue;
+            }
+            std::string code = makeDownloadCode();
+            if (code.empty()) {
+                mDB->rollback();
+                *outError = "no random source";
+                return false;
+            }
+            mDB->prepare(
+                   "INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
+                   " VALUES(?, ?, 0, 1, ?)")
+                .bind(1, email)
+                .bind(2, code)
+                .bind(3, now())
+                .run();
+            wipeString(&code);
+            HouseRecord house;
+            house.userID = (int)mDB->lastInsertID();
+            newLife(&house, true);
             furnishSeededHouse(&house, furnishings);
             saveHouse(house);
+            made++;
+            inBatch++;
         }
-        user.reset();
-        mDB->commit();
-    }
-    if (made < inCount) {
-        *outError = "could not create every house";
-        return false;
+        if (!mDB->commit()) {
+            *outError = "cannot store the houses";
+            return false;
+        }
     }
     return true;
 }

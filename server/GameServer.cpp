@@ -32,6 +32,8 @@ const char *const kSchema =
     " self_test_map TEXT NOT NULL, self_test_moves TEXT NOT NULL,"
     " self_test_wife_money INTEGER NOT NULL);"
     "CREATE INDEX IF NOT EXISTS houses_by_name ON houses(character_name);"
+    // The house list's order, read page by page.
+    "CREATE INDEX IF NOT EXISTS houses_by_money ON houses(money DESC, user_id);"
     "CREATE TABLE IF NOT EXISTS checkouts("
     " user_id INTEGER PRIMARY KEY REFERENCES users(id), kind TEXT NOT NULL,"
     " house_id INTEGER NOT NULL, house_life INTEGER NOT NULL, status TEXT NOT NULL,"
@@ -322,7 +324,7 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
     if (inFreshStart) {
         // Checkouts of an earlier run end without penalty: it was the
         // server that went away.
-        mDB->prepare("DELETE FROM checkouts").run();
+        dropAllCheckouts();
     }
     if (!mDB->commit()) {
         *outError = "cannot initialise the database";
@@ -333,8 +335,8 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
 
 // ---------------------------------------------------------------- records
 
-bool GameServer::loadHouse(int inUserID, HouseRecord *outHouse) {
-    Statement query = mDB->prepare(
+bool GameServer::loadHouse(Database *inDB, int inUserID, HouseRecord *outHouse) {
+    Statement query = inDB->prepare(
         "SELECT life, character_name, wife_name, son_name, daughter_name, map, vault, backpack,"
         " gallery, money, music_seed, must_self_test, rob_attempts, robber_deaths,"
         " last_robber_name, last_robber_id, last_paid_at, bounty, self_test_map,"
@@ -415,8 +417,8 @@ void GameServer::saveHouse(const HouseRecord &inHouse) {
         .run();
 }
 
-bool GameServer::loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
-    Statement query = mDB->prepare(
+bool GameServer::loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout) {
+    Statement query = inDB->prepare(
         "SELECT kind, house_id, house_life, status, started_at, last_touch, deadline,"
         " self_test_running, price_list, start_map, start_backpack, wife_money, vault_money"
         " FROM checkouts WHERE user_id = ?");
@@ -442,6 +444,14 @@ bool GameServer::loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
     query.reset();
     *outCheckout = checkout;
     return true;
+}
+
+// Every checkout ends, and with it the stored answers that handed them out
+// or acted on them: a retry of such a request must run again, or it would
+// answer for a checkout that no longer exists.
+void GameServer::dropAllCheckouts() {
+    mDB->prepare("DELETE FROM last_request WHERE user_id IN (SELECT user_id FROM checkouts)").run();
+    mDB->prepare("DELETE FROM checkouts").run();
 }
 
 // ---------------------------------------------------------------- houses and lives
@@ -485,24 +495,25 @@ std::string GameServer::defaultSelfTestMoves(const HouseMap &inMap) const {
 }
 
 std::string GameServer::uniqueCharacterName() {
+    // Two words first; as a world fills up, middle names make room (four
+    // words give over a million names, six over a billion).
     Statement taken = mDB->prepare("SELECT 1 FROM houses WHERE character_name = ?");
-    for (int attempt = 0; attempt < 200; attempt++) {
-        std::string name = std::string(pick(kFirstNames)) + "_" + pick(kLastNames);
-        if (attempt >= 100) {
-            // Two words ran out: a middle name makes room.
-            name = std::string(pick(kFirstNames)) + "_" + pick(kFirstNames) + "_" +
-                   pick(kLastNames);
-        }
-        taken.reset();
-        taken.bind(1, name);
-        bool used = taken.step();
-        taken.reset();
-        if (!used) {
-            return name;
+    for (int words = 2;; words++) {
+        for (int attempt = 0; attempt < 20; attempt++) {
+            std::string name = pick(kFirstNames);
+            for (int middle = 2; middle < words; middle++) {
+                name += std::string("_") + (middle % 2 == 0 ? pick(kFirstNames) : pick(kLastNames));
+            }
+            name += std::string("_") + pick(kLastNames);
+            taken.reset();
+            taken.bind(1, name);
+            bool used = taken.step();
+            taken.reset();
+            if (!used || words >= 12) {
+                return name;
+            }
         }
     }
-    return std::string(pick(kFirstNames)) + "_" + pick(kLastNames) + "_" +
-           pick(kLastNames);
 }
 
 void GameServer::newLife(HouseRecord *ioHouse, bool inFirst) {
@@ -638,51 +649,184 @@ int GameServer::auctionPrice(long long inListedAt) const {
 
 // ---------------------------------------------------------------- pipeline
 
-// Requests run one at a time, each inside its own savepoint, so a request
-// that fails leaves no trace.  Requests that arrive while others wait join
-// one transaction, which the last of them commits with a single sync; no
-// answer leaves before the transaction holding its changes is on disk.
 std::string GameServer::handle(const ServerRequest &inRequest) {
-    mWaiting++;
-    std::unique_lock<std::mutex> hold(mLock);
-    mWaiting--;
-    if (!mTransactionOpen) {
-        if (!mDB->begin()) {
-            return kDenied;
+    PreparedRequest one;
+    one.request = inRequest;
+    prepare(&one);
+    handleBatch({&one});
+    return one.answer;
+}
+
+void GameServer::prepare(PreparedRequest *ioRequest) {
+    prevalidate(ioRequest->request, &ioRequest->memo);
+}
+
+// Requests run one at a time, each inside its own savepoint, so a request
+// that fails leaves no trace.  A batch shares one transaction, committed
+// with a single sync; no answer is given before the transaction holding its
+// changes is on disk, and none of a batch that could not be stored says
+// anything but DENIED.
+void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
+    std::lock_guard<std::mutex> hold(mLock);
+    if (!mDB->begin()) {
+        for (PreparedRequest *item : ioBatch) {
+            item->answer = kDenied;
         }
-        mTransactionOpen = true;
-        mBatchRequests = 0;
+        return;
     }
-    bool savepointOK = mDB->execConstant("SAVEPOINT request");
-    mDB->clearFailure();
-    std::string response = savepointOK ? handleInTransaction(inRequest) : kDenied;
-    if (mDB->failed()) {
-        mDB->execConstant("ROLLBACK TO request");
+    for (PreparedRequest *item : ioBatch) {
+        bool savepointOK = mDB->execConstant("SAVEPOINT request");
         mDB->clearFailure();
-        response = kDenied;
-    }
-    if (savepointOK) {
-        mDB->execConstant("RELEASE request");
-    }
-    mBatchRequests++;
-    long long batch = mOpenBatch;
-    if (mWaiting.load() == 0 || mBatchRequests >= kMaxBatchRequests) {
-        bool committed = mDB->commit();
-        if (!committed) {
-            serverLogError("a batch of %d requests was not stored", mBatchRequests);
-            mFailedBatches.insert(batch);
+        std::string response = kDenied;
+        bool failed = !savepointOK;
+        if (savepointOK) {
+            mMemo = &item->memo;
+            try {
+                response = handleInTransaction(item->request);
+            } catch (...) {
+                failed = true;
+            }
+            mMemo = nullptr;
         }
-        mTransactionOpen = false;
-        mCommittedBatch = batch;
-        mOpenBatch++;
-        mBatchCommitted.notify_all();
+        if (savepointOK && (failed || mDB->failed())) {
+            mDB->execConstant("ROLLBACK TO request");
+            response = kDenied;
+        }
+        mDB->clearFailure();
+        if (savepointOK) {
+            mDB->execConstant("RELEASE request");
+        }
+        item->answer = response;
+    }
+    if (!mDB->commit()) {
+        serverLogError("a batch of %zu requests was not stored", ioBatch.size());
+        for (PreparedRequest *item : ioBatch) {
+            item->answer = kDenied;
+        }
+    }
+}
+
+// A check-in's replay is the one slow part of any request.  It is run here,
+// before the lock, on what a snapshot of the database holds; the request
+// under the lock then takes this verdict if it plans the very same claim
+// (the checkout did not change in between), and replays again otherwise.
+// Only requests with a valid ticket get this far.
+void GameServer::prevalidate(const ServerRequest &inRequest, ValidationMemo *outMemo) {
+    if (mReader == nullptr || inRequest.path != "/server.php") {
+        return;
+    }
+    FormFields fields;
+    if (!parseFormFields(inRequest.fieldText, &fields)) {
+        return;
+    }
+    const std::string *action = fields.find("action");
+    bool rob = action != nullptr && *action == "end_rob_house";
+    bool edit = action != nullptr && *action == "end_edit_house";
+    long long userID, sequence, died = 0;
+    const std::string *hmac = fields.find("ticket_hmac");
+    if ((!rob && !edit) || (edit && (!getIntField(fields, "died", 0, 2, &died) || died != 0)) ||
+        !getIntField(fields, "user_id", 1, INT_MAX, &userID) ||
+        !getIntField(fields, "sequence_number", 0, INT_MAX, &sequence) || hmac == nullptr ||
+        !isHex40(*hmac)) {
+        return;
+    }
+    std::string code;
+    CheckoutRecord checkout;
+    HouseRecord house;
+    bool loaded = false;
+    {
+        std::lock_guard<std::mutex> hold(mReaderLock);
+        if (!mReader->execConstant("BEGIN")) {
+            return;
+        }
+        Statement user = mReader->prepare("SELECT download_code FROM users WHERE id = ?");
+        user.bind(1, userID);
+        if (user.step()) {
+            code = user.getText(0);
+            loaded = loadCheckout(mReader, (int)userID, &checkout) &&
+                     (rob || loadHouse(mReader, (int)userID, &house));
+        }
+        user.reset();
+        mReader->execConstant("COMMIT");
+        mReader->clearFailure();
+    }
+    std::string key = ticketKeyFromCode(code);
+    wipeString(&code);
+    std::string expected =
+        computeTicketHMAC(key, sequence, mConfig.ticketHashVersion, mConfig.sharedServerSecret);
+    wipeString(&key);
+    if (!loaded || !constantTimeEquals(expected, *hmac) || checkout.status != "open" ||
+        checkout.kind != (rob ? "rob" : "edit")) {
+        return;
+    }
+    if (rob) {
+        RobCheckIn plan;
+        if (planRobCheckIn(checkout, fields, &plan) == nullptr) {
+            outMemo->key = claimKey(plan.claim);
+            outMemo->ok = mValidator->checkRobbery(plan.claim, &outMemo->why);
+            outMemo->valid = true;
+        }
     } else {
-        mBatchCommitted.wait(hold, [&]() { return mCommittedBatch >= batch; });
+        EditCheckIn plan;
+        if (planEditCheckIn(house, checkout, fields, died, &plan) == nullptr && plan.selfTest) {
+            outMemo->key = claimKey(plan.claim);
+            outMemo->ok = mValidator->checkSelfTest(plan.claim, &outMemo->why);
+            outMemo->valid = true;
+        }
     }
-    if (mFailedBatches.count(batch) > 0) {
-        return kDenied;
+}
+
+namespace {
+
+void appendNumber(std::string *ioKey, long long inValue) {
+    *ioKey += std::to_string(inValue);
+    *ioKey += ',';
+}
+
+void appendMoves(std::string *ioKey, const std::vector<MoveEntry> &inMoves) {
+    for (const MoveEntry &move : inMoves) {
+        *ioKey += move.kind;
+        appendNumber(ioKey, move.index);
+        appendNumber(ioKey, move.toolID);
     }
-    return response;
+}
+
+}  // namespace
+
+std::string GameServer::claimKey(const SelfTestClaim &inClaim) const {
+    std::string key = "self test\n" + writeHouseMap(*inClaim.map, mCatalog) + "\n";
+    appendNumber(&key, inClaim.wifeMoney);
+    appendMoves(&key, inClaim.moves);
+    return key;
+}
+
+std::string GameServer::claimKey(const RobberyClaim &inClaim) const {
+    std::string key = "robbery\n" + writeHouseMap(*inClaim.startMap, mCatalog) + "\n" +
+                      writeHouseMap(*inClaim.finalMap, mCatalog) + "\n" +
+                      writeQuantityList(inClaim.startBackpack) + "\n" +
+                      writeQuantityList(inClaim.endBackpack) + "\n";
+    for (int value : {inClaim.success, inClaim.wifeKilledRobber, inClaim.wifeKilled,
+                      inClaim.wifeRobbed, inClaim.familyKilledCount, inClaim.wifeMoney}) {
+        appendNumber(&key, value);
+    }
+    appendMoves(&key, inClaim.moves);
+    return key;
+}
+
+bool GameServer::checkSelfTestOnce(const SelfTestClaim &inClaim, std::string *outWhy) const {
+    if (mMemo != nullptr && mMemo->valid && mMemo->key == claimKey(inClaim)) {
+        *outWhy = mMemo->why;
+        return mMemo->ok;
+    }
+    return mValidator->checkSelfTest(inClaim, outWhy);
+}
+
+bool GameServer::checkRobberyOnce(const RobberyClaim &inClaim, std::string *outWhy) const {
+    if (mMemo != nullptr && mMemo->valid && mMemo->key == claimKey(inClaim)) {
+        *outWhy = mMemo->why;
+        return mMemo->ok;
+    }
+    return mValidator->checkRobbery(inClaim, outWhy);
 }
 
 std::string GameServer::handleInTransaction(const ServerRequest &inRequest) {
@@ -811,14 +955,23 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
             .bind(2, userID)
             .run();
         response = dispatch(inAction, (int)userID, admin, inFields);
-        mDB->prepare("INSERT INTO last_request(user_id, canonical, response, at) VALUES(?,?,?,?)"
-                     " ON CONFLICT(user_id) DO UPDATE SET canonical = excluded.canonical,"
-                     " response = excluded.response, at = excluded.at")
-            .bind(1, userID)
-            .bind(2, inFields.canonical)
-            .bind(3, response)
-            .bind(4, now())
-            .run();
+        if (dedup && isAppliedAnswer(response)) {
+            mDB->prepare(
+                   "INSERT INTO last_request(user_id, canonical, response, at)"
+                   " VALUES(?,?,?,?) ON CONFLICT(user_id) DO UPDATE SET"
+                   " canonical = excluded.canonical, response = excluded.response,"
+                   " at = excluded.at")
+                .bind(1, userID)
+                .bind(2, inFields.canonical)
+                .bind(3, response)
+                .bind(4, now())
+                .run();
+        } else {
+            // A refusal is decided again on the state of the moment, and
+            // whatever came before this request is no longer its previous
+            // one.
+            mDB->prepare("DELETE FROM last_request WHERE user_id = ?").bind(1, userID).run();
+        }
     }
     if (mDB->failed()) {
         serverLogError("action %s for user %lld not stored", inAction.c_str(), userID);

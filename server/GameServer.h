@@ -1,13 +1,11 @@
 // The game server and reflector behind the HTTP listener: the request
-// pipeline (mode, ticket, replay and retry checks, one transaction per
-// request) and every action, plus the administration commands.
+// pipeline (mode, ticket, replay and retry checks, one savepoint per
+// request in one transaction per batch) and every action, plus the
+// administration commands.
 #ifndef BRICKLORE_SERVER_GAME_SERVER_H
 #define BRICKLORE_SERVER_GAME_SERVER_H
 
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +40,48 @@ bool formDecode(const std::string &inText, std::string *outText);
 struct HouseRecord;
 struct CheckoutRecord;
 
+// What a check-in of an edit would store, as planned from the fields.  The
+// claim points into the plan itself, so a plan is never copied.
+struct EditCheckIn {
+    EditCheckIn() = default;
+    EditCheckIn(const EditCheckIn &) = delete;
+    EditCheckIn &operator=(const EditCheckIn &) = delete;
+
+    HouseMap after;
+    std::string afterText;
+    QuantityList vault, backpack;
+    std::vector<int> gallery;
+    long long money = 0;
+    bool selfTest = false;
+    SelfTestClaim claim;
+};
+
+// A robbery's claim as read from its check-in.
+struct RobCheckIn {
+    RobCheckIn() = default;
+    RobCheckIn(const RobCheckIn &) = delete;
+    RobCheckIn &operator=(const RobCheckIn &) = delete;
+
+    HouseMap startMap, finalMap;
+    RobberyClaim claim;
+};
+
+// A verdict on one claim, reached before the request took the lock.
+struct ValidationMemo {
+    bool valid = false;
+    std::string key;  // the claim it judged, as claimKey() writes it
+    bool ok = false;
+    std::string why;
+};
+
+// A request on its way through the server, with the verdict on its claim
+// reached before the lock, and finally its answer.
+struct PreparedRequest {
+    ServerRequest request;
+    ValidationMemo memo;
+    std::string answer;
+};
+
 class GameServer {
   public:
     GameServer(const ServerConfig &inConfig, const ElementCatalog &inCatalog, Database *inDatabase,
@@ -54,10 +94,29 @@ class GameServer {
     // One whole request; always returns a body.
     std::string handle(const ServerRequest &inRequest);
 
+    // The same in two steps, for a front end that batches: prepare() may
+    // run on any thread, at the same time as anything else (it replays a
+    // check-in); handleBatch() then runs the prepared requests one after
+    // another in one transaction and sets each one's answer once that
+    // transaction is on disk.
+    void prepare(PreparedRequest *ioRequest);
+    void handleBatch(const std::vector<PreparedRequest *> &ioBatch);
+
+    // A second connection to the same database, used only for reading: with
+    // it, the replays of check-ins run before their requests take the lock,
+    // on a snapshot, so a long move list holds up no other player.
+    void setSnapshotReader(Database *inReader) { mReader = inReader; }
+
     // Administration (each its own transaction).
     bool addUser(const std::string &inEmail, bool inAdmin, std::string *outCode,
                  std::string *outError);
     bool setAdmin(const std::string &inEmail, bool inAdmin, std::string *outError);
+    // Whether inCode (dashes ignored) is the account's download code; false
+    // also when there is no such account.
+    bool checkDownloadCode(const std::string &inEmail, const std::string &inCode);
+    // A new download code for an existing account (the old one stops
+    // working); its house and everything else stay.
+    bool newDownloadCode(const std::string &inEmail, std::string *outCode, std::string *outError);
     bool setMode(const std::string &inMode, const std::string &inReason, std::string *outError);
     bool seedHouses(int inCount, std::string *outError);
 
@@ -66,6 +125,18 @@ class GameServer {
 
   private:
     std::string handleInTransaction(const ServerRequest &inRequest);
+    void prevalidate(const ServerRequest &inRequest, ValidationMemo *outMemo);
+    const char *planEditCheckIn(const HouseRecord &inHouse, const CheckoutRecord &inCheckout,
+                                const FormFields &inFields, long long inDied,
+                                EditCheckIn *outPlan) const;
+    const char *planRobCheckIn(const CheckoutRecord &inCheckout, const FormFields &inFields,
+                               RobCheckIn *outPlan) const;
+    // The validator's verdict, taken from the request's memo when it judged
+    // the very same claim.
+    bool checkSelfTestOnce(const SelfTestClaim &inClaim, std::string *outWhy) const;
+    bool checkRobberyOnce(const RobberyClaim &inClaim, std::string *outWhy) const;
+    std::string claimKey(const SelfTestClaim &inClaim) const;
+    std::string claimKey(const RobberyClaim &inClaim) const;
     std::string handleTicketed(const std::string &inAction, const FormFields &inFields);
     std::string handleCheckUser(const FormFields &inFields);
     std::string handleTestAction(const std::string &inAction, const FormFields &inFields);
@@ -87,6 +158,7 @@ class GameServer {
 
     // Shared rules.
     void sweepExpiredCheckouts();
+    void dropAllCheckouts();
     void killUser(int inUserID, bool inKeepExpiredCheckout);
     void forfeitOpenCheckout(int inUserID);
     void newLife(HouseRecord *ioHouse, bool inFirst);
@@ -101,25 +173,25 @@ class GameServer {
     void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
-    bool loadHouse(int inUserID, HouseRecord *outHouse);
+    bool loadHouse(int inUserID, HouseRecord *outHouse) {
+        return loadHouse(mDB, inUserID, outHouse);
+    }
     void saveHouse(const HouseRecord &inHouse);
-    bool loadCheckout(int inUserID, CheckoutRecord *outCheckout);
+    bool loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
+        return loadCheckout(mDB, inUserID, outCheckout);
+    }
+    static bool loadHouse(Database *inDB, int inUserID, HouseRecord *outHouse);
+    static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;
     const ElementCatalog &mCatalog;
     Database *mDB;
     const PlayValidator *mValidator;
+    Database *mReader = nullptr;
+    std::mutex mReaderLock;
+    const ValidationMemo *mMemo = nullptr;  // of the request holding mLock
 
-    std::mutex mLock;  // one request at a time
-    // Group commit: requests that queue up share one transaction.
-    static const int kMaxBatchRequests = 128;
-    std::atomic<int> mWaiting{0};
-    std::condition_variable mBatchCommitted;
-    bool mTransactionOpen = false;
-    int mBatchRequests = 0;
-    long long mOpenBatch = 0;
-    long long mCommittedBatch = -1;
-    std::set<long long> mFailedBatches;
+    std::mutex mLock;  // one batch of requests at a time
     long long mClockOffset = 0;
 
     std::string mPriceList;

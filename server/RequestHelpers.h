@@ -25,6 +25,13 @@ inline bool isHex40(const std::string &inText) {
     return true;
 }
 
+// Answers of applied actions end with the token "OK"; refusals never do.
+inline bool isAppliedAnswer(const std::string &inAnswer) {
+    size_t n = inAnswer.size();
+    return n >= 2 && inAnswer.compare(n - 2, 2, "OK") == 0 &&
+           (n == 2 || inAnswer[n - 3] == ' ' || inAnswer[n - 3] == '\n');
+}
+
 inline bool getIntField(const FormFields &inFields, const char *inName, long long inLow, long long inHigh,
                  long long *outValue) {
     const std::string *text = inFields.find(inName);

@@ -120,6 +120,9 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
         {"auction_floor_price", &config.auctionFloorPrice, 0, 100000000},
         {"lives", &config.lives, 0, 1000000},
         {"retry_cache_window_s", &config.retryCacheWindowSeconds, 0, 86400},
+        {"request_timeout_s", &config.requestTimeoutSeconds, 1, 3600},
+        {"max_connections", &config.maxConnections, 16, 1000000},
+        {"wal_limit_kb", &config.walLimitKB, 64, 16777216},
     };
 
     for (const auto &entry : values) {

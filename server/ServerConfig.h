@@ -51,6 +51,17 @@ struct ServerConfig {
     int lives = 0;
     int retryCacheWindowSeconds = 600;
 
+    // A connection must deliver its whole request (head and body) within
+    // this time of being accepted, and take its answer within it again;
+    // otherwise it is closed without an answer.
+    int requestTimeoutSeconds = 10;
+    // Open connections at most (also bounded by the file limit); a new one
+    // beyond it closes the oldest connection still sending its request.
+    int maxConnections = 10000;
+    // The write-ahead log is moved into the database and cut back to
+    // nothing whenever it passes this size.
+    int walLimitKB = 4096;
+
     // Extra actions for the protocol tests (clock offset, state dump); only
     // ever answered to loopback peers, and only when this is set.
     bool enableTestActions = false;

@@ -1,9 +1,10 @@
 #include "ServerCrypto.h"
 
+#include <sys/random.h>
+#include <unistd.h>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/formats/encodingUtils.h"
@@ -11,22 +12,46 @@
 const char *const kDownloadCodeAlphabet = "23456789ABCDEFGHJKLMNPQRSTUVWXYZ";
 
 bool randomBytes(unsigned char *outBytes, size_t inCount) {
-    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        return false;
-    }
+    // The kernel's source without a descriptor: none is needed even when
+    // every descriptor is taken by connections.
     size_t done = 0;
     while (done < inCount) {
-        ssize_t got = read(fd, outBytes + done, inCount - done);
+        ssize_t got = getrandom(outBytes + done, inCount - done, 0);
+        if (got < 0 && errno == EINTR) {
+            continue;
+        }
         if (got <= 0) {
-            close(fd);
             return false;
         }
         done += (size_t)got;
     }
-    close(fd);
     return true;
 }
+
+namespace {
+
+// Game randomness (names, furniture, music seeds) in bulk from the same
+// source: a seed of many houses would otherwise make a system call per
+// number.
+bool bufferedRandom(unsigned char *outBytes, size_t inCount) {
+    thread_local unsigned char pool[4096];
+    thread_local size_t left = 0;
+    if (inCount > sizeof(pool)) {
+        return randomBytes(outBytes, inCount);
+    }
+    if (left < inCount) {
+        if (!randomBytes(pool, sizeof(pool))) {
+            return false;
+        }
+        left = sizeof(pool);
+    }
+    memcpy(outBytes, pool + sizeof(pool) - left, inCount);
+    memset(pool + sizeof(pool) - left, 0, inCount);
+    left -= inCount;
+    return true;
+}
+
+}  // namespace
 
 std::string randomHexString(size_t inCount) {
     std::string bytes((inCount + 1) / 2, '\0');
@@ -66,7 +91,7 @@ int randomInt(int inLow, int inHigh) {
     unsigned long long limit = (~0ULL / span) * span;
     unsigned long long value;
     do {
-        if (!randomBytes((unsigned char *)&value, sizeof(value))) {
+        if (!bufferedRandom((unsigned char *)&value, sizeof(value))) {
             return inLow;
         }
     } while (value >= limit);

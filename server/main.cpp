@@ -29,6 +29,9 @@ void usage(FILE *inTo = stderr) {
             "  serve                         run the reflector and game server\n"
             "  adduser EMAIL [--admin] [--json]  create an account, print its download code\n"
             "  setadmin EMAIL 0|1            change an account's admin flag\n"
+            "  checkcode EMAIL               exit 0 when standard input holds the account's\n"
+            "                                download code, 1 when not\n"
+            "  newcode EMAIL                 give the account a new download code, print it\n"
             "  setmode normal|going_down|shutdown [REASON]\n"
             "  seed N                        add N houses of non-player owners\n"
             "The configuration defaults to server.conf in the current folder.\n"
@@ -37,7 +40,8 @@ void usage(FILE *inTo = stderr) {
 
 bool isCommand(const std::string &inWord) {
     return inWord == "serve" || inWord == "adduser" || inWord == "setadmin" ||
-           inWord == "setmode" || inWord == "seed";
+           inWord == "checkcode" || inWord == "newcode" || inWord == "setmode" ||
+           inWord == "seed";
 }
 
 bool jsonSafe(const std::string &inText) {
@@ -126,11 +130,22 @@ int main(int argc, char **argv) {
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }
-        if (!db.startBackgroundCheckpoints(&error)) {
+        if (!db.startBackgroundCheckpoints((long long)config.walLimitKB * 1024, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
-        if (!runHttpFrontend(&server, config.listenAddress, config.port, &error)) {
+        // Check-ins are replayed on a snapshot read by a connection of its
+        // own, outside the lock that orders the writes.
+        Database reader;
+        if (!reader.open(config.databasePath, &error)) {
+            fprintf(stderr, "bricklore-server: %s\n", error.c_str());
+            return 1;
+        }
+        server.setSnapshotReader(&reader);
+        FrontendLimits limits;
+        limits.requestTimeoutSeconds = config.requestTimeoutSeconds;
+        limits.maxConnections = config.maxConnections;
+        if (!runHttpFrontend(&server, config.listenAddress, config.port, limits, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
@@ -168,6 +183,36 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: setadmin: %s\n", error.c_str());
             return 1;
         }
+        printf("%s is %s an admin\n", args[1].c_str(), args[2] == "1" ? "now" : "no longer");
+        return 0;
+    }
+    if (command == "checkcode" && args.size() == 2) {
+        // From standard input: a code on the command line is visible to
+        // every user of the machine.
+        std::string code;
+        int c;
+        while ((c = getchar()) != EOF && code.size() < 256) {
+            if (c != '\n' && c != '\r' && c != ' ' && c != '\t') {
+                code += (char)c;
+            }
+        }
+        bool known = server.checkDownloadCode(args[1], code);
+        wipeString(&code);
+        if (!known) {
+            fprintf(stderr, "bricklore-server: checkcode: not the download code of %s\n",
+                    args[1].c_str());
+            return 1;
+        }
+        return 0;
+    }
+    if (command == "newcode" && args.size() == 2) {
+        std::string code;
+        if (!server.newDownloadCode(args[1], &code, &error)) {
+            fprintf(stderr, "bricklore-server: newcode: %s\n", error.c_str());
+            return 1;
+        }
+        printf("%s\n", code.c_str());
+        wipeString(&code);
         return 0;
     }
     if (command == "setmode" && (args.size() == 2 || args.size() == 3)) {
@@ -175,18 +220,20 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: setmode: %s\n", error.c_str());
             return 1;
         }
+        printf("server mode is now %s\n", args[1].c_str());
         return 0;
     }
     if (command == "seed" && args.size() == 2) {
         int count = atoi(args[1].c_str());
-        if (count < 1 || count > 1000) {
-            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000\n");
+        if (count < 1 || count > 1000000) {
+            fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000000\n");
             return 2;
         }
         if (!server.seedHouses(count, &error)) {
             fprintf(stderr, "bricklore-server: seed: %s\n", error.c_str());
             return 1;
         }
+        printf("added %d house%s of non-player owners\n", count, count == 1 ? "" : "s");
         return 0;
     }
     usage();

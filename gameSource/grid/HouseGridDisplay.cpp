@@ -14,6 +14,7 @@
 #include "ostrakit/game/game.h"
 #include "grid/pathFind.h"
 #include "shell/shellState.h"
+#include "sim/houseMapText.h"
 
 int HouseGridDisplay::sInstanceCount = 0;
 char HouseGridDisplay::sNoiseTileBankPopulated = false;
@@ -46,70 +47,11 @@ char *copyString(const std::string &inText) {
     return copy;
 }
 
-// One decimal int as "%d" reads it (leading white space, optional sign).
-// False when there are no digits or the value does not fit in an int, so a
-// huge number never wraps into some other object id.
-bool readInt(const char *&ioText, const char *inEnd, int *outValue) {
-    const char *p = ioText;
-    while (p < inEnd && isspace((unsigned char)*p)) {
-        p++;
-    }
-    bool negative = false;
-    if (p < inEnd && (*p == '-' || *p == '+')) {
-        negative = (*p == '-');
-        p++;
-    }
-    if (p >= inEnd || !isdigit((unsigned char)*p)) {
-        return false;
-    }
-    long long value = 0;
-    while (p < inEnd && isdigit((unsigned char)*p)) {
-        value = value * 10 + (*p - '0');
-        if (value > (long long)INT_MAX + 1) {
-            return false;
-        }
-        p++;
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value > INT_MAX || value < INT_MIN) {
-        return false;
-    }
-    *outValue = (int)value;
-    ioText = p;
-    return true;
-}
-
-// A cell part "id[:state][!]"; anything unreadable is empty floor.
-void readPart(const char *inStart, const char *inEnd, int *outID, int *outState) {
-    const char *p = inStart;
-    int id = 0;
-    int state = 0;
-    if (!readInt(p, inEnd, &id)) {
-        *outID = 0;
-        *outState = 0;
-        return;
-    }
-    if (p < inEnd && *p == ':') {
-        p++;
-        if (!readInt(p, inEnd, &state)) {
-            state = 0;
-        }
-    }
-    *outID = id;
-    *outState = state;
-}
-
-void appendPart(std::string &ioText, int inID, int inState) {
-    char buffer[40];
-    if (inState == 0 || inState == 1) {
-        snprintf(buffer, sizeof(buffer), "%d", inID);
-    } else {
-        snprintf(buffer, sizeof(buffer), "%d:%d%s", inID, inState,
-                 isPropertySet(inID, inState, stuck) ? "!" : "");
-    }
-    ioText += buffer;
+// The loaded elements' answers, for the map text reader and writer.
+MapPropertyTest loadedElementProperties() {
+    return [](int inID, int inState, propertyID inProperty) {
+        return isPropertySet(inID, inState, inProperty);
+    };
 }
 
 // Pixel indices of the 104 x 104 wall-shadow area inside its 128 x 128
@@ -480,44 +422,13 @@ char *HouseGridDisplay::getDaughterName() { return copyOrNull(mDaughterName); }
 // The map string
 
 void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
-    // Count the cells first, so that an absurd map is refused before
-    // anything is allocated for it.
-    long long numPieces = 0;
-    if (inHouseMap != nullptr) {
-        numPieces = 1;
-        for (const char *p = inHouseMap; *p != '\0'; p++) {
-            if (*p == '#') {
-                numPieces++;
-            }
-        }
-    }
-    long long d = (long long)sqrt((double)numPieces);
-    while (d * d > numPieces) {
-        d--;
-    }
-    while ((d + 1) * (d + 1) <= numPieces) {
-        d++;
-    }
-
-    std::string defaultMap;
-    const char *source = inHouseMap;
-    if (d < HOUSE_D || d > MAX_HOUSE_MAP_D || numPieces >= (long long)(d + 1) * (d + 1)) {
-        printf("House map corrupted\n");
-        for (int i = 0; i < HOUSE_SUB_CELLS; i++) {
-            if (i > 0) {
-                defaultMap += "#";
-            }
-            defaultMap += (i == 78) ? "0" : (i == 79) ? "999" : "998";
-        }
-        source = defaultMap.c_str();
-        numPieces = HOUSE_SUB_CELLS;
-        d = HOUSE_D;
-    }
+    HouseMapLayers layers;
+    readHouseMapText(inHouseMap, loadedElementProperties(), &layers);
 
     freeMap();
     mHouseMapSet = true;
-    mNumMapSpots = (int)numPieces;
-    mFullMapD = (int)d;
+    mNumMapSpots = (int)layers.ids.size();
+    mFullMapD = layers.fullMapD;
     int n = mNumMapSpots;
 
     mHouseMapIDs = new int[n]();
@@ -539,46 +450,13 @@ void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
     for (int i = 0; i < n; i++) {
         mHouseMapCellFades[i] = 1.0f;
         mHouseMapMobileCellFades[i] = 1.0f;
+        mHouseMapIDs[i] = layers.ids[i];
+        mHouseMapCellStates[i] = layers.states[i];
+        mHouseMapMobileIDs[i] = layers.mobileIDs[i];
+        mHouseMapMobileCellStates[i] = layers.mobileStates[i];
     }
-
     // A new map never keeps the vault of the one before.
-    mGoalIndex = -1;
-    int gridCells = mFullMapD * mFullMapD;
-
-    const char *cellStart = source;
-    for (int cell = 0; cell < n; cell++) {
-        const char *cellEnd = strchr(cellStart, '#');
-        if (cellEnd == nullptr) {
-            cellEnd = cellStart + strlen(cellStart);
-        }
-        const char *partStart = cellStart;
-        while (partStart <= cellEnd) {
-            const char *partEnd = (const char *)memchr(partStart, ',', cellEnd - partStart);
-            if (partEnd == nullptr) {
-                partEnd = cellEnd;
-            }
-            int id, state;
-            readPart(partStart, partEnd, &id, &state);
-            if (isPropertySet(id, state, mobile)) {
-                if (isPropertySet(id, state, interactingWithPlayer) &&
-                    !isPropertySet(id, state, stuck)) {
-                    state = 0;
-                }
-                mHouseMapMobileIDs[cell] = id;
-                mHouseMapMobileCellStates[cell] = state;
-            } else {
-                mHouseMapIDs[cell] = id;
-                mHouseMapCellStates[cell] = state;
-                // Cells beyond the D x D grid are never shown or played,
-                // so a vault there cannot be the goal.
-                if (id == vaultObjectID && cell < gridCells) {
-                    mGoalIndex = cell;
-                }
-            }
-            partStart = partEnd + 1;
-        }
-        cellStart = (*cellEnd == '\0') ? cellEnd : cellEnd + 1;
-    }
+    mGoalIndex = layers.goalIndex;
 
     if (sHouseMapNoiseTileIndices != nullptr && sHouseMapNoiseTileIndicesSize == n) {
         memcpy(mHouseMapNoiseTileIndices, sHouseMapNoiseTileIndices, sizeof(int) * n);
@@ -602,7 +480,7 @@ void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
 
     mSubMapOffsetX = 0;
     mSubMapOffsetY = 0;
-    setVisibleOffset((mFullMapD - HOUSE_D) / 2, (mFullMapD - HOUSE_D) / 2);
+    setVisibleOffset(initialWindowOffsetX(mFullMapD), initialWindowOffsetY(mFullMapD));
 
     mStartIndex = mFullMapD * (mFullMapD / 2);
     mRobberIndex = mStartIndex;
@@ -639,26 +517,9 @@ char *HouseGridDisplay::getHouseMap() {
     if (!mHouseMapSet) {
         return nullptr;
     }
-    std::string text;
-    text.reserve((size_t)mNumMapSpots * 4);
-    for (int i = 0; i < mNumMapSpots; i++) {
-        if (i > 0) {
-            text += '#';
-        }
-        int id = mHouseMapIDs[i];
-        int state = mHouseMapCellStates[i];
-        int mobileID = mHouseMapMobileIDs[i];
-        if (mobileID == 0) {
-            appendPart(text, id, state);
-        } else if (id != 0 || (state != 0 && state != 1)) {
-            appendPart(text, id, state);
-            text += ',';
-            appendPart(text, mobileID, mHouseMapMobileCellStates[i]);
-        } else {
-            appendPart(text, mobileID, mHouseMapMobileCellStates[i]);
-        }
-    }
-    return copyString(text);
+    return copyString(writeHouseMapText(mNumMapSpots, mHouseMapIDs, mHouseMapCellStates,
+                                        mHouseMapMobileIDs, mHouseMapMobileCellStates,
+                                        loadedElementProperties()));
 }
 
 // ---------------------------------------------------------------------------

@@ -23,7 +23,7 @@ class HouseObjectPicker;
 #define HOUSE_SUB_CELLS (HOUSE_D * HOUSE_D)
 
 // Largest side accepted from a map string; bigger maps count as corrupted.
-#define MAX_HOUSE_MAP_D 255
+#define MAX_HOUSE_MAP_D 255  // kMaxHouseMapD of the map text reader
 
 // Key hold counters exist for the key codes 0..119.
 #define NUM_HELD_KEY_CODES 120

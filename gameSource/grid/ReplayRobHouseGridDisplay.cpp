@@ -60,7 +60,7 @@ void ReplayRobHouseGridDisplay::setMoveList(const char *inMoveList) {
 char ReplayRobHouseGridDisplay::getMoveListExhausted() { return mSim->getMoveListExhausted(); }
 
 void ReplayRobHouseGridDisplay::playAtFullSpeed() {
-    mSim->playAtFullSpeed();
+    mSim->playAtFullSpeed(frameRateFactor);
     mSkipShadowComputation = true;
     showButtons();
 }

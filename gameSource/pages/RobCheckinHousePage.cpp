@@ -33,11 +33,21 @@ void placeInGrid(InventorySlotButton **inSlots) {
 }  // namespace
 
 RobCheckinHousePage::RobCheckinHousePage()
-    : mWebRequest(-1), mBackpackContents(nullptr), mMoveList(nullptr), mHouseMap(nullptr),
-      mWifeKilledRobber(false), mWifeKilled(false), mWifeRobbed(false), mFamilyKilledCount(0),
-      mSuccess(0), mMoneyTaken(0), mHomeButton(mainFont, 4, -4, translate("returnHome")),
-      mStartOverButton(mainFont, 4, -4, translate("startOver")), mGalleryDisplay(0, 4),
-      mReturnToHome(false), mStartOver(false) {
+    : mWebRequest(-1),
+      mBackpackContents(nullptr),
+      mMoveList(nullptr),
+      mHouseMap(nullptr),
+      mWifeKilledRobber(false),
+      mWifeKilled(false),
+      mWifeRobbed(false),
+      mFamilyKilledCount(0),
+      mSuccess(0),
+      mMoneyTaken(0),
+      mHomeButton(mainFont, 4, -4, translate("returnHome")),
+      mStartOverButton(mainFont, 4, -4, translate("startOver")),
+      mGalleryDisplay(0, 4),
+      mReturnToHome(false),
+      mStartOver(false) {
     addComponent(&mHomeButton);
     addComponent(&mStartOverButton);
     addComponent(&mGalleryDisplay);

@@ -28,12 +28,21 @@ const int pulseBelow = 11;
 }  // namespace
 
 RobHousePage::RobHousePage()
-    : mShowBackpack(true), mGridDisplay(0, 0), mDoneButton(mainFont, 8, -5, translate("suicide")),
+    : mShowBackpack(true),
+      mGridDisplay(0, 0),
+      mDoneButton(mainFont, 8, -5, translate("suicide")),
       mSuicideConfirmCheckbox(8, -4.125, 1 / 16.0),
       mMusicToggleButton("musicOn.tga", "musicOff.tga", -8, -6, 1 / 16.0),
       mSafeMoveToggleButton("safeMoveOff.tga", "safeMoveOn.tga", 8, -2.5, 1 / 16.0),
-      mGallery(-8, -1), mMusicSeed(0), mShowTimeAtEnd(false), mEndTime(0), mTimeMessageFade(0),
-      mTimeMessageFadeDirection(1), mDone(false), mDescription(nullptr), mDeathMessage(nullptr) {
+      mGallery(-8, -1),
+      mMusicSeed(0),
+      mShowTimeAtEnd(false),
+      mEndTime(0),
+      mTimeMessageFade(0),
+      mTimeMessageFadeDirection(1),
+      mDone(false),
+      mDescription(nullptr),
+      mDeathMessage(nullptr) {
     addComponent(&mGridDisplay);
     addComponent(&mDoneButton);
     addComponent(&mSuicideConfirmCheckbox);

@@ -2,18 +2,17 @@
 // check-in of another player's house.  Maps of other players' houses are
 // wiped with clearString once handed on.
 #include "elements/formatText.h"
+#include "music/musicPlayer.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
-#include "music/musicPlayer.h"
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
-#include "pages/PaymentReportPage.h"
-#include "pages/StaleHousePage.h"
 #include "pages/MenuPage.h"
 #include "pages/RobCheckinHousePage.h"
 #include "pages/RobCheckoutHousePage.h"
 #include "pages/RobHousePage.h"
+#include "pages/StaleHousePage.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
@@ -33,7 +32,6 @@ GamePage *robCheckoutGamePage = nullptr;
 GamePage *robHouseGamePage = nullptr;
 GamePage *robCheckinGamePage = nullptr;
 GamePage *houseCheckoutGamePage = nullptr;
-GamePage *paymentReportGamePage = nullptr;
 GamePage *editHouseGamePage = nullptr;
 GamePage *selfTestGamePage = nullptr;
 GamePage *houseCheckinGamePage = nullptr;
@@ -53,12 +51,11 @@ void handOnString(void (RobHousePage::*inSetter)(const char *), char *inValue) {
 
 bool houseCheckoutReturnsToMenu() { return checkoutHousePage->getReturnToMenu(); }
 
-bool houseCheckinReturnsToMenu() { return checkinHousePage->getReturnToMenu(); }
-bool staleHouseDone() { return staleHousePage->getDone(); }
 
 // ---- self test ----
 
-template <class P> void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
+template <class P>
+void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
     (inPage->*inSetter)(inValue);
     delete[] inValue;
 }
@@ -188,8 +185,8 @@ void handRobberyToRobCheckin() {
 void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo, void (*inHandOver)(),
             QuitBlocking inQuitting, bool inLaterRowsOverride = false,
             void (*inAfterActivation)() = nullptr) {
-    PageRow row = {inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation,
-                   inLaterRowsOverride};
+    PageRow row = {
+        inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation, inLaterRowsOverride};
     pageTable.addRow(row);
 }
 
@@ -213,7 +210,6 @@ void buildRobPages() {
 
 void addRobPageRows() {
     houseCheckoutGamePage = checkoutHousePage;
-    paymentReportGamePage = paymentReportPage;
     editHouseGamePage = editHousePage;
     selfTestGamePage = selfHouseTestPage;
     houseCheckinGamePage = checkinHousePage;
@@ -222,21 +218,18 @@ void addRobPageRows() {
 
     addRow(&houseCheckoutGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
            QUIT_UNCHANGED);
-    addRow(&paymentReportGamePage, houseCheckoutReturnsToMenu, &menuGamePage, nullptr,
-           QUIT_UNCHANGED);
-    addRow(&houseCheckinGamePage, houseCheckinReturnsToMenu, &menuGamePage, nullptr,
-           QUIT_UNBLOCK);
-    addRow(&staleHouseGamePage, staleHouseDone, &menuGamePage, nullptr, QUIT_UNCHANGED);
+    // The payment report, the check-in and the stale page lead to the menu
+    // by the house rows.
 
     // A changed map must be proved passable before it is checked in.
-    addRow(&editHouseGamePage, editNeedsSelfTest, &selfTestGamePage, handEditToSelfTest,
-           QUIT_BLOCK, false, startSelfTestNotice);
+    addRow(&editHouseGamePage, editNeedsSelfTest, &selfTestGamePage, handEditToSelfTest, QUIT_BLOCK,
+           false, startSelfTestNotice);
     addRow(&selfTestGamePage, selfTestStartFailed, &staleHouseGamePage, nullptr, QUIT_UNBLOCK,
            false, clearMusicNotes);
-    addRow(&selfTestGamePage, selfTestStale, &staleHouseDeadGamePage,
-           handSelfTestStaleToDeadPage, QUIT_UNBLOCK, false, clearMusicNotes);
-    addRow(&selfTestGamePage, selfTestLeftTheHouse, &editHouseGamePage,
-           handSelfTestBackToEditing, QUIT_UNBLOCK);
+    addRow(&selfTestGamePage, selfTestStale, &staleHouseDeadGamePage, handSelfTestStaleToDeadPage,
+           QUIT_UNBLOCK, false, clearMusicNotes);
+    addRow(&selfTestGamePage, selfTestLeftTheHouse, &editHouseGamePage, handSelfTestBackToEditing,
+           QUIT_UNBLOCK);
     addRow(&selfTestGamePage, selfTestEnded, &houseCheckinGamePage, handSelfTestToCheckin,
            QUIT_UNCHANGED);
 
@@ -276,6 +269,6 @@ void freeRobPages() {
     robHousePage = nullptr;
     robCheckinHousePage = nullptr;
     menuGamePage = robCheckoutGamePage = robHouseGamePage = robCheckinGamePage = nullptr;
-    houseCheckoutGamePage = paymentReportGamePage = editHouseGamePage = selfTestGamePage = nullptr;
+    houseCheckoutGamePage = editHouseGamePage = selfTestGamePage = nullptr;
     houseCheckinGamePage = staleHouseGamePage = staleHouseDeadGamePage = nullptr;
 }

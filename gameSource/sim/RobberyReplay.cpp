@@ -144,10 +144,10 @@ void RobberyReplay::setMoveList(const char *inMoveList) {
     mPanning = false;
 }
 
-void RobberyReplay::playAtFullSpeed() {
+void RobberyReplay::playAtFullSpeed(double inFrameRateFactor) {
     mPlaying = true;
     mFullSpeed = true;
-    mSpeedFactor = stepsPerMove(1, 1);
+    mSpeedFactor = stepsPerMove(inFrameRateFactor, 1);
     mStepsUntilNextPlayStep = 1;
     mStopShown = true;
     mFasterShown = false;

@@ -28,7 +28,8 @@ class RobberyReplay : public RobberySimulation {
     std::string getBackpack() const;
 
     bool getMoveListExhausted() const { return mReplayMoveList.empty(); }
-    void playAtFullSpeed();
+    // One move every frame at the given frame rate factor.
+    void playAtFullSpeed(double inFrameRateFactor);
     bool getJustRestarted();
     int getToolIDJustPicked();
     void takeStep();

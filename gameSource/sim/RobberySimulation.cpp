@@ -5,6 +5,7 @@
 #include <string.h>
 
 #include "grid/pathFind.h"
+#include "sim/houseMapText.h"
 
 using namespace simProp;
 
@@ -12,6 +13,7 @@ RobberySimulation::RobberySimulation(const SimRules *inRules)
     : mRules(inRules),
       mEngine(inRules),
       mHouseMapSet(false),
+      mHouseMapReplacedByDefault(false),
       mNumMapSpots(0),
       mFullMapD(0),
       mSubMapOffsetX(0),
@@ -54,38 +56,11 @@ RobberySimulation::RobberySimulation(const SimRules *inRules)
 
 // ------------------------------------------------------------------ map text
 
-// "%d" with the value clamped to int instead of overflowing.
-static bool scanInt(const char **ioText, int *outValue) {
-    const char *p = *ioText;
-    char *end;
-    long long v = strtoll(p, &end, 10);
-    if (end == p) {
-        return false;
-    }
-    if (v > 2147483647LL) v = 2147483647LL;
-    if (v < -2147483647LL) v = -2147483647LL;
-    *outValue = (int)v;
-    *ioText = end;
-    return true;
-}
-
-static int isqrtInt(int inValue) {
-    int r = 0;
-    while ((long long)(r + 1) * (r + 1) <= inValue) {
-        r++;
-    }
-    return r;
-}
-
-void RobberySimulation::writePart(std::string *ioOut, int inID, int inState) const {
-    char buffer[64];
-    if (inState == 0 || inState == 1) {
-        snprintf(buffer, sizeof(buffer), "%d", inID);
-    } else {
-        snprintf(buffer, sizeof(buffer), "%d:%d%s", inID, inState,
-                 mRules->isPropertySet(inID, inState, stuck) ? "!" : "");
-    }
-    ioOut->append(buffer);
+MapPropertyTest RobberySimulation::propertyTest() const {
+    const SimRules *rules = mRules;
+    return [rules](int inID, int inState, propertyID inProperty) {
+        return rules->isPropertySet(inID, inState, inProperty);
+    };
 }
 
 void RobberySimulation::setHouseMap(const char *inHouseMap) {
@@ -107,89 +82,27 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
 
     // The map model.
     mHouseMapSet = true;
-    std::vector<std::string> cells;
-    {
-        std::string text = inHouseMap != nullptr ? inHouseMap : "";
-        size_t start = 0;
-        while (true) {
-            size_t hash = text.find('#', start);
-            if (hash == std::string::npos) {
-                cells.push_back(text.substr(start));
-                break;
-            }
-            cells.push_back(text.substr(start, hash - start));
-            start = hash + 1;
-        }
-    }
-    int D = isqrtInt((int)cells.size());
-    // The same bounds as the house grid's map model, so both read one map
-    // string alike.
-    if (D <= 12 || D > 255) {
-        printf("House map corrupted\n");
-        cells.assign(169, "998");
-        cells[78] = "0";
-        cells[79] = "999";
-        D = 13;
-    }
+    HouseMapLayers layers;
+    readHouseMapText(inHouseMap, propertyTest(), &layers);
+    mHouseMapReplacedByDefault = layers.replacedByDefault;
+    int D = layers.fullMapD;
     mFullMapD = D;
-    mNumMapSpots = (int)cells.size();
+    mNumMapSpots = (int)layers.ids.size();
     int n = mNumMapSpots;
-    mHouseMapIDs.assign(n, 0);
-    mHouseMapCellStates.assign(n, 0);
-    mHouseMapMobileIDs.assign(n, 0);
-    mHouseMapMobileCellStates.assign(n, 0);
+    mHouseMapIDs = std::move(layers.ids);
+    mHouseMapCellStates = std::move(layers.states);
+    mHouseMapMobileIDs = std::move(layers.mobileIDs);
+    mHouseMapMobileCellStates = std::move(layers.mobileStates);
     mHouseMapCellFades.assign(n, 1.0f);
     mHouseMapMobileCellFades.assign(n, 1.0f);
     mHouseMapCellFadesWorking.assign(n, 1.0f);
     // A new map never keeps the vault of the one before.
-    mGoalIndex = -1;
-    for (int i = 0; i < n; i++) {
-        const char *p = cells[i].c_str();
-        while (true) {
-            int id = 0, state = 0;
-            const char *q = p;
-            if (scanInt(&q, &id)) {
-                if (*q == ':') {
-                    const char *r = q + 1;
-                    if (scanInt(&r, &state)) {
-                        q = r;
-                    }
-                }
-            }
-            if (mRules->isPropertySet(id, state, mobile)) {
-                if (mRules->isPropertySet(id, state, interactingWithPlayer) &&
-                    !mRules->isPropertySet(id, state, stuck)) {
-                    state = 0;
-                }
-                mHouseMapMobileIDs[i] = id;
-                mHouseMapMobileCellStates[i] = state;
-            } else {
-                mHouseMapIDs[i] = id;
-                mHouseMapCellStates[i] = state;
-            }
-            if (id == kVaultID && i < D * D) {
-                mGoalIndex = i;
-            }
-            const char *comma = strchr(p, ',');
-            if (comma == nullptr) {
-                break;
-            }
-            p = comma + 1;
-        }
-    }
-    if (mGoalIndex >= D * D) {
-        mGoalIndex = -1;
-    }
+    mGoalIndex = layers.goalIndex;
 
     mStartIndex = D * (D / 2);
     mSubMapOffsetX = -1;  // forces the window move below to count as a change
     mSubMapOffsetY = -1;
-    setVisibleOffset((D - 13) / 2, (D - 13) / 2);
-    // In a house wider than 14 the centred window would leave the entrance
-    // (on the west wall) outside it, and every first step would be refused.
-    if (fullToSub(mStartIndex) < 0) {
-        setVisibleOffset(0, mSubMapOffsetY);
-    }
+    setVisibleOffset(initialWindowOffsetX(D), initialWindowOffsetY(D));
     mRobberIndex = mStartIndex;
     mLastRobberIndex = mStartIndex;
     mRobberState = 0;
@@ -259,25 +172,9 @@ std::string RobberySimulation::getHouseMap() {
         mHouseMapMobileFinalIDs.clear();
         mHouseMapMobileFinalCellStates.clear();
     }
-    std::string out;
-    out.reserve(mNumMapSpots * 4);
-    for (int i = 0; i < mNumMapSpots; i++) {
-        if (i > 0) {
-            out.push_back('#');
-        }
-        int id = mHouseMapIDs[i], state = mHouseMapCellStates[i];
-        int mid = mHouseMapMobileIDs[i], mstate = mHouseMapMobileCellStates[i];
-        if (mid == 0) {
-            writePart(&out, id, state);
-        } else if (id != 0 || (state != 0 && state != 1)) {
-            writePart(&out, id, state);
-            out.push_back(',');
-            writePart(&out, mid, mstate);
-        } else {
-            writePart(&out, mid, mstate);
-        }
-    }
-    return out;
+    return writeHouseMapText(mNumMapSpots, mHouseMapIDs.data(), mHouseMapCellStates.data(),
+                             mHouseMapMobileIDs.data(), mHouseMapMobileCellStates.data(),
+                             propertyTest());
 }
 
 // ------------------------------------------------------------- map helpers

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "grid/GridPos.h"
+#include "sim/houseMapText.h"
 #include "sim/houseTransitionsEngine.h"
 #include "sim/robberyVisibility.h"
 #include "sim/simRules.h"
@@ -144,6 +145,8 @@ class RobberySimulation {
     const float *getFloorFades() const { return mHouseMapCellFades.data(); }
     const float *getMobileFades() const { return mHouseMapMobileCellFades.data(); }
     bool isHouseMapSet() const { return mHouseMapSet; }
+    // The last map text set could not be read and the default map stands in.
+    bool getHouseMapReplacedByDefault() const { return mHouseMapReplacedByDefault; }
     bool getForceAllTileToolTips() const { return mForceAllTileToolTips; }
     // Reuse of recent line-of-sight results (on by default; the results are
     // the same either way).
@@ -164,13 +167,15 @@ class RobberySimulation {
     virtual void recomputeVisibilityInt();
     void setConnectedFadeRecursive(float inTargetFadeValue, int inStartTileID,
                                    int inCurrentIndex, bool *inVisitedFlags);
-    void writePart(std::string *ioOut, int inID, int inState) const;
+    // The rule book's answers, for the map text reader and writer.
+    MapPropertyTest propertyTest() const;
 
     const SimRules *mRules;
     TransitionEngine mEngine;
 
     // Map model.
     bool mHouseMapSet;
+    bool mHouseMapReplacedByDefault;
     int mNumMapSpots;
     int mFullMapD;
     std::vector<int> mHouseMapIDs, mHouseMapCellStates;

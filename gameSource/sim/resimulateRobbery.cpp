@@ -5,11 +5,15 @@
 
 #include "sim/RobberyReplay.h"
 
-void resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
+bool resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome) {
     ResimOutcome &out = *outOutcome;
     RobberyReplay replay(inRules);
     replay.setHouseMap(inHouseMap);
+    if (replay.getHouseMapReplacedByDefault()) {
+        // Playing the stand-in map would report a robbery of some other house.
+        return false;
+    }
     replay.setWifeMoney(inWifeMoney);
     replay.setMoveList(inMoveList);
     if (inBackpack != nullptr) {
@@ -54,6 +58,7 @@ void resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const ch
     out.entriesPlayed = (int)replay.getMoveEntries().size();
     out.entriesRefused = replay.getNumEntriesRefused();
     out.finalMap = replay.getHouseMap();
+    return true;
 }
 
 std::string formatResimOutcome(const ResimOutcome &inOutcome) {

@@ -24,8 +24,9 @@ struct ResimOutcome {
     std::string finalMap;
 };
 
-// inBackpack may be null (no backpack check).
-void resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
+// inBackpack may be null (no backpack check).  False, with nothing played,
+// when the map text cannot be read as a house.
+bool resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome);
 
 // Lines "key value", the final map last.

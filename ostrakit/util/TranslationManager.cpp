@@ -5,6 +5,7 @@
 
 #include "ostrakit/io/file/File.h"
 #include "ostrakit/util/SimpleVector.h"
+#include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {
@@ -20,6 +21,13 @@ void freeStrings(SimpleVector<char *> *inStrings) {
 }
 
 bool isWhitespace(char inC) { return isspace((unsigned char)inC) != 0; }
+
+// The language name becomes part of a file path; a name that could leave the
+// language folder is not one.
+bool isSafeLanguageName(const char *inName) {
+    return inName != nullptr && strchr(inName, '/') == nullptr && strchr(inName, '\\') == nullptr &&
+           strstr(inName, "..") == nullptr;
+}
 
 struct TranslationManagerStaticMembers {
     char *mDirectoryName;
@@ -158,6 +166,11 @@ void TranslationManager::setLanguage(const char *inLanguageName) {
         return;
     }
     TranslationManagerStaticMembers &members = staticMembers();
+    if (!isSafeLanguageName(inLanguageName)) {
+        AppLog::warningF("Language name \"%s\" holds a path part, using English instead",
+                         inLanguageName != nullptr ? inLanguageName : "(none)");
+        inLanguageName = "English";
+    }
     members.setDirectoryAndLanguage(members.mDirectoryName, inLanguageName);
 }
 

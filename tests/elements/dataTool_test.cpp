@@ -1,6 +1,7 @@
 // The authoring tool, run as a program over fixture folders.
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <string>
@@ -202,6 +203,30 @@ TEST_F(DataTool, BadKeyFilesAreRefusedWithoutShowingTheKey) {
     EXPECT_TRUE(contains(other, "badReachSignature")) << other.output;
     EXPECT_FALSE(contains(other, "Another-Key")) << other.output;
     EXPECT_FALSE(contains(other, testSignatureKey)) << other.output;
+}
+
+TEST_F(DataTool, ContactSheetGoesIntoTheBuildFolderByDefault) {
+    // Run from another folder: nothing may land there.
+    std::string expected = std::string(BRICKLORE_BUILD_DIR) + "/contactSheet.tga";
+    struct stat info;
+    bool hadSheet = stat(expected.c_str(), &info) == 0;
+    std::string command = "cd " + config.path() + " && " + BRICKLORE_DATA_TOOL + " contact-sheet " +
+                          options();
+    FILE *pipe = popen((command + " 2>&1").c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::string output;
+    char buffer[4096];
+    size_t got;
+    while ((got = fread(buffer, 1, sizeof(buffer), pipe)) > 0) {
+        output.append(buffer, got);
+    }
+    ASSERT_EQ(pclose(pipe), 0) << output;
+    EXPECT_FALSE(config.exists("contactSheet.tga"));
+    EXPECT_NE(output.find("written to " + expected), std::string::npos) << output;
+    EXPECT_EQ(stat(expected.c_str(), &info), 0);
+    if (!hadSheet) {
+        remove(expected.c_str());
+    }
 }
 
 TEST_F(DataTool, ContactSheetShowsThePictures) {

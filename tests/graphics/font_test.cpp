@@ -193,3 +193,60 @@ TEST(DrawUtilsTest, RectanglesAndCirclesHaveTheRightGeometry) {
 }
 
 }  // namespace
+
+// The shipped font sheets against the font code: every line is lifted by a
+// quarter cell and half a cell is the font's height, from which buttons (2
+// font heights high) and text fields (the fixed "W" plus two quarter-"W"
+// borders) are sized.  So the ink belongs in the lower half of each cell;
+// ink placed higher draws text above its boxes.
+class ShippedFontSheets : public ScratchDirTest {};
+
+TEST_F(ShippedFontSheets, TextSitsCentredOnItsLineAndInsideItsBoxes) {
+    struct Sheet {
+        const char *file;
+        double maxAbove, maxBelow;  // allowed ink extent, in font heights
+    } sheets[] = {
+        {"font_8_16.tga", 0.75, 0.75},  // inside a text field box
+        {"font_4_8.tga", 1.0, 1.0},     // inside a button
+    };
+    for (const Sheet &sheet : sheets) {
+        SCOPED_TRACE(sheet.file);
+        std::string command = std::string("cp '") + BRICKLORE_DATA_GRAPHICS + "/" + sheet.file +
+                              "' graphics/";
+        ASSERT_EQ(system(command.c_str()), 0);
+        Font font(sheet.file, 1, 4, false, 1.0, 0);
+        double height = font.getFontHeight();
+        ASSERT_GT(height, 0);
+        // Where the ink of each drawn glyph lies, relative to the line.
+        auto inkExtent = [&](const char *inText, double *outTop, double *outBottom) {
+            clearRecordedDraws();
+            font.drawString(inText, {0, 0}, alignLeft);
+            *outTop = -1e9;
+            *outBottom = 1e9;
+            for (const RecordedDraw &d : recordedSpriteDraws) {
+                const RecordedSprite *s = d.spriteInfo;
+                for (int r = 0; r < s->height; r++) {
+                    for (int x = 0; x < s->width; x++) {
+                        unsigned char alpha =
+                            s->alphaOnly ? s->bytes[r * s->width + x]
+                                         : s->bytes[(r * s->width + x) * 4 + 3];
+                        if (alpha == 0) continue;
+                        // Row 0 is the top; the sprite is centred on d.center.
+                        double top = d.center.y + d.zoom * (s->height / 2.0 - r);
+                        *outTop = fmax(*outTop, top);
+                        *outBottom = fmin(*outBottom, top - d.zoom);
+                    }
+                }
+            }
+        };
+        std::string all;
+        for (int c = 33; c < 127; c++) all += (char)c;
+        double top, bottom;
+        inkExtent(all.c_str(), &top, &bottom);
+        EXPECT_LE(top, sheet.maxAbove * height + 1e-9);
+        EXPECT_GE(bottom, -sheet.maxBelow * height - 1e-9);
+        // Capitals sit on the line, not above it.
+        inkExtent("HEMN", &top, &bottom);
+        EXPECT_LE(fabs((top + bottom) / 2), 0.4 * height);
+    }
+}

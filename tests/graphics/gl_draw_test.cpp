@@ -171,7 +171,8 @@ TEST_F(GLDrawTest, SpriteIsTintedByTheDrawColor) {
 }
 
 TEST_F(GLDrawTest, TransparentLowerLeftCornerHidesExactlyThatColour) {
-    // 4 x 4, key colour green in the lower-left pixel and along the top row.
+    // 4 x 4, key colour green in the lower-left pixel and inside the top row;
+    // the other corners are red, so keying on another corner shows.
     std::unique_ptr<Image> image(new Image(4, 4, 3));
     for (int i = 0; i < 16; i++) {
         image->getChannel(0)[i] = 1.0;  // red elsewhere
@@ -181,7 +182,7 @@ TEST_F(GLDrawTest, TransparentLowerLeftCornerHidesExactlyThatColour) {
         image->getChannel(1)[y * 4 + x] = 1.0;
     };
     green(0, 3);
-    for (int x = 0; x < 4; x++) green(x, 0);
+    for (int x = 1; x < 3; x++) green(x, 0);
     SpriteHandle keyed = fillSprite(image.get(), true);
     // Each image pixel becomes 4 x 4 world units: the sprite spans 0..16.
     drawSprite(keyed, {8, 8}, 4.0);
@@ -189,7 +190,7 @@ TEST_F(GLDrawTest, TransparentLowerLeftCornerHidesExactlyThatColour) {
         if (!inPixelBox(x, y, px(0), px(0), px(16), px(16))) return kBlack;
         int imageX = (x - px(0)) / 16;
         int imageY = 3 - (y - px(0)) / 16;
-        bool key = imageY == 0 || (imageX == 0 && imageY == 3);
+        bool key = (imageY == 0 && imageX >= 1 && imageX <= 2) || (imageX == 0 && imageY == 3);
         return key ? kBlack : kRed;
     });
     EXPECT_EQ(wrong, 0);

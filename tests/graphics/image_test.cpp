@@ -19,19 +19,20 @@ void fillRGB(Image *inImage, int inIndex, double inR, double inG, double inB) {
 }
 
 TEST(ImageTest, AlphaKeyIsTheLowerLeftPixelMatchedExactly) {
-    // 3 x 2: the lower-left pixel is index 3.
+    // 3 x 2: the lower-left pixel is index 3.  The four corners all differ,
+    // so keying on any other corner (another row or column) shows.
     Image image(3, 2, 3);
-    fillRGB(&image, 0, 0.2, 0.4, 0.6);      // same as key
-    fillRGB(&image, 1, 0.2, 0.4, 0.6001);   // nearly the key
-    fillRGB(&image, 2, 1.0, 1.0, 1.0);
-    fillRGB(&image, 3, 0.2, 0.4, 0.6);      // the key
+    fillRGB(&image, 0, 1.0, 1.0, 1.0);      // top-left
+    fillRGB(&image, 1, 0.2, 0.4, 0.6);      // same as key
+    fillRGB(&image, 2, 0.2, 0.4, 0.6001);   // top-right, nearly the key
+    fillRGB(&image, 3, 0.2, 0.4, 0.6);      // lower-left: the key
     fillRGB(&image, 4, 0.2, 0.4, 0.6);
-    fillRGB(&image, 5, 0.0, 0.0, 0.0);
+    fillRGB(&image, 5, 0.0, 0.0, 0.0);      // lower-right
     std::unique_ptr<Image> keyed(image.generateAlphaChannel());
     ASSERT_EQ(keyed->getNumChannels(), 4);
     std::vector<double> alpha(keyed->getChannel(3), keyed->getChannel(3) + 6);
-    EXPECT_EQ(alpha, (std::vector<double>{0, 1, 1, 0, 0, 1}));
-    EXPECT_EQ(keyed->getChannel(2)[1], 0.6001);
+    EXPECT_EQ(alpha, (std::vector<double>{1, 0, 1, 0, 0, 1}));
+    EXPECT_EQ(keyed->getChannel(2)[2], 0.6001);
     EXPECT_EQ(image.getNumChannels(), 3);
 }
 

@@ -166,16 +166,18 @@ TEST(RobberWalk, WalkScrollsTheWindowAndStopsAtTheEdge) {
     EXPECT_NE(grid.fullToSub(grid.getRobberIndex()), -1);
 }
 
-TEST(RobberWalk, LargeMapsStrandTheRobberOutsideTheWindow) {
+TEST(RobberWalk, LargeMapsOpenAtTheWestWallSoTheRobberCanWalk) {
     for (int d : {17, 64, 255}) {
         HouseGridDisplay grid(0, 0);
         grid.setHouseMap(floorMap(d, {{1, "999"}}).c_str());
-        for (int code : {leftCode, upCode, rightCode, downCode}) {
-            grid.specialKeyDown(code);
-            grid.specialKeyUp(code);
-        }
-        EXPECT_EQ(grid.getRobberIndex(), grid.getStartIndex()) << d;
-        EXPECT_TRUE(grid.didForbiddenMoveHappen()) << d;
+        EXPECT_EQ(grid.getVisibleOffsetX(), 0) << d;
+        int startSub = grid.fullToSub(grid.getStartIndex());
+        EXPECT_GE(startSub, 0) << d;
+        EXPECT_EQ(startSub % 13, 0) << d;  // in view, in the window's first column
+        grid.specialKeyDown(rightCode);
+        grid.specialKeyUp(rightCode);
+        EXPECT_EQ(grid.getRobberIndex(), grid.getStartIndex() + 1) << d;
+        EXPECT_FALSE(grid.didForbiddenMoveHappen()) << d;
         // Drawing and hovering such a map stays inside the arrays.
         grid.draw();
         grid.pointerMove(-5.25, 0);

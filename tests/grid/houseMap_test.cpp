@@ -112,6 +112,8 @@ TEST(HouseMapText, PartsAreWrittenByTheirRules) {
         {"", "0", 0, 0, 0, 0},
         {"-5:-3", "-5:-3", -5, -3, 0, 0},           // kept, never used as an index
         {"99999999999999", "0", 0, 0, 0, 0},        // does not fit: unreadable
+        {"2147483647", "2147483647", 2147483647, 0, 0, 0},  // the largest int still reads
+        {"2147483648", "0", 0, 0, 0, 0},
         {"30:99999999999999", "30", table, 0, 0, 0},
         {" 30:2", "30:2", table, 2, 0, 0},
         {"30 :2", "30", table, 0, 0, 0},            // as "%d:%d": the colon must follow
@@ -178,7 +180,9 @@ TEST(HouseMapText, LargestAcceptedSideIs255) {
     EXPECT_EQ(grid.getFullMapD(), 255);
     EXPECT_EQ(grid.getStartIndex(), 255 * 127);
     EXPECT_EQ(grid.getGoalIndex(), 255 * 127 + 1);
-    EXPECT_EQ(grid.getVisibleOffsetX(), 121);
+    // Rows centred; columns at the west wall, so the robber has a first move.
+    EXPECT_EQ(grid.getVisibleOffsetX(), 0);
+    EXPECT_EQ(grid.getVisibleOffsetY(), 121);
 }
 
 TEST(HouseMapText, NonSquareCountKeepsTheExtraCells) {
@@ -230,20 +234,28 @@ TEST(HouseMapText, StartedOutEmpty) {
 
 TEST(HouseMapText, WindowIsCentredAndIndicesConvert) {
     HouseGridDisplay grid(0, 0);
-    grid.setHouseMap(floorMap(20, {}).c_str());
-    EXPECT_EQ(grid.getVisibleOffsetX(), 3);
-    EXPECT_EQ(grid.getVisibleOffsetY(), 3);
-    EXPECT_EQ(grid.subToFull(0), 3 + 3 * 20);
-    EXPECT_EQ(grid.subToFull(14), 4 + 4 * 20);
-    EXPECT_EQ(grid.fullToSub(4 + 4 * 20), 14);
-    EXPECT_EQ(grid.fullToSub(2 + 4 * 20), -1);
-    EXPECT_EQ(grid.fullToSub(16 + 4 * 20), -1);
+    grid.setHouseMap(floorMap(16, {}).c_str());
+    EXPECT_EQ(grid.getVisibleOffsetX(), 1);
+    EXPECT_EQ(grid.getVisibleOffsetY(), 1);
+    EXPECT_EQ(grid.subToFull(0), 1 + 1 * 16);
+    EXPECT_EQ(grid.subToFull(14), 2 + 2 * 16);
+    EXPECT_EQ(grid.fullToSub(2 + 2 * 16), 14);
+    EXPECT_EQ(grid.fullToSub(0 + 2 * 16), -1);
+    EXPECT_EQ(grid.fullToSub(14 + 2 * 16), -1);
     EXPECT_EQ(grid.fullToSub(-1), -1);
-    EXPECT_EQ(grid.fullToSub(400), -1);
+    EXPECT_EQ(grid.fullToSub(256), -1);
     // Offsets that would leave the map are held at its edge.
     grid.setVisibleOffset(50, -4);
-    EXPECT_EQ(grid.getVisibleOffsetX(), 7);
+    EXPECT_EQ(grid.getVisibleOffsetX(), 3);
     EXPECT_EQ(grid.getVisibleOffsetY(), 0);
+
+    // From 17 wide the centred window would hold neither the start tile nor
+    // its east neighbour: it opens at the west wall, rows still centred.
+    grid.setHouseMap(floorMap(20, {}).c_str());
+    EXPECT_EQ(grid.getVisibleOffsetX(), 0);
+    EXPECT_EQ(grid.getVisibleOffsetY(), 3);
+    EXPECT_EQ(grid.subToFull(14), 1 + 4 * 20);
+    EXPECT_EQ(grid.fullToSub(13 + 4 * 20), -1);
 }
 
 TEST(HouseMapText, TileIndexRoundsToTheNearestCell) {

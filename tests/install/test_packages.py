@@ -56,7 +56,7 @@ class Packages(unittest.TestCase):
         for dep in (common, "libsdl1.2debian", "libgl1", "libc6"):
             self.assertIn(dep, client)
         server = field(self.debs["bricklore-server"], "Depends")
-        for dep in (common, "adduser", "libsqlite3-0", "libcpp-httplib"):
+        for dep in (common, "adduser", "libsqlite3-0"):
             self.assertIn(dep, server)
         self.assertNotIn("libsdl", server)
 

@@ -7,6 +7,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "loopbackServer.h"
 #include "ostrakit/io/InputStream.h"
@@ -17,6 +18,8 @@
 #include "ostrakit/network/web/WebRequest.h"
 #include "ostrakit/network/web/redactSecrets.h"
 #include "ostrakit/util/StringBufferOutputStream.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/log/PrintLog.h"
 
 namespace {
 
@@ -200,6 +203,65 @@ TEST(WebRequestFailure, BadResponsesAndUnreachablePeersFail) {
         EXPECT_EQ(-1, runToEnd(&request));
         EXPECT_EQ(-1, request.step());
         EXPECT_EQ("<null>", takeResult(&request));
+    }
+}
+
+// Keeps every log line (the message only) while installed.
+class CaptureLog : public PrintLog {
+  public:
+    explicit CaptureLog(std::vector<std::string> *inLines) : mLines(inLines) {}
+    using PrintLog::logStringV;
+    void logStringV(const char *, int inLevel, const char *inFormatString,
+                    va_list inArguments) override {
+        if (inLevel > Log::WARNING_LEVEL) return;
+        char line[1024];
+        vsnprintf(line, sizeof(line), inFormatString, inArguments);
+        mLines->push_back(line);
+    }
+    void logStringV(int inLevel, const char *inFormatString, va_list inArguments) override {
+        logStringV("", inLevel, inFormatString, inArguments);
+    }
+
+  private:
+    std::vector<std::string> *mLines;
+};
+
+TEST(WebRequestFailure, EachFailureKindIsLoggedOnceWithHostAndPort) {
+    std::vector<std::string> lines;
+    AppLog::setLog(new CaptureLog(&lines));
+    WebRequest::forgetLoggedFailures();
+    int refusedPort = LoopbackServer::refusedPort();
+    LoopbackServer missing;
+    missing.setResponse("HTTP/1.0 404 Not Found\r\n\r\nmissing");
+    struct Case {
+        std::string url;
+        std::string expected;
+    } cases[] = {
+        {"http://127.0.0.1:" + portText(refusedPort) +
+             "/server.php?action=check_hmac&ticket_hmac=0123456789abcdef",
+         "Web request to 127.0.0.1 port " + portText(refusedPort) +
+             " failed: cannot connect (connection refused, or host or network unreachable)"},
+        {"http://no-such-host.invalid:8137/reflector.php?email=a%40b",
+         "Web request to no-such-host.invalid port 8137 failed: cannot look up the host name"},
+        {"http://127.0.0.1:" + portText(missing.port()) + "/gone.php?ticket_hmac=feedface",
+         "Web request to 127.0.0.1 port " + portText(missing.port()) +
+             " failed: no such page (404 Not Found)"},
+    };
+    for (int round = 0; round < 2; round++) {
+        for (const Case &c : cases) {
+            WebRequest request("GET", c.url.c_str(), nullptr);
+            EXPECT_EQ(-1, runToEnd(&request));
+        }
+    }
+    AppLog::setLog(nullptr);
+    WebRequest::forgetLoggedFailures();
+    // Once per kind, in the order they happened; never the query.
+    std::vector<std::string> expected;
+    for (const Case &c : cases) expected.push_back(c.expected);
+    EXPECT_EQ(expected, lines);
+    for (const std::string &line : lines) {
+        EXPECT_EQ(std::string::npos, line.find("ticket_hmac")) << line;
+        EXPECT_EQ(std::string::npos, line.find("feedface")) << line;
     }
 }
 

@@ -118,6 +118,29 @@ TEST_F(Translations, OverlongTextsAndKeysAreCutAndTheNextEntryStillRead) {
     EXPECT_EQ(tr("next"), "value");
 }
 
+TEST_F(Translations, NamesThatLeaveTheLanguageFolderFallBackToEnglish) {
+    // A file beside the folder (and one deeper) that a crafted name would reach.
+    ASSERT_TRUE(writeFile(mScratch / "outside.txt", "title \"escaped\""));
+    ASSERT_TRUE(writeFile(mFolder + "/English.txt", "title \"Bricklore\""));
+    ASSERT_TRUE(writeFile(mFolder + "/Deutsch.txt", "title \"Ziegelkunde\""));
+    TranslationManager::setDirectoryName(mFolder.c_str());
+    for (const char *name : {"../outside", "..\\outside", "sub/Deutsch", "..", "a..b",
+                             "/etc/passwd", "\\Deutsch"}) {
+        SCOPED_TRACE(name);
+        TranslationManager::setLanguage("Deutsch");
+        testing::internal::CaptureStdout();
+        TranslationManager::setLanguage(name);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(take(TranslationManager::getLanguage()), "English");
+        EXPECT_EQ(tr("title"), "Bricklore");
+        EXPECT_NE(out.find("holds a path part, using English instead"), std::string::npos) << out;
+    }
+    // Dots inside a plain name are fine.
+    ASSERT_TRUE(writeFile(mFolder + "/Pt.BR.txt", "title \"Tijolo\""));
+    TranslationManager::setLanguage("Pt.BR");
+    EXPECT_EQ(tr("title"), "Tijolo");
+}
+
 TEST_F(Translations, LoadsFilesFromTheFolderAndListsLanguages) {
     ASSERT_TRUE(writeFile(mFolder + "/English.txt", "title \"Bricklore\"\r\nbody \"two\r\nlines\"\r\n"));
     ASSERT_TRUE(writeFile(mFolder + "/Deutsch.txt", "title \"Ziegelkunde\""));

@@ -17,6 +17,7 @@
 #include "pages/RobCheckinHousePage.h"
 #include "pages/RobCheckoutHousePage.h"
 #include "pages/RobHousePage.h"
+#include "pages/StaleHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/sha1Encryption.h"
 #include "protocol/ticketHash.h"
@@ -184,5 +185,48 @@ TEST_F(RobRows, ARefusedRobberyGoesBackToTheMenuAndUnblocksQuitting) {
     EXPECT_EQ(currentGamePage, (GamePage *)menuPage);
     // The menu's "Home" button leads to the own house's check-out.
     click(4, -6);
+    EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
+}
+
+TEST_F(RobRows, ARobberyOutOfTimeEndsOnTheDeadStalePage) {
+    TestHouse house;
+    house.put(11, 11, oVault);
+    const std::string plain = house.map();
+    mServer->answer("start_edit_house", "DENIED");
+    mServer->answer("list_houses", "42#Ann_Lee#Nobody#900#0#0#0\n0#0\nOK");
+    mServer->respond("start_rob_house", [plain](const SeenRequest &inRequest) {
+        std::string key = inRequest.fields.at("map_encryption_key");
+        std::string cipher = takeString(sha1Encrypt(key.c_str(), plain.c_str()));
+        return "Ann_Lee " + cipher + " # # 0 5 Wilma Sonny Dotty 60 OK";
+    });
+    mServer->answer("ping_house", "OUT_OF_TIME");
+    fakePlatform::clockSeconds = 100000;
+    initDrawString(640, 480);
+    initFrameDrawer(640, 480, 60, "", false);
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
+    ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
+    click(4, -4);
+    ASSERT_TRUE(runUntil([] { return menuPage->getPickList()->getNumRows() == 1; }));
+    for (int i = 0; i < 10; i++) drawFrame(true);
+    click(0, 2.625);
+    click(-4, -4);
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)robHousePage; }));
+
+    // Past the limit the clock shows zero and the robbery goes on...
+    fakePlatform::clockSeconds += 100;
+    EXPECT_EQ(0, robHousePage->getRemainingSeconds());
+    drawFrame(true);
+    EXPECT_EQ(currentGamePage, (GamePage *)robHousePage);
+    // ...until the server says so: the next ping, due after four minutes
+    // of a player who keeps moving, answers OUT_OF_TIME.
+    fakePlatform::clockSeconds += 200;
+    specialKeyDown(102);
+    specialKeyUp(102);
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)staleHouseDeadPage; }));
+    EXPECT_STREQ("houseStaleOutOfTime", staleHouseDeadPage->getStatusKey());
+    EXPECT_FALSE(fakePlatform::quittingBlocked);
+    EXPECT_EQ(0, mServer->last("end_rob_house").fields.size());
+    // Start over: a new check-out of the own house.
+    click(4, -4);
     EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
 }

@@ -329,3 +329,24 @@ TEST_F(Robbery, TheHousesPiecePlaysUntilTheRobberyEnds) {
     ASSERT_TRUE(mPage->getDone());
     EXPECT_EQ(0, notesOn());
 }
+
+TEST_F(Robbery, TheGalleryMakesWayForTheLeaveSign) {
+    TestHouse house;
+    house.put(11, 11, oVault);
+    mPage.reset(new RobHousePage());
+    mPage->setGalleryContents("1#2");
+    mPage->setHouseMap(house.map().c_str());
+    mPage->base_makeActive(true);
+    // On the door tile the robber is about to leave: no gallery at once.
+    ASSERT_TRUE(mPage->getGrid()->getAboutToLeave());
+    EXPECT_FLOAT_EQ(0, mPage->getGallery()->getFade());
+    EXPECT_EQ("1#2", take(mPage->getGallery()->getGalleryContents()));
+    keys("R");
+    for (int f = 0; f < 60; f++) drawTextsOnly(mPage.get());
+    EXPECT_FLOAT_EQ(1, mPage->getGallery()->getFade());
+    EXPECT_TRUE(mPage->getGallery()->isVisible());
+    keys("L");
+    for (int f = 0; f < 60; f++) drawTextsOnly(mPage.get());
+    EXPECT_FLOAT_EQ(0, mPage->getGallery()->getFade());
+    EXPECT_FALSE(mPage->getGallery()->isVisible());
+}

@@ -8,6 +8,8 @@
 #include "ElementCatalog.h"
 #include "GameFormats.h"
 #include "GameServer.h"
+#include "HttpFrontend.h"
+#include "RequestHelpers.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
 
@@ -261,6 +263,65 @@ TEST(ServerConfigTest, KeysValuesAndRefusals) {
     EXPECT_EQ(values["listen"], "127.0.0.1");
     EXPECT_FALSE(parseKeyValueText("port 9000\n", &values, &error));
     EXPECT_NE(error.find("line 1"), std::string::npos);
+}
+
+TEST(HttpHeadTest, RequestLinesHeadersAndBodyLengths) {
+    struct Case {
+        const char *head;
+        HeadVerdict verdict;
+        const char *path, *query;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"GET /server.php?action=x&a=1 HTTP/1.0\r\nHost: h", HeadVerdict::kGood, "/server.php",
+         "action=x&a=1", 0},
+        {"POST /server.php HTTP/1.1\r\ncontent-LENGTH:  12 \r\nHost: h", HeadVerdict::kGood,
+         "/server.php", "", 12},
+        {"GET / HTTP/1.0", HeadVerdict::kGood, "/", "", 0},
+        {"POST /s HTTP/1.0\r\nContent-Length: 1048577", HeadVerdict::kTooLarge, "", "", 0},
+        {"POST /s HTTP/1.0\r\nContent-Length: 1048576", HeadVerdict::kGood, "/s", "", 1048576},
+        {"POST /s HTTP/1.0\r\nContent-Length: -1", HeadVerdict::kBad, "", "", 0},
+        {"POST /s HTTP/1.0\r\nContent-Length: 1e3", HeadVerdict::kBad, "", "", 0},
+        {"POST /s HTTP/1.0\r\nContent-Length: 99999999999", HeadVerdict::kBad, "", "", 0},
+        {"POST /s HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 3", HeadVerdict::kBad, "", "",
+         0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked", HeadVerdict::kBad, "", "", 0},
+        {"PUT /s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
+        {"GET s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
+        {"GET /s HTTP/2.0", HeadVerdict::kBad, "", "", 0},
+        {"GET /s  HTTP/1.0", HeadVerdict::kBad, "", "", 0},
+        {"GET /s HTTP/1.0\r\nNo colon here", HeadVerdict::kBad, "", "", 0},
+        {"GET /s HTTP/1.0\r\n folded: line", HeadVerdict::kBad, "", "", 0},
+        {"GET /s HTTP/1.0\r\nBad name: x", HeadVerdict::kBad, "", "", 0},
+        {"", HeadVerdict::kBad, "", "", 0},
+    };
+    for (const Case &c : cases) {
+        HttpHead head;
+        EXPECT_EQ(parseHttpHead(c.head, 1 << 20, &head), c.verdict) << c.head;
+        if (c.verdict == HeadVerdict::kGood) {
+            EXPECT_EQ(head.path, c.path) << c.head;
+            EXPECT_EQ(head.query, c.query) << c.head;
+            EXPECT_EQ(head.contentLength, c.length) << c.head;
+        }
+    }
+}
+
+TEST(HttpHeadTest, AnswerIsOneClosingPlainTwoHundred) {
+    EXPECT_EQ(httpAnswer("7 OK"),
+              "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 4\r\n"
+              "Content-Type: text/plain\r\n\r\n7 OK");
+}
+
+TEST(RetryCacheTest, OnlyAnswersEndingInTheOkTokenAreApplied) {
+    const std::pair<const char *, bool> cases[] = {
+        {"OK", true},         {"1000 OK", true},      {"a\nb\nOK", true},
+        {"DENIED", false},    {"OUT_OF_TIME", false}, {"CHILLING", false},
+        {"RECLAIMED", false}, {"NOOK", false},        {"", false},
+        {"PERMADEAD", false},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(requestHelpers::isAppliedAnswer(c.first), c.second) << c.first;
+    }
 }
 
 }  // namespace

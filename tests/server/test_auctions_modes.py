@@ -72,7 +72,9 @@ class ModeTest(ServerTestCase):
     def test_going_down_then_shutdown_then_back(self):
         p = self.new_player("modes@x.org")
         _, house = p.start_edit()
-        self.dep.command("setmode", "going_down")
+        # Admin commands say what they did.
+        self.assertEqual(self.dep.command("setmode", "going_down").stdout,
+                         "server mode is now going_down\n")
         self.assertEqual(p.get("ping_house"), "OK\nSERVER_GOING_DOWN")
         self.assertEqual(len(p.get("start_edit_house").split()), 16)
 
@@ -84,7 +86,7 @@ class ModeTest(ServerTestCase):
                                       url_encode(p.email)), expected)
         self.assertEqual(self.dep.post("/server.php", "garbage"), expected)
 
-        self.dep.command("setmode", "normal")
+        self.assertEqual(self.dep.command("setmode", "normal").stdout, "server mode is now normal\n")
         # The checkout ended with the shutdown, without penalty.
         self.assertEqual(p.get("ping_house"), "DENIED")
         state = self.dep.state(p.user_id)
@@ -108,7 +110,8 @@ class ModeTest(ServerTestCase):
         self.assertEqual(self.dep.state(p.user_id)["deaths"], 0)
 
     def test_seeded_houses_are_listed_for_a_lone_player(self):
-        self.dep.command("seed", "5")
+        self.assertEqual(self.dep.command("seed", "5").stdout,
+                         "added 5 houses of non-player owners\n")
         p = self.new_player("lonely@x.org", admin=True)
         rows, paging = self.listed_houses(p)
         self.assertEqual((len(rows), paging), (5, "0#0"))

@@ -15,7 +15,9 @@ SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "s
                       "local-server.sh")
 
 
-class LocalServerTest(unittest.TestCase):
+class RunFolderCase(unittest.TestCase):
+    """A run folder with the server, the shared secret and game elements."""
+
     def setUp(self):
         self.run_dir = tempfile.mkdtemp(prefix="bricklore-run-")
         self.addCleanup(shutil.rmtree, self.run_dir, True)
@@ -35,6 +37,8 @@ class LocalServerTest(unittest.TestCase):
         with open(os.path.join(self.run_dir, "settings", name + ".ini")) as f:
             return f.read()
 
+
+class LocalServerTest(RunFolderCase):
     def test_first_start_makes_a_playable_account(self):
         result = self.script("start")
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -71,6 +75,133 @@ class LocalServerTest(unittest.TestCase):
         self.assertEqual(self.script("stop").returncode, 0)
         with self.assertRaises(OSError):
             brickserver.raw_http(dep.port, "GET", "/server.php", timeout=2)
+
+
+class LocalAccountRecoveryTest(RunFolderCase):
+    """The local account comes back when its code or the database is lost."""
+
+    def login(self):
+        url = self.setting("reflectorURL")
+        dep = Deployment.__new__(Deployment)
+        dep.port = int(url.split(":")[2].split("/")[0])
+        dep.secret = "s" * 225
+        with open(os.path.join(os.path.dirname(SCRIPT), "..", "gameSource", "protocol",
+                               "ticketHash.h")) as f:
+            version = int(f.read().split("ticketHashVersionNumber = ")[1].split(";")[0])
+        saved = brickserver.TICKET_VERSION
+        brickserver.TICKET_VERSION = version
+        try:
+            return Player(dep, self.setting("email"), self.setting("downloadCode")).login()
+        finally:
+            brickserver.TICKET_VERSION = saved
+
+    def restart(self):
+        self.assertEqual(self.script("stop").returncode, 0)
+        result = self.script("start")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        return result
+
+    def setUp(self):
+        super().setUp()
+        first = self.script("start")
+        self.assertEqual(first.returncode, 0, first.stderr)
+        self.assertIn("made the local account player@localhost", first.stdout)
+        self.copy = os.path.join(self.run_dir, "server", "localAccount.code")
+        self.code_file = os.path.join(self.run_dir, "settings", "downloadCode.ini")
+
+    def test_the_code_is_kept_owner_only_in_the_server_folder_too(self):
+        self.assertEqual(stat.S_IMODE(os.stat(self.copy).st_mode) & 0o077, 0)
+        with open(self.copy) as f:
+            self.assertEqual(f.read(), self.setting("downloadCode"))
+        # A normal restart says nothing about the account.
+        again = self.restart()
+        self.assertNotIn("account", again.stdout)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_deleted_game_code_is_restored(self):
+        code = self.setting("downloadCode")
+        os.remove(self.code_file)
+        result = self.restart()
+        self.assertIn("restored it from", result.stdout)
+        self.assertNotIn(code, result.stdout + result.stderr)
+        self.assertEqual(self.setting("downloadCode"), code)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_code_the_server_does_not_know_is_replaced(self):
+        for path in (self.code_file, self.copy):
+            with open(path, "w") as f:
+                f.write("AAAA-BBBB-CCCC-DDDD")
+        result = self.restart()
+        self.assertIn("does not know the saved download code", result.stdout)
+        new_code = self.setting("downloadCode")
+        self.assertNotEqual(new_code, "AAAA-BBBB-CCCC-DDDD")
+        self.assertNotIn(new_code, result.stdout + result.stderr)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_deleted_database_makes_the_account_again(self):
+        self.assertEqual(self.script("stop").returncode, 0)
+        for name in os.listdir(os.path.join(self.run_dir, "server")):
+            if name.startswith("bricklore.db"):
+                os.remove(os.path.join(self.run_dir, "server", name))
+        result = self.restart()
+        self.assertIn("database is gone", result.stdout)
+        self.assertIn("made the local account", result.stdout)
+        self.assertEqual(self.login(), "OK")
+
+    def test_a_player_with_another_account_is_left_alone(self):
+        with open(os.path.join(self.run_dir, "settings", "email.ini"), "w") as f:
+            f.write("someone@example.org")
+        with open(self.code_file, "w") as f:
+            f.write("THEIR-OWN-CODE")
+        result = self.restart()
+        self.assertNotIn("account", result.stdout)
+        self.assertEqual(self.setting("downloadCode"), "THEIR-OWN-CODE")
+
+
+class PlayScriptTest(unittest.TestCase):
+    """scripts/play.sh in a copy of the tree whose helpers only note that
+    they ran."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="bricklore-play-")
+        self.addCleanup(shutil.rmtree, self.root, True)
+        scripts = os.path.join(self.root, "scripts")
+        os.mkdir(scripts)
+        shutil.copy(os.path.join(os.path.dirname(SCRIPT), "play.sh"), scripts)
+        self.log = os.path.join(self.root, "ran.txt")
+        run = os.path.join(self.root, "build", "plain", "run")
+        os.makedirs(os.path.join(run, "settings"))
+        for path, name in ((os.path.join(scripts, "install-deps.sh"), "install-deps"),
+                           (os.path.join(scripts, "build.sh"), "build"),
+                           (os.path.join(scripts, "local-server.sh"), "local-server"),
+                           (os.path.join(run, "bricklore"), "game")):
+            with open(path, "w") as f:
+                f.write('#!/bin/sh\necho "%s $*" >> "%s"\n' % (name, self.log))
+            os.chmod(path, 0o755)
+
+    def play(self, env):
+        return subprocess.run(["bash", os.path.join(self.root, "scripts", "play.sh")],
+                              capture_output=True, text=True, timeout=60, env=env)
+
+    def ran(self):
+        if not os.path.exists(self.log):
+            return []
+        with open(self.log) as f:
+            return [line.split(" /")[0].strip() for line in f]
+
+    def test_no_display_stops_before_installing_or_building(self):
+        env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}
+        result = self.play(env)
+        self.assertEqual(result.returncode, 1)
+        self.assertIn("no display", result.stderr)
+        self.assertEqual(self.ran(), [])
+
+    def test_builds_only_what_playing_needs(self):
+        env = dict(os.environ, DISPLAY=":99")
+        result = self.play(env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertEqual(self.ran(), ["install-deps", "build plain bricklore bricklore-server run_layout",
+                                      "local-server start", "game", "local-server stop"])
 
 
 if __name__ == "__main__":

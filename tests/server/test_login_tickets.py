@@ -5,7 +5,10 @@ import json
 import hmac
 import os
 import stat
+import subprocess
 import unittest
+
+import brickserver
 
 from brickserver import (TICKET_VERSION, Deployment, Player, ServerTestCase, raw_http,
                          url_encode)
@@ -46,10 +49,34 @@ class LoginTest(ServerTestCase):
         self.assertRegex(record["download_code"], r"^[2-9A-HJ-NP-Z]{4}(-[2-9A-HJ-NP-Z]{4}){3}$")
         check = "action=check_user&email=" + url_encode("json@x.org")
         self.assertEqual(self.dep.get("/server.php", check).split()[3], "0")
-        self.dep.command("setadmin", "json@x.org", "1")
+        self.assertEqual(self.dep.command("setadmin", "json@x.org", "1").stdout,
+                         "json@x.org is now an admin\n")
         self.assertEqual(self.dep.get("/server.php", check).split()[3], "1")
         self.assertNotEqual(self.dep.command("setadmin", "ghost@x.org", "1", check=False).returncode, 0)
         self.assertNotEqual(self.dep.command("adduser", "not-an-address", check=False).returncode, 0)
+
+    def test_checkcode_and_newcode(self):
+        p = self.new_player("codes@x.org")
+
+        def check(email, code):
+            return subprocess.run([brickserver.SERVER_BINARY, "--config", self.dep.config_path,
+                                   "checkcode", email], input=code + "\n", capture_output=True,
+                                  text=True, timeout=60)
+
+        self.assertEqual(check("codes@x.org", p.code).returncode, 0)
+        self.assertEqual(check("CODES@x.org", p.code.replace("-", "")).returncode, 0)
+        for email, code in (("codes@x.org", "AAAA-BBBB-CCCC-DDDD"), ("codes@x.org", ""),
+                            ("ghost@x.org", p.code)):
+            with self.subTest(email=email, code=code):
+                result = check(email, code)
+                self.assertEqual(result.returncode, 1)
+                self.assertNotIn(p.code, result.stderr)
+        new = self.dep.command("newcode", "codes@x.org").stdout.strip()
+        self.assertRegex(new, r"^[2-9A-HJ-NP-Z]{4}(-[2-9A-HJ-NP-Z]{4}){3}$")
+        self.assertEqual(check("codes@x.org", p.code).returncode, 1)
+        self.assertEqual(check("codes@x.org", new).returncode, 0)
+        self.assertEqual(Player(self.dep, "codes@x.org", new).login(), "OK")
+        self.assertNotEqual(self.dep.command("newcode", "ghost@x.org", check=False).returncode, 0)
 
     def test_unknown_email_is_denied(self):
         self.assertEqual(self.dep.get("/server.php", "action=check_user&email=ghost%40x.org"),

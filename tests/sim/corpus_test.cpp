@@ -143,7 +143,7 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         replay.setWifeMoney(money);
         replay.setBackpack(backpack.c_str());
         replay.setMoveList(live.moves.c_str());
-        replay.playAtFullSpeed();
+        replay.playAtFullSpeed(1.0);
         int frames = 0;
         while (!replay.getMoveListExhausted() && frames++ < 100000) replay.step(1.0);
         replay.processFamilyAndMobilesAtEnd();

@@ -97,6 +97,27 @@ TEST(Replay, TimingAtSixtyFramesAndFaster) {
     EXPECT_TRUE(r.mPlayShown);
 }
 
+TEST(Replay, FullSpeedMovesEveryFrameAtEveryFrameRate) {
+    TestHouse h;
+    h.put(11, 11, oVault);
+    std::string moves;
+    for (int i = 0; i < 20; i++) {
+        moves += i % 2 ? "#m78" : (i == 0 ? "m79" : "#m79");
+    }
+    for (double factor : {1.0, 2.0, 4.0}) {
+        SCOPED_TRACE(factor);
+        RobberyReplay r(shippedRules());
+        r.setHouseMap(h.map().c_str());
+        r.setMoveList(moves.c_str());
+        r.playAtFullSpeed(factor);
+        EXPECT_EQ(1, RobberyReplay::stepsPerMove(factor, r.getSpeedFactor()));
+        for (size_t f = 1; f <= 10; f++) {
+            r.step(factor);
+            EXPECT_EQ(f, r.getMoveEntries().size());
+        }
+    }
+}
+
 TEST(Replay, RestartRestoresTheHouseExactly) {
     TestHouse h = toolHouse();
     h.put(6, 9, oSon).put(2, 2, oSpikes);
@@ -108,7 +129,7 @@ TEST(Replay, RestartRestoresTheHouseExactly) {
     r.setHouseMap(h.map().c_str());
     r.setWifeMoney(300);
     r.setMoveList("m79#m80#t300@81#m81#m82");
-    r.playAtFullSpeed();
+    r.playAtFullSpeed(1.0);
     for (int f = 0; f < 20; f++) r.step(1.0);
     ASSERT_EQ(1, r.getSuccess());
     EXPECT_NE(start, r.getHouseMap());
@@ -180,26 +201,42 @@ TEST(Replay, BackpackLimitsToolUses) {
     TestHouse h;
     h.put(3, 6, oBrick).put(3, 7, oBrick).put(11, 11, oVault);
     ResimOutcome out;
-    resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#t300@94", 0, "300:1",
-                      &out);
+    ASSERT_TRUE(resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#t300@94", 0,
+                                  "300:1", &out));
     EXPECT_EQ(1, out.entriesRefused);
     ASSERT_EQ(1u, out.toolsUsed.size());
     EXPECT_EQ(tSaw, out.toolsUsed[0].first);
     EXPECT_EQ("#", out.backpackAfter);
     // Without a backpack check both are used (from 81, 94 is next door).
-    resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#m81#t300@94", 0, nullptr,
-                      &out);
+    ASSERT_TRUE(resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t300@81#m81#t300@94", 0,
+                                  nullptr, &out));
     EXPECT_EQ(0, out.entriesRefused);
     ASSERT_EQ(1u, out.toolsUsed.size());
     EXPECT_EQ(2, out.toolsUsed[0].second);
+}
+
+TEST(Resim, RefusesAMapItCannotRead) {
+    TestHouse h;
+    h.put(2, 6, oVault);
+    std::string map = h.map();
+    // One cell short of 13 x 13, and no cells at all.
+    for (const std::string &text : {map.substr(0, map.rfind('#')), std::string()}) {
+        ResimOutcome out;
+        out.success = -7;
+        EXPECT_FALSE(resimulateRobbery(shippedRules(), text.c_str(), "m79#m80", 0, nullptr, &out));
+        EXPECT_EQ(-7, out.success);
+    }
+    ResimOutcome out;
+    EXPECT_TRUE(resimulateRobbery(shippedRules(), map.c_str(), "m79#m80", 0, nullptr, &out));
+    EXPECT_EQ(1, out.success);
 }
 
 TEST(Resim, OutcomeOfAKnownRobbery) {
     TestHouse h;
     h.put(3, 6, oWindow).put(5, 6, oDog).put(9, 6, oVault).put(3, 5, oBrick).put(3, 7, oBrick);
     ResimOutcome out;
-    resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t301@81#m81#m82", 120, "301:1",
-                      &out);
+    ASSERT_TRUE(resimulateRobbery(shippedRules(), h.map().c_str(), "m79#m80#t301@81#m81#m82", 120,
+                                  "301:1", &out));
     EXPECT_EQ(0, out.success);
     EXPECT_TRUE(out.dead);
     EXPECT_EQ(oDog, out.deathSourceID);

@@ -89,6 +89,18 @@ with tempfile.TemporaryDirectory() as tmp:
                         '--moves', movesPath], capture_output=True, text=True, timeout=60)
     check('missing elements', r.returncode == 1)
 
+    # A map the simulation cannot read is refused, never swapped for the
+    # stand-in house (which would report some other robbery as played).
+    for name, text in (('short map', house({})[:-6]), ('empty map', ''), ('no cells', 'garbage')):
+        with open(mapPath, 'w') as f:
+            f.write(text + '\n')
+        r = run(['--map', mapPath, '--moves', movesPath])
+        check(name + ' exit', r.returncode == 1)
+        check(name + ' message', 'is not a house map' in r.stderr and mapPath in r.stderr)
+        check(name + ' no outcome', '--- outcome' not in r.stdout)
+    r = run(['--map', '-', '--moves', movesPath], stdin='1#2#3')
+    check('short stdin map', r.returncode == 1 and 'standard input is not a house map' in r.stderr)
+
 if failures:
     print('FAILED: ' + ', '.join(failures))
     sys.exit(1)

@@ -4,6 +4,8 @@
 #include <stdlib.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "sim/RobberySimulation.h"
 #include "simTestHouses.h"
@@ -289,6 +291,49 @@ TEST(Robbery, FamilyFleesOnceItSawTheRobberAndIsHomeAfterwards) {
     EXPECT_EQ("21", cellOf(map, h.at(6, 9)));
     EXPECT_EQ("22", cellOf(map, h.at(6, 11)));
     EXPECT_EQ("0", cellOf(map, h.start()));
+}
+
+TEST(Robbery, FamilyBlockedFromItsPathIsPutBackByTheColumnSearch) {
+    // The son at (3, 6) with his path (3, 6), (2, 6), (1, 6) to the door.
+    // Every path cell before the door holds a dead dog (noFamilyStartHere),
+    // so after the robbery he goes to the first free cell found column by
+    // column from x = 1: rows 6 up to the top, then 5 down to the bottom.
+    struct Case {
+        const char *name;
+        std::vector<std::pair<int, int>> moreDogs;  // dead ones too
+        std::pair<int, int> expected;
+    } cases[] = {
+        {"upwards first", {}, {1, 7}},
+        {"then downwards", {{1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}}, {1, 5}},
+        {"then the next column",
+         {{1, 7}, {1, 8}, {1, 9}, {1, 10}, {1, 11}, {1, 5}, {1, 4}, {1, 3}, {1, 2}, {1, 1}},
+         {2, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestHouse h;
+        h.put(3, 6, "21,80:3").put(2, 6, "80:3").put(1, 6, "80:3").put(11, 11, oVault);
+        for (const auto &dog : c.moreDogs) h.put(dog.first, dog.second, "80:3");
+        Robbery r(h);
+        ASSERT_EQ(1, r.sim.getNumFamily());
+        ASSERT_EQ(4u, r.sim.getFamilyExitPath(0).size());
+        // The player gives up at once: the son never saw him.
+        r.sim.processFamilyAndMobilesAtEnd();
+        std::string map = r.sim.getHouseMap();
+        int placed = h.at(c.expected.first, c.expected.second);
+        EXPECT_EQ("21", cellOf(map, placed));
+        for (int i = 0; i < 169; i++) {
+            if (i != placed) {
+                EXPECT_NE("21", cellOf(map, i)) << "son also at " << i;
+            }
+        }
+        // The dogs lie where they were.
+        EXPECT_EQ("80:3!", cellOf(map, h.at(3, 6)));
+        EXPECT_EQ("80:3!", cellOf(map, h.at(1, 6)));
+        for (const auto &dog : c.moreDogs) {
+            EXPECT_EQ("80:3!", cellOf(map, h.at(dog.first, dog.second)));
+        }
+    }
 }
 
 TEST(Robbery, KillingTheSonSendsTheWifeToHim) {

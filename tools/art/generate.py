@@ -79,10 +79,14 @@ def graphics(out):
     for name, pic in pics.items():
         write_tga(os.path.join(out, name), pic)
     fonts = {
-        "font_8_16.tga": gui.font_sheet(os.path.join(FONT_DIR, "8x13.pcf.gz"), 8, 16, 1,
-                                        narrow=os.path.join(FONT_DIR, "6x13.pcf.gz"),
-                                        narrow_chars="0123456789$-", narrow_shift=1),
-        "font_4_8.tga": gui.font_sheet(os.path.join(FONT_DIR, "4x6.pcf.gz"), 4, 8, 1),
+        # The font code lifts every line by a quarter cell and counts half a
+        # cell as the font's height (buttons and text fields are sized from
+        # it), so a glyph belongs in the lower half of its cell: 6x9 in rows
+        # 7..15 of the 16, 4x6 in rows 2..7 of the 8.  Text then sits centred
+        # on the line it is drawn at.  The 6x9 digits keep their ink within
+        # 5 px, as the number font's 5 + 1 px advance needs.
+        "font_8_16.tga": gui.font_sheet(os.path.join(FONT_DIR, "6x9.pcf.gz"), 8, 16, 7),
+        "font_4_8.tga": gui.font_sheet(os.path.join(FONT_DIR, "4x6.pcf.gz"), 4, 8, 2),
     }
     for name, pic in fonts.items():
         write_tga(os.path.join(out, name), pic, alpha=False)

@@ -10,7 +10,8 @@
 struct ToolOptions {
     std::string elements = "data/gameElements";
     std::string keyFile = "config/settings/signatureKey.ini";
-    std::string out = "contactSheet.tga";
+    // In the build folder, so the sheet never lands in the sources.
+    std::string out = BRICKLORE_CONTACT_SHEET_DEFAULT;
     // Empty: the "graphics" folder beside the element folder, when it exists.
     std::string graphics;
 };

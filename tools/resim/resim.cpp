@@ -111,7 +111,13 @@ int main(int argc, char **argv) {
         return 1;
     }
     ResimOutcome outcome;
-    resimulateRobbery(&rules, map.c_str(), moves.c_str(), wifeMoney, backpack, &outcome);
+    if (!resimulateRobbery(&rules, map.c_str(), moves.c_str(), wifeMoney, backpack, &outcome)) {
+        fprintf(stderr,
+                "bricklore-resim: %s is not a house map (it needs at least 13 x 13 cells "
+                "joined by '#')\n",
+                strcmp(mapPath, "-") == 0 ? "standard input" : mapPath);
+        return 1;
+    }
     // Trace lines go to standard output too; keep the outcome block last
     // and whole.
     fflush(stdout);

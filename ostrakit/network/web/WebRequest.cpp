@@ -6,15 +6,52 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <atomic>
 #include <string>
 
 #include "ostrakit/network/HostAddress.h"
 #include "ostrakit/network/Socket.h"
 #include "ostrakit/network/SocketClient.h"
 #include "ostrakit/network/web/redactSecrets.h"
+#include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {
+
+// Why a request failed.  Standard output gets every failure; the log gets
+// the first of each kind, so a player can see in log.txt why a login never
+// finishes without the log filling up with retries.
+enum FailureKind {
+    kFailBadPort = 0,
+    kFailLookup,
+    kFailConnect,
+    kFailSend,
+    kFailTooLarge,
+    kFailNotFound,
+    kFailBadResponse,
+    kNumFailureKinds
+};
+
+std::atomic<bool> sFailureLogged[kNumFailureKinds];
+
+// Only host and port: the URL's query and the body hold tickets and keys.
+void logFailureOnce(FailureKind inKind, const HostAddress *inAddress) {
+    if (sFailureLogged[inKind].exchange(true)) {
+        return;
+    }
+    static const char *const what[kNumFailureKinds] = {
+        "refused a port outside 1-65535",
+        "cannot look up the host name",
+        "cannot connect (connection refused, or host or network unreachable)",
+        "the connection closed while sending the request",
+        "the answer is too large",
+        "no such page (404 Not Found)",
+        "the answer is not an HTTP response",
+    };
+    AppLog::warningF("Web request to %s port %d failed: %s",
+                     inAddress != nullptr ? inAddress->mAddressString : "(unknown host)",
+                     inAddress != nullptr ? inAddress->mPort : 0, what[inKind]);
+}
 
 const int receiveChunkBytes = 5000;
 // What one step() reads at most, so that a fast peer cannot hold the frame.
@@ -157,10 +194,17 @@ WebRequest::WebRequest(const char *inMethod, const char *inURL, const char *inBo
     if (!portValid) {
         printf("Error:  WebRequest refused a port outside 1-65535 for %s\n",
                mSuppliedAddress->mAddressString);
+        logFailureOnce(kFailBadPort, mSuppliedAddress);
         mError = true;
         return;
     }
     mLookupThread = LookupThread::startLookup(mSuppliedAddress);
+}
+
+void WebRequest::forgetLoggedFailures() {
+    for (std::atomic<bool> &logged : sFailureLogged) {
+        logged = false;
+    }
 }
 
 WebRequest::~WebRequest() {
@@ -204,12 +248,15 @@ int WebRequest::step() {
         }
         if (mNumericalAddress == nullptr) {
             printf("Error:  WebRequest failed to lookup %s\n", mSuppliedAddress->mAddressString);
+            logFailureOnce(kFailLookup, mSuppliedAddress);
             fail();
             return -1;
         }
         if (mSock == nullptr) {
             printf("Error:  WebRequest failed to construct socket to %s:%d\n",
                    mNumericalAddress->mAddressString, mNumericalAddress->mPort);
+            // A refused connection on this machine fails here, at once.
+            logFailureOnce(kFailConnect, mSuppliedAddress);
             fail();
             return -1;
         }
@@ -222,6 +269,7 @@ int WebRequest::step() {
     if (connected == -1) {
         printf("Error:  WebRequest failed to connect to %s:%d\n",
                mNumericalAddress->mAddressString, mNumericalAddress->mPort);
+        logFailureOnce(kFailConnect, mSuppliedAddress);
         fail();
         return -1;
     }
@@ -231,6 +279,7 @@ int WebRequest::step() {
                                mRequestLength - mRequestPosition, false, true);
         if (sent == -1) {
             printf("Error:  WebRequest failed to connect to send full request\n");
+            logFailureOnce(kFailSend, mSuppliedAddress);
             fail();
             return -1;
         }
@@ -268,6 +317,7 @@ int WebRequest::step() {
             printf("Error:  WebRequest response exceeds %d bytes for URL:  %s\n",
                    sMaxResponseBytes, shown);
             delete[] shown;
+            logFailureOnce(kFailTooLarge, mSuppliedAddress);
             fail();
             return -1;
         }
@@ -284,6 +334,7 @@ int WebRequest::step() {
         char *shown = redactSecrets(mURL);
         printf("Error:  WebRequest got 404 Not Found error for URL:  %s\n", shown);
         delete[] shown;
+        logFailureOnce(kFailNotFound, mSuppliedAddress);
         fail();
         return -1;
     }
@@ -295,6 +346,7 @@ int WebRequest::step() {
     if (headerEnd == nullptr) {
         std::string whole(mResponse != nullptr ? mResponse : "", (size_t)mResponseLength);
         printf("Error:  WebRequest got badly formatted response:\n%s\n", whole.c_str());
+        logFailureOnce(kFailBadResponse, mSuppliedAddress);
         fail();
         return -1;
     }

@@ -29,6 +29,11 @@ class WebRequest {
     // null.  The body may hold zero bytes; outLength gives its true length.
     char *getResult(int *outLength = nullptr);
 
+    // Each kind of failure (unknown host, refused connection, no such page,
+    // ...) is written to the log once per run, with host and port only;
+    // this forgets which were (for tests).
+    static void forgetLoggedFailures();
+
     // Responses above this many bytes fail the request.
     static const int sMaxResponseBytes = 16 * 1024 * 1024;
 

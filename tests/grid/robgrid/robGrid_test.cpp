@@ -167,3 +167,42 @@ TEST_F(RobGrid, ReplayPansOnlyWithTheShroudLifted) {
 }
 
 }  // namespace
+
+TEST_F(RobGrid, EditorRobberyAndReplayOpenTheSameWindow) {
+    // Centred while the robber has a first move east from the start tile
+    // (houses up to 16 wide); at the west wall from 17 on.
+    struct Case {
+        int d, x, y;
+    } cases[] = {{13, 0, 0}, {14, 0, 0}, {15, 1, 1}, {16, 1, 1}, {17, 0, 2},
+                 {18, 0, 2}, {21, 0, 4}, {64, 0, 25}, {255, 0, 121}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.d);
+        TestHouse h(c.d);
+        h.put(c.d - 2, c.d / 2, oVault);
+        std::string map = h.map();
+        HouseGridDisplay editor(0, 0);
+        editor.setHouseMap(map.c_str());
+        RobHouseGridDisplay robbery(0, 0);
+        robbery.setHouseMap(map.c_str());
+        ReplayRobHouseGridDisplay replay(0, 0);
+        replay.setHouseMap(map.c_str());
+        RobberySimulation sim(RobHouseGridDisplay::getSharedRules());
+        sim.setHouseMap(map.c_str());
+        for (int x : {editor.getVisibleOffsetX(), robbery.getVisibleOffsetX(),
+                      replay.getVisibleOffsetX(), sim.getVisibleOffsetX()}) {
+            EXPECT_EQ(c.x, x);
+        }
+        for (int y : {editor.getVisibleOffsetY(), robbery.getVisibleOffsetY(),
+                      replay.getVisibleOffsetY(), sim.getVisibleOffsetY()}) {
+            EXPECT_EQ(c.y, y);
+        }
+        // Every one of them lets the robber take his first step east.
+        editor.specialKeyDown(102);
+        editor.specialKeyUp(102);
+        robbery.specialKeyDown(102);
+        robbery.specialKeyUp(102);
+        EXPECT_EQ(h.start() + 1, editor.getRobberIndex());
+        EXPECT_EQ(h.start() + 1, robbery.getRobberIndex());
+        EXPECT_EQ(editor.getVisibleOffsetX(), robbery.getVisibleOffsetX());
+    }
+}

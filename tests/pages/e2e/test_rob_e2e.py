@@ -156,5 +156,82 @@ class RobE2E(shell_e2e.GameE2E):
         self.quit_game()
 
 
+    def cell_click(self, x, y):
+        """A click on the tile of house cell (x, y) of a 13 x 13 house."""
+        self.world_click(0.875 * x - 5.25, 0.875 * y - 5.25)
+
+    def log_count(self, text):
+        return self.folder.log().count(text)
+
+    def wait_for_count(self, text, count):
+        deadline = time.time() + shell_e2e.WAIT
+        while self.log_count(text) < count and time.time() < deadline:
+            self.assertIsNone(self.game.poll(), self.folder.log()[-3000:])
+            time.sleep(0.1)
+        self.assertGreaterEqual(self.log_count(text), count, self.folder.log()[-3000:])
+
+    def test_self_tests_after_editing(self):
+        owner, code = self.player("owner@example.com")
+        self.folder.write_setting("email", "owner@example.com")
+        self.folder.write_setting("downloadCode", code)
+        self.start_game()
+        self.wait_for_log("HouseMap = ")
+        time.sleep(1.0)
+
+        # The picker's next object (a brick wall after the floorboards),
+        # placed away from the robber's row, then done: the changed house
+        # must be proved by a self test.
+        self.world_click(6.72, 4.0)
+        self.cell_click(2, 9)
+        time.sleep(0.3)
+        self.screenshot("selftest_edit_changed")
+        self.world_click(8, -5)
+        self.wait_for_log("[start_self_test]")
+        time.sleep(1.0)
+        self.screenshot("selftest_start")
+        for _ in range(VAULT - START):
+            self.key("Right")
+            time.sleep(0.12)
+        # The vault reached: the house is checked in with the test's moves,
+        # and the menu follows.
+        self.wait_for_log("[end_edit_house]")
+        self.wait_for_log("[list_houses]")
+        time.sleep(1.0)
+        self.screenshot("selftest_checked_in_menu")
+        with sqlite3.connect(self.deployment.db_path) as db:
+            owner_id = db.execute("SELECT id FROM users WHERE email = ?",
+                                  ("owner@example.com",)).fetchone()[0]
+        state = self.deployment.state(owner_id)
+        self.assertIsNone(state["checkout"])
+        self.assertNotEqual(state["map"].split("#")[2 + 9 * 13], "0")
+
+        # Home again, another change, and a self test that walks out: back
+        # to editing, the test ended on the server.
+        self.world_click(4, -6)
+        self.wait_for_count("HouseMap = ", 2)
+        time.sleep(1.0)
+        # A fresh edit page starts the picker on the floorboards again.
+        self.world_click(6.72, 4.0)
+        self.cell_click(3, 9)
+        time.sleep(0.3)
+        self.screenshot("selftest_edit_changed_again")
+        self.world_click(8, -5)
+        self.wait_for_count("[start_self_test]", 2)
+        time.sleep(0.5)
+        self.key("Right")
+        time.sleep(0.2)
+        self.key("Left")
+        time.sleep(0.2)
+        self.key("Left")
+        self.wait_for_log("[end_self_test]")
+        time.sleep(1.0)
+        self.screenshot("selftest_walked_out_editing")
+        state = self.deployment.state(owner_id)
+        self.assertIsNotNone(state["checkout"])
+        self.assertEqual(state["checkout"]["self_test_running"], 0)
+        # Editing again, quitting is allowed.
+        self.quit_game()
+
+
 if __name__ == "__main__":
     unittest.main()

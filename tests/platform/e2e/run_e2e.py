@@ -438,13 +438,19 @@ def case_missing_graphics(ref_dir):
 
 def case_fullscreen_toggle(ref_dir):
     with XServer() as x, RunFolder() as folder:
-        # No display settings: full screen, 640 x 480 on the 4:3 desktop.
+        # No display settings: full screen, 640 x 480 asked for on the 4:3
+        # desktop, which offers its own 1024 x 768 only.
         fixtures.make_run_folder(folder)
         g = Game(x, PROGRAM, folder)
         try:
             g.window()
             g.wait_for('state running')
             shots = os.path.join(folder, 'screenShots')
+            time.sleep(0.5)
+            g.key('equal')
+            before = os.path.join(shots, 'screen00001.tga')
+            wait_for_file(before)
+            check(image_size(before) == (1024, 768), 'full-screen size %s' % (image_size(before),))
             for n in (1, 2, 3):
                 g.key('alt+Return')
                 g.wait_for(lambda l: l == 'Toggling fullscreen' and g.count(l) == n,
@@ -454,10 +460,10 @@ def case_fullscreen_toggle(ref_dir):
                            what='texture reload %d' % n)
                 time.sleep(0.5)
                 g.key('equal')
-                shot = os.path.join(shots, 'screen%05d.tga' % n)
+                shot = os.path.join(shots, 'screen%05d.tga' % (n + 1))
                 wait_for_file(shot)
                 # Every sprite and glyph draws as before the new context.
-                diff = differing_pixels(shot, os.path.join(ref_dir, 'scene.png'), 10)
+                diff = differing_pixels(shot, before, 10)
                 check(diff <= 50, 'after toggle %d: %d pixels differ' % (n, diff))
             check(not any(l.startswith('keyDown 13') for l in g.output()),
                   'Alt-Enter reached the game')
@@ -472,7 +478,8 @@ def case_fullscreen_toggle(ref_dir):
         with open(os.path.join(folder, 'log.txt')) as f:
             log = f.read()
         check('Available video modes:' in log and
-              '   ^^^^ this mode matches requested mode' in log, 'full-screen mode choice log')
+              'Picking closest available large-enough resolution that matches current '
+              'aspect ratio:  1024 x 768' in log, 'full-screen mode choice log')
     # Started in a window, Alt-Enter is not a toggle.
     with XServer() as x, RunFolder() as folder:
         g = start(x, folder)
@@ -484,6 +491,49 @@ def case_fullscreen_toggle(ref_dir):
             check(g.count('Toggling fullscreen') == 0, 'a window toggled to full screen')
         finally:
             g.stop()
+
+
+def case_fullscreen_other_size(ref_dir):
+    """Full screen on a screen larger than the 640 x 480 asked for: what the
+    screen shows is the game's whole picture, in place, at the screen's size
+    (a stretched smaller picture landed misplaced and cut off)."""
+    for size in ((1024, 768), (1280, 720)):
+        with XServer(*size) as x, RunFolder() as folder:
+            fixtures.make_run_folder(folder)
+            g = Game(x, PROGRAM, folder)
+            try:
+                win = g.window()
+                g.wait_for('state running')
+                r = subprocess.run(['xdotool', 'getwindowgeometry', win], env=x.env(),
+                                   capture_output=True, text=True, timeout=10)
+                check('Position: 0,0' in r.stdout and '%dx%d' % size in r.stdout,
+                      '%s: window geometry %s' % (size, r.stdout))
+                time.sleep(0.5)
+                g.key('equal')
+                shot = os.path.join(folder, 'screenShots', 'screen00001.tga')
+                wait_for_file(shot)
+                check(image_size(shot) == size, '%s: picture size %s' % (size, image_size(shot)))
+                # The screen as X shows it is the game's own picture.
+                screen = os.path.join(folder, 'screen.png')
+                subprocess.run(['import', '-window', 'root', screen], env=x.env(), timeout=30,
+                               check=True)
+                diff = differing_pixels(screen, shot, 2)
+                check(diff <= 20, '%s: the screen differs from the picture in %d pixels'
+                      % (size, diff))
+                # The square view spans the width, centred: the reference scene
+                # scaled to the screen's width, its middle band as high as the
+                # screen.
+                w, h = size
+                scaled = os.path.join(folder, 'scaled.png')
+                subprocess.run(['convert', os.path.join(ref_dir, 'scene.png'), '-filter', 'point',
+                                '-resize', '%dx%d' % (w, w * 3 // 4), '-background', 'black',
+                                '-gravity', 'center', '-extent', '%dx%d' % size, scaled],
+                               timeout=30, check=True)
+                diff = differing_pixels(shot, scaled, 10)
+                check(diff <= w * h // 20, '%s: %d pixels differ from the scaled scene'
+                      % (size, diff))
+            finally:
+                g.stop()
 
 
 def case_clipboard(ref_dir):

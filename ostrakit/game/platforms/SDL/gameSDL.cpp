@@ -768,6 +768,14 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     // 1. Media library, without its signal handlers: they would hide
     // crashes, and turn SIGTERM into a window close, which only pauses.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
+    // SDL 1.2 on SDL 2 (sdl12-compat) offers full-screen modes of any size
+    // by drawing OpenGL into a picture of that size and stretching it over
+    // the screen.  The stretch is sized by what SDL 2 believes the window
+    // to be, not what it is: where the screen does not take the window to
+    // full size, the picture lands misplaced and cut off.  Only the
+    // display's real modes are offered without it, so the mode choice
+    // below picks a real one and the game draws at the screen's own size.
+    setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
     Uint32 initFlags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
     if (getUsesSound()) initFlags |= SDL_INIT_AUDIO;
     int initResult = SDL_Init(initFlags);

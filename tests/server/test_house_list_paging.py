@@ -1,0 +1,107 @@
+"""The house list on a seeded world: every page, filter and skip gives the
+rows an independent reading of the database says it should (richest first,
+ties by id; not the viewer's own, not a dead owner's, not one checked out,
+not an ignored name; "You" for the viewer's own robberies; the chill flag),
+and large seeds are made by the server's own command."""
+
+import sqlite3
+import time
+import unittest
+
+from brickserver import START, ServerTestCase
+
+SEARCH_WORDS = ["", "a", "mabel", "quint+o", "A_", "zzz", "e+e+e"]
+
+
+def expected_page(db_path, viewer, skip, limit, search, now):
+    with sqlite3.connect(db_path) as db:
+        rows = db.execute(
+            "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
+            " h.bounty, h.rob_attempts, h.robber_deaths FROM houses h JOIN users u"
+            " ON u.id = h.user_id WHERE u.permadead = 0").fetchall()
+        open_houses = {r[0] for r in db.execute(
+            "SELECT house_id FROM checkouts WHERE status = 'open'")}
+        ignored = {r[0] for r in db.execute(
+            "SELECT character_name FROM ignores WHERE user_id = ?", (viewer,))}
+        chilled = {r[0] for r in db.execute(
+            "SELECT house_id FROM chills WHERE robber_id = ? AND until > ?", (viewer, now))}
+    words = [w for w in search.lower().replace("+", " ").split(" ") if w]
+    listed = []
+    for uid, name, robber, robber_id, money, bounty, attempts, deaths in rows:
+        spaced = name.lower().replace("_", " ")
+        if uid == viewer or uid in open_houses or name in ignored:
+            continue
+        if not all(w in spaced for w in words):
+            continue
+        listed.append((-money, uid, "%d#%s#%s#%s%d#%d#%d#%d" % (
+            uid, name, "You" if robber_id == viewer else robber, "b" if bounty else "", money,
+            attempts, deaths, 1 if uid in chilled else 0)))
+    listed.sort()
+    skip = max(0, skip or 0)
+    limit = min(limit, 50)
+    page = [row for _, _, row in listed[skip:skip + limit]]
+    more = len(listed) > skip + limit
+    return page, "%d#%d" % (1 if more else 0, skip)
+
+
+class HouseListPagingTest(ServerTestCase):
+    extra_config = {"starting_money": "3000"}
+
+    def list_page(self, player, skip, limit, search):
+        body = "action=list_houses%s&limit=%d&name_search=%s&user_id=%d&%s" % (
+            "" if skip is None else "&skip=%d" % skip, limit, search, player.user_id,
+            player.ticket())
+        tokens = self.dep.post("/server.php", body).split("\n")
+        self.assertEqual(tokens[-1], "OK", tokens[-3:])
+        return tokens[:-2], tokens[-2]
+
+    def test_pages_match_an_independent_reading(self):
+        self.assertEqual(self.dep.command("seed", "300").returncode, 0)
+        viewer = self.new_player("viewer@x.org")
+        busy = self.new_player("busy@x.org")
+        victim = self.new_player("victim@x.org")
+        self.assertIsNotNone(busy.start_edit()[1])
+        # The viewer robs the victim and leaves: a chill, and "You" as robber.
+        victim_state = self.dep.state(victim.user_id)
+        _, rob = viewer.start_rob(victim.user_id, victim_state["character_name"])
+        self.assertIsNotNone(rob)
+        self.assertEqual(viewer.end_rob(victim_state["map"], 2, "m%d#m%d#L" % (START + 1, START)),
+                         "0 # # OK")
+        # Ties in money, a dead owner and an ignored name, written while the
+        # server is down.
+        self.dep.stop()
+        with sqlite3.connect(self.dep.db_path) as db:
+            db.execute("UPDATE houses SET money = 2500 WHERE user_id % 7 = 0")
+            db.execute("UPDATE houses SET bounty = 1 WHERE user_id % 11 = 0")
+            db.execute("UPDATE users SET permadead = 1 WHERE id % 13 = 0 AND id < 300")
+            ignored = db.execute("SELECT character_name FROM houses WHERE user_id = 50").fetchone()[0]
+        self.dep.start()
+        self.assertIsNotNone(busy.start_edit()[1])
+        self.assertEqual(self.list_page(viewer, None, 1, "")[1][:1], "1")
+        body = "action=list_houses&limit=8&name_search=&add_to_ignore_list=%s&user_id=%d&%s" % (
+            ignored, viewer.user_id, viewer.ticket())
+        self.assertTrue(self.dep.post("/server.php", body).endswith("OK"))
+
+        now = int(time.time())
+        for search in SEARCH_WORDS:
+            for skip, limit in [(None, 8), (0, 1), (8, 8), (37, 50), (-5, 8), (280, 8),
+                                (295, 100), (5000, 8), (0, 0)]:
+                with self.subTest(search=search, skip=skip, limit=limit):
+                    got = self.list_page(viewer, skip, limit, search)
+                    self.assertEqual(got, expected_page(self.dep.db_path, viewer.user_id, skip,
+                                                        limit, search, now))
+
+    def test_large_and_repeated_seeds(self):
+        for _ in range(2):
+            result = self.dep.command("seed", "1500")
+            self.assertEqual(result.returncode, 0, result.stderr)
+        with sqlite3.connect(self.dep.db_path) as db:
+            houses, names = db.execute(
+                "SELECT COUNT(*), COUNT(DISTINCT character_name) FROM houses").fetchone()
+            npcs = db.execute("SELECT COUNT(*) FROM users WHERE is_npc = 1").fetchone()[0]
+        self.assertEqual((houses, names, npcs), (3000, 3000, 3000))
+        self.assertNotEqual(self.dep.command("seed", "0", check=False).returncode, 0)
+
+
+if __name__ == "__main__":
+    unittest.main()
