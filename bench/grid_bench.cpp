@@ -21,6 +21,8 @@ Image *getScreenRegion(double, double, double, double) { return nullptr; }
 static doublePair benchViewCenter = {0, 0};
 doublePair getViewCenterPosition() { return benchViewCenter; }
 void setViewCenterPosition(float inX, float inY) { benchViewCenter = {inX, inY}; }
+const char *translate(const char *inKey) { return inKey; }
+void loadingFailed(const char *) {}
 
 namespace {
 
@@ -51,24 +53,30 @@ std::string livedInHouse(int inD) {
         else if (x % 11 == 5 && y % 4 == 2) cell = "31:0";
         else if (x % 13 == 8 && y % 5 == 3) cell = "2:2";
         else if (x % 9 == 4 && y % 6 == 4) cell = "0,80";
-        else if (x % 17 == 6 && y % 7 == 2) cell = "20";
+        // The family, once each (more is no house).
+        if (x == inD - 3 && y == 2) cell = "20";
+        if (x == inD - 4 && y == 3) cell = "21";
+        if (x == inD - 5 && y == 4) cell = "22";
         text += (i > 0 ? "#" : "");
         text += cell;
     }
     return text;
 }
 
-// Corridor rows between rows of furniture and family members, a corridor
-// down the west side to the start: every member has a long way out.
+// Corridor rows between rows of furniture, a corridor down the west side
+// to the start, the three family members in the far corners: every member
+// has a long way out.
 std::string crowdedHouse(int inD) {
     std::string text;
     for (int i = 0; i < inD * inD; i++) {
         int x = i % inD, y = i / inD;
         const char *cell = "0";
         if (x > 0 && y % 2 == 1) {
-            cell = (x % 3 == 0) ? ((x / 3) % 3 == 0 ? "20" : (x / 3) % 3 == 1 ? "21" : "22")
-                                : "30";
+            cell = "30";
         }
+        if (x == inD - 1 && y == 2) cell = "20";
+        if (x == inD - 1 && y == inD - 1) cell = "21";
+        if (x == inD - 2 && y == inD - 1) cell = "22";
         if (x == 2 && y == 0) cell = "999";
         text += (i > 0 ? "#" : "");
         text += cell;
@@ -143,5 +151,31 @@ void BM_CheckExitPaths(benchmark::State &state) {
 // 64: the size the house checks are sized for; 255: the largest map read,
 // which is what a hostile upload costs the server.
 BENCHMARK(BM_CheckExitPaths)->Arg(64)->Arg(255)->Unit(benchmark::kMillisecond);
+
+// The worst house to load: open floor, the start tile walled in, the whole
+// family far away, so every member's search visits every cell in vain.
+// Loading includes the exit path check.
+void BM_LoadWalledInStart(benchmark::State &state) {
+    loadObjects();
+    int d = (int)state.range(0);
+    std::string text;
+    for (int i = 0; i < d * d; i++) {
+        int x = i % d, y = i / d;
+        const char *cell = "0";
+        if ((x == 1 && y == d / 2) || (x == 0 && (y == d / 2 - 1 || y == d / 2 + 1))) cell = "1";
+        if (y == 0 && x >= d - 3) cell = x == d - 1 ? "20" : x == d - 2 ? "21" : "22";
+        if (x == 2 && y == 0) cell = "999";
+        text += (i > 0 ? "#" : "");
+        text += cell;
+    }
+    HouseGridDisplay grid(0, 0);
+    for (auto _ : state) {
+        grid.setHouseMap(text.c_str());
+    }
+    if (grid.doAllFamilyObjectsHaveExitPath()) {
+        state.SkipWithError("the walled-in start should let nobody out");
+    }
+}
+BENCHMARK(BM_LoadWalledInStart)->Arg(128)->Arg(255)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -7,10 +7,13 @@
 // the server's own command before it starts; further runs measure the same
 // load while an attacker holds 1,000 idle and 64 trickling connections, and
 // while one player checks in self tests of near the longest move list.
+// The PostgreSQL runs put 1, 2 or 4 server processes on one database of a
+// private cluster (players spread over the processes as a balancer would).
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <glob.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -78,14 +81,83 @@ std::string httpRequest(int inPort, const std::string &inRequestLine, const std:
 
 bool run(const std::string &inCommand) { return system(inCommand.c_str()) == 0; }
 
+// A private PostgreSQL cluster for the benchmark's lifetime: a Unix socket in
+// an owner-only folder, no network.  PostgreSQL refuses to run as root, so
+// root runs it as the postgres user.
+struct PostgresCluster {
+    std::string dir, bin, as;
+    int port = 0;
+    bool started = false;
+    int databases = 0;
+
+    bool start() {
+        glob_t found = {};
+        if (glob("/usr/lib/postgresql/*/bin/initdb", 0, nullptr, &found) != 0 ||
+            found.gl_pathc == 0) {
+            globfree(&found);
+            return false;
+        }
+        bin = found.gl_pathv[found.gl_pathc - 1];
+        bin.resize(bin.size() - strlen("/initdb"));
+        globfree(&found);
+        char pattern[] = "/tmp/bricklore-bench-pg-XXXXXX";
+        if (mkdtemp(pattern) == nullptr) {
+            return false;
+        }
+        dir = pattern;
+        as = geteuid() == 0 ? "runuser -u postgres -- " : "";
+        if (geteuid() == 0 && !run("chown postgres '" + dir + "'")) {
+            return false;
+        }
+        port = 5432;  // names the socket in the private folder only
+        if (!run(as + bin + "/initdb -D '" + dir + "/data' -U bricklore --auth=trust -E SQL_ASCII"
+                 " --locale=C --no-sync >/dev/null") ||
+            !run(as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir + "/log' -w -o \"-c "
+                 "listen_addresses='' -c unix_socket_directories=" + dir + " -p " +
+                 std::to_string(port) + " -c max_connections=100 -c shared_buffers=128MB\" "
+                 "start >/dev/null")) {
+            return false;
+        }
+        started = true;
+        return true;
+    }
+    std::string conninfo(const std::string &inDatabase) const {
+        return "host=" + dir + " port=" + std::to_string(port) + " user=bricklore dbname=" +
+               inDatabase;
+    }
+    bool sql(const std::string &inStatement) const {
+        return run(bin + "/psql -X -q -h " + dir + " -p " + std::to_string(port) +
+                   " -U bricklore -d postgres -c \"" + inStatement + "\" >/dev/null");
+    }
+    ~PostgresCluster() {
+        if (started) {
+            run(as + bin + "/pg_ctl -D '" + dir + "/data' -m fast -w stop >/dev/null");
+        }
+        if (!dir.empty()) {
+            run("rm -rf '" + dir + "'");
+        }
+    }
+};
+
+PostgresCluster *postgresCluster() {
+    static PostgresCluster cluster;
+    static bool tried = false;
+    if (!tried) {
+        tried = true;
+        cluster.start();
+    }
+    return cluster.started ? &cluster : nullptr;
+}
+
 // A deployment with the players and the seeded houses, made once per world
 // size and copied for each benchmark (a seed of 100,000 houses takes a while).
 struct WorldTemplate {
     std::string dir;
     std::vector<std::string> codes;
+    std::string database;  // PostgreSQL: the database copied for each run
 };
 
-bool makeTemplate(int inHouses, WorldTemplate *outWorld) {
+bool makeTemplate(int inHouses, bool inPostgres, WorldTemplate *outWorld) {
     char pattern[] = "/tmp/bricklore-bench-world-XXXXXX";
     if (mkdtemp(pattern) == nullptr) {
         return false;
@@ -94,11 +166,22 @@ bool makeTemplate(int inHouses, WorldTemplate *outWorld) {
     FILE *secret = fopen((outWorld->dir + "/secret.ini").c_str(), "w");
     fputs(kSecret, secret);
     fclose(secret);
+    std::string database = "bench.db";
+    if (inPostgres) {
+        PostgresCluster *cluster = postgresCluster();
+        outWorld->database = "world" + std::to_string(inHouses);
+        if (cluster == nullptr ||
+            !cluster->sql("CREATE DATABASE " + outWorld->database +
+                          " ENCODING 'SQL_ASCII' TEMPLATE template0")) {
+            return false;
+        }
+        database = cluster->conninfo(outWorld->database);
+    }
     FILE *conf = fopen((outWorld->dir + "/server.conf").c_str(), "w");
     fprintf(conf,
-            "port = 1\ndatabase = bench.db\ngame_elements_dir = %s\n"
+            "port = 1\ndatabase = %s\ngame_elements_dir = %s\n"
             "shared_server_secret_file = secret.ini\nticket_hash_version = %d\n",
-            BRICKLORE_ELEMENTS_DIR, kVersion);
+            database.c_str(), BRICKLORE_ELEMENTS_DIR, kVersion);
     fclose(conf);
     std::string base =
         std::string(BRICKLORE_SERVER_BINARY) + " --config " + outWorld->dir + "/server.conf";
@@ -116,7 +199,7 @@ bool makeTemplate(int inHouses, WorldTemplate *outWorld) {
 }
 
 struct WorldTemplates {
-    std::map<int, WorldTemplate> worlds;
+    std::map<std::pair<int, bool>, WorldTemplate> worlds;
     ~WorldTemplates() {
         for (auto &entry : worlds) {
             run("rm -rf '" + entry.second.dir + "'");
@@ -124,28 +207,30 @@ struct WorldTemplates {
     }
 };
 
-const WorldTemplate *worldWith(int inHouses) {
+const WorldTemplate *worldWith(int inHouses, bool inPostgres) {
     static WorldTemplates templates;
-    std::map<int, WorldTemplate> &worlds = templates.worlds;
-    auto found = worlds.find(inHouses);
+    auto &worlds = templates.worlds;
+    auto found = worlds.find({inHouses, inPostgres});
     if (found == worlds.end()) {
         WorldTemplate world;
-        if (!makeTemplate(inHouses, &world)) {
+        if (!makeTemplate(inHouses, inPostgres, &world)) {
             return nullptr;
         }
-        found = worlds.emplace(inHouses, world).first;
+        found = worlds.emplace(std::make_pair(inHouses, inPostgres), world).first;
     }
     return &found->second;
 }
 
 struct Deployment {
     std::string dir;
-    int port = 0;
+    int port = 0;  // the first process's
     pid_t pid = -1;
+    std::vector<int> ports;
+    std::vector<pid_t> pids;
     std::vector<std::string> codes;
 
-    bool start(int inHouses) {
-        const WorldTemplate *world = worldWith(inHouses);
+    bool start(int inHouses, int inProcesses = 1, bool inPostgres = false) {
+        const WorldTemplate *world = worldWith(inHouses, inPostgres);
         if (world == nullptr) {
             return false;
         }
@@ -158,40 +243,69 @@ struct Deployment {
         if (!run("cp -a '" + world->dir + "/.' '" + dir + "/'")) {
             return false;
         }
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        bind(fd, (sockaddr *)&address, sizeof(address));
-        getsockname(fd, (sockaddr *)&address, &length);
-        port = ntohs(address.sin_port);
-        close(fd);
-        FILE *conf = fopen((dir + "/server.conf").c_str(), "w");
-        fprintf(conf,
-                "port = %d\ndatabase = bench.db\ngame_elements_dir = %s\n"
-                "shared_server_secret_file = secret.ini\nticket_hash_version = %d\n",
-                port, BRICKLORE_ELEMENTS_DIR, kVersion);
-        fclose(conf);
-        pid = fork();
-        if (pid == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 2);
-            std::string config = dir + "/server.conf";
-            execl(BRICKLORE_SERVER_BINARY, BRICKLORE_SERVER_BINARY, "--config", config.c_str(),
-                  "serve", (char *)nullptr);
-            _exit(127);
-        }
-        for (int i = 0; i < 500; i++) {
-            if (httpRequest(port, "GET /reflector.php?action=reflect", "").find("http") == 0) {
-                return true;
+        std::string database = "bench.db";
+        if (inPostgres) {
+            static int runs = 0;
+            std::string copy = world->database + "_run" + std::to_string(++runs);
+            PostgresCluster *cluster = postgresCluster();
+            if (cluster == nullptr ||
+                !cluster->sql("CREATE DATABASE " + copy + " TEMPLATE " + world->database)) {
+                return false;
             }
-            usleep(20000);
+            database = cluster->conninfo(copy);
         }
-        return false;
+        for (int i = 0; i < inProcesses; i++) {
+            int fd = socket(AF_INET, SOCK_STREAM, 0);
+            sockaddr_in address = {};
+            address.sin_family = AF_INET;
+            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            socklen_t length = sizeof(address);
+            bind(fd, (sockaddr *)&address, sizeof(address));
+            getsockname(fd, (sockaddr *)&address, &length);
+            int processPort = ntohs(address.sin_port);
+            close(fd);
+            std::string config = dir + "/server" + std::to_string(i) + ".conf";
+            FILE *conf = fopen(config.c_str(), "w");
+            fprintf(conf,
+                    "port = %d\ndatabase = %s\ngame_elements_dir = %s\n"
+                    "shared_server_secret_file = secret.ini\nticket_hash_version = %d\n"
+                    "shared_database = %d\n",
+                    processPort, database.c_str(), BRICKLORE_ELEMENTS_DIR, kVersion,
+                    inProcesses > 1 ? 1 : 0);
+            fclose(conf);
+            pid_t child = fork();
+            if (child == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, 2);
+                execl(BRICKLORE_SERVER_BINARY, BRICKLORE_SERVER_BINARY, "--config", config.c_str(),
+                      "serve", (char *)nullptr);
+                _exit(127);
+            }
+            ports.push_back(processPort);
+            pids.push_back(child);
+            bool up = false;
+            for (int k = 0; k < 500 && !up; k++) {
+                up = httpRequest(processPort, "GET /reflector.php?action=reflect", "").find("http") ==
+                     0;
+                if (!up) {
+                    usleep(20000);
+                }
+            }
+            if (!up) {
+                return false;
+            }
+        }
+        port = ports[0];
+        pid = pids[0];
+        return true;
     }
 
+    // The port player inPlayer talks to: the players are spread over the
+    // processes.
+    int portFor(int inPlayer) const { return ports[(size_t)inPlayer % ports.size()]; }
+
     // Resident and peak resident memory of the server, in MB.
+    // (Of the first process when there are several.)
     void memory(double *outResident, double *outPeak) const {
         *outResident = *outPeak = 0;
         FILE *status = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
@@ -209,9 +323,18 @@ struct Deployment {
         }
     }
 
-    // Processor time the server has used so far (user and system), in ms.
+    // Processor time of every server process (not the database's), in ms.
     double cpuMs() const {
-        FILE *stat = fopen(("/proc/" + std::to_string(pid) + "/stat").c_str(), "r");
+        double total = 0;
+        for (pid_t each : pids) {
+            total += cpuMsOf(each);
+        }
+        return total;
+    }
+
+    // Processor time a process has used so far (user and system), in ms.
+    static double cpuMsOf(pid_t inPid) {
+        FILE *stat = fopen(("/proc/" + std::to_string(inPid) + "/stat").c_str(), "r");
         char text[1024] = "";
         size_t got = stat != nullptr ? fread(text, 1, sizeof(text) - 1, stat) : 0;
         if (stat != nullptr) {
@@ -229,9 +352,9 @@ struct Deployment {
     }
 
     void stop() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
+        for (pid_t each : pids) {
+            kill(each, SIGTERM);
+            waitpid(each, nullptr, 0);
         }
         if (!run("rm -rf '" + dir + "'")) {
             fprintf(stderr, "cannot remove %s\n", dir.c_str());
@@ -374,14 +497,15 @@ enum class Hostility { kNone, kIdleAndSlowConnections, kLongMoveLists };
 // in (the most load 50 players can make).  Otherwise each player sends one
 // request every inPaceMs (50 players at 25 ms offer 2,000 requests per
 // second) and the latency is measured from when the request was due.
-void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostility inHostility) {
+void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostility inHostility,
+                int inHouses, int inProcesses = 1, bool inPostgres = false) {
     // The attacker's connections need more descriptors than the default.
     rlimit files = {};
     getrlimit(RLIMIT_NOFILE, &files);
     files.rlim_cur = files.rlim_max;
     setrlimit(RLIMIT_NOFILE, &files);
     Deployment deployment;
-    if (!deployment.start((int)state.range(0))) {
+    if (!deployment.start(inHouses, inProcesses, inPostgres)) {
         state.SkipWithError("cannot start the server");
         deployment.stop();
         return;
@@ -410,8 +534,9 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         std::vector<std::thread> players;
         for (int p = 0; p < kPlayers; p++) {
             players.emplace_back([&, p]() {
+                const int myPort = deployment.portFor(p);
                 std::string email = "player" + std::to_string(p) + "%40bench.invalid";
-                std::string user = httpRequest(deployment.port,
+                std::string user = httpRequest(myPort,
                                                "GET /server.php?action=check_user&email=" + email, "");
                 int minVersion, id, seq, admin;
                 if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
@@ -435,22 +560,22 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
                     std::string answer;
                     switch (r % 4) {
                         case 0:
-                            answer = httpRequest(deployment.port,
+                            answer = httpRequest(myPort,
                                                  "GET /server.php?action=start_edit_house&" + prefix, "");
                             break;
                         case 1:
-                            answer = httpRequest(deployment.port,
+                            answer = httpRequest(myPort,
                                                  "GET /server.php?action=ping_house&" + prefix, "");
                             break;
                         case 2: {
                             answer = httpRequest(
-                                deployment.port, "POST /server.php",
+                                myPort, "POST /server.php",
                                 "action=list_houses&limit=8&name_search=&user_id=" +
                                     std::to_string(id) + "&" + ticket);
                             break;
                         }
                         default:
-                            answer = httpRequest(deployment.port,
+                            answer = httpRequest(myPort,
                                                  "GET /server.php?action=check_hmac&" + prefix, "");
                     }
                     auto t1 = std::chrono::steady_clock::now();
@@ -496,16 +621,24 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
 }
 
 void BM_SignedRequestsFiftyPlayersFlatOut(benchmark::State &state) {
-    runPlayers(state, 0, 100, Hostility::kNone);
+    runPlayers(state, 0, 100, Hostility::kNone, (int)state.range(0));
 }
 void BM_SignedRequestsFiftyPlayersAt2000PerSecond(benchmark::State &state) {
-    runPlayers(state, 25, 200, Hostility::kNone);
+    runPlayers(state, 25, 200, Hostility::kNone, (int)state.range(0));
 }
 void BM_At2000PerSecondUnderIdleAndSlowConnections(benchmark::State &state) {
-    runPlayers(state, 25, 200, Hostility::kIdleAndSlowConnections);
+    runPlayers(state, 25, 200, Hostility::kIdleAndSlowConnections, (int)state.range(0));
 }
 void BM_At2000PerSecondWhileOnePostsLongMoveLists(benchmark::State &state) {
-    runPlayers(state, 25, 200, Hostility::kLongMoveLists);
+    runPlayers(state, 25, 200, Hostility::kLongMoveLists, (int)state.range(0));
+}
+// The argument is the number of server processes, on 10,000 houses.
+void BM_FlatOutOnPostgresWithProcesses(benchmark::State &state) {
+    if (postgresCluster() == nullptr) {
+        state.SkipWithError("no PostgreSQL cluster (initdb, pg_ctl of Debian's postgresql)");
+        return;
+    }
+    runPlayers(state, 0, 100, Hostility::kNone, 10000, (int)state.range(0), true);
 }
 
 // The argument is the number of seeded houses.
@@ -532,6 +665,13 @@ BENCHMARK(BM_At2000PerSecondUnderIdleAndSlowConnections)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_At2000PerSecondWhileOnePostsLongMoveLists)
     ->Arg(0)
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FlatOutOnPostgresWithProcesses)
+    ->Arg(1)
+    ->Arg(2)
+    ->Arg(4)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);

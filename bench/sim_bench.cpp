@@ -109,6 +109,29 @@ void BM_EngineStep(benchmark::State &state) {
 }
 BENCHMARK(BM_EngineStep);
 
+// The worst house a robbery loads: 255 wide, open floor, the start tile
+// walled in and the family far away, so no member has a way out (the exit
+// paths are searched twice at the start of a robbery).
+void BM_RobberyStartWalledIn255(benchmark::State &state) {
+    const int d = 255;
+    std::string text;
+    for (int i = 0; i < d * d; i++) {
+        int x = i % d, y = i / d;
+        const char *cell = "0";
+        if ((x == 1 && y == d / 2) || (x == 0 && (y == d / 2 - 1 || y == d / 2 + 1))) cell = "1";
+        if (y == 0 && x >= d - 3) cell = x == d - 1 ? "20" : x == d - 2 ? "21" : "22";
+        if (x == 2 && y == 0) cell = "999";
+        text += (i > 0 ? "#" : "");
+        text += cell;
+    }
+    for (auto _ : state) {
+        RobberySimulation sim(rules());
+        sim.setHouseMap(text.c_str());
+        benchmark::DoNotOptimize(sim.getNumFamily());
+    }
+}
+BENCHMARK(BM_RobberyStartWalledIn255)->Unit(benchmark::kMillisecond);
+
 void BM_LineOfSight(benchmark::State &state) {
     VisibilityInput in = {};
     for (int t = 0; t < 169; t++) {

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Configures and builds one build tree, whole or only the named targets.
 #   scripts/build.sh [plain|sanitize] [TARGET...]
+# BRICKLORE_JOBS=N builds with N jobs (default: every core).
 # Trees live in build/<kind>; ccache is used when present.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,4 +21,4 @@ if command -v ccache >/dev/null 2>&1; then
 fi
 
 cmake -S "$root" -B "$root/build/$kind" "${args[@]}" >/dev/null
-cmake --build "$root/build/$kind" -j "$(nproc)" ${targets[@]+"${targets[@]}"}
+cmake --build "$root/build/$kind" -j "${BRICKLORE_JOBS:-$(nproc)}" ${targets[@]+"${targets[@]}"}

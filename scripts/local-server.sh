@@ -88,8 +88,16 @@ ensure_local_account() {
   unset code
 }
 
-# The game's built-in default port when it is free, else any free one.
+# BRICKLORE_LOCAL_PORT when set, else the game's built-in default port when
+# it is free, else any free one.
 free_port() {
+  if [ -n "${BRICKLORE_LOCAL_PORT:-}" ]; then
+    case "$BRICKLORE_LOCAL_PORT" in
+      *[!0-9]*) die "BRICKLORE_LOCAL_PORT is not a port number" ;;
+    esac
+    echo "$BRICKLORE_LOCAL_PORT"
+    return
+  fi
   python3 -c 'import socket
 s = socket.socket()
 try:
@@ -135,10 +143,15 @@ CONF
     ensure_local_account
     write_setting reflectorURL "http://127.0.0.1:$port/reflector.php"
 
+    touch "$home/server.log"
+    log_start=$(( $(stat -c %s "$home/server.log") + 1 ))
     "$server" "${conf[@]}" serve >> "$home/server.log" 2>&1 &
     echo $! > "$pidfile"
+    # Only this server's own "listening" line counts: a connection alone may
+    # reach another program that took the port first.
     for _ in $(seq 1 100); do
-      if (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null; then
+      if tail -c "+$log_start" "$home/server.log" |
+           grep -qF "listening on 127.0.0.1:$port"; then
         echo "local-server: serving on 127.0.0.1:$port (pid $(cat "$pidfile"))"
         exit 0
       fi

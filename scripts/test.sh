@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Sets up everything the tests need and runs them: the plain build first,
-# then the same tests built with AddressSanitizer and UBSan.
+# then the same tests built with AddressSanitizer and UBSan, then a short
+# run of every fuzz target.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -18,4 +19,16 @@ for kind in plain sanitize; do
     status=1
   fi
 done
+# Every fuzz target for a short, fixed time on its checked-in seeds alone,
+# under the sanitizers: a target that no longer builds, or an input that
+# crashes at once, fails the run.  Longer runs are by hand (README).
+echo "== fuzz targets"
+if ! FUZZ_WORK="$root/build/fuzz-ci" "$root/scripts/fuzz.sh" --fresh all \
+    "${BRICKLORE_FUZZ_SECONDS:-5}"; then
+  status=1
+fi
+echo "== corpus digests (gcc release, gcc and clang at -O0 and -O2)"
+if ! BRICKLORE_JOBS="$jobs" "$root/scripts/corpus-digests.sh"; then
+  status=1
+fi
 exit $status

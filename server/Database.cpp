@@ -1,33 +1,25 @@
 #include "Database.h"
 
-#include <fcntl.h>
-#include <sqlite3.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <algorithm>
-#include <chrono>
-#include <climits>
-
+#include "PostgresDatabase.h"
 #include "ServerLog.h"
+#include "SqliteDatabase.h"
 
 Statement &Statement::bind(int inIndex, long long inValue) {
-    if (mStatement != nullptr && sqlite3_bind_int64(mStatement, inIndex, inValue) != SQLITE_OK) {
+    if (mStatement != nullptr && !mStatement->bindInt(inIndex, inValue)) {
         mDatabase->markFailed("bind");
     }
     return *this;
 }
 
 Statement &Statement::bind(int inIndex, const std::string &inValue) {
-    if (mStatement != nullptr && sqlite3_bind_text(mStatement, inIndex, inValue.data(),
-                                                   (int)inValue.size(), SQLITE_TRANSIENT) !=
-                                     SQLITE_OK) {
+    if (mStatement != nullptr && !mStatement->bindText(inIndex, inValue)) {
         mDatabase->markFailed("bind");
     }
     return *this;
 }
 
 Statement &Statement::bindNull(int inIndex) {
-    if (mStatement != nullptr && sqlite3_bind_null(mStatement, inIndex) != SQLITE_OK) {
+    if (mStatement != nullptr && !mStatement->bindNull(inIndex)) {
         mDatabase->markFailed("bind");
     }
     return *this;
@@ -37,12 +29,12 @@ bool Statement::step() {
     if (mStatement == nullptr) {
         return false;
     }
-    int result = sqlite3_step(mStatement);
-    if (result == SQLITE_ROW) {
+    std::string error;
+    if (mStatement->step(&error)) {
         return true;
     }
-    if (result != SQLITE_DONE) {
-        mDatabase->markFailed(sqlite3_errstr(result));
+    if (!error.empty()) {
+        mDatabase->markFailed(error.c_str());
     }
     return false;
 }
@@ -54,203 +46,20 @@ void Statement::run() {
 }
 
 long long Statement::getInt(int inColumn) const {
-    return mStatement == nullptr ? 0 : sqlite3_column_int64(mStatement, inColumn);
+    return mStatement == nullptr ? 0 : mStatement->getInt(inColumn);
 }
 
 std::string Statement::getText(int inColumn) const {
-    if (mStatement == nullptr) {
-        return "";
-    }
-    const unsigned char *text = sqlite3_column_text(mStatement, inColumn);
-    int length = sqlite3_column_bytes(mStatement, inColumn);
-    return text == nullptr ? std::string() : std::string((const char *)text, (size_t)length);
+    return mStatement == nullptr ? std::string() : mStatement->getText(inColumn);
 }
 
 bool Statement::isNull(int inColumn) const {
-    return mStatement == nullptr || sqlite3_column_type(mStatement, inColumn) == SQLITE_NULL;
+    return mStatement == nullptr || mStatement->isNull(inColumn);
 }
 
 void Statement::reset() {
     if (mStatement != nullptr) {
-        sqlite3_reset(mStatement);
-        sqlite3_clear_bindings(mStatement);
-    }
-}
-
-Database::~Database() { close(); }
-
-bool Database::open(const std::string &inPath, std::string *outError) {
-    close();
-    // Create the file ourselves so it is owner-only from its first byte; the
-    // journal files SQLite makes beside it copy its mode.  An existing file
-    // is never opened and closed here: closing any descriptor of it would
-    // drop every lock this process holds on it, and another process could
-    // then take its journal away from a connection still using it.
-    struct stat info;
-    if (stat(inPath.c_str(), &info) != 0) {
-        int fd = ::open(inPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd < 0) {
-            *outError = "cannot create the database file " + inPath;
-            return false;
-        }
-        ::close(fd);
-    } else if ((info.st_mode & 077) != 0 && chmod(inPath.c_str(), 0600) != 0) {
-        *outError = "cannot make the database file owner-only: " + inPath;
-        return false;
-    }
-    if (sqlite3_open_v2(inPath.c_str(), &mDB, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX,
-                        nullptr) != SQLITE_OK) {
-        *outError = "cannot open the database " + inPath + ": " +
-                    (mDB != nullptr ? sqlite3_errmsg(mDB) : "out of memory");
-        close();
-        return false;
-    }
-    sqlite3_busy_timeout(mDB, 5000);
-    mPath = inPath;
-    if (!execConstant("PRAGMA journal_mode=WAL") || !execConstant("PRAGMA synchronous=FULL") ||
-        !execConstant("PRAGMA foreign_keys=ON")) {
-        *outError = "cannot set up the database " + inPath;
-        close();
-        return false;
-    }
-    return true;
-}
-
-int Database::onLogCommit(void *inSelf, sqlite3 *inDB, const char *inName, int inPages) {
-    Database *self = (Database *)inSelf;
-    if (self->mLogLimitPages > 0 && inPages >= self->mLogLimitPages) {
-        // Runs after the commit, before the next transaction of this (the
-        // only) writer: waits for the background copy if one is under way,
-        // copies what is left and truncates the log.
-        int logFrames = 0, copied = 0;
-        int result = sqlite3_wal_checkpoint_v2(inDB, inName, SQLITE_CHECKPOINT_TRUNCATE, &logFrames,
-                                               &copied);
-        if (result != SQLITE_OK && result != SQLITE_BUSY) {
-            serverLogError("cannot cut back the write-ahead log: %s", sqlite3_errstr(result));
-        }
-    }
-    return SQLITE_OK;
-}
-
-bool Database::startBackgroundCheckpoints(long long inLogLimitBytes, std::string *outError) {
-    if (mDB == nullptr || mCheckpointer.joinable()) {
-        *outError = "database not open";
-        return false;
-    }
-    sqlite3 *checkpointDB = nullptr;
-    if (sqlite3_open_v2(mPath.c_str(), &checkpointDB, SQLITE_OPEN_READWRITE, nullptr) !=
-        SQLITE_OK) {
-        *outError = "cannot open a second connection for checkpoints";
-        sqlite3_close(checkpointDB);
-        return false;
-    }
-    sqlite3_busy_timeout(checkpointDB, 1000);
-    execConstant("PRAGMA wal_autocheckpoint=0");
-    long long pageSize = 4096;
-    {
-        Statement query = prepare("PRAGMA page_size");
-        if (query.step() && query.getInt(0) > 0) {
-            pageSize = query.getInt(0);
-        }
-        query.reset();
-    }
-    mLogLimitPages = (int)std::max(1LL, std::min(inLogLimitBytes / pageSize, (long long)INT_MAX));
-    sqlite3_wal_hook(mDB, &Database::onLogCommit, this);
-    mStopCheckpointer = false;
-    mCheckpointer = std::thread([this, checkpointDB]() {
-        while (!mStopCheckpointer) {
-            for (int i = 0; i < 10 && !mStopCheckpointer; i++) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            }
-            int logFrames = 0, copied = 0;
-            // PASSIVE never blocks the writer; what it cannot copy now waits
-            // for the next round.
-            sqlite3_wal_checkpoint_v2(checkpointDB, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                      &logFrames, &copied);
-        }
-        sqlite3_close(checkpointDB);
-    });
-    return true;
-}
-
-void Database::stopBackgroundCheckpoints() {
-    if (mCheckpointer.joinable()) {
-        mStopCheckpointer = true;
-        mCheckpointer.join();
-    }
-}
-
-void Database::close() {
-    stopBackgroundCheckpoints();
-    if (mDB != nullptr) {
-        sqlite3_wal_hook(mDB, nullptr, nullptr);
-    }
-    for (auto &entry : mCache) {
-        sqlite3_finalize(entry.second);
-    }
-    mCache.clear();
-    if (mDB != nullptr) {
-        sqlite3_close(mDB);
-        mDB = nullptr;
-    }
-}
-
-Statement Database::prepare(const char *inSQL) {
-    auto found = mCache.find(inSQL);
-    if (found != mCache.end()) {
-        sqlite3_reset(found->second);
-        sqlite3_clear_bindings(found->second);
-        return Statement(this, found->second);
-    }
-    sqlite3_stmt *statement = nullptr;
-    if (mDB == nullptr || sqlite3_prepare_v2(mDB, inSQL, -1, &statement, nullptr) != SQLITE_OK) {
-        serverLogError("cannot prepare a statement: %s",
-                       mDB != nullptr ? sqlite3_errmsg(mDB) : "no database");
-        markFailed("prepare");
-        return Statement(this, nullptr);
-    }
-    mCache[inSQL] = statement;
-    return Statement(this, statement);
-}
-
-bool Database::execConstant(const char *inSQL) {
-    char *message = nullptr;
-    if (mDB == nullptr || sqlite3_exec(mDB, inSQL, nullptr, nullptr, &message) != SQLITE_OK) {
-        serverLogError("database: %s", message != nullptr ? message : "not open");
-        sqlite3_free(message);
-        return false;
-    }
-    return true;
-}
-
-bool Database::begin() {
-    mFailed = false;
-    if (!execConstant("BEGIN IMMEDIATE")) {
-        mFailed = true;
-        return false;
-    }
-    return true;
-}
-
-bool Database::commit() {
-    // Statements left mid-row would hold the read snapshot open.
-    for (auto &entry : mCache) {
-        sqlite3_reset(entry.second);
-    }
-    if (mFailed) {
-        rollback();
-        return false;
-    }
-    if (!execConstant("COMMIT")) {
-        rollback();
-        return false;
-    }
-    return true;
-}
-
-void Database::rollback() {
-    if (mDB != nullptr && !sqlite3_get_autocommit(mDB)) {
-        execConstant("ROLLBACK");
+        mStatement->reset();
     }
 }
 
@@ -261,8 +70,40 @@ void Database::markFailed(const char *inWhere) {
     mFailed = true;
 }
 
-long long Database::lastInsertID() const {
-    return mDB == nullptr ? 0 : sqlite3_last_insert_rowid(mDB);
+bool isPostgresSpec(const std::string &inSpec) {
+    if (inSpec.compare(0, 13, "postgresql://") == 0 || inSpec.compare(0, 11, "postgres://") == 0) {
+        return true;
+    }
+    // keyword=value settings ("host=... dbname=..."); a file name never
+    // needs an '=' before its first '/'.
+    size_t equals = inSpec.find('=');
+    return inSpec.compare(0, 7, "sqlite:") != 0 && equals != std::string::npos &&
+           inSpec.find('/') > equals;
 }
 
-int Database::changes() const { return mDB == nullptr ? 0 : sqlite3_changes(mDB); }
+std::string sqlitePathOf(const std::string &inSpec) {
+    if (isPostgresSpec(inSpec)) {
+        return "";
+    }
+    return inSpec.compare(0, 7, "sqlite:") == 0 ? inSpec.substr(7) : inSpec;
+}
+
+std::unique_ptr<Database> openDatabase(const std::string &inSpec, std::string *outError) {
+    if (isPostgresSpec(inSpec)) {
+        std::unique_ptr<PostgresDatabase> db(new PostgresDatabase());
+        if (!db->open(inSpec, outError)) {
+            return nullptr;
+        }
+        return std::unique_ptr<Database>(db.release());
+    }
+    std::string path = sqlitePathOf(inSpec);
+    if (path.empty()) {
+        *outError = "no database file named";
+        return nullptr;
+    }
+    std::unique_ptr<SqliteDatabase> db(new SqliteDatabase());
+    if (!db->open(path, outError)) {
+        return nullptr;
+    }
+    return std::unique_ptr<Database>(db.release());
+}

@@ -1,22 +1,37 @@
-// A thin layer over SQLite: one connection, statements prepared once and
-// bound by position.  No SQL text is ever built from outside input.
+// The storage interface: one connection to the game's database, statements
+// prepared once and bound by position.  No SQL text is ever built from
+// outside input.  Two back ends share the same schema and SQL: SQLite (an
+// embedded file, the default) and PostgreSQL (a shared server, for several
+// server processes).  SQL is written with `?` or `?N` parameters; the
+// PostgreSQL back end numbers them as it needs.
 #ifndef BRICKLORE_SERVER_DATABASE_H
 #define BRICKLORE_SERVER_DATABASE_H
 
-#include <atomic>
-#include <map>
-#include <thread>
+#include <memory>
 #include <string>
 
-struct sqlite3;
-struct sqlite3_stmt;
-
 class Database;
+
+// What a back end prepares a statement into.
+class StatementImpl {
+  public:
+    virtual ~StatementImpl() = default;
+    virtual bool bindInt(int inIndex, long long inValue) = 0;
+    virtual bool bindText(int inIndex, const std::string &inValue) = 0;
+    virtual bool bindNull(int inIndex) = 0;
+    // True when a row is available; false at the end or on an error (the
+    // error then in *outError).
+    virtual bool step(std::string *outError) = 0;
+    virtual long long getInt(int inColumn) const = 0;
+    virtual std::string getText(int inColumn) const = 0;
+    virtual bool isNull(int inColumn) const = 0;
+    virtual void reset() = 0;
+};
 
 // A prepared statement, reset and cleared on every run().
 class Statement {
   public:
-    Statement(Database *inDatabase, sqlite3_stmt *inStatement)
+    Statement(Database *inDatabase, StatementImpl *inStatement)
         : mDatabase(inDatabase), mStatement(inStatement) {}
 
     Statement &bind(int inIndex, long long inValue);
@@ -39,56 +54,69 @@ class Statement {
 
   private:
     Database *mDatabase;
-    sqlite3_stmt *mStatement;
+    StatementImpl *mStatement;
 };
 
 class Database {
   public:
+    enum class Kind { SQLITE, POSTGRES };
+
     Database() = default;
-    ~Database();
+    virtual ~Database() = default;
     Database(const Database &) = delete;
     Database &operator=(const Database &) = delete;
 
-    // Opens (creating it owner-only) and sets WAL mode, full sync and a
-    // busy timeout so the admin commands can share the file.
-    bool open(const std::string &inPath, std::string *outError);
-    void close();
+    virtual Kind kind() const = 0;
 
     // A statement from the cache, reset and ready to bind.  The text must be
     // a constant of the program.
-    Statement prepare(const char *inSQL);
+    virtual Statement prepare(const char *inSQL) = 0;
 
-    // Runs constant SQL text without parameters (schema, transactions).
-    bool execConstant(const char *inSQL);
+    // Runs constant SQL text without parameters (schema, savepoints).
+    virtual bool execConstant(const char *inSQL) = 0;
 
-    bool begin();  // BEGIN IMMEDIATE; clears the failure flag
-    bool commit();
-    void rollback();
+    // A writing transaction: writers are taken one at a time, in this
+    // process and in every other process on the same database.  Clears the
+    // failure flag.
+    virtual bool begin() = 0;
+    // Durable when it returns true.
+    virtual bool commit() = 0;
+    virtual void rollback() = 0;
 
-    // Moves the write-ahead log into the database from a thread of its own,
-    // so no request waits for most of a checkpoint's copying and syncs.
-    // That alone never lets the log start over while writes keep coming:
-    // so once a commit leaves more than inLogLimitBytes in the log, the
-    // writer finishes the copy itself and cuts the log back to nothing.
-    bool startBackgroundCheckpoints(long long inLogLimitBytes, std::string *outError);
+    // A reading transaction on one consistent snapshot, ended by
+    // endSnapshot().
+    virtual bool beginSnapshot() = 0;
+    virtual void endSnapshot() = 0;
+
+    // Rows changed by the last statement that changed any.
+    virtual int changes() const = 0;
+
+    // Housekeeping beside the writer (the SQLite log's checkpoints); a
+    // no-op where the back end does it itself.
+    virtual bool startBackgroundWork(long long inLogLimitBytes, std::string *outError) {
+        (void)inLogLimitBytes;
+        (void)outError;
+        return true;
+    }
 
     bool failed() const { return mFailed; }
     void clearFailure() { mFailed = false; }
     void markFailed(const char *inWhere);
-    long long lastInsertID() const;
-    int changes() const;
 
-  private:
-    void stopBackgroundCheckpoints();
-    static int onLogCommit(void *inSelf, sqlite3 *inDB, const char *inName, int inPages);
-
-    sqlite3 *mDB = nullptr;
-    std::string mPath;
-    std::thread mCheckpointer;
-    std::atomic<bool> mStopCheckpointer{false};
-    int mLogLimitPages = 0;
-    std::map<const char *, sqlite3_stmt *> mCache;
+  protected:
     bool mFailed = false;
 };
+
+// Whether inSpec names a PostgreSQL database (a postgres:// or
+// postgresql:// URI, or keyword=value connection settings) rather than an
+// SQLite file (`sqlite:PATH` or a plain path).
+bool isPostgresSpec(const std::string &inSpec);
+
+// The SQLite file a database setting names ("" for a PostgreSQL one).
+std::string sqlitePathOf(const std::string &inSpec);
+
+// Opens the database inSpec names.  Connection settings may hold a password:
+// they are never logged or shown.
+std::unique_ptr<Database> openDatabase(const std::string &inSpec, std::string *outError);
 
 #endif

@@ -5,46 +5,11 @@
 #include <cstdlib>
 
 #include "ServerConfig.h"
-
-namespace {
-
-// Directory order differs between file systems; the server only needs a
-// stable one.
-std::vector<std::string> sortedFolder(const std::string &inPath) {
-    std::vector<std::string> names = listFolder(inPath);
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
-bool endsWith(const std::string &inText, const std::string &inTail) {
-    return inText.size() >= inTail.size() &&
-           inText.compare(inText.size() - inTail.size(), inTail.size(), inTail) == 0;
-}
-
-bool isFrontSprite(const std::string &inName) {
-    return endsWith(inName, ".tga") && inName.find("_behind") == std::string::npos &&
-           inName.find("_under") == std::string::npos &&
-           inName.find("_shadeMap") == std::string::npos;
-}
-
-bool allDigits(const std::string &inText) {
-    if (inText.empty() || inText.size() > 6) {
-        return false;
-    }
-    for (char c : inText) {
-        if (!isdigit((unsigned char)c)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-bool readElementInfo(const std::string &inFolder, int *outID) {
-    std::string text;
-    return readWholeFile(inFolder + "/info.txt", &text) && readInfoText(text, outID);
-}
-
-}  // namespace
+#include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
+#include "elements/houseObjects.h"
+#include "elements/propertyID.h"
+#include "elements/tools.h"
 
 int serverPropertyByName(const std::string &inWord) {
     static const struct {
@@ -105,76 +70,47 @@ bool ElementCatalog::load(const std::string &inDir, std::string *outError) {
     mTools.clear();
     mPaintings.clear();
 
-    std::string objectsDir = inDir + "/houseObjects";
-    if (isFolder(objectsDir)) {
-        for (const std::string &name : sortedFolder(objectsDir)) {
-            std::string folder = objectsDir + "/" + name;
-            int id;
-            if (!isFolder(folder) || !readElementInfo(folder, &id)) {
-                continue;
-            }
-            CatalogObject object;
-            object.id = id;
-            object.name = name;
-            for (const std::string &stateName : sortedFolder(folder)) {
-                std::string stateFolder = folder + "/" + stateName;
-                if (!allDigits(stateName) || !isFolder(stateFolder)) {
-                    continue;
-                }
-                size_t slot = (size_t)atoi(stateName.c_str());
-                if (object.states.size() <= slot) {
-                    object.states.resize(slot + 1);
-                }
-                CatalogObjectState &state = object.states[slot];
-                for (const std::string &file : sortedFolder(stateFolder)) {
-                    if (isFrontSprite(file)) {
-                        state.present = true;
-                    }
-                }
-                std::string properties;
-                if (readWholeFile(stateFolder + "/properties.txt", &properties)) {
-                    size_t pos = 0;
-                    while (pos < properties.size()) {
-                        while (pos < properties.size() && isspace((unsigned char)properties[pos])) {
-                            pos++;
-                        }
-                        size_t end = pos;
-                        while (end < properties.size() && !isspace((unsigned char)properties[end])) {
-                            end++;
-                        }
-                        int bit = serverPropertyByName(properties.substr(pos, end - pos));
-                        if (bit >= 0) {
-                            state.properties |= 1ULL << bit;
-                        }
-                        pos = end;
-                    }
-                }
-            }
-            mObjects.push_back(object);
-        }
-    }
+    // The game's own element loaders read the folder, so the server knows
+    // exactly the objects, states and properties the clients know (a state
+    // whose picture a client cannot read is no state there either).  The
+    // folder is the server's own copy: signatures are not checked.
+    bool checked = areElementSignaturesChecked();
+    setElementSignaturesChecked(false);
+    setGameElementsFolder(inDir.c_str());
+    initHouseObjects();
+    initTools();
+    initGalleryObjects();
+    setElementSignaturesChecked(checked);
 
-    std::string toolsDir = inDir + "/tools";
-    if (isFolder(toolsDir)) {
-        for (const std::string &name : sortedFolder(toolsDir)) {
-            int id;
-            std::string plural;
-            if (isFolder(toolsDir + "/" + name) && readElementInfo(toolsDir + "/" + name, &id) &&
-                readWholeFile(toolsDir + "/" + name + "/plural.txt", &plural)) {
-                addTool(id, name);
+    for (int i = 0; i < getNumHouseObjectRecords(); i++) {
+        const houseObjectRecord *record = getHouseObjectRecordAt(i);
+        CatalogObject object;
+        object.id = record->id;
+        object.name = record->name;
+        for (int s = 0; s < record->numStates; s++) {
+            CatalogObjectState state;
+            state.present = record->states[s].numOrientations > 0;
+            for (int p = 0; p < endPropertyID; p++) {
+                int bit = serverPropertyByName(getPropertyName((propertyID)p));
+                if (bit >= 0 && record->states[s].properties[p]) {
+                    state.properties |= 1ULL << bit;
+                }
             }
+            object.states.push_back(state);
         }
+        mObjects.push_back(object);
     }
-
-    std::string galleryDir = inDir + "/gallery";
-    if (isFolder(galleryDir)) {
-        for (const std::string &name : sortedFolder(galleryDir)) {
-            int id;
-            if (isFolder(galleryDir + "/" + name) && readElementInfo(galleryDir + "/" + name, &id)) {
-                addPainting(id, name);
-            }
-        }
+    for (int i = 0; i < getNumToolRecords(); i++) {
+        const toolRecord *tool = getToolRecordAt(i);
+        addTool(tool->id, tool->name);
     }
+    for (int i = 0; i < getNumGalleryObjectRecords(); i++) {
+        const galleryObjectRecord *painting = getGalleryObjectRecordAt(i);
+        addPainting(painting->id, painting->name);
+    }
+    freeGalleryObjects();
+    freeTools();
+    freeHouseObjects();
 
     for (size_t i = 0; i < mObjects.size(); i++) {
         for (size_t j = i + 1; j < mObjects.size(); j++) {

@@ -1,6 +1,7 @@
 // What the server needs to know about the game elements: ids, names and the
 // property flags of every house object state, and the tool and painting ids.
-// Read from the same gameElements folder the client ships, without images.
+// Read from the same gameElements folder the client ships, by the game's own
+// element loaders, so both sides know the same elements.
 #ifndef BRICKLORE_SERVER_ELEMENT_CATALOG_H
 #define BRICKLORE_SERVER_ELEMENT_CATALOG_H
 
@@ -26,7 +27,7 @@ enum ServerProperty {
 };
 
 struct CatalogObjectState {
-    // A slot exists when its folder holds a front sprite; lookups of a
+    // A slot exists when the game can read its front picture; lookups of a
     // missing slot use state 0.
     bool present = false;
     uint64_t properties = 0;
@@ -45,9 +46,10 @@ struct CatalogElement {
 
 class ElementCatalog {
   public:
-    // Loads houseObjects, tools and gallery under inDir.  Missing folders
-    // leave a family empty, as on the client.  False only when two elements
-    // share an id or a tool id is also an object id.
+    // Loads houseObjects, tools and gallery under inDir through the game's
+    // element loaders (signatures not checked; the loaders are left empty).
+    // Missing folders leave a family empty, as on the client.  False only
+    // when two elements share an id or a tool id is also an object id.
     bool load(const std::string &inDir, std::string *outError);
 
     // Adds one object (tests and built-in fallbacks).

@@ -396,7 +396,8 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
         if (!isNameShape(*ignore)) {
             return kDenied;
         }
-        mDB->prepare("INSERT OR IGNORE INTO ignores(user_id, character_name) VALUES(?, ?)")
+        mDB->prepare("INSERT INTO ignores(user_id, character_name) VALUES(?, ?)"
+                     " ON CONFLICT DO NOTHING")
             .bind(1, inUserID)
             .bind(2, *ignore)
             .run();
@@ -404,7 +405,10 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
 
     // Houses in list order straight from the index on money; each one's
     // conditions are looked up by key, and reading stops after the page.
-    Statement query = mDB->prepare(
+    // SQLite is told the index and hands rows over as they are read;
+    // PostgreSQL's planner finds the index, and its answer is sent whole, so
+    // it is told where the page ends (a name search reads on to the end).
+    static const char *const kHouseListSQLite =
         "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
         " h.bounty, h.rob_attempts, h.robber_deaths,"
         " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
@@ -415,8 +419,29 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
         "                AND k.status = 'open')"
         " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
         "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC");
+        " ORDER BY h.money DESC, h.user_id ASC";
+    static const char *const kHouseListPostgres =
+        "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
+        " h.bounty, h.rob_attempts, h.robber_deaths,"
+        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
+        "        AND c.until > ?2)"
+        " FROM houses h JOIN users u ON u.id = h.user_id"
+        " WHERE h.user_id != ?1 AND u.permadead = 0"
+        " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
+        "                AND k.status = 'open')"
+        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
+        "                AND i.character_name = h.character_name)"
+        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
+    bool postgres = mDB->kind() == Database::Kind::POSTGRES;
+    Statement query = mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
     query.bind(1, inUserID).bind(2, now());
+    if (postgres) {
+        if (page.words.empty()) {
+            query.bind(3, page.skip + page.limit + 1);
+        } else {
+            query.bindNull(3);
+        }
+    }
     PageBuilder builder(page);
     while (builder.wanted() && query.step()) {
         std::string name = query.getText(1);

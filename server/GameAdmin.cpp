@@ -94,16 +94,17 @@ bool GameServer::addUser(const std::string &inEmail, bool inAdmin, std::string *
         *outError = "that e-mail already has an account";
         return false;
     }
-    mDB->prepare("INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
-                 " VALUES(?, ?, ?, ?, ?)")
-        .bind(1, email)
+    Statement insert =
+        mDB->prepare("INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
+                     " VALUES(?, ?, ?, ?, ?) RETURNING id");
+    insert.bind(1, email)
         .bind(2, code)
         .bind(3, inAdmin ? 1 : 0)
         .bind(4, email.size() > 14 && email.compare(email.size() - 14, 14, "@local.invalid") == 0)
-        .bind(5, now())
-        .run();
+        .bind(5, now());
     HouseRecord house;
-    house.userID = (int)mDB->lastInsertID();
+    house.userID = insert.step() ? (int)insert.getInt(0) : 0;
+    insert.run();
     newLife(&house, true);
     saveHouse(house);
     if (!mDB->commit()) {
@@ -248,16 +249,14 @@ bool GameServer::seedHouses(int inCount, std::string *outError) {
                 *outError = "no random source";
                 return false;
             }
-            mDB->prepare(
-                   "INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
-                   " VALUES(?, ?, 0, 1, ?)")
-                .bind(1, email)
-                .bind(2, code)
-                .bind(3, now())
-                .run();
-            wipeString(&code);
+            Statement insert = mDB->prepare(
+                "INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
+                " VALUES(?, ?, 0, 1, ?) RETURNING id");
+            insert.bind(1, email).bind(2, code).bind(3, now());
             HouseRecord house;
-            house.userID = (int)mDB->lastInsertID();
+            house.userID = insert.step() ? (int)insert.getInt(0) : 0;
+            insert.run();
+            wipeString(&code);
             newLife(&house, true);
             furnishSeededHouse(&house, furnishings);
             saveHouse(house);

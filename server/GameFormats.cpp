@@ -49,6 +49,15 @@ std::string writePart(int inID, int inState, const ElementCatalog &inCatalog) {
     return part;
 }
 
+bool isFamilyObject(const CatalogObject &inObject) {
+    for (const CatalogObjectState &state : inObject.states) {
+        if (state.present && (state.properties >> kFamily) & 1) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 std::vector<std::string> splitText(const std::string &inText, char inSeparator) {
@@ -160,6 +169,19 @@ bool parseHouseMap(const std::string &inText, const ElementCatalog &inCatalog, i
                 cell.state = state;
             }
         }
+    }
+    // Each family member stands in a house once (the clients read a map
+    // with more of them as a corrupted one).
+    int familyObjects = 0, familyCells = 0;
+    for (const CatalogObject &object : inCatalog.objects()) {
+        familyObjects += isFamilyObject(object) ? 1 : 0;
+    }
+    for (const MapCell &cell : map.cells) {
+        const CatalogObject *object = inCatalog.object(cell.id);
+        familyCells += object != nullptr && isFamilyObject(*object) ? 1 : 0;
+    }
+    if (familyCells > familyObjects) {
+        return false;
     }
     *outMap = map;
     return true;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Database.h"
 #include "ServerCrypto.h"
 #include "ostrakit/io/file/File.h"
 
@@ -147,7 +148,18 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
         } else if (key == "public_base_url") {
             config.publicBaseURL = value;
         } else if (key == "database") {
-            config.databasePath = resolve(base, value);
+            // An SQLite file is found beside the configuration; PostgreSQL
+            // connection settings are taken as written.
+            if (isPostgresSpec(value)) {
+                config.databasePath = value;
+            } else {
+                std::string path = sqlitePathOf(value);
+                if (path.empty()) {
+                    *outError = inPath + ": database names no file";
+                    return false;
+                }
+                config.databasePath = resolve(base, path);
+            }
         } else if (key == "game_elements_dir") {
             config.gameElementsDir = resolve(base, value);
         } else if (key == "shared_server_secret_file") {
@@ -164,6 +176,12 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
             }
         } else if (key == "prices_file") {
             config.pricesFile = resolve(base, value);
+        } else if (key == "shared_database") {
+            if (value != "0" && value != "1") {
+                *outError = inPath + ": shared_database must be 0 or 1";
+                return false;
+            }
+            config.sharedDatabase = value == "1";
         } else if (key == "enable_test_actions") {
             if (value != "0" && value != "1") {
                 *outError = inPath + ": enable_test_actions must be 0 or 1";

@@ -62,6 +62,10 @@ struct ServerConfig {
     // nothing whenever it passes this size.
     int walLimitKB = 4096;
 
+    // Several server processes share the database: a process starting
+    // leaves the others' checkouts alone (they expire as usual).
+    bool sharedDatabase = false;
+
     // Extra actions for the protocol tests (clock offset, state dump); only
     // ever answered to loopback peers, and only when this is set.
     bool enableTestActions = false;

@@ -98,8 +98,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "bricklore-server: game elements: %s\n", error.c_str());
         return 1;
     }
-    Database db;
-    if (!db.open(config.databasePath, &error)) {
+    std::unique_ptr<Database> db = openDatabase(config.databasePath, &error);
+    if (!db) {
         fprintf(stderr, "bricklore-server: %s\n", error.c_str());
         return 1;
     }
@@ -117,7 +117,7 @@ int main(int argc, char **argv) {
     } else {
         validator.reset(new FormatPlayValidator(catalog));
     }
-    GameServer server(config, catalog, &db, validator.get());
+    GameServer server(config, catalog, db.get(), validator.get());
     if (!server.init(command == "serve", &error)) {
         fprintf(stderr, "bricklore-server: %s\n", error.c_str());
         return 1;
@@ -130,18 +130,18 @@ int main(int argc, char **argv) {
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }
-        if (!db.startBackgroundCheckpoints((long long)config.walLimitKB * 1024, &error)) {
+        if (!db->startBackgroundWork((long long)config.walLimitKB * 1024, &error)) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
         // Check-ins are replayed on a snapshot read by a connection of its
         // own, outside the lock that orders the writes.
-        Database reader;
-        if (!reader.open(config.databasePath, &error)) {
+        std::unique_ptr<Database> reader = openDatabase(config.databasePath, &error);
+        if (!reader) {
             fprintf(stderr, "bricklore-server: %s\n", error.c_str());
             return 1;
         }
-        server.setSnapshotReader(&reader);
+        server.setSnapshotReader(reader.get());
         FrontendLimits limits;
         limits.requestTimeoutSeconds = config.requestTimeoutSeconds;
         limits.maxConnections = config.maxConnections;

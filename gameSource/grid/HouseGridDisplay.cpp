@@ -54,6 +54,18 @@ MapPropertyTest loadedElementProperties() {
     };
 }
 
+// The family members a house may hold: one per family object loaded.
+int countFamilyObjects() {
+    int count = 0;
+    for (int r = 0; r < getNumHouseObjectRecords(); r++) {
+        const houseObjectRecord *record = getHouseObjectRecordAt(r);
+        if (record != nullptr && isPropertyEverSet(record->id, family)) {
+            count++;
+        }
+    }
+    return count;
+}
+
 // Pixel indices of the 104 x 104 wall-shadow area inside its 128 x 128
 // canvas, listed once.
 const int shadowCanvas = 128;
@@ -423,7 +435,7 @@ char *HouseGridDisplay::getDaughterName() { return copyOrNull(mDaughterName); }
 
 void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
     HouseMapLayers layers;
-    readHouseMapText(inHouseMap, loadedElementProperties(), &layers);
+    readHouseMapText(inHouseMap, loadedElementProperties(), &layers, countFamilyObjects());
 
     freeMap();
     mHouseMapSet = true;

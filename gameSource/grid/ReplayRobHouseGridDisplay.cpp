@@ -11,7 +11,9 @@ ReplayRobHouseGridDisplay::ReplayRobHouseGridDisplay(double inX, double inY)
     mStopButton = new TextButton(mainFont, -8, -2, translate("stop"));
     mRestartButton = new TextButton(mainFont, -8, -0.5, translate("restart"));
     mVisibilityButton = new TextButton(mainFont, -8, 5, translate("toggleVisibility"));
-    mVisibilityButton->setToolTip(translate("toggleVisibilityTip"));
+    // The button shows it on hover (a component's setToolTip would only
+    // reach a parent, and there is none yet).
+    mVisibilityButton->setMouseOverTip(translate("toggleVisibilityTip"));
     TextButton *all[6] = {mStepButton, mFasterButton, mPlayButton,
                           mStopButton, mRestartButton, mVisibilityButton};
     for (TextButton *b : all) {
@@ -103,6 +105,15 @@ void ReplayRobHouseGridDisplay::step() {
             fireActionPerformed(this);
         }
     }
+}
+
+// The controls lie outside the map, where the tile tips are cleared; the
+// button under the pointer keeps its own tip.
+void ReplayRobHouseGridDisplay::pointerMove(float inX, float inY) {
+    if (mVisibilityButton->isVisible() && mVisibilityButton->isHovering()) {
+        return;
+    }
+    pointerOver(inX, inY);
 }
 
 // The replay never fires tools from the pointer.

@@ -14,6 +14,7 @@ class ReplayRobHouseGridDisplay : public RobHouseGridDisplay, public ActionListe
     virtual ~ReplayRobHouseGridDisplay();
 
     virtual void step() override;
+    virtual void pointerMove(float inX, float inY) override;
     virtual void pointerDown(float inX, float inY) override;
     virtual void pointerDrag(float inX, float inY) override;
     virtual void pointerUp(float inX, float inY) override;

@@ -2,6 +2,8 @@
 
 #include <stdlib.h>
 
+#include <vector>
+
 #include "ostrakit/util/SimpleVector.h"
 
 double getGridDistance(GridPos inA, GridPos inB) {
@@ -78,6 +80,42 @@ int pullSearchRecord(pathSearchQueue *inQueue, int inSquareIndex) {
     return -1;
 }
 
+// Whether a route exists at all, by a plain flood fill from the start.  The
+// search below keeps its queue sorted and pays for that on every cell it
+// visits; without this check a goal that cannot be reached (a walled-in
+// start tile) makes it visit the whole map, once per family member.
+bool isReachable(int inMapH, int inMapW, const bool *inBlockedMap, GridPos inStart,
+                 GridPos inGoal) {
+    if (inGoal.x < 0 || inGoal.y < 0 || inGoal.x >= inMapW || inGoal.y >= inMapH) {
+        return false;
+    }
+    int numCells = inMapW * inMapH;
+    int goalIndex = inGoal.x + inGoal.y * inMapW;
+    std::vector<char> seen(numCells, 0);
+    std::vector<int> todo;
+    todo.reserve(64);
+    int startIndex = inStart.x + inStart.y * inMapW;
+    seen[startIndex] = 1;
+    todo.push_back(startIndex);
+    while (!todo.empty()) {
+        int index = todo.back();
+        todo.pop_back();
+        if (index == goalIndex) {
+            return true;
+        }
+        int x = index % inMapW, y = index / inMapW;
+        const int next[4] = {y > 0 ? index - inMapW : -1, y < inMapH - 1 ? index + inMapW : -1,
+                             x > 0 ? index - 1 : -1, x < inMapW - 1 ? index + 1 : -1};
+        for (int n : next) {
+            if (n >= 0 && !seen[n] && !inBlockedMap[n]) {
+                seen[n] = 1;
+                todo.push_back(n);
+            }
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool pathFind(int inMapH, int inMapW, const bool *inBlockedMap, GridPos inStart, GridPos inGoal,
@@ -88,6 +126,10 @@ bool pathFind(int inMapH, int inMapW, const bool *inBlockedMap, GridPos inStart,
     }
     if (inMapW <= 0 || inMapH <= 0 || inStart.x < 0 || inStart.y < 0 || inStart.x >= inMapW ||
         inStart.y >= inMapH) {
+        return false;
+    }
+
+    if (!isReachable(inMapH, inMapW, inBlockedMap, inStart, inGoal)) {
         return false;
     }
 

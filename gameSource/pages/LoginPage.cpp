@@ -1,6 +1,7 @@
 #include "pages/LoginPage.h"
 
 #include <ctype.h>
+#include <limits.h>
 #include <stdio.h>
 #include <string.h>
 
@@ -210,11 +211,14 @@ void LoginPage::step() {
         // Read into locals: the login state changes only for a complete,
         // well-formed answer, so a broken one cannot leave a user id behind
         // that would skip the ticket check on the next try.
-        int minVersion = 0, readUserID = -1, sequenceNumber = 0, admin = 0;
+        int minVersion = 0, readUserID = -1, admin = 0;
+        long long sequenceNumber = 0;
         char endWord[10] = "";
-        int numRead = sscanf(body, "%d %d %d %d %9s", &minVersion, &readUserID, &sequenceNumber,
+        int numRead = sscanf(body, "%d %d %lld %d %9s", &minVersion, &readUserID, &sequenceNumber,
                              &admin, endWord);
-        if (numRead < 5) {
+        // Every ticket counts the sequence number up by one: a number the
+        // client cannot count up from is a bad answer.
+        if (numRead < 5 || sequenceNumber < 0 || sequenceNumber >= INT_MAX) {
             AppLog::infoF("Server response: %s\n", body);
             failAndAcceptInput("err_badServerResponse");
         } else if (minVersion > versionNumber) {
@@ -226,7 +230,7 @@ void LoginPage::step() {
             failAndAcceptInput("err_badServerResponse");
         } else {
             userID = readUserID;
-            serverSequenceNumber = sequenceNumber;
+            serverSequenceNumber = (int)sequenceNumber;
             playerIsAdmin = admin;
             delete[] downloadCode;
             downloadCode = mTicketField.getText();

@@ -3,12 +3,13 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/redactSecrets.h"
+#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
 
 int currentActiveSerialWebRequest = -1;
@@ -70,10 +71,33 @@ char *getActionName(const SerialWebRecord *inRecord) {
     return name;
 }
 
+// With the setting requestLog at 1, every request put on the wire (restarts
+// too) is appended to "requestLog.txt", secrets redacted, one line each:
+// method, URL and body.  A whole-game regression test compares what a
+// playback sends with what the recorded game sent.
+void appendToRequestLog(const SerialWebRecord *inRecord) {
+    if (SettingsManager::getIntSetting("requestLog", 0) != 1) {
+        return;
+    }
+    FILE *f = fopen("requestLog.txt", "ab");
+    if (f == nullptr) {
+        AppLog::error("Failed to open requestLog.txt");
+        return;
+    }
+    char *shownURL = redactSecrets(inRecord->url);
+    char *shownBody = redactSecrets(inRecord->body);
+    fprintf(f, "%s %s %s\n", inRecord->method != nullptr ? inRecord->method : "GET",
+            shownURL != nullptr ? shownURL : "", shownBody != nullptr ? shownBody : "");
+    delete[] shownURL;
+    delete[] shownBody;
+    fclose(f);
+}
+
 void startOnPlatform(SerialWebRecord *inRecord) {
     inRecord->activeHandle = startWebRequest(inRecord->method != nullptr ? inRecord->method : "GET",
                                              inRecord->url != nullptr ? inRecord->url : "",
                                              inRecord->body);
+    appendToRequestLog(inRecord);
 }
 
 void checkForShutdown(int inPlatformHandle) {

@@ -1,5 +1,6 @@
 #include "protocol/ticketHash.h"
 
+#include <limits.h>
 #include <string.h>
 
 #include "protocol/loginState.h"
@@ -37,7 +38,12 @@ char *getTicketHash() {
     char *ticket = autoSprintf("sequence_number=%d&ticket_hmac=%s", serverSequenceNumber,
                                hmac != nullptr ? hmac : "");
     delete[] hmac;
-    serverSequenceNumber++;
+    // The login refuses a number it cannot count up from; past the last
+    // int the server refuses the repeated ticket rather than the client
+    // overflowing.
+    if (serverSequenceNumber < INT_MAX) {
+        serverSequenceNumber++;
+    }
     return ticket;
 }
 

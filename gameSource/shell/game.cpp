@@ -80,6 +80,7 @@ void buildPageTable() {
     pageTable.clear();
     // The final message page is never left; rows join here as their pages
     // are built.
+    addTapesPageRows();
     addHousePageRows();
     addShopPageRows();
     addRobPageRows();
@@ -300,6 +301,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     buildSelfHouseTestPage();
     checkinHousePage = new CheckinHousePage();
     buildRobPages();
+    buildTapesPages();
     staleHousePage = new StaleHousePage(false);
     staleHouseDeadPage = new StaleHousePage(true);
     buildPageTable();
@@ -346,6 +348,7 @@ void freeFrameDrawer() {
     delete checkinHousePage;
     checkinHousePage = nullptr;
     freeRobPages();
+    freeTapesPages();
     delete staleHousePage;
     staleHousePage = nullptr;
     delete staleHouseDeadPage;

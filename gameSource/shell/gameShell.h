@@ -61,6 +61,21 @@ void addRobPageRows();
 void freeSelfHouseTestPage();
 void freeRobPages();
 
+// The tapes: the replay menu of the own house's robberies, fetching a
+// robbery's or a self test's log, and the replay itself.
+class RobberyReplayMenuPage;
+class FetchRobberyReplayPage;
+class FetchSelfTestReplayPage;
+class ReplayRobHousePage;
+extern RobberyReplayMenuPage *robberyReplayMenuPage;
+extern FetchRobberyReplayPage *fetchRobberyReplayPage;
+extern FetchSelfTestReplayPage *fetchSelfTestReplayPage;
+extern ReplayRobHousePage *replayRobHousePage;
+void buildTapesPages();
+// Added before the robbery rows: on the menu the tapes decide first.
+void addTapesPageRows();
+void freeTapesPages();
+
 // The rules between pages; each page module adds its rows when the shell
 // builds the page set.
 extern PageTable pageTable;

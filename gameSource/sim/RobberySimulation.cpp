@@ -83,7 +83,14 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     // The map model.
     mHouseMapSet = true;
     HouseMapLayers layers;
-    readHouseMapText(inHouseMap, propertyTest(), &layers);
+    // One member per family object of the rule book.
+    int familyObjects = 0;
+    for (int id = 0; id < mRules->getIDSpaceSize(); id++) {
+        if (mRules->isObjectKnown(id) && mRules->isPropertyEverSet(id, family)) {
+            familyObjects++;
+        }
+    }
+    readHouseMapText(inHouseMap, propertyTest(), &layers, familyObjects);
     mHouseMapReplacedByDefault = layers.replacedByDefault;
     int D = layers.fullMapD;
     mFullMapD = D;
@@ -311,6 +318,14 @@ std::string RobberySimulation::getFamilyExitPaths() const {
 // ------------------------------------------------------------------ window
 
 void RobberySimulation::setVisibleOffset(int inXOffset, int inYOffset) {
+    // The window never leaves the map: the shroud and the sub-cell lookups
+    // index the map through it.
+    int maxOffset = mFullMapD - 13;
+    if (maxOffset < 0) maxOffset = 0;
+    if (inXOffset > maxOffset) inXOffset = maxOffset;
+    if (inYOffset > maxOffset) inYOffset = maxOffset;
+    if (inXOffset < 0) inXOffset = 0;
+    if (inYOffset < 0) inYOffset = 0;
     int dx = inXOffset - mSubMapOffsetX;
     int dy = inYOffset - mSubMapOffsetY;
     if ((dx != 0 || dy != 0) && mSubMapOffsetX >= 0) {

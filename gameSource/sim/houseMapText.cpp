@@ -80,7 +80,7 @@ void appendPart(std::string *ioText, int inID, int inState, const MapPropertyTes
 }  // namespace
 
 void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet,
-                      HouseMapLayers *outLayers) {
+                      HouseMapLayers *outLayers, int inMaxFamilyMembers) {
     HouseMapLayers &out = *outLayers;
     // Count the cells first, so that an absurd text is refused before
     // anything is allocated for it.
@@ -155,6 +155,20 @@ void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet,
             partStart = partEnd + 1;
         }
         cellStart = (*cellEnd == '\0') ? cellEnd : cellEnd + 1;
+    }
+
+    if (inMaxFamilyMembers >= 0 && !out.replacedByDefault) {
+        int members = 0;
+        for (int cell = 0; cell < n; cell++) {
+            if (inIsSet(out.ids[cell], out.states[cell], family) ||
+                inIsSet(out.ids[cell], out.states[cell], deadFamily)) {
+                members++;
+            }
+        }
+        if (members > inMaxFamilyMembers) {
+            // An empty text is no house: it reads as the default map.
+            readHouseMapText("", inIsSet, outLayers, -1);
+        }
     }
 }
 

@@ -41,8 +41,11 @@ struct HouseMapLayers {
 // is put into state 0.  A text with fewer than 13 x 13 or more than
 // 255 x 255 cells prints "House map corrupted" and reads as the default
 // map: 13 x 13 filler with the start tile (78) empty and the vault beside it.
+// So does a text with more family members (living or dead) than
+// inMaxFamilyMembers, when that is not negative: a house holds each member
+// once, and every one costs a path search.
 void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet,
-                      HouseMapLayers *outLayers);
+                      HouseMapLayers *outLayers, int inMaxFamilyMembers = -1);
 
 // The text of inNumCells cells.  A part in state 0 or 1 is its bare id;
 // other states are "id:state", with "!" after a stuck state.  A mobile on

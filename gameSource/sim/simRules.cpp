@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "ostrakit/util/stringUtils.h"
+
 static const char *const sBuiltInTriggerNames[trigger_END - trigger_player] = {
     "player", "mobile", "noMobile", "power", "noPower",
     "powerNorth", "noPowerNorth", "visible", "notVisible"};
@@ -285,11 +287,12 @@ int SimRules::parseRuleText(const char *inText) {
         if (end == std::string::npos) {
             end = text.size();
         }
-        std::string line = text.substr(start, end - start);
-        size_t a = line.find_first_not_of(" \t\f\v");
-        size_t b = line.find_last_not_of(" \t\f\v");
-        if (a != std::string::npos) {
-            line = line.substr(a, b - a + 1);
+        // Trimmed as the rule file loader trims its lines, so both read one
+        // text alike.
+        char *trimmed = trimWhitespace(text.substr(start, end - start).c_str());
+        std::string line = trimmed;
+        delete[] trimmed;
+        if (!line.empty()) {
             if (parseRuleLine(line.c_str())) {
                 added++;
             } else {

@@ -67,8 +67,10 @@ void InventorySlotButton::updateTip() {
                                   : mTransferStatus == 5 ? "backpackHalfSlotTip"
                                                          : "vaultHalfSlotTip";
                 int half = mQuantity / 2;
+                // Counts and prices the server allows multiply past an int.
+                long long worth = (long long)half * mSellPrice;
                 tip = formatText(translate(key),
-                                 {half, getToolDescriptionPlural(mObjectID), half * mSellPrice});
+                                 {half, getToolDescriptionPlural(mObjectID), worth});
             }
             break;
         }

@@ -12,6 +12,11 @@ void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlot
     fromString(inString, &list);
     for (int i = 0; i < list.size() && i < inNumSlots; i++) {
         QuantityRecord *r = list.getElement(i);
+        // A count below one is no item: the slot stays empty (a negative
+        // count would cancel another slot's when the row is written back).
+        if (r->quantity < 1) {
+            continue;
+        }
         inSlots[i]->setObject(r->objectID);
         inSlots[i]->setQuantity(r->quantity);
     }

@@ -5,7 +5,8 @@
 class InventorySlotButton;
 
 // Empties every slot, then record i of the list goes into slot i; records
-// beyond the last slot are ignored.
+// beyond the last slot are ignored, and so are records with a count below
+// one (their slot stays empty).
 void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots,
                               int inNumSlots);
 

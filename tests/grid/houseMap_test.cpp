@@ -173,6 +173,28 @@ TEST(HouseMapText, CorruptedMapsBecomeTheDefaultMap) {
     }
 }
 
+TEST(HouseMapText, MoreFamilyThanTheGameHasIsCorrupted) {
+    // Wife, son and daughter (ids 20-22), each at most once; dead ones
+    // count too.  One more is no house (and one path search more each).
+    struct Case {
+        std::vector<std::pair<int, std::string>> family;
+        bool corrupted;
+    } cases[] = {
+        {{{20, "20"}, {21, "21"}, {22, "22"}}, false},
+        {{{20, "20:2!"}, {21, "21:2!"}, {22, "22"}}, false},
+        {{{20, "20"}, {21, "21"}, {22, "22"}, {23, "20"}}, true},
+        {{{20, "20"}, {21, "20:2!"}, {22, "21"}, {23, "22:2!"}}, true},
+    };
+    for (const Case &c : cases) {
+        std::vector<std::pair<int, std::string>> cells = c.family;
+        cells.push_back({80, "999"});
+        HouseGridDisplay grid(0, 0);
+        grid.setHouseMap(floorMap(13, cells).c_str());
+        EXPECT_EQ(grid.getCellID(0) == filler, c.corrupted) << c.family.size();
+        EXPECT_EQ(grid.getGoalIndex(), c.corrupted ? 79 : 80);
+    }
+}
+
 TEST(HouseMapText, LargestAcceptedSideIs255) {
     std::string map = floorMap(255, {{255 * 127 + 1, "999"}});
     HouseGridDisplay grid(0, 0);

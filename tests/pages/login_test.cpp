@@ -247,6 +247,12 @@ TEST_F(LoginTest, EveryRefusalAndBadAnswer) {
          true, 2},
         {"too few tokens", nullptr, "30 5 10", nullptr, "err_badServerResponse", true, 2},
         {"not numbers", nullptr, "OK OK OK OK OK", nullptr, "err_badServerResponse", true, 2},
+        // The next ticket could not count up from these (signed overflow).
+        {"sequence at the int limit", nullptr, "30 5 2147483647 0 OK", nullptr,
+         "err_badServerResponse", true, 2},
+        {"sequence beyond an int", nullptr, "30 5 99999999999 0 OK", nullptr,
+         "err_badServerResponse", true, 2},
+        {"negative sequence", nullptr, "30 5 -3 0 OK", nullptr, "err_badServerResponse", true, 2},
         {"ticket denied", nullptr, nullptr, "DENIED", "loginFailed", false, 3},
         {"denied before OK", nullptr, nullptr, "OK DENIED", "loginFailed", false, 3},
         {"OK only as part of a word", nullptr, nullptr, "NOT_OK", "loginFailed", false, 3},

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits.h>
+
 #include <algorithm>
 #include <chrono>
 #include <regex>
@@ -428,6 +430,14 @@ TEST_F(Tickets, MatchPythonHmacWithDashesRemovedFromTheKey) {
         pythonHmacSha1("", "-1" + std::to_string(ticketHashVersionNumber) + testSecret);
     EXPECT_EQ("sequence_number=-1&ticket_hmac=" + expected, takeString(getTicketHash()));
     EXPECT_EQ(0, serverSequenceNumber);
+}
+
+TEST_F(Tickets, SequenceStopsAtTheLastInt) {
+    replaceString(&downloadCode, "ab12-cd34-ef56");
+    serverSequenceNumber = INT_MAX;
+    EXPECT_EQ("sequence_number=2147483647&ticket_hmac=" + expectedHmac(INT_MAX),
+              takeString(getTicketHash()));
+    EXPECT_EQ(INT_MAX, serverSequenceNumber);
 }
 
 TEST_F(Tickets, SecretComesFromTheSettingsFolder) {

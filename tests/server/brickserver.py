@@ -15,10 +15,27 @@ import socket
 import string
 import subprocess
 import tempfile
+import re
+import sqlite3
 import time
 import unittest
 
+import pgcluster
+import testports
+
 SERVER_BINARY = os.environ.get("BRICKLORE_SERVER", "bricklore-server")
+# "sqlite" (the default) or "postgres": the back end every deployment uses.
+BACKEND = os.environ.get("BRICKLORE_TEST_BACKEND", "sqlite")
+# For what only the embedded back end has (its file, its log).
+sqlite_only = unittest.skipIf(BACKEND != "sqlite", "SQLite's own files; not on " + BACKEND)
+
+
+def require_backend():
+    """Raises SkipTest when the chosen back end cannot run here."""
+    if BACKEND == "postgres":
+        why = pgcluster.available()
+        if why is not None:
+            raise unittest.SkipTest("no PostgreSQL for the tests: " + why)
 TICKET_VERSION = 7
 REQUEST_TIMEOUT = 10
 
@@ -90,12 +107,13 @@ def make_game_elements(root):
         os.makedirs(folder)
         with open(os.path.join(folder, "info.txt"), "w") as f:
             f.write('%d "%s"\n' % (pid, name))
+        # A painting the game cannot show is no painting, on either side.
+        with open(os.path.join(folder, name + ".tga"), "wb") as f:
+            f.write(TGA_PICTURE)
 
 
 def free_port():
-    with socket.socket() as s:
-        s.bind(("127.0.0.1", 0))
-        return s.getsockname()[1]
+    return testports.reserve_port()
 
 
 def url_encode(text):
@@ -183,7 +201,8 @@ def raw_http(port, method, target, body=None, timeout=REQUEST_TIMEOUT):
 class Deployment:
     """A temporary server installation; start() runs the real binary."""
 
-    def __init__(self, extra_config=None):
+    def __init__(self, extra_config=None, backend=None):
+        self.backend = backend or BACKEND
         self.dir = tempfile.mkdtemp(prefix="bricklore-server-test-")
         self.secret = "".join(secrets.choice(string.ascii_letters + string.digits + "!$()*,;~")
                               for _ in range(225))
@@ -200,6 +219,11 @@ class Deployment:
             "ticket_hash_version": str(TICKET_VERSION),
             "enable_test_actions": "1",
         }
+        self.cluster = None
+        if self.backend == "postgres":
+            self.cluster = pgcluster.shared_cluster()
+            self.pg_database = self.cluster.new_database()
+            settings["database"] = self.cluster.conninfo(self.pg_database)
         settings.update(extra_config or {})
         with open(self.config_path, "w") as f:
             f.write("# test deployment\n")
@@ -211,6 +235,22 @@ class Deployment:
     @property
     def db_path(self):
         return os.path.join(self.dir, "game.db")
+
+    def query(self, sql, params=()):
+        """Rows of one statement run on the deployment's database directly
+        (?-parameters; tests' own values only)."""
+        if self.cluster is None:
+            with sqlite3.connect(self.db_path) as db:
+                return db.execute(sql, params).fetchall()
+        values = iter(params)
+
+        def literal(_):
+            value = next(values)
+            if isinstance(value, int):
+                return str(value)
+            return "'" + str(value).replace("'", "''") + "'"
+        rows = self.cluster.psql(self.pg_database, re.sub(r"\?", literal, sql))
+        return [tuple(int(v) if re.fullmatch(r"-?\d+", v) else v for v in row) for row in rows]
 
     def command(self, *args, check=True):
         result = subprocess.run([SERVER_BINARY, "--config", self.config_path] + list(args),
@@ -225,19 +265,25 @@ class Deployment:
 
     def start(self):
         log = open(self.log_path, "ab")
+        start_offset = log.tell()
         self.process = subprocess.Popen([SERVER_BINARY, "--config", self.config_path, "serve"],
                                         stdout=log, stderr=log)
         log.close()
+        # A connection alone could reach some other process on the port; the
+        # server's own log line says it is this one that listens.
+        banner = "listening on 127.0.0.1:%d" % self.port
         deadline = time.time() + 15
         while time.time() < deadline:
             if self.process.poll() is not None:
                 raise AssertionError("server exited: " + self.read_log())
-            try:
-                with socket.create_connection(("127.0.0.1", self.port), timeout=1):
-                    return
-            except OSError:
-                time.sleep(0.05)
-        raise AssertionError("server did not start listening")
+            if banner in self.read_log()[start_offset:]:
+                try:
+                    with socket.create_connection(("127.0.0.1", self.port), timeout=1):
+                        return
+                except OSError:
+                    pass
+            time.sleep(0.05)
+        raise AssertionError("server did not start listening: " + self.read_log()[-3000:])
 
     def stop(self, sig=signal.SIGTERM):
         if self.process is None:
@@ -396,6 +442,7 @@ class ServerTestCase(unittest.TestCase):
     extra_config = None
 
     def setUp(self):
+        require_backend()
         self.dep = Deployment(self.extra_config)
         self.addCleanup(self.dep.cleanup)
         self.dep.start()

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "Database.h"
 #include "ElementCatalog.h"
 #include "GameFormats.h"
 #include "GameServer.h"
 #include "HttpFrontend.h"
+#include "PostgresDatabase.h"
 #include "RequestHelpers.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
@@ -95,6 +97,7 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
     EXPECT_TRUE(parseHouseMap(good, catalog, 13, 14, &map));
     EXPECT_EQ(map.size, 13);
     EXPECT_EQ(map.vaultIndex(), 89);
+    EXPECT_TRUE(parseHouseMap(mapWith({{31, "20:2"}}), catalog, 13, 14, &map));
     const std::string bad[] = {
         "",
         good.substr(0, good.rfind('#')),  // 168 cells
@@ -106,6 +109,9 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
         mapWith({{30, "1000"}}),  // the robber is never stored
         mapWith({{30, "2,80,80"}}),
         mapWith({{30, " 2"}}),
+        // One wife in the catalog: a second one, living or dead, is no
+        // house (the clients read it as a corrupted map).
+        mapWith({{30, "20"}, {31, "20:2"}}),
     };
     for (const std::string &text : bad) {
         EXPECT_FALSE(parseHouseMap(text, catalog, 13, 14, &map)) << text.substr(0, 80);
@@ -255,6 +261,28 @@ TEST(ServerCryptoTest, TicketIsHmacOfSequenceVersionAndSecret) {
     }
 }
 
+// An element folder the server's old reader read differently from the game
+// (found by fuzz_element_folder): the server now knows exactly what the
+// game's loaders know.
+TEST(ElementCatalogTest, KnowsWhatTheGameKnows) {
+    ElementCatalog catalog;
+    std::string error;
+    ASSERT_TRUE(catalog.load(BRICKLORE_SERVER_FUZZ_FINDINGS_DIR "/clientServerElements", &error))
+        << error;
+    EXPECT_TRUE(catalog.isObject(0));
+    EXPECT_TRUE(catalog.hasProperty(0, 0, kPermanent));
+    EXPECT_FALSE(catalog.isObject(-1));  // outside the game's ids
+    ASSERT_TRUE(catalog.isObject(20));
+    EXPECT_TRUE(catalog.hasProperty(20, 0, kFamily));
+    // The cut-short picture leaves no state 1: it reads as state 0.
+    EXPECT_FALSE(catalog.hasProperty(20, 1, kMobile));
+    EXPECT_TRUE(catalog.hasProperty(20, 1, kWife));
+    EXPECT_FALSE(catalog.isTool(300));  // its picture cannot be read
+    EXPECT_TRUE(catalog.isTool(302));
+    EXPECT_FALSE(catalog.isPainting(2000));  // no picture
+    EXPECT_TRUE(catalog.isPainting(2001));
+}
+
 TEST(ServerConfigTest, KeysValuesAndRefusals) {
     std::map<std::string, std::string> values;
     std::string error;
@@ -325,3 +353,47 @@ TEST(RetryCacheTest, OnlyAnswersEndingInTheOkTokenAreApplied) {
 }
 
 }  // namespace
+
+TEST(DatabaseSpecTest, SqliteFilesAndPostgresConnections) {
+    struct Case {
+        const char *setting;
+        bool postgres;
+        const char *file;
+    };
+    const Case cases[] = {
+        {"bricklore.db", false, "bricklore.db"},
+        {"sqlite:game.db", false, "game.db"},
+        {"sqlite:/srv/a=b.db", false, "/srv/a=b.db"},
+        {"/srv/a=b.db", false, "/srv/a=b.db"},
+        {"sqlite:", false, ""},
+        {"postgresql://game@db.example/bricklore", true, ""},
+        {"postgres://db.example/bricklore", true, ""},
+        {"host=127.0.0.1 port=5432 dbname=bricklore", true, ""},
+        {"dbname=bricklore host=/run/postgresql", true, ""},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(isPostgresSpec(c.setting), c.postgres) << c.setting;
+        EXPECT_EQ(sqlitePathOf(c.setting), c.file) << c.setting;
+    }
+}
+
+TEST(DatabaseSpecTest, ParametersAreNumberedAsSQLiteNumbersThem) {
+    struct Case {
+        const char *sql;
+        const char *numbered;
+        int count;
+    };
+    const Case cases[] = {
+        {"SELECT 1", "SELECT 1", 0},
+        {"SELECT a FROM t WHERE b = ? AND c = ?", "SELECT a FROM t WHERE b = $1 AND c = $2", 2},
+        {"WHERE x = ?1 AND y > ?2 OR z != ?1", "WHERE x = $1 AND y > $2 OR z != $1", 2},
+        {"VALUES(?2, ?)", "VALUES($2, $3)", 3},
+        {"WHERE s = '?' AND t = ?", "WHERE s = '?' AND t = $1", 1},
+        {"WHERE s = 'it''s ?' AND t = ?10", "WHERE s = 'it''s ?' AND t = $10", 10},
+    };
+    for (const Case &c : cases) {
+        int count = -1;
+        EXPECT_EQ(PostgresDatabase::numberParameters(c.sql, &count), c.numbered) << c.sql;
+        EXPECT_EQ(count, c.count) << c.sql;
+    }
+}

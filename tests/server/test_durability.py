@@ -47,8 +47,9 @@ class CrashTest(ServerTestCase):
             self.assertFalse(t.is_alive())
         self.assertGreater(sum(acknowledged.values()), 10, "too few writes before the kill")
 
-        with sqlite3.connect(self.dep.db_path) as db:
-            self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok")
+        if self.dep.backend == "sqlite":
+            with sqlite3.connect(self.dep.db_path) as db:
+                self.assertEqual(db.execute("PRAGMA integrity_check").fetchone()[0], "ok")
         self.dep.start()
         for p in players:
             state = self.dep.state(p.user_id)

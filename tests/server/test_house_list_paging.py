@@ -4,7 +4,6 @@ ties by id; not the viewer's own, not a dead owner's, not one checked out,
 not an ignored name; "You" for the viewer's own robberies; the chill flag),
 and large seeds are made by the server's own command."""
 
-import sqlite3
 import time
 import unittest
 
@@ -13,18 +12,17 @@ from brickserver import START, ServerTestCase
 SEARCH_WORDS = ["", "a", "mabel", "quint+o", "A_", "zzz", "e+e+e"]
 
 
-def expected_page(db_path, viewer, skip, limit, search, now):
-    with sqlite3.connect(db_path) as db:
-        rows = db.execute(
-            "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-            " h.bounty, h.rob_attempts, h.robber_deaths FROM houses h JOIN users u"
-            " ON u.id = h.user_id WHERE u.permadead = 0").fetchall()
-        open_houses = {r[0] for r in db.execute(
-            "SELECT house_id FROM checkouts WHERE status = 'open'")}
-        ignored = {r[0] for r in db.execute(
-            "SELECT character_name FROM ignores WHERE user_id = ?", (viewer,))}
-        chilled = {r[0] for r in db.execute(
-            "SELECT house_id FROM chills WHERE robber_id = ? AND until > ?", (viewer, now))}
+def expected_page(dep, viewer, skip, limit, search, now):
+    rows = dep.query(
+        "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
+        " h.bounty, h.rob_attempts, h.robber_deaths FROM houses h JOIN users u"
+        " ON u.id = h.user_id WHERE u.permadead = 0")
+    open_houses = {r[0] for r in dep.query(
+        "SELECT house_id FROM checkouts WHERE status = 'open'")}
+    ignored = {r[0] for r in dep.query(
+        "SELECT character_name FROM ignores WHERE user_id = ?", (viewer,))}
+    chilled = {r[0] for r in dep.query(
+        "SELECT house_id FROM chills WHERE robber_id = ? AND until > ?", (viewer, now))}
     words = [w for w in search.lower().replace("+", " ").split(" ") if w]
     listed = []
     for uid, name, robber, robber_id, money, bounty, attempts, deaths in rows:
@@ -70,11 +68,10 @@ class HouseListPagingTest(ServerTestCase):
         # Ties in money, a dead owner and an ignored name, written while the
         # server is down.
         self.dep.stop()
-        with sqlite3.connect(self.dep.db_path) as db:
-            db.execute("UPDATE houses SET money = 2500 WHERE user_id % 7 = 0")
-            db.execute("UPDATE houses SET bounty = 1 WHERE user_id % 11 = 0")
-            db.execute("UPDATE users SET permadead = 1 WHERE id % 13 = 0 AND id < 300")
-            ignored = db.execute("SELECT character_name FROM houses WHERE user_id = 50").fetchone()[0]
+        self.dep.query("UPDATE houses SET money = 2500 WHERE user_id % 7 = 0")
+        self.dep.query("UPDATE houses SET bounty = 1 WHERE user_id % 11 = 0")
+        self.dep.query("UPDATE users SET permadead = 1 WHERE id % 13 = 0 AND id < 300")
+        ignored = self.dep.query("SELECT character_name FROM houses WHERE user_id = 50")[0][0]
         self.dep.start()
         self.assertIsNotNone(busy.start_edit()[1])
         self.assertEqual(self.list_page(viewer, None, 1, "")[1][:1], "1")
@@ -88,17 +85,16 @@ class HouseListPagingTest(ServerTestCase):
                                 (295, 100), (5000, 8), (0, 0)]:
                 with self.subTest(search=search, skip=skip, limit=limit):
                     got = self.list_page(viewer, skip, limit, search)
-                    self.assertEqual(got, expected_page(self.dep.db_path, viewer.user_id, skip,
+                    self.assertEqual(got, expected_page(self.dep, viewer.user_id, skip,
                                                         limit, search, now))
 
     def test_large_and_repeated_seeds(self):
         for _ in range(2):
             result = self.dep.command("seed", "1500")
             self.assertEqual(result.returncode, 0, result.stderr)
-        with sqlite3.connect(self.dep.db_path) as db:
-            houses, names = db.execute(
-                "SELECT COUNT(*), COUNT(DISTINCT character_name) FROM houses").fetchone()
-            npcs = db.execute("SELECT COUNT(*) FROM users WHERE is_npc = 1").fetchone()[0]
+        houses, names = self.dep.query(
+            "SELECT COUNT(*), COUNT(DISTINCT character_name) FROM houses")[0]
+        npcs = self.dep.query("SELECT COUNT(*) FROM users WHERE is_npc = 1")[0][0]
         self.assertEqual((houses, names, npcs), (3000, 3000, 3000))
         self.assertNotEqual(self.dep.command("seed", "0", check=False).returncode, 0)
 

@@ -20,6 +20,7 @@ class RunFolderCase(unittest.TestCase):
 
     def setUp(self):
         self.run_dir = tempfile.mkdtemp(prefix="bricklore-run-")
+        self.port = brickserver.free_port()
         self.addCleanup(shutil.rmtree, self.run_dir, True)
         os.symlink(os.path.abspath(brickserver.SERVER_BINARY),
                    os.path.join(self.run_dir, "bricklore-server"))
@@ -30,8 +31,11 @@ class RunFolderCase(unittest.TestCase):
         self.addCleanup(self.script, "stop")
 
     def script(self, command):
+        # A port of the test's own: the script's default port is shared by
+        # every run folder, and these tests run side by side.
+        env = dict(os.environ, BRICKLORE_LOCAL_PORT=str(self.port))
         return subprocess.run(["bash", SCRIPT, command, self.run_dir], capture_output=True,
-                              text=True, timeout=60)
+                              text=True, timeout=60, env=env)
 
     def setting(self, name):
         with open(os.path.join(self.run_dir, "settings", name + ".ini")) as f:

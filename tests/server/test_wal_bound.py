@@ -7,7 +7,7 @@ import threading
 import time
 import unittest
 
-from brickserver import ServerTestCase
+from brickserver import ServerTestCase, sqlite_only
 
 LIMIT_KB = 512
 LOAD_SECONDS = 60
@@ -16,6 +16,7 @@ LOAD_SECONDS = 60
 SLACK_BYTES = 2 << 20
 
 
+@sqlite_only
 class WalBoundTest(ServerTestCase):
     extra_config = {"wal_limit_kb": str(LIMIT_KB), "starting_money": "100000000"}
 

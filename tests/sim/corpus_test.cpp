@@ -3,6 +3,7 @@
 // re-simulation must end the same way with the same house.
 #include <gtest/gtest.h>
 
+#include <stdio.h>
 #include <stdlib.h>
 
 #include <random>
@@ -37,12 +38,19 @@ std::string randomHouse(std::mt19937 &inRng, int inD) {
     }
     // Family members and the vault last, so nothing overwrites them.
     static const int family[] = {oWife, oSon, oDaughter};
+    // The draws are sequenced (y before x, as the corpus always had them):
+    // the order in which a call's arguments are evaluated is the
+    // compiler's choice, and every compiler must build the same houses.
     for (int f : family) {
         if (inRng() % 3 != 0) {
-            h.put(2 + inRng() % (inD - 3), 1 + inRng() % (inD - 2), f);
+            int y = 1 + inRng() % (inD - 2);
+            int x = 2 + inRng() % (inD - 3);
+            h.put(x, y, f);
         }
     }
-    h.put(inD - 2 - inRng() % 4, 1 + inRng() % (inD - 2), oVault);
+    int vaultY = 1 + inRng() % (inD - 2);
+    int vaultX = inD - 2 - inRng() % 4;
+    h.put(vaultX, vaultY, oVault);
     return h.map();
 }
 
@@ -56,6 +64,42 @@ struct Outcome {
     std::string map;
     std::string moves;
 };
+
+// FNV-1a, 64 bits: spelled out here so the digest means the same on every
+// compiler and standard library.
+struct CorpusDigest {
+    unsigned long long value = 14695981039346656037ULL;
+    void add(const std::string &inText) {
+        for (unsigned char c : inText) {
+            value ^= c;
+            value *= 1099511628211ULL;
+        }
+        // A separator, so "1","23" and "12","3" differ.
+        value ^= 0xff;
+        value *= 1099511628211ULL;
+    }
+    void add(long long inNumber) { add(std::to_string(inNumber)); }
+    std::string hex() const {
+        char text[17];
+        snprintf(text, sizeof(text), "%016llx", value);
+        return text;
+    }
+};
+
+void addOutcome(CorpusDigest *ioDigest, const Outcome &inOutcome) {
+    const Outcome &o = inOutcome;
+    ioDigest->add(o.success);
+    ioDigest->add(o.dead);
+    ioDigest->add(o.deathID);
+    ioDigest->add(o.deathState);
+    ioDigest->add(o.wifeKilledRobber);
+    ioDigest->add(o.wifeKilled);
+    ioDigest->add(o.wifeRobbed);
+    ioDigest->add(o.killed);
+    ioDigest->add(o.wifeMoney);
+    ioDigest->add(o.moves);
+    ioDigest->add(o.map);
+}
 
 // Plays a robbery with random keys and tool uses.
 Outcome playLive(const std::string &inMap, const std::string &inBackpack, int inWifeMoney,
@@ -125,6 +169,10 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         kRobberies = atoi(getenv("BRICKLORE_CORPUS_SIZE"));
     }
     std::mt19937 rng(20261221);
+    // One digest of every house, outcome and final map: builds by other
+    // compilers and optimisation levels must arrive at the same one
+    // (scripts/corpus-digests.sh).
+    CorpusDigest digest;
     int successes = 0, deaths = 0, left = 0, toolUses = 0, familyDeaths = 0;
     for (int n = 0; n < kRobberies; n++) {
         int d = n % 10 == 9 ? 15 + 2 * (rng() % 3) : 13;
@@ -187,6 +235,11 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
             ASSERT_EQ(live.success, plain.getSuccess());
         }
 
+        digest.add(map);
+        addOutcome(&digest, live);
+        digest.add(resim.finalMap);
+        digest.add(replay.getHouseMap());
+
         successes += live.success == 1;
         left += live.success == 2;
         deaths += live.dead;
@@ -201,6 +254,14 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
     EXPECT_GT(familyDeaths, 10);
     printf("corpus: %d vault, %d left, %d dead, %d tool uses, %d family killed\n", successes, left,
            deaths, toolUses, familyDeaths);
+    printf("corpus digest: %s (%d robberies)\n", digest.hex().c_str(), kRobberies);
+    const char *digestFile = getenv("BRICKLORE_CORPUS_DIGEST_FILE");
+    if (digestFile != nullptr) {
+        FILE *f = fopen(digestFile, "w");
+        ASSERT_NE(nullptr, f) << digestFile;
+        fprintf(f, "%s %d\n", digest.hex().c_str(), kRobberies);
+        ASSERT_EQ(0, fclose(f));
+    }
 }
 
 }  // namespace

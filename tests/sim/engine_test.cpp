@@ -96,6 +96,29 @@ struct House {
     }
 };
 
+// Lines are trimmed as the rule file loader trims them (blanks, tabs and
+// line ends only): a form feed before the trigger stays part of its name and
+// the line does not parse, in the book as in the loader (found by
+// fuzz_rule_file: the book took the line, the loader did not).
+TEST(RuleGrammar, TextLinesTrimmedAsTheLoaderTrimsThem) {
+    struct Case {
+        const char *text;
+        int rules;
+    } cases[] = {
+        {" \tplayer # plate => 2\t \r\nsaw # wall => 2\n", 2},
+        {"\fplayer # plate => 2", 0},
+        {"player # plate => 2 \v", 1},
+        {"\r\n\n  \t\r", 0},
+    };
+    for (const Case &c : cases) {
+        Book b;
+        SimRules fresh = b.rules;
+        int before = fresh.getNumRules();
+        EXPECT_EQ(c.rules, fresh.parseRuleText(c.text)) << c.text;
+        EXPECT_EQ(before + c.rules, fresh.getNumRules()) << c.text;
+    }
+}
+
 TEST(RuleGrammar, FormsAndRejections) {
     Book b;
     struct Case {

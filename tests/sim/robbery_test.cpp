@@ -45,6 +45,23 @@ TEST(Robbery, ShippedRuleBookLoads) {
     EXPECT_GE(r->getNumRules(), 50);
 }
 
+// An object with an id outside the game's range and a group file (the rule
+// book loader dereferenced its missing record and crashed the server and the
+// re-simulator at start-up); the game skips such an object, so must the
+// book.
+TEST(Robbery, RuleBookSkipsAnObjectTheGameSkips) {
+    SimRules rules;
+    ASSERT_TRUE(rules.loadFromFolder(BRICKLORE_FUZZ_ELEMENTS_DIR));
+    EXPECT_FALSE(rules.isObjectKnown(-1));
+    EXPECT_EQ(-1, rules.getObjectID("neg"));
+    EXPECT_TRUE(rules.isObjectKnown(0));
+    EXPECT_TRUE(rules.isPropertySet(20, 0, family));
+    EXPECT_EQ(1, rules.getNumOrientations(20, 0));
+    // The cut-short picture of state 1 leaves no state: it reads as state 0.
+    EXPECT_FALSE(rules.isPropertySet(20, 1, mobile));
+    EXPECT_TRUE(rules.isPropertySet(20, 1, family));
+}
+
 TEST(Robbery, FirstMoveAndVault) {
     TestHouse h;
     h.put(3, 6, oVault);
@@ -450,6 +467,18 @@ TEST(Robbery, CorruptedMapBecomesTheDefaultHouse) {
     EXPECT_EQ(1, sim.getSuccess());
     sim.setHouseMap(nullptr);
     EXPECT_EQ(13, sim.getFullMapD());
+
+    // Each family member at most once (living or dead): a fourth one is no
+    // house.
+    for (int extra : {0, 1}) {
+        TestHouse h;
+        h.put(3, 3, oVault).put(4, 4, oWife).put(5, 5, oSon).put(6, 6, "22:2!");
+        if (extra) h.put(7, 7, "20:2!");
+        sim.setHouseMap(h.map().c_str());
+        EXPECT_EQ(extra ? 79 : h.at(3, 3), sim.getGoalIndex());
+        // The living members (the dead daughter is none).
+        EXPECT_EQ(extra ? 0 : 2, sim.getNumFamily());
+    }
 }
 
 TEST(Robbery, BigHouseScrollsTheWindow) {
@@ -467,6 +496,28 @@ TEST(Robbery, BigHouseScrollsTheWindow) {
     for (int i = 0; i < 18; i++) sim.specialKeyDown(kKeyRight);
     EXPECT_EQ(1, sim.getSuccess());
     EXPECT_EQ(8, sim.getVisibleOffsetX());
+}
+
+TEST(Robbery, TheWindowNeverLeavesTheMap) {
+    TestHouse h(21);
+    h.put(19, 10, oVault);
+    RobberySimulation sim(shippedRules());
+    sim.setHouseMap(h.map().c_str());
+    struct Case {
+        int x, y, wantX, wantY;
+    } cases[] = {{100, 3, 8, 3}, {-5, 200, 0, 8}, {8, 8, 8, 8}, {-1, -1, 0, 0}, {9, 0, 8, 0}};
+    for (const Case &c : cases) {
+        sim.setVisibleOffset(c.x, c.y);
+        EXPECT_EQ(c.wantX, sim.getVisibleOffsetX()) << c.x << "," << c.y;
+        EXPECT_EQ(c.wantY, sim.getVisibleOffsetY()) << c.x << "," << c.y;
+        // The shroud and the sub-cells read the map through the window
+        // (outside the arrays before the clamp; ASan shows it).
+        sim.recomputeVisibility();
+        sim.stepShroudFrame(1.0, nullptr, nullptr);
+        for (int s = 0; s < 169; s++) {
+            ASSERT_LT(sim.subToFull(s), 21 * 21);
+        }
+    }
 }
 
 TEST(Robbery, VaultDarkensTheWholeWindow) {

@@ -81,6 +81,13 @@ TEST(Slots, ObjectQuantityAndTips) {
         EXPECT_EQ(slot.getQuantity(), c.quantity);
         EXPECT_EQ(tipOf(slot), c.tip);
     }
+
+    // Prices and counts the server allows: their product does not fit an
+    // int (signed overflow before).
+    slot.setSellPrice(50000150);
+    slot.setTransferStatus(4);
+    slot.setQuantity(1000);
+    EXPECT_EQ(tipOf(slot), fill("sellHalfSlotTip", {"500", plural, "25000075000"}));
 }
 
 TEST(Slots, RowsToAndFromQuantityStrings) {
@@ -104,6 +111,11 @@ TEST(Slots, RowsToAndFromQuantityStrings) {
     inventorySlotsFromString("#", slots, 3);
     EXPECT_EQ(take(stringFromInventorySlots(slots, 3)), "#");
     inventorySlotsFromString("junk#301:x#300:5", slots, 3);
+    EXPECT_EQ(take(stringFromInventorySlots(slots, 3)), "300:5");
+    // A count below one is no item (found by fuzzing: the negative count
+    // cancelled the first slot's, and the row was written back as "300:0").
+    inventorySlotsFromString("300:5#300:-5#301:0#302:2", slots, 3);
+    EXPECT_EQ(slots[1]->getObject(), -1);
     EXPECT_EQ(take(stringFromInventorySlots(slots, 3)), "300:5");
 }
 

@@ -166,6 +166,26 @@ TEST_F(RobGrid, ReplayPansOnlyWithTheShroudLifted) {
     EXPECT_EQ(138, replay.getRobberIndex());
 }
 
+TEST_F(RobGrid, WindowOutsideTheMapIsClamped) {
+    TestHouse h(17);
+    h.put(15, 8, oVault);
+    RobHouseGridDisplay grid(0, 0);
+    grid.setHouseMap(h.map().c_str());
+    // The shroud follows the window: an offset past the map used to make it
+    // read and write outside its arrays.
+    grid.setVisibleOffset(1000, -7);
+    EXPECT_EQ(4, grid.getVisibleOffsetX());
+    EXPECT_EQ(0, grid.getVisibleOffsetY());
+    for (int f = 0; f < 10; f++) grid.step();
+    grid.setVisibleOffset(-1000, 1000);
+    EXPECT_EQ(0, grid.getVisibleOffsetX());
+    EXPECT_EQ(4, grid.getVisibleOffsetY());
+    grid.specialKeyDown(102);
+    grid.specialKeyUp(102);
+    for (int f = 0; f < 10; f++) grid.step();
+    EXPECT_EQ(h.start() + 1, grid.getRobberIndex());
+}
+
 }  // namespace
 
 TEST_F(RobGrid, EditorRobberyAndReplayOpenTheSameWindow) {

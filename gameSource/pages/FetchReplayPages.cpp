@@ -1,0 +1,191 @@
+#include "pages/FetchReplayPages.h"
+
+#include <stdio.h>
+
+#include "ostrakit/game/game.h"
+#include "ostrakit/network/web/URLUtils.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
+#include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
+#include "protocol/ticketHash.h"
+#include "shell/message.h"
+#include "shell/shellState.h"
+
+namespace {
+
+char *copyToken(const ServerResponse &inResponse, int inIndex) {
+    return stringDuplicate(inResponse.getToken(inIndex));
+}
+
+// "b%d" marks a bounty; anything else is read with "%d" (0 if unreadable).
+void readLootValue(const char *inToken, int *outValue, char *outBounty) {
+    *outBounty = inToken[0] == 'b';
+    int value = 0;
+    if (sscanf(*outBounty ? inToken + 1 : inToken, "%d", &value) != 1) {
+        value = 0;
+    }
+    *outValue = value;
+}
+
+}  // namespace
+
+FetchReplayPage::FetchReplayPage()
+    : mWebRequest(-1),
+      mRecordReady(false),
+      mLogRecord(emptyRobberyLog()),
+      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
+      mReturnToMenu(false) {
+    addComponent(&mMenuButton);
+    mMenuButton.addActionListener(this);
+}
+
+FetchReplayPage::~FetchReplayPage() {
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    freeRobberyLog(&mLogRecord);
+}
+
+void FetchReplayPage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mMenuButton) {
+        mReturnToMenu = true;
+    }
+}
+
+void FetchReplayPage::makeActive(char inFresh) {
+    if (!inFresh) {
+        return;
+    }
+    freeRobberyLog(&mLogRecord);
+    mRecordReady = false;
+
+    char *ticket = getTicketHash();
+    char *url = makeRequestURL(ticket);
+    delete[] ticket;
+    if (mWebRequest != -1) {
+        clearWebRequestSerial(mWebRequest);
+    }
+    mWebRequest = startWebRequestSerial("GET", url, nullptr);
+    delete[] url;
+
+    mMenuButton.setVisible(false);
+    setStatus(nullptr, false);
+    mReturnToMenu = false;
+    setWaiting(true);
+}
+
+void FetchReplayPage::fail(const char *inStatusKey) {
+    freeRobberyLog(&mLogRecord);
+    setStatus(inStatusKey, true);
+    mMenuButton.setVisible(true);
+}
+
+void FetchReplayPage::step() {
+    if (mWebRequest == -1) {
+        return;
+    }
+    int result = stepWebRequestSerial(mWebRequest);
+    if (result == 0) {
+        return;
+    }
+    setWaiting(false);
+    if (result == -1) {
+        clearWebRequestSerial(mWebRequest);
+        mWebRequest = -1;
+        fail("err_webRequest");
+        return;
+    }
+    char *body = getWebResultSerial(mWebRequest);
+    clearWebRequestSerial(mWebRequest);
+    mWebRequest = -1;
+    if (body == nullptr) {
+        body = stringDuplicate("");
+    }
+    printf("Web result = %s\n", body);
+    AppLog::infoF("Web result = %s\n", body);
+    ServerResponse response(body);
+    delete[] body;
+
+    if (response.isDenied()) {
+        fail("robberyLogNotFound");
+        return;
+    }
+    if (!takeAnswer(response)) {
+        fail("err_badServerResponse");
+        return;
+    }
+    mRecordReady = true;
+}
+
+// ---- one robbery of the own house ----
+
+FetchRobberyReplayPage::FetchRobberyReplayPage() : mLogID(-1) {}
+
+char *FetchRobberyReplayPage::makeRequestURL(const char *inTicket) {
+    return autoSprintf("%s?action=get_robbery_log&user_id=%d&log_id=%d&%s", serverURL, userID,
+                       mLogID, inTicket);
+}
+
+bool FetchRobberyReplayPage::takeAnswer(const ServerResponse &inResponse) {
+    if (!inResponse.isWellFormed(12)) {
+        return false;
+    }
+    RobberyLog &log = mLogRecord;
+    log.robberName = nameParse(copyToken(inResponse, 0));
+    log.victimName = nameParse(copyToken(inResponse, 1));
+    log.houseMap = copyToken(inResponse, 2);
+    log.backpackContents = copyToken(inResponse, 3);
+    log.moveList = copyToken(inResponse, 4);
+    readLootValue(inResponse.getToken(5), &log.lootValue, &log.isBounty);
+    log.wifeMoney = inResponse.getInt(6);
+    log.musicSeed = inResponse.getInt(7);
+    log.wifeName = copyToken(inResponse, 8);
+    log.sonName = copyToken(inResponse, 9);
+    log.daughterName = copyToken(inResponse, 10);
+    return true;
+}
+
+// ---- a house's self test ----
+
+FetchSelfTestReplayPage::FetchSelfTestReplayPage() : mOwnerID(-1), mOwnerCharacterName(nullptr) {}
+
+FetchSelfTestReplayPage::~FetchSelfTestReplayPage() { delete[] mOwnerCharacterName; }
+
+void FetchSelfTestReplayPage::setOwnerCharacterName(const char *inName) {
+    delete[] mOwnerCharacterName;
+    mOwnerCharacterName = inName != nullptr ? stringDuplicate(inName) : nullptr;
+}
+
+char *FetchSelfTestReplayPage::makeRequestURL(const char *inTicket) {
+    // The name came from the server's list and goes back encoded, so it
+    // cannot add or change fields of the request.
+    char *name = URLUtils::urlEncode(mOwnerCharacterName != nullptr ? mOwnerCharacterName : "");
+    char *url = autoSprintf(
+        "%s?action=get_self_test_log&user_id=%d&house_owner_id=%d"
+        "&house_owner_character_name=%s&%s",
+        serverURL, userID, mOwnerID, name, inTicket);
+    delete[] name;
+    return url;
+}
+
+bool FetchSelfTestReplayPage::takeAnswer(const ServerResponse &inResponse) {
+    if (!inResponse.isWellFormed(9)) {
+        return false;
+    }
+    RobberyLog &log = mLogRecord;
+    log.robberName = nameParse(copyToken(inResponse, 0));
+    log.victimName = stringDuplicate(translate("nameSelf"));
+    log.houseMap = copyToken(inResponse, 1);
+    log.backpackContents = stringDuplicate("");
+    log.moveList = copyToken(inResponse, 2);
+    log.lootValue = 0;
+    log.isBounty = false;
+    log.wifeMoney = inResponse.getInt(3);
+    log.musicSeed = inResponse.getInt(4);
+    log.wifeName = copyToken(inResponse, 5);
+    log.sonName = copyToken(inResponse, 6);
+    log.daughterName = copyToken(inResponse, 7);
+    return true;
+}

@@ -1,0 +1,78 @@
+// Fetching a tape from the server: one robbery of the player's house by its
+// log id, or (for administrators) a house's self test by its owner.  While
+// the answer is awaited the page shows only the waiting icon; a refusal or a
+// garbled answer shows its message and the way back to the menu.
+#ifndef BRICKLORE_FETCH_REPLAY_PAGES_H
+#define BRICKLORE_FETCH_REPLAY_PAGES_H
+
+#include "pages/RobberyLog.h"
+#include "shell/GamePage.h"
+#include "widgets/ActionListener.h"
+#include "widgets/Button.h"
+
+class ServerResponse;
+
+// What the two fetch pages share: the request's life, the answer's
+// refusals and the record they hand on.
+class FetchReplayPage : public GamePage, public ActionListener {
+  public:
+    FetchReplayPage();
+    virtual ~FetchReplayPage();
+
+    virtual char getReturnToMenu() { return mReturnToMenu; }
+    virtual char getRecordReady() { return mRecordReady; }
+    // The record by value; its strings stay owned by this page until the
+    // next fetch or the page's end.
+    virtual RobberyLog getLogRecord() { return mLogRecord; }
+    virtual void actionPerformed(GUIComponent *inTarget) override;
+    virtual void makeActive(char inFresh) override;
+    virtual void step() override;
+
+    // Read by tests.
+    TextButton *getMenuButton() { return &mMenuButton; }
+    const char *getStatusKey() { return mStatusMessageKey; }
+    char isStatusError() { return mStatusError; }
+
+  protected:
+    // The request URL, without the ticket (new string).
+    virtual char *makeRequestURL(const char *inTicket) = 0;
+    // Fills mLogRecord from a well-shaped answer; false if the shape is
+    // wrong.
+    virtual bool takeAnswer(const ServerResponse &inResponse) = 0;
+    void fail(const char *inStatusKey);
+
+    int mWebRequest;
+    char mRecordReady;
+    RobberyLog mLogRecord;
+    TextButton mMenuButton;
+    char mReturnToMenu;
+};
+
+class FetchRobberyReplayPage : public FetchReplayPage {
+  public:
+    FetchRobberyReplayPage();
+    void setLogID(int inLogID) { mLogID = inLogID; }
+
+  protected:
+    virtual char *makeRequestURL(const char *inTicket) override;
+    virtual bool takeAnswer(const ServerResponse &inResponse) override;
+
+    int mLogID;
+};
+
+class FetchSelfTestReplayPage : public FetchReplayPage {
+  public:
+    FetchSelfTestReplayPage();
+    virtual ~FetchSelfTestReplayPage();
+    void setOwnerID(int inOwnerID) { mOwnerID = inOwnerID; }
+    void setOwnerCharacterName(const char *inName);
+
+  protected:
+    virtual char *makeRequestURL(const char *inTicket) override;
+    virtual bool takeAnswer(const ServerResponse &inResponse) override;
+
+    int mOwnerID;
+    char *mOwnerCharacterName;
+};
+
+#endif

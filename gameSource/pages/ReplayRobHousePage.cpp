@@ -1,0 +1,144 @@
+#include "pages/ReplayRobHousePage.h"
+
+#include "elements/formatText.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/game/Font.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/stringUtils.h"
+#include "shell/message.h"
+#include "shell/shellState.h"
+#include "widgets/inventorySlots.h"
+
+namespace {
+
+const int numPackSlots = 8;
+
+}  // namespace
+
+ReplayRobHousePage::ReplayRobHousePage()
+    : mMusicSeed(0),
+      mGridDisplay(0, 0),
+      mDoneButton(mainFont, 8, -5, translate("doneEdit")),
+      mMusicToggleButton("musicOn.tga", "musicOff.tga", 8, -3, 1 / 16.0),
+      mPackSlotsString(stringDuplicate("#")),
+      mDone(false),
+      mDescription(nullptr) {
+    addComponent(&mGridDisplay);
+    addComponent(&mDoneButton);
+    addComponent(&mMusicToggleButton);
+
+    mGridDisplay.addActionListener(this);
+    mDoneButton.addActionListener(this);
+    mMusicToggleButton.addActionListener(this);
+
+    mGridDisplay.setLeaveCanBeShown(false);
+    mDoneButton.setMouseOverTip("");
+    mMusicToggleButton.setMouseOverTip(translate("musicOff"));
+    mMusicToggleButton.setMouseOverTipB(translate("musicOn"));
+
+    double columns[2] = {7.25, 8.75};
+    double rows[4] = {4, 2.5, 1, -0.5};
+    for (int i = 0; i < numPackSlots; i++) {
+        mPackSlots[i] = new InventorySlotButton(tinyFont, columns[i % 2], rows[i / 2], 1 / 32.0);
+        addComponent(mPackSlots[i]);
+    }
+}
+
+ReplayRobHousePage::~ReplayRobHousePage() {
+    for (int i = 0; i < numPackSlots; i++) {
+        delete mPackSlots[i];
+    }
+    delete[] mPackSlotsString;
+    delete[] mDescription;
+}
+
+void ReplayRobHousePage::setLog(RobberyLog inLog) {
+    mGridDisplay.setWifeName(inLog.wifeName);
+    mGridDisplay.setSonName(inLog.sonName);
+    mGridDisplay.setDaughterName(inLog.daughterName);
+    mGridDisplay.setHouseMap(inLog.houseMap != nullptr ? inLog.houseMap : "");
+    mGridDisplay.setMoveList(inLog.moveList != nullptr ? inLog.moveList : "#");
+    mGridDisplay.setWifeMoney(inLog.wifeMoney);
+    mGridDisplay.setLeaveCanBeShown(false);
+    mMusicSeed = inLog.musicSeed;
+
+    // The texts are the translator's: the names fill them by the checked
+    // formatter, never by printf.
+    const char *key = inLog.isBounty ? "replayDescriptionBounty" : "replayDescription";
+    delete[] mDescription;
+    mDescription = formatText(
+        translate(key), {inLog.robberName != nullptr ? inLog.robberName : "",
+                         inLog.victimName != nullptr ? inLog.victimName : "", inLog.lootValue});
+
+    delete[] mPackSlotsString;
+    mPackSlotsString =
+        stringDuplicate(inLog.backpackContents != nullptr ? inLog.backpackContents : "#");
+    inventorySlotsFromString(mPackSlotsString, mPackSlots, numPackSlots);
+    for (int i = 0; i < numPackSlots; i++) {
+        mPackSlots[i]->setRingOn(false);
+    }
+}
+
+void ReplayRobHousePage::makeActive(char inFresh) {
+    if (!inFresh) {
+        return;
+    }
+    mDone = false;
+    setMusicFromSeed(mMusicSeed);
+    mMusicToggleButton.setToggled(musicOff);
+}
+
+void ReplayRobHousePage::actionPerformed(GUIComponent *inTarget) {
+    if (inTarget == &mDoneButton) {
+        mDone = true;
+        clearNotes();
+    } else if (inTarget == &mMusicToggleButton) {
+        musicOff = mMusicToggleButton.getToggled();
+        setMusicLoudness(musicOff ? 0 : 1.0);
+        SettingsManager::setSetting("musicOff", musicOff);
+    } else if (inTarget == &mGridDisplay) {
+        if (mGridDisplay.getJustRestarted()) {
+            for (int i = 0; i < numPackSlots; i++) {
+                mPackSlots[i]->setRingOn(false);
+            }
+            inventorySlotsFromString(mPackSlotsString, mPackSlots, numPackSlots);
+            return;
+        }
+        int picked = mGridDisplay.getToolIDJustPicked();
+        if (picked != -1) {
+            for (int i = 0; i < numPackSlots; i++) {
+                if (mPackSlots[i]->getObject() == picked) {
+                    mPackSlots[i]->setRingOn(true);
+                    break;
+                }
+            }
+        } else if (mGridDisplay.getToolJustUsed()) {
+            for (int i = 0; i < numPackSlots; i++) {
+                if (mPackSlots[i]->getRingOn()) {
+                    mPackSlots[i]->addToQuantity(-1);
+                    mPackSlots[i]->setRingOn(false);
+                    break;
+                }
+            }
+        }
+    }
+}
+
+void ReplayRobHousePage::keyDown(unsigned char inASCII) {
+    if (inASCII == '+') {
+        mGridDisplay.saveWholeMapImage();
+    }
+}
+
+void ReplayRobHousePage::draw(doublePair, double) {
+    if (mDescription != nullptr) {
+        doublePair at = {0, 7};
+        drawMessage(mDescription, at);
+    }
+    if (mainFont != nullptr) {
+        setDrawColor(1, 1, 1, 1);
+        doublePair at = {8, 5.5};
+        mainFont->drawString(translate("robBackpack"), at, alignCenter);
+    }
+}

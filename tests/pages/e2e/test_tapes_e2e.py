@@ -1,0 +1,258 @@
+"""Watching the tapes in the real game under Xvfb against the real local
+server (shipped game elements, robberies judged by replay): one player robs
+a house in the game, then its owner logs in, opens the tapes from the edit
+page, picks the robbery and watches it (step, play, faster, restart), saves
+the whole map, and goes home.  The music of the log's seed sounds only
+while the tape runs (the platform's audio capture with the disk driver).
+Screenshots of every page looked at are kept in the test's output folder."""
+
+import glob
+import os
+import sqlite3
+import struct
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "shell", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
+
+import brickserver  # noqa: E402
+from brickserver import START, VAULT, default_map, straight_walk  # noqa: E402
+import test_game_e2e as shell_e2e  # noqa: E402
+from test_game_e2e import GameFolder  # noqa: E402
+
+SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
+brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
+AIFF_HEADER = 54
+
+
+class TapesE2E(shell_e2e.GameE2E):
+    @classmethod
+    def setUpClass(cls):
+        cls.deployment = brickserver.Deployment(
+            {"ticket_hash_version": shell_e2e.CLIENT_TICKET_VERSION,
+             "game_elements_dir": SHIPPED_ELEMENTS})
+        cls.deployment.start()
+        cls.display = shell_e2e.Display()
+
+    test_saved_account_logs_in_without_a_key = None
+    test_logging_in_by_hand = None
+    test_wrong_code_is_refused_and_can_be_retried = None
+    test_pause_screen_notes = None
+
+    def start_game(self, audio_env=None):
+        if audio_env is None:
+            return super().start_game()
+        # The same start with the disk audio driver, so the platform's
+        # capture runs at the device's pace.
+        env = self.display.env()
+        env.update(audio_env)
+        self.output = open(os.path.join(self.folder.dir, "stdout.txt"), "wb")
+        self.game = subprocess.Popen([os.path.abspath(shell_e2e.GAME)], cwd=self.folder.dir,
+                                     env=env, stdout=self.output, stderr=subprocess.STDOUT)
+        self.output.close()
+        result = self.xdotool("search", "--sync", "--name", "^Bricklore$",
+                              timeout=shell_e2e.WAIT)
+        self.window = result.split()[0]
+        self.xdotool("windowfocus", "--sync", self.window)
+        self.wait_for_log("Game shell ready")
+        time.sleep(0.3)
+
+    def world_click(self, x, y):
+        """A click at a world position: the view is 15 units high, centred."""
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.split())
+        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+        px = int(round((x / (15.0 * width / height) + 0.5) * width))
+        py = int(round((0.5 - y / 15.0) * height))
+        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+        time.sleep(0.15)
+        self.xdotool("click", "1")
+        time.sleep(0.3)
+
+    def wait_for_count(self, text, count):
+        deadline = time.time() + shell_e2e.WAIT
+        while self.folder.log().count(text) < count:
+            self.assertLess(time.time(), deadline, "no %d x %r:\n%s" % (
+                count, text, self.folder.log()[-3000:]))
+            self.assertIsNone(self.game.poll(), self.folder.log()[-3000:])
+            time.sleep(0.1)
+
+    def player(self, email):
+        code = self.deployment.add_user(email)
+        return brickserver.Player(self.deployment, email, code), code
+
+    def robbery_logs(self):
+        with sqlite3.connect(self.deployment.db_path) as db:
+            return db.execute("SELECT id, victim_id, move_list, success, music_seed"
+                              " FROM robbery_logs ORDER BY id").fetchall()
+
+    def new_folder(self):
+        self.folder.cleanup()
+        self.folder = GameFolder(self.deployment)
+
+    def rob_in_the_game(self, victim_name):
+        """The game's player robs the named house: the own house is being
+        robbed by a third player, so its check-out leads to the menu."""
+        robber, code = self.player("robber@example.com")
+        self.assertEqual(robber.login(), "OK")
+        robber_name = self.deployment.state(robber.user_id)["character_name"]
+        thief, _ = self.player("thief@example.com")
+        self.assertEqual(thief.login(), "OK")
+        answer, _ = thief.start_rob(robber.user_id, robber_name)
+        self.assertTrue(answer.endswith("OK"), answer)
+
+        self.folder.write_setting("email", "robber@example.com")
+        self.folder.write_setting("downloadCode", code)
+        self.start_game()
+        self.wait_for_log("Web result = DENIED")
+        time.sleep(1.0)
+        self.world_click(4, -4)
+        self.wait_for_log("[list_houses]")
+        time.sleep(1.0)
+        self.type(victim_name.split("_")[-1])
+        self.key("Return")
+        self.wait_for_count("[list_houses]", 2)
+        time.sleep(1.5)
+        self.world_click(0, 2.625)
+        self.world_click(-4, -4)
+        self.wait_for_log("MaxSeconds = ")
+        time.sleep(1.0)
+        for _ in range(VAULT - START):
+            self.key("Right")
+            time.sleep(0.12)
+        self.wait_for_log("[end_rob_house]")
+        deadline = time.time() + shell_e2e.WAIT
+        while not self.robbery_logs() and time.time() < deadline:
+            time.sleep(0.2)
+        time.sleep(1.0)
+        self.quit_game()
+        return robber
+
+    def test_owner_watches_the_tape_of_a_robbery(self):
+        # The owner's house: the vault at the end of the start row, proved
+        # by a straight walk.
+        owner, owner_code = self.player("owner@example.com")
+        self.assertEqual(owner.login(), "OK")
+        _, house = owner.start_edit()
+        self.assertEqual(owner.end_edit(house, 0, house_map="#".join(default_map()),
+                                        moves=straight_walk()), "OK")
+        owner_name = self.deployment.state(owner.user_id)["character_name"]
+        seed = int(house["music_seed"])
+
+        self.rob_in_the_game(owner_name)
+        logs = self.robbery_logs()
+        self.assertEqual(len(logs), 1, self.folder.log()[-3000:])
+        log_id, victim_id, moves, success, log_seed = logs[0]
+        self.assertEqual((victim_id, moves, success, log_seed),
+                         (owner.user_id, straight_walk(), 1, seed))
+
+        # The owner logs in; only the tape plays music, so the capture is
+        # silent until the replay starts.
+        self.new_folder()
+        self.folder.write_setting("email", "owner@example.com")
+        self.folder.write_setting("downloadCode", owner_code)
+        self.folder.write_setting("recordAudio", "1")
+        self.folder.write_setting("recordAudioLengthInSeconds", "240")
+        self.start_game({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.devnull})
+        aiff = os.path.join(self.folder.dir, "recordedAudio.aiff")
+        self.wait_for_log("[start_edit_house]")
+        self.wait_for_log("Web result = ")
+        time.sleep(2.0)
+        self.screenshot("tapes_edit_page")
+        silent_until = os.path.getsize(aiff)
+
+        self.world_click(8, -1.75)
+        self.wait_for_log("[list_logged_robberies]")
+        time.sleep(1.5)  # the rows appear one by one
+        self.screenshot("tapes_menu")
+        self.world_click(0, 2.625)
+        time.sleep(0.5)
+        self.screenshot("tapes_menu_selected")
+        self.world_click(-4, -4)
+        self.wait_for_log("[get_robbery_log]")
+        self.wait_for_log(" %s " % straight_walk())
+        time.sleep(1.5)
+        self.screenshot("tapes_replay_start")
+        sent = [line for line in self.folder.log().splitlines()
+                if "Starting web request" in line and "get_robbery_log" in line]
+        self.assertTrue(sent)
+        # The answer the replay plays: the logged moves and the house's seed.
+        answer = [line for line in self.folder.log().splitlines()
+                  if line.startswith("Web result = ") and straight_walk() in line]
+        self.assertTrue(answer, self.folder.log()[-3000:])
+        tokens = answer[-1][len("Web result = "):].split()
+        self.assertEqual(len(tokens), 12, tokens)
+        self.assertEqual((tokens[4], int(tokens[7])), (straight_walk(), seed))
+
+        # Step twice, then play, faster to the end.
+        self.world_click(-8, -5)
+        self.world_click(-8, -5)
+        time.sleep(0.8)
+        self.screenshot("tapes_replay_stepped")
+        self.world_click(-8, -3.5)
+        time.sleep(1.2)
+        self.screenshot("tapes_replay_playing")
+        for _ in range(5):
+            self.world_click(-8, -5)
+        time.sleep(2.0)
+        # At the vault the whole window darkens, with the shroud lifted
+        # too (the shot keeps that on record).
+        self.screenshot("tapes_replay_end")
+        playing_until = os.path.getsize(aiff)
+        self.world_click(-8, 5)
+        time.sleep(1.5)
+        self.screenshot("tapes_replay_end_shown")
+        self.world_click(-8, 5)
+
+        # "+" saves the whole map.
+        self.type("+")
+        deadline = time.time() + shell_e2e.WAIT
+        while not glob.glob(os.path.join(self.folder.dir, "mapShots", "*.tga")):
+            self.assertLess(time.time(), deadline, "no map shot")
+            time.sleep(0.2)
+        shot = glob.glob(os.path.join(self.folder.dir, "mapShots", "*.tga"))[0]
+        size = subprocess.run(["identify", "-format", "%w %h", shot], capture_output=True,
+                              text=True, check=True).stdout.split()
+        self.assertEqual(size[0], size[1])
+        self.assertGreater(int(size[0]), 100)
+
+        # Restart: the house as the robber found it.
+        self.world_click(-8, -0.5)
+        time.sleep(1.0)
+        self.screenshot("tapes_replay_restarted")
+
+        # Done leads back to the tapes, and home to the own house.
+        self.world_click(8, -5)
+        self.wait_for_count("[list_logged_robberies]", 2)
+        time.sleep(1.5)
+        self.screenshot("tapes_menu_again")
+        self.world_click(4, -4)
+        self.wait_for_count("[start_edit_house]", 2)
+        time.sleep(2.0)
+        self.screenshot("tapes_home_again")
+        self.quit_game()
+
+        with open(aiff, "rb") as f:
+            data = f.read()
+
+        def loudest(start, end):
+            start = max(start, AIFF_HEADER)
+            end = min(end, len(data)) // 4 * 4
+            if end <= start:
+                return 0
+            chunk = data[start - (start - AIFF_HEADER) % 4:end]
+            values = struct.unpack(">%dh" % (len(chunk) // 2), chunk[:len(chunk) // 2 * 2])
+            return max(abs(v) for v in values)
+
+        self.assertEqual(loudest(AIFF_HEADER, silent_until), 0)
+        self.assertGreater(loudest(silent_until, playing_until), 1000)
+
+
+if __name__ == "__main__":
+    unittest.main()

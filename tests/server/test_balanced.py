@@ -1,0 +1,310 @@
+"""Several server processes on one PostgreSQL database behind HAProxy: honest
+play through the balancer, processes killed outright mid-way and started
+again, and races between processes for one house."""
+
+import copy
+import os
+import random
+import shutil
+import signal
+import socket
+import subprocess
+import tempfile
+import threading
+import time
+import unittest
+
+import pgcluster
+from brickserver import Deployment, Player, free_port
+
+PROCESSES = 3
+PLAYERS = 50
+LOAD_SECONDS = 15
+
+
+def haproxy_binary():
+    return shutil.which("haproxy") or ("/usr/sbin/haproxy"
+                                       if os.access("/usr/sbin/haproxy", os.X_OK) else None)
+
+
+def wait_listening(port, process, what):
+    deadline = time.time() + 15
+    while time.time() < deadline:
+        if process.poll() is not None:
+            raise AssertionError("%s exited" % what)
+        try:
+            with socket.create_connection(("127.0.0.1", port), timeout=1):
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise AssertionError("%s did not start listening" % what)
+
+
+class Balanced:
+    """PROCESSES server processes, one configuration each (their ports
+    differ), one database, HAProxy in front on its own port."""
+
+    def __init__(self, extra_config):
+        self.balancer_port = free_port()
+        config = {"shared_database": "1",
+                  "public_base_url": "http://127.0.0.1:%d" % self.balancer_port}
+        config.update(extra_config)
+        self.dep = Deployment(config, backend="postgres")
+        with open(self.dep.config_path) as f:
+            text = f.read()
+        self.ports, self.configs, self.processes = [], [], []
+        for i in range(PROCESSES):
+            port = self.dep.port if i == 0 else free_port()
+            path = os.path.join(self.dep.dir, "server%d.conf" % i)
+            with open(path, "w") as f:
+                f.write(text.replace("port = %d\n" % self.dep.port, "port = %d\n" % port))
+            self.ports.append(port)
+            self.configs.append(path)
+            self.processes.append(None)
+        self.haproxy = None
+
+    def start_process(self, i):
+        log = open(os.path.join(self.dep.dir, "server%d.log" % i), "ab")
+        self.processes[i] = subprocess.Popen(
+            [self.dep_binary(), "--config", self.configs[i], "serve"], stdout=log, stderr=log)
+        log.close()
+        wait_listening(self.ports[i], self.processes[i], "server process %d" % i)
+
+    def dep_binary(self):
+        import brickserver
+        return brickserver.SERVER_BINARY
+
+    def start(self):
+        for i in range(PROCESSES):
+            self.start_process(i)
+        path = os.path.join(self.dep.dir, "haproxy.cfg")
+        with open(path, "w") as f:
+            f.write("global\n  maxconn 4000\n"
+                    "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n"
+                    "  timeout server 30s\n  retries 3\n  option redispatch\n"
+                    "frontend game\n  bind 127.0.0.1:%d\n  default_backend servers\n"
+                    "backend servers\n  balance roundrobin\n  option httpchk GET /\n"
+                    "  default-server inter 200ms fall 1 rise 1\n" % self.balancer_port)
+            for i, port in enumerate(self.ports):
+                f.write("  server s%d 127.0.0.1:%d check\n" % (i, port))
+        log = open(os.path.join(self.dep.dir, "haproxy.log"), "ab")
+        self.haproxy = subprocess.Popen([haproxy_binary(), "-db", "-f", path],
+                                        stdout=log, stderr=log)
+        log.close()
+        wait_listening(self.balancer_port, self.haproxy, "haproxy")
+
+    def via(self, port):
+        """The deployment as seen through one port (the balancer's or one
+        process's)."""
+        view = copy.copy(self.dep)
+        view.port = port
+        return view
+
+    def kill(self, i):
+        self.processes[i].send_signal(signal.SIGKILL)
+        self.processes[i].wait(timeout=15)
+        self.processes[i] = None
+
+    def stop(self):
+        codes = []
+        for i, process in enumerate(self.processes):
+            if process is not None:
+                process.send_signal(signal.SIGTERM)
+                codes.append(process.wait(timeout=15))
+                self.processes[i] = None
+        if self.haproxy is not None:
+            self.haproxy.send_signal(signal.SIGTERM)
+            try:
+                self.haproxy.wait(timeout=15)
+            except subprocess.TimeoutExpired:
+                self.haproxy.kill()
+                self.haproxy.wait(timeout=15)
+            self.haproxy = None
+        return codes
+
+    def logs(self):
+        text = ""
+        for name in sorted(os.listdir(self.dep.dir)):
+            if name.endswith(".log"):
+                with open(os.path.join(self.dep.dir, name), errors="replace") as f:
+                    text += "--- %s\n%s\n" % (name, f.read()[-1500:])
+        return text
+
+
+class BalancedTest(unittest.TestCase):
+    def setUp(self):
+        why = pgcluster.available()
+        if why is not None:
+            raise unittest.SkipTest("no PostgreSQL for the tests: " + why)
+        if haproxy_binary() is None:
+            raise unittest.SkipTest("no HAProxy for the tests: haproxy is not installed "
+                                    "(Debian package haproxy)")
+        self.lock = threading.Lock()
+        self.lost = 0
+        self.group = Balanced({"starting_money": "1000000"})
+        self.addCleanup(self.group.dep.cleanup)
+        self.addCleanup(self.group.stop)
+        self.group.start()
+
+    def new_player(self, email, port):
+        code = self.group.dep.add_user(email)
+        player = Player(self.group.via(port), email, code)
+        self.assertEqual(player.login(), "OK")
+        return player
+
+    def until_answered(self, request):
+        """A lost answer (process killed, balancer error) is asked again, as
+        the game does: the same request with the next ticket."""
+        deadline = time.time() + 60
+        while True:
+            try:
+                return request()
+            except (OSError, AssertionError):
+                if time.time() > deadline:
+                    raise
+                with self.lock:
+                    self.lost += 1
+                time.sleep(0.05)
+
+    def test_play_through_the_balancer_while_processes_are_killed(self):
+        group = self.group
+        players = [self.new_player("many%d@x.org" % i, group.balancer_port)
+                   for i in range(PLAYERS)]
+        # The reflector sends the game to the balancer.
+        self.assertEqual(players[0].server_url_path, "/server.php")
+        acknowledged = {p.user_id: 0 for p in players}
+        stop = threading.Event()
+        errors = []
+
+        def play(player):
+            count = 0
+            try:
+                while not stop.is_set():
+                    answer, house = self.until_answered(player.start_edit)
+                    if house is None:
+                        errors.append("%s: start_edit_house: %s" % (player.email, answer))
+                        return
+                    answer = self.until_answered(lambda: player.end_edit(
+                        house, 2, backpack="300:%d" % (count + 1), purchases="300:1"))
+                    if answer != "OK":
+                        errors.append("%s: end_edit_house: %s" % (player.email, answer))
+                        return
+                    count += 1
+                    acknowledged[player.user_id] = count
+            except Exception as e:  # noqa: BLE001 - reported below
+                errors.append("%s: %r" % (player.email, e))
+
+        threads = [threading.Thread(target=play, args=(p,)) for p in players]
+        for t in threads:
+            t.start()
+        kills = 0
+        rng = random.Random(24)
+        end = time.time() + LOAD_SECONDS
+        while time.time() < end:
+            time.sleep(rng.uniform(0.5, 1.5))
+            victim = rng.randrange(PROCESSES)
+            group.kill(victim)
+            kills += 1
+            time.sleep(rng.uniform(0.2, 0.8))
+            group.start_process(victim)
+        stop.set()
+        for t in threads:
+            t.join(timeout=90)
+            self.assertFalse(t.is_alive())
+        self.assertEqual(errors, [], group.logs())
+        self.assertGreaterEqual(kills, 5)
+        # The kills did cut requests off: their retries are in the count.
+        self.assertGreater(self.lost, 0)
+        self.assertGreater(sum(acknowledged.values()), 5 * PLAYERS, "too little play")
+
+        # Every acknowledged purchase is there exactly once, and paid for.
+        reader = group.via(group.ports[0])
+        for p in players:
+            state = reader.state(p.user_id)
+            held = 0 if state["backpack"] == "#" else int(state["backpack"].split(":")[1])
+            self.assertEqual(held, acknowledged[p.user_id], p.email)
+            self.assertEqual(state["money"], 1000000 - 100 * held, p.email)
+        self.assertEqual(sorted(group.stop()), [0] * PROCESSES)
+
+    def test_two_processes_race_for_one_house_and_one_check_out(self):
+        group = self.group
+        victims = [self.new_player("victim%d@x.org" % i, group.ports[0]) for i in range(8)]
+        for round_number, victim in enumerate(victims):
+            robbers = [self.new_player("robber%d_%d@x.org" % (round_number, i), group.ports[i])
+                       for i in range(2)]
+            name = group.via(group.ports[0]).state(victim.user_id)["character_name"]
+            barrier = threading.Barrier(len(robbers))
+            results = [None] * len(robbers)
+
+            def rob(i):
+                barrier.wait()
+                results[i] = robbers[i].start_rob(victim.user_id, name)[1] is not None
+
+            threads = [threading.Thread(target=rob, args=(i,)) for i in range(len(robbers))]
+            for t in threads:
+                t.start()
+            for t in threads:
+                t.join(timeout=30)
+            self.assertEqual(sorted(results), [False, True], "round %d" % round_number)
+
+        # One player's check-out asked of two processes at once: one
+        # checkout, and both answers agree (the second is the first's
+        # retry or a refusal, never a second checkout).
+        player = self.new_player("twice@x.org", group.ports[0])
+        other = Player(group.via(group.ports[1]), player.email, player.code)
+        other.user_id = player.user_id
+        tickets = [player.ticket(), player.ticket()]
+        answers = [None, None]
+        barrier = threading.Barrier(2)
+
+        def check_out(i, who):
+            barrier.wait()
+            answers[i] = who.get("start_edit_house", ticket=tickets[i])
+
+        threads = [threading.Thread(target=check_out, args=(0, player)),
+                   threading.Thread(target=check_out, args=(1, other))]
+        for t in threads:
+            t.start()
+        for t in threads:
+            t.join(timeout=30)
+        ok = [a for a in answers if a.endswith("OK")]
+        self.assertTrue(ok, answers)
+        self.assertTrue(len(ok) == 1 or ok[0] == ok[1], answers)
+        self.assertEqual(group.dep.query("SELECT COUNT(*) FROM checkouts WHERE user_id = ?"
+                                         " AND status = 'open'", (player.user_id,)), [(1,)])
+        # And the racing robberies left one open robbery checkout per house.
+        self.assertEqual(group.dep.query(
+            "SELECT house_id, COUNT(*) FROM checkouts WHERE kind = 'rob' AND status = 'open'"
+            " GROUP BY house_id HAVING COUNT(*) > 1"), [])
+
+
+class PostgresConnectionTest(unittest.TestCase):
+    """One process whose database connections are cut by the database
+    server carries on on new ones."""
+
+    def test_connections_cut_by_the_database_server(self):
+        why = pgcluster.available()
+        if why is not None:
+            raise unittest.SkipTest("no PostgreSQL for the tests: " + why)
+        dep = Deployment({"starting_money": "1000000"}, backend="postgres")
+        self.addCleanup(dep.cleanup)
+        dep.start()
+        code = dep.add_user("cut@x.org")
+        player = Player(dep, "cut@x.org", code)
+        self.assertEqual(player.login(), "OK")
+        for count in range(1, 4):
+            cut = dep.query("SELECT COUNT(pg_terminate_backend(pid)) FROM pg_stat_activity"
+                            " WHERE datname = current_database() AND pid <> pg_backend_pid()")
+            # The writer's and the snapshot reader's (which connects again
+            # only once a check-in is replayed on it).
+            self.assertIn(cut, [[(2,)]] if count == 1 else [[(1,)], [(2,)]], count)
+            _, house = player.start_edit()
+            self.assertIsNotNone(house)
+            self.assertEqual(player.end_edit(house, 2, backpack="300:%d" % count,
+                                             purchases="300:1"), "OK")
+        self.assertEqual(dep.state(player.user_id)["money"], 1000000 - 300)
+        self.assertEqual(dep.stop(), 0, dep.read_log()[-2000:])
+
+
+if __name__ == "__main__":
+    unittest.main()
