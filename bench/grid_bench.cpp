@@ -21,8 +21,6 @@ Image *getScreenRegion(double, double, double, double) { return nullptr; }
 static doublePair benchViewCenter = {0, 0};
 doublePair getViewCenterPosition() { return benchViewCenter; }
 void setViewCenterPosition(float inX, float inY) { benchViewCenter = {inX, inY}; }
-const char *translate(const char *inKey) { return inKey; }
-void loadingFailed(const char *) {}
 
 namespace {
 
