@@ -135,8 +135,8 @@ char canCopyScreenRegions();
 void startDrawingKey();
 unsigned long long endDrawingKey();
 
-// A copy of the pixels of a world rectangle (lower-left corner, size),
-// rounded to pixels as enableScissor rounds; null when nothing could be
+// A copy of the pixels of a world rectangle (lower-left corner, size): the
+// pixels that a quad of that rectangle fills; null when nothing could be
 // copied.  What was drawn there must be opaque.
 ScreenCopyHandle copyScreenRegion(double inX, double inY, double inWidth, double inHeight);
 

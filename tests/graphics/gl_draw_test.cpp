@@ -610,6 +610,58 @@ TEST_F(GLDrawTest, ScreenCopyPutsBackExactlyItsPixelsAndSurvivesAContextChange) 
     freeSprite(sprite);
 }
 
+// A copy holds exactly the pixels a quad of its rectangle fills, also where
+// the rectangle's edges fall on pixel centres and float noise lies on either
+// side of them (an edge rounded to the nearest pixel edge there lost the
+// left column and the bottom row of a copied grid).
+TEST_F(GLDrawTest, ScreenCopyCoversExactlyThePixelsItsRectangleFills) {
+    // Half a pixel is 0.125 world units.
+    const double noise[3] = {0, 1e-9, -1e-9};
+    struct Rect {
+        double x0, y0, x1, y1;
+    } rects[] = {
+        {0.125, 0.125, 10.125, 8.125},    // every edge on pixel centres
+        {-3.375, 2.625, 7.875, 12.375},   // the same, odd pixel counts
+        {0.1, 0.3, 9.9, 7.2},             // edges between centres
+        {2, 2, 12, 9},                    // edges on pixel edges
+        {-0.125, 5.125, 0.375, 5.625},    // two pixels on centres
+    };
+    for (const Rect &r : rects) {
+        for (double n : noise) {
+            SCOPED_TRACE(testing::Message() << "rect " << r.x0 << "," << r.y0 << " " << r.x1
+                                            << "," << r.y1 << " noise " << n);
+            glClear(GL_COLOR_BUFFER_BIT);
+            // The noise comes in through the view, as a page's offsets do.
+            glLoadIdentity();
+            glTranslated(n, n, 0);
+            setDrawColor(1, 1, 1, 1);
+            fillWorld(r.x0, r.y0, r.x1, r.y1);
+            std::vector<unsigned char> drawn = frame();
+            ScreenCopyHandle copy = copyScreenRegion(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            ASSERT_NE(copy, nullptr);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(0, 0, 0, 1);
+            drawScreenCopy(copy);
+            freeScreenCopy(copy);
+            std::vector<unsigned char> back = frame();
+            int filled = 0, lost = 0, extra = 0;
+            for (int y = 0; y < kSize; y++) {
+                for (int x = 0; x < kSize; x++) {
+                    bool white = pixel(drawn, x, y) == kWhite;
+                    filled += white;
+                    if (white && !(pixel(back, x, y) == kWhite)) lost++;
+                    if (!white && !(pixel(back, x, y) == kBlue)) extra++;
+                }
+            }
+            EXPECT_GT(filled, 0);
+            EXPECT_EQ(lost, 0);
+            EXPECT_EQ(extra, 0);
+        }
+    }
+    glLoadIdentity();
+}
+
 TEST_F(GLDrawTest, NullSpriteDrawsNothing) {
     drawSprite(nullptr, {0, 0}, 10.0);
     drawSpriteAlphaOnly(nullptr, {0, 0}, 10.0);

@@ -59,8 +59,29 @@ void foldVertices(int inNumVertices, const double *inVertices, const float *inCo
     }
 }
 
-// A world rectangle in window pixels, rounded as the scissor box is.
-void windowBox(double inX, double inY, double inWidth, double inHeight, GLint outBox[4]) {
+// How a world rectangle's edges land on window pixels.
+enum class EdgeRounding {
+    // To the nearest pixel edge: the scissor box.
+    nearest,
+    // To the pixels whose centres a quad of the rectangle fills: a pixel
+    // whose centre lies on the left or bottom edge is filled, one on the
+    // right or top edge is not, after the rasteriser snaps the corners to
+    // 1/256 pixel.  Where an edge falls on pixel centres, rounding to the
+    // nearest edge would lose or add a row to float noise.
+    filled
+};
+
+long edgePixel(double inWindowX, EdgeRounding inRounding) {
+    if (inRounding == EdgeRounding::nearest) {
+        return lrint(inWindowX);
+    }
+    double snapped = nearbyint(inWindowX * 256) / 256;
+    return (long)ceil(snapped - 0.5);
+}
+
+// A world rectangle in window pixels.
+void windowBox(double inX, double inY, double inWidth, double inHeight, GLint outBox[4],
+               EdgeRounding inRounding = EdgeRounding::nearest) {
     GLdouble modelView[16];
     GLdouble projection[16];
     GLint viewport[4];
@@ -71,8 +92,8 @@ void windowBox(double inX, double inY, double inWidth, double inHeight, GLint ou
     gluProject(inX, inY, 0, modelView, projection, viewport, &startX, &startY, &z);
     gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY,
                &z);
-    long x0 = lrint(startX), y0 = lrint(startY);
-    long x1 = lrint(endX), y1 = lrint(endY);
+    long x0 = edgePixel(startX, inRounding), y0 = edgePixel(startY, inRounding);
+    long x1 = edgePixel(endX, inRounding), y1 = edgePixel(endY, inRounding);
     // A negative extent is an error to GL; take the box from its lower corner.
     if (x1 < x0) {
         long t = x0; x0 = x1; x1 = t;
@@ -408,7 +429,7 @@ unsigned long long endDrawingKey() {
 
 ScreenCopyHandle copyScreenRegion(double inX, double inY, double inWidth, double inHeight) {
     GLint box[4];
-    windowBox(inX, inY, inWidth, inHeight, box);
+    windowBox(inX, inY, inWidth, inHeight, box, EdgeRounding::filled);
     if (box[2] <= 0 || box[3] <= 0) {
         return nullptr;
     }
