@@ -155,9 +155,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mAllFamilyObjectsHaveExitPath(true),
       mDeadFamilyBlocking(true),
       mPointerInside(false),
-      mHouseCopy(nullptr),
-      mHouseCopyKey(0),
-      mLastHouseKey(0),
+      mHouseRegion(newKeptRegion()),
       mWallShadowSprite(nullptr),
       mWallShadowPixels(nullptr),
       mWallShadowDirty(false),
@@ -190,7 +188,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
 }
 
 HouseGridDisplay::~HouseGridDisplay() {
-    freeScreenCopy(mHouseCopy);
+    freeKeptRegion(mHouseRegion);
     freeMap();
     delete[] mWifeName;
     delete[] mSonName;

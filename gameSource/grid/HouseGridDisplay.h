@@ -183,10 +183,9 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     void eraseCell(int inSubIndex, int inSelected);
     void refreshToolTip(int inSubIndex);
 
-    // Everything the window shows, for real or keyed: a pure function of the
-    // grid's state and the view, so it can be run twice in one frame.
+    // Everything the window shows, inside the white frame.
     virtual void drawHouse();
-    // drawHouse, or its copy while it would draw the same.
+    // drawHouse in the window's kept region.
     void drawHouseThroughCopy();
     void drawTiles(char inBeneathShadowsOnly);
     void drawDropShadow(doublePair inPosition, double inFade);
@@ -203,7 +202,6 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     static void freeSharedSprites();
 
     HouseObjectPicker *mPicker;
-
 
     char mHideRobber;
     int mLastRobberIndex;
@@ -268,12 +266,8 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
 
     char mPointerInside;
 
-    // The window as last drawn, with the key of the drawing it holds; the
-    // key of the frame before, so a copy is taken only once the picture
-    // holds still.
-    ScreenCopyHandle mHouseCopy;
-    unsigned long long mHouseCopyKey;
-    unsigned long long mLastHouseKey;
+    // Keeps the window's picture while its drawing calls stay the same.
+    KeptRegionHandle mHouseRegion;
     SpriteHandle mWallShadowSprite;
     unsigned char *mWallShadowPixels;
     char mWallShadowDirty;

@@ -269,30 +269,14 @@ void HouseGridDisplay::draw() {
 
 // On a software rasteriser the window's many blended layers (white square,
 // floor, wall shadow, paper noise) cost most of a frame, yet they change only
-// when the house, the view or what moves in it does: while the drawing's key
-// holds, one opaque copy replaces them.
+// when the house, the view or what moves in it does: while the calls stay the
+// same, one opaque copy replaces them.
 void HouseGridDisplay::drawHouseThroughCopy() {
-    if (!canCopyScreenRegions()) {
-        drawHouse();
-        return;
-    }
-    startDrawingKey();
+    // The white square is opaque and bounds everything else drawn.
+    double side = 13 * mTileRadius + 0.125;
+    beginKeptRegion(mHouseRegion, -side, -side, 2 * side, 2 * side);
     drawHouse();
-    unsigned long long key = endDrawingKey();
-    if (mHouseCopy != nullptr && key == mHouseCopyKey) {
-        drawScreenCopy(mHouseCopy);
-        mLastHouseKey = key;
-        return;
-    }
-    drawHouse();
-    if (key == mLastHouseKey) {
-        // The white square is opaque and bounds everything else drawn.
-        double side = 13 * mTileRadius + 0.125;
-        freeScreenCopy(mHouseCopy);
-        mHouseCopy = copyScreenRegion(-side, -side, 2 * side, 2 * side);
-        mHouseCopyKey = key;
-    }
-    mLastHouseKey = key;
+    endKeptRegion();
 }
 
 void HouseGridDisplay::drawHouse() {
@@ -300,7 +284,7 @@ void HouseGridDisplay::drawHouse() {
     doublePair center = {0, 0};
 
     setDrawColor(1, 1, 1, 1);
-    // Bounds the window's copy (drawHouseThroughCopy).
+    // Bounds the window's kept region (drawHouseThroughCopy).
     drawSquare(center, 13 * r + 0.125);
 
     enableScissor(-13 * r, -13 * r, 26 * r, 26 * r);

@@ -182,8 +182,11 @@ void disableStencil() {}
 
 // Copies would hide draws from the record: callers draw every time.
 char canCopyScreenRegions() { return false; }
-void startDrawingKey() {}
-unsigned long long endDrawingKey() { return 0; }
+KeptRegionHandle newKeptRegion() { return nullptr; }
+void freeKeptRegion(KeptRegionHandle) {}
+void beginKeptRegion(KeptRegionHandle, double, double, double, double) {}
+void endKeptRegion() {}
+void drawingViewChanged() {}
 ScreenCopyHandle copyScreenRegion(double, double, double, double) { return nullptr; }
 void drawScreenCopy(ScreenCopyHandle) {}
 void freeScreenCopy(ScreenCopyHandle) {}
