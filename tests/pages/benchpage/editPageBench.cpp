@@ -15,6 +15,11 @@
 //   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 (or on the frame
 //                     EDIT_PAGE_SHOT_FRAME names) and quit.
 //   FRAME_NO_GRID     set: the page without its grid, to split the cost.
+//   FRAME_SCRIPT      "stale": a 15 x 15 house; every ten frames one more
+//                     thing changes (hover, tip, map, offset, view; on the
+//                     robbery page robber moves), and the three frames after
+//                     each change are saved as screenshots ("stale" prefix):
+//                     drawn, drawn and copied, put back from the copies.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -56,15 +61,21 @@ const char *houseRows[13] = {
     "1 1 1 1 1 1 1 1 1 1 1 1 1",
 };
 
-std::string houseMap() {
+// The house above, in the lower left of a larger one of walls when inSide
+// is more than 13.
+std::string houseMap(int inSide = 13) {
     std::string text;
-    for (int y = 0; y < 13; y++) {
-        std::string row = houseRows[12 - y];
+    for (int y = 0; y < inSide; y++) {
+        std::string row = y < 13 ? houseRows[12 - y] : "";
         size_t start = 0;
-        for (int x = 0; x < 13; x++) {
+        for (int x = 0; x < inSide; x++) {
+            if (x > 0 || y > 0) text += "#";
+            if (y >= 13 || x >= 13) {
+                text += "1";
+                continue;
+            }
             size_t end = row.find(' ', start);
             if (end == std::string::npos) end = row.size();
-            if (x > 0 || y > 0) text += "#";
             text += row.substr(start, end - start);
             start = end + 1;
         }
@@ -79,6 +90,7 @@ GamePage *page = nullptr;
 RobHousePage *robPage = nullptr;
 const char *pageName = "edit";
 bool emptyFrames = false;
+bool staleScript = false;
 int frameCount = 0;
 int benchFrames = 600;
 double benchCPU = 0;
@@ -147,7 +159,8 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     initGalleryObjects();
     initHouseTransitions();
 
-    std::string map = houseMap();
+    staleScript = getenv("FRAME_SCRIPT") != nullptr && strcmp(getenv("FRAME_SCRIPT"), "stale") == 0;
+    std::string map = houseMap(staleScript ? 15 : 13);
     if (getenv("EDIT_PAGE_EMPTY") != nullptr) {
         map.clear();
         for (int i = 0; i < 169; i++)
@@ -221,6 +234,68 @@ void freeFrameDrawer() {
     mainFont = mainFontFixed = numbersFontFixed = tinyFont = nullptr;
 }
 
+namespace {
+
+// One change every ten frames from frame 20 on (FRAME_SCRIPT=stale).
+void stepStaleScript() {
+    // A cell's centre in page coordinates (the grid sits at the centre).
+    auto cell = [](int inX, int inY) {
+        return doublePair{0.875 * inX - 5.25, 0.875 * inY - 5.25};
+    };
+    int step = (frameCount - 20) / 10;
+    if (frameCount >= 20 && (frameCount - 20) % 10 == 0) {
+        if (robPage != nullptr) {
+            switch (step) {
+                case 0:
+                case 1:
+                case 3:
+                    // The robber walks right: he, the shroud and the fades move.
+                    page->base_specialKeyDown(102);
+                    page->base_specialKeyUp(102);
+                    break;
+                case 2:
+                    page->setToolTip("A tip of the script");
+                    break;
+                case 4:
+                    setViewCenterPosition(0.5f, -0.25f);
+                    break;
+                default:
+                    exit(0);
+            }
+        } else {
+            doublePair at;
+            switch (step) {
+                case 0:
+                    // Hover on another cell.
+                    at = cell(3, 2);
+                    page->base_pointerMove((float)at.x, (float)at.y);
+                    break;
+                case 1:
+                    page->setToolTip("A tip of the script");
+                    break;
+                case 2:
+                    // Places the picker's object: the map and the balance change.
+                    at = cell(3, 2);
+                    page->base_pointerDown((float)at.x, (float)at.y);
+                    page->base_pointerUp((float)at.x, (float)at.y);
+                    break;
+                case 3:
+                    static_cast<EditHousePage *>(page)->getGrid()->setVisibleOffset(2, 2);
+                    break;
+                case 4:
+                    setViewCenterPosition(0.5f, -0.25f);
+                    break;
+                default:
+                    exit(0);
+            }
+        }
+    }
+    int sinceChange = (frameCount - 20) % 10;
+    if (frameCount >= 20 && sinceChange >= 1 && sinceChange <= 3) saveScreenShot("stale");
+}
+
+}  // namespace
+
 void drawFrame(char inUpdate) {
     frameCount++;
     // Whole frames: everything the platform and the page did between the
@@ -255,6 +330,7 @@ void drawFrame(char inUpdate) {
         glFinish();
         benchCPU += cpuSeconds() - start;
     }
+    if (staleScript) stepStaleScript();
     if (getenv("EDIT_PAGE_SHOT") != nullptr) {
         const char *f = getenv("EDIT_PAGE_SHOT_FRAME");
         int shotFrame = f != nullptr && atoi(f) > 0 ? atoi(f) : 10;
