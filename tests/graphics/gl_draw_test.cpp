@@ -608,12 +608,18 @@ TEST_F(KeptRegionTest, ShowsWhatItsCallsDrawThroughEveryChange) {
              glTranslated(0.5, 0.25, 0);
              drawingViewChanged();
          }},
+        {"the viewport moves",
+         [&] {
+             glViewport(3, 2, kSize, kSize);
+             drawingViewChanged();
+         }},
         {"back where it was",
          [&] {
              shift = 0;
              green = 0.5f;
              linear = false;
              glLoadIdentity();
+             glViewport(0, 0, kSize, kSize);
              drawingViewChanged();
          }},
     };

@@ -428,8 +428,12 @@ void putView() {
     GLdouble matrices[32];
     glGetDoublev(GL_PROJECTION_MATRIX, matrices);
     glGetDoublev(GL_MODELVIEW_MATRIX, matrices + 16);
-    size_t at = put(opView, sizeof(matrices));
+    // Not set by a record, but part of where its calls land.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    size_t at = put(opView, sizeof(matrices) + sizeof(viewport));
     putBytes(at, 0, matrices, sizeof(matrices));
+    putBytes(at + 32, 0, viewport, sizeof(viewport));
 }
 
 template <typename T> T payloadAt(size_t inWord) {
