@@ -354,6 +354,10 @@ void pointerUp(float inX, float inY) {
 void keyDown(unsigned char inASCII) {
     if (page == nullptr) return;
     if (inASCII == 'q') exit(0);
+    if (inASCII == '=') {
+        saveScreenShot("keyed");
+        return;
+    }
     page->base_keyDown(inASCII);
 }
 void keyUp(unsigned char inASCII) {
