@@ -52,6 +52,9 @@ def main():
             while time.time() < end:
                 if test():
                     return
+                if game.poll() is not None:
+                    raise SystemExit('the page program exited with %d waiting for %s; output:\n%s'
+                                     % (game.returncode, what, ''.join(lines)))
                 time.sleep(0.05)
             raise SystemExit('timed out waiting for %s; output:\n%s' % (what, ''.join(lines)))
 
@@ -64,9 +67,15 @@ def main():
             time.sleep(0.3)
             return path
 
-        window = ''
-        wait('the window', lambda: xdo('search', '--name', 'Bricklore edit page frame') != '')
-        window = xdo('search', '--name', 'Bricklore edit page frame').split()[0]
+        found = []
+
+        def window_found():
+            # By title, or by process when the title comes late.
+            found[:] = (xdo('search', '--name', 'Bricklore edit page frame') or
+                        xdo('search', '--pid', str(game.pid))).split()
+            return bool(found)
+        wait('the window', window_found, 120)
+        window = found[0]
         xdo('windowfocus', window)
         # The pointer where it stays, on an empty corner, so the reloads
         # change no hover.
