@@ -10,15 +10,17 @@
 #include "elements/houseObjects.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/graphics/Image.h"
+#include "ostrakit/util/TranslationManager.h"
 
 // Platform services the grid calls; no window here.
 char isCommandKeyDown() { return false; }
+const char *translate(const char *inKey) { return TranslationManager::translate(inKey); }
+// Signature checks belong to the element tests; here the data only has to load.
+void loadingFailed(const char *) {}
 Image *getScreenRegion(double, double, double, double) { return nullptr; }
 static doublePair benchViewCenter = {0, 0};
 doublePair getViewCenterPosition() { return benchViewCenter; }
 void setViewCenterPosition(float inX, float inY) { benchViewCenter = {inX, inY}; }
-const char *translate(const char *inKey) { return inKey; }
-void loadingFailed(const char *) {}
 
 namespace {
 

@@ -7,7 +7,8 @@
 # EDIT_PAGE_EMPTY=1 draws a house of bare floor instead.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-build="${1:-$root/build/bench}"
+# An absolute path: the program runs from a copy of the run folder.
+build="$(cd "${1:-$root/build/bench}" && pwd)"
 frames="${2:-600}"
 program="$build/tests/pages/edit_page_bench"
 work="$(mktemp -d /tmp/editFrame.XXXXXX)"

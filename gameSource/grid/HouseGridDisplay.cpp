@@ -155,6 +155,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mAllFamilyObjectsHaveExitPath(true),
       mDeadFamilyBlocking(true),
       mPointerInside(false),
+      mHouseRegion(newKeptRegion()),
       mWallShadowSprite(nullptr),
       mWallShadowPixels(nullptr),
       mWallShadowDirty(false),
@@ -187,6 +188,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
 }
 
 HouseGridDisplay::~HouseGridDisplay() {
+    freeKeptRegion(mHouseRegion);
     freeMap();
     delete[] mWifeName;
     delete[] mSonName;

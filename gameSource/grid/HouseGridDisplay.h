@@ -183,6 +183,10 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     void eraseCell(int inSubIndex, int inSelected);
     void refreshToolTip(int inSubIndex);
 
+    // Everything the window shows, inside the white frame.
+    virtual void drawHouse();
+    // drawHouse in the window's kept region.
+    void drawHouseThroughCopy();
     void drawTiles(char inBeneathShadowsOnly);
     void drawDropShadow(doublePair inPosition, double inFade);
     void drawDarkHaloBehind(int inObjectID, int inOrientation, int inState, doublePair inPosition,
@@ -262,6 +266,8 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
 
     char mPointerInside;
 
+    // Keeps the window's picture while its drawing calls stay the same.
+    KeptRegionHandle mHouseRegion;
     SpriteHandle mWallShadowSprite;
     unsigned char *mWallShadowPixels;
     char mWallShadowDirty;

@@ -264,10 +264,27 @@ void HouseGridDisplay::draw() {
     if (!mHouseMapSet) {
         return;
     }
+    drawHouseThroughCopy();
+}
+
+// On a software rasteriser the window's many blended layers (white square,
+// floor, wall shadow, paper noise) cost most of a frame, yet they change only
+// when the house, the view or what moves in it does: while the calls stay the
+// same, one opaque copy replaces them.
+void HouseGridDisplay::drawHouseThroughCopy() {
+    // The white square is opaque and bounds everything else drawn.
+    double side = 13 * mTileRadius + 0.125;
+    beginKeptRegion(mHouseRegion, -side, -side, 2 * side, 2 * side);
+    drawHouse();
+    endKeptRegion();
+}
+
+void HouseGridDisplay::drawHouse() {
     double r = mTileRadius;
     doublePair center = {0, 0};
 
     setDrawColor(1, 1, 1, 1);
+    // Bounds the window's kept region (drawHouseThroughCopy).
     drawSquare(center, 13 * r + 0.125);
 
     enableScissor(-13 * r, -13 * r, 26 * r, 26 * r);

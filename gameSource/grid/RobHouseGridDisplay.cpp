@@ -28,7 +28,9 @@ RobHouseGridDisplay::RobHouseGridDisplay(double inX, double inY)
     : HouseGridDisplay(inX, inY, nullptr),
       mSim(new RobberyReplay(getSharedRules())),
       mSettingMap(false),
-      mLeaveDisplayCanBeShown(true) {
+      mLeaveDisplayCanBeShown(true),
+      mShroudSprites{nullptr, nullptr} {
+    memset(mShroudPixels, 0, sizeof(mShroudPixels));
     mLeaveSprite = loadSprite("left.tga", true);
     mSafeUpSprite = loadSprite("moveUp.tga", true);
     mSafeLeftSprite = loadSprite("moveLeft.tga", true);
@@ -38,6 +40,8 @@ RobHouseGridDisplay::RobHouseGridDisplay(double inX, double inY)
 
 RobHouseGridDisplay::~RobHouseGridDisplay() {
     delete mSim;
+    freeSprite(mShroudSprites[0]);
+    freeSprite(mShroudSprites[1]);
     SpriteHandle sprites[5] = {mLeaveSprite, mSafeUpSprite, mSafeLeftSprite, mSafeDownSprite,
                                mSafeRightSprite};
     for (SpriteHandle s : sprites) {
@@ -201,6 +205,20 @@ void RobHouseGridDisplay::pointerOver(float inX, float inY) {
     mHighlightIndex = -1;  // no hover highlight during a robbery
 }
 
+void RobHouseGridDisplay::drawHouse() {
+    HouseGridDisplay::drawHouse();
+    double r = mTileRadius;
+    doublePair center = {0, 0};
+    enableScissor(-13 * r, -13 * r, 26 * r, 26 * r);
+    toggleLinearMagFilter(true);
+    setDrawColor(0, 0, 0, 1);
+    for (SpriteHandle shroud : mShroudSprites) {
+        drawSpriteAlphaOnly(shroud, center, 2 * r / 4);
+    }
+    toggleLinearMagFilter(false);
+    disableScissor();
+}
+
 void RobHouseGridDisplay::setLeaveCanBeShown(char inCanBeShown) {
     mLeaveDisplayCanBeShown = inCanBeShown;
 }
@@ -232,34 +250,22 @@ void RobHouseGridDisplay::draw() {
     if (!mHouseMapSet) {
         return;
     }
-    HouseGridDisplay::draw();
-
-    // Shroud and fades move on after the house is drawn; the fades reach
-    // the drawing on the next frame.
-    unsigned char mainCanvas[kShroudCanvas * kShroudCanvas];
-    unsigned char slipCanvas[kShroudCanvas * kShroudCanvas];
-    mSim->stepShroudFrame(frameRateFactor, mainCanvas, slipCanvas);
+    // The shroud moves on first, but the house is drawn with the fades from
+    // before the step: they reach the drawing on the next frame.
+    unsigned char canvases[2][kShroudCanvas * kShroudCanvas];
+    mSim->stepShroudFrame(frameRateFactor, canvases[0], canvases[1]);
+    for (int i = 0; i < 2; i++) {
+        if (mShroudSprites[i] == nullptr ||
+            memcmp(canvases[i], mShroudPixels[i], sizeof(canvases[i])) != 0) {
+            memcpy(mShroudPixels[i], canvases[i], sizeof(canvases[i]));
+            freeSprite(mShroudSprites[i]);
+            mShroudSprites[i] = fillSpriteAlphaOnly(mShroudPixels[i], kShroudCanvas, kShroudCanvas);
+        }
+    }
+    drawHouseThroughCopy();
     int n = mNumMapSpots < mSim->getNumMapSpots() ? mNumMapSpots : mSim->getNumMapSpots();
     memcpy(mHouseMapCellFades, mSim->getFloorFades(), sizeof(float) * n);
     memcpy(mHouseMapMobileCellFades, mSim->getMobileFades(), sizeof(float) * n);
-
-    double r = mTileRadius;
-    doublePair center = {0, 0};
-    enableScissor(-13 * r, -13 * r, 26 * r, 26 * r);
-    SpriteHandle mainSprite = fillSpriteAlphaOnly(mainCanvas, kShroudCanvas, kShroudCanvas);
-    SpriteHandle slipSprite = fillSpriteAlphaOnly(slipCanvas, kShroudCanvas, kShroudCanvas);
-    toggleLinearMagFilter(true);
-    setDrawColor(0, 0, 0, 1);
-    if (mainSprite != nullptr) {
-        drawSpriteAlphaOnly(mainSprite, center, 2 * r / 4);
-        freeSprite(mainSprite);
-    }
-    if (slipSprite != nullptr) {
-        drawSpriteAlphaOnly(slipSprite, center, 2 * r / 4);
-        freeSprite(slipSprite);
-    }
-    toggleLinearMagFilter(false);
-    disableScissor();
 
     if (mLeaveDisplayCanBeShown && mSim->getAboutToLeave()) {
         int sub = fullToSub(mStartIndex);

@@ -59,6 +59,8 @@ class RobHouseGridDisplay : public HouseGridDisplay {
     static const SimRules *getSharedRules();
 
   protected:
+    // The house, then the shroud over it.
+    virtual void drawHouse() override;
     // Copies the simulation's house, robber and window into the base grid.
     void syncFromSimulation();
     int fullIndexAt(float inX, float inY);
@@ -68,6 +70,10 @@ class RobHouseGridDisplay : public HouseGridDisplay {
     char mLeaveDisplayCanBeShown;
     SpriteHandle mLeaveSprite;
     SpriteHandle mSafeUpSprite, mSafeLeftSprite, mSafeDownSprite, mSafeRightSprite;
+    // The shroud's two layers as last stepped, kept while their pixels
+    // stay the same so the house's copy keeps holding.
+    unsigned char mShroudPixels[2][kShroudCanvas * kShroudCanvas];
+    SpriteHandle mShroudSprites[2];
 };
 
 #endif

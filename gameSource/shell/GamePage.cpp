@@ -25,6 +25,7 @@ double GamePage::sWaitingFade = 0;
 bool GamePage::sWaiting = false;
 bool GamePage::sShowWaitingWarningOnly = false;
 bool GamePage::sShutdownPendingWarning = false;
+KeptRegionHandle GamePage::sWindowRegion = nullptr;
 
 namespace {
 
@@ -39,6 +40,7 @@ GamePage::GamePage()
       mStatusMessage(nullptr), mTip(nullptr), mLastTip(nullptr), mLastTipFade(1.0),
       mTipAtTopOfScreen(false), mResponseWarningTipShowing(false) {
     if (sPageCount == 0) {
+        sWindowRegion = newKeptRegion();
         // Missing pictures leave null sprites, which draw nothing.
         sWaitingSprites[0] = loadSprite("loading.tga", true);
         sWaitingSprites[1] = loadSprite("loading2.tga", true);
@@ -60,6 +62,8 @@ GamePage::~GamePage() {
         }
         freeSprite(sResponseWarningSprite);
         sResponseWarningSprite = nullptr;
+        freeKeptRegion(sWindowRegion);
+        sWindowRegion = nullptr;
     }
 }
 
@@ -187,7 +191,26 @@ void GamePage::base_step() {
     }
 }
 
+// A page's picture changes only when something on it does, yet redrawing
+// its widgets and texts glyph by glyph costs several empty frames on a
+// software rasteriser: while the calls stay the same, one copy of the
+// window replaces them.  The window is the view's square cut to the
+// window's shape; the frame's clear colour lies under the page.
 void GamePage::base_draw(doublePair inViewCenter, double inViewSize) {
+    double width = inViewSize, height = inViewSize;
+    if (viewHeightFraction < 1) {
+        height *= viewHeightFraction;
+    } else if (viewHeightFraction > 1) {
+        width /= viewHeightFraction;
+    }
+    // Where the view really is: the rectangle goes through its transform.
+    doublePair center = getViewCenterPosition();
+    beginKeptRegion(sWindowRegion, center.x - width / 2, center.y - height / 2, width, height);
+    drawWholePage(inViewCenter, inViewSize);
+    endKeptRegion();
+}
+
+void GamePage::drawWholePage(doublePair inViewCenter, double inViewSize) {
     if (sShutdownPendingWarning) {
         drawMessage("shutdownPendingWarning", {0, 0}, false, 1.0);
         return;

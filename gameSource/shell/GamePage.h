@@ -93,6 +93,11 @@ class GamePage : public PageComponent {
 
   private:
     void fadeOutCurrentTip();
+    // Everything base_draw shows, inside the window's kept region.
+    void drawWholePage(doublePair inViewCenter, double inViewSize);
+
+    // One for every page: the current page's picture of the whole window.
+    static KeptRegionHandle sWindowRegion;
 };
 
 #endif

@@ -980,6 +980,20 @@ void RobberySimulation::recomputeVisibilityInt() {
            sizeof(mTargetShroudPunchThroughMap));
 }
 
+void RobberySimulation::renderShroudOnce(ShroudRender *ioLast, const uint8_t *inVisibleMap,
+                                         uint8_t inBorderFill, int inNumBlurRounds,
+                                         uint8_t *outCanvas) {
+    if (!ioLast->valid || memcmp(ioLast->visible, inVisibleMap, sizeof(ioLast->visible)) != 0 ||
+        memcmp(ioLast->punchThrough, mShroudPunchThroughMap, sizeof(ioLast->punchThrough)) != 0) {
+        renderShroud(inVisibleMap, mShroudPunchThroughMap, 2, inBorderFill, inNumBlurRounds,
+                     ioLast->canvas);
+        memcpy(ioLast->visible, inVisibleMap, sizeof(ioLast->visible));
+        memcpy(ioLast->punchThrough, mShroudPunchThroughMap, sizeof(ioLast->punchThrough));
+        ioLast->valid = true;
+    }
+    memcpy(outCanvas, ioLast->canvas, sizeof(ioLast->canvas));
+}
+
 void RobberySimulation::stepShroudFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
                                         uint8_t *outUnderSlipCanvas) {
     if (!mHouseMapSet) {
@@ -989,11 +1003,12 @@ void RobberySimulation::stepShroudFrame(double inFrameRateFactor, uint8_t *outMa
     bool onVault = mRobberIndex == mGoalIndex;
     easePunchThrough(mShroudPunchThroughMap, mTargetShroudPunchThroughMap, onVault, f);
     uint8_t scratch[kShroudCanvas * kShroudCanvas];
-    easeAndRenderShroud(mVisibleMap, mTargetVisibleMap, mShroudPunchThroughMap, onVault, 2, 255,
-                        20, 5, 10, f, outMainCanvas != nullptr ? outMainCanvas : scratch);
-    easeAndRenderShroud(mVisibleUnderSlipMap, mTargetVisibleUnderSlipMap, mShroudPunchThroughMap,
-                        onVault, 2, 0, 60, 1, 6, f,
-                        outUnderSlipCanvas != nullptr ? outUnderSlipCanvas : scratch);
+    easeShroud(mVisibleMap, mTargetVisibleMap, onVault, 20, 5, f);
+    renderShroudOnce(&mShroudRenders[0], mVisibleMap, 255, 10,
+                     outMainCanvas != nullptr ? outMainCanvas : scratch);
+    easeShroud(mVisibleUnderSlipMap, mTargetVisibleUnderSlipMap, onVault, 60, 1, f);
+    renderShroudOnce(&mShroudRenders[1], mVisibleUnderSlipMap, 0, 6,
+                     outUnderSlipCanvas != nullptr ? outUnderSlipCanvas : scratch);
 
     const float up = (float)(20 * f / 255), upFast = (float)(60 * f / 255);
     const float down = (float)(f / 255);

@@ -210,6 +210,17 @@ class RobberySimulation {
     uint8_t mShroudPunchThroughMap[kNumVisTiles];
     bool mTargetShroudPunchThroughMap[kNumVisTiles];
     bool mTileVisibleMap[kNumVisTiles];
+    // The shroud canvases as last rendered, with what they were rendered
+    // from: a settled shroud is not blurred again every frame.
+    struct ShroudRender {
+        bool valid = false;
+        uint8_t visible[kNumVisCells];
+        uint8_t punchThrough[kNumVisTiles];
+        uint8_t canvas[kShroudCanvas * kShroudCanvas];
+    };
+    ShroudRender mShroudRenders[2];
+    void renderShroudOnce(ShroudRender *ioLast, const uint8_t *inVisibleMap, uint8_t inBorderFill,
+                          int inNumBlurRounds, uint8_t *outCanvas);
     bool mBlockVisibilityFading;
     std::vector<float> mHouseMapCellFadesWorking;
     bool mForceAllTileToolTips;

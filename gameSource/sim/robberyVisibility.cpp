@@ -585,6 +585,14 @@ void easeAndRenderShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap,
                          uint8_t inBorderFill, int inChangeRateReveal, int inChangeRateHide,
                          int inNumBlurRounds, double inFrameRateFactor,
                          uint8_t outCanvas[kShroudCanvas * kShroudCanvas]) {
+    easeShroud(ioVisibleMap, inTargetVisibleMap, inRobberOnVault, inChangeRateReveal,
+               inChangeRateHide, inFrameRateFactor);
+    renderShroud(ioVisibleMap, inPunchThrough, inBlowUpFactor, inBorderFill, inNumBlurRounds,
+                 outCanvas);
+}
+
+void easeShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap, bool inRobberOnVault,
+                int inChangeRateReveal, int inChangeRateHide, double inFrameRateFactor) {
     int reveal = (int)lrint(inChangeRateReveal * inFrameRateFactor);
     int hide = (int)lrint(inChangeRateHide * inFrameRateFactor);
     for (int c = 0; c < kNumVisCells; c++) {
@@ -600,7 +608,11 @@ void easeAndRenderShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap,
         }
         ioVisibleMap[c] = (uint8_t)value;
     }
+}
 
+void renderShroud(const uint8_t *inVisibleMap, const uint8_t *inPunchThrough,
+                  int inBlowUpFactor, uint8_t inBorderFill, int inNumBlurRounds,
+                  uint8_t outCanvas[kShroudCanvas * kShroudCanvas]) {
     if (inBlowUpFactor < 1 || inBlowUpFactor > 2) {
         inBlowUpFactor = 2;
     }
@@ -610,7 +622,7 @@ void easeAndRenderShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap,
     memset(outCanvas, inBorderFill, W * W);
     for (int v = 0; v < kVisCells; v++) {
         for (int u = 0; u < kVisCells; u++) {
-            uint8_t value = ioVisibleMap[visIndex(u, v)];
+            uint8_t value = inVisibleMap[visIndex(u, v)];
             for (int by = 0; by < inBlowUpFactor; by++) {
                 uint8_t *row = &outCanvas[(border + v * inBlowUpFactor + by) * W + border +
                                           u * inBlowUpFactor];

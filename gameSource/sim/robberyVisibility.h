@@ -66,6 +66,14 @@ void easeAndRenderShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap,
                          int inNumBlurRounds, double inFrameRateFactor,
                          uint8_t outCanvas[kShroudCanvas * kShroudCanvas]);
 
+// Its two halves: the easing, and the rendering, which depends on nothing
+// but its arguments.
+void easeShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap, bool inRobberOnVault,
+                int inChangeRateReveal, int inChangeRateHide, double inFrameRateFactor);
+void renderShroud(const uint8_t *inVisibleMap, const uint8_t *inPunchThrough,
+                  int inBlowUpFactor, uint8_t inBorderFill, int inNumBlurRounds,
+                  uint8_t outCanvas[kShroudCanvas * kShroudCanvas]);
+
 // One frame of the punch-through bounds easing towards their targets.
 void easePunchThrough(uint8_t *ioPunchThrough, const bool *inTarget, bool inRobberOnVault,
                       double inFrameRateFactor);

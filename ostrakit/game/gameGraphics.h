@@ -112,4 +112,58 @@ void stopStencil();
 // End stencilling, keeping the marks.
 void disableStencil();
 
+// ---- Kept regions and copies of drawn pixels -------------------------------
+//
+// A picture that changes rarely but costs many blended layers is drawn once,
+// copied off the screen, and put back as one opaque quad while what it would
+// draw stays the same.  The drawing calls between beginKeptRegion and
+// endKeptRegion are recorded, not drawn; at the outermost endKeptRegion the
+// record is drawn, and a region whose calls (arguments, the sprites'
+// identity, the view, the draw state it starts from) are exactly those of
+// its kept copy is put back from the copy instead.  A copy is taken once a
+// region's calls held still for a frame.  Regions nest: an inner region keeps
+// its copy while the outer one changes around it.  The draw state after a
+// region is the one its calls leave, copy or not.
+
+// Opaque handles; null means none.
+typedef void *ScreenCopyHandle;
+typedef void *KeptRegionHandle;
+
+// True when this build can keep copies (the headless build cannot; there
+// regions draw nothing and callers need not care).  The environment
+// variable BRICKLORE_NO_SCREEN_COPIES turns copies off: regions then draw
+// their calls as they come.
+char canCopyScreenRegions();
+
+// A region to keep a picture in, for one place that draws; null where
+// copies cannot be kept.
+KeptRegionHandle newKeptRegion();
+// Null is ignored; not while the region is open.
+void freeKeptRegion(KeptRegionHandle inRegion);
+
+// The calls up to the matching endKeptRegion draw into the world rectangle
+// (lower-left corner, size), which they must cover with opaque pixels.  A
+// null region records nothing of its own (an enclosing region still does).
+// Sprites freed inside a region live until its record is drawn.
+void beginKeptRegion(KeptRegionHandle inRegion, double inX, double inY, double inWidth,
+                     double inHeight);
+void endKeptRegion();
+
+// The platform calls this after every change it makes to the view's
+// transform, so that recorded calls are drawn where they were made.
+void drawingViewChanged();
+
+// A copy of the pixels of a world rectangle (lower-left corner, size): the
+// pixels that a quad of that rectangle fills; null when nothing could be
+// copied, and inside a kept region (nothing is drawn there yet).  What was
+// drawn there must be opaque.
+ScreenCopyHandle copyScreenRegion(double inX, double inY, double inWidth, double inHeight);
+
+// Puts the copy back onto exactly the pixels it came from, replacing them,
+// whatever the scissor box.
+void drawScreenCopy(ScreenCopyHandle inCopy);
+
+// Null is ignored.
+void freeScreenCopy(ScreenCopyHandle inCopy);
+
 #endif

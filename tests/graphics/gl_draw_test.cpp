@@ -3,7 +3,9 @@
 #include <GL/gl.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -503,6 +505,359 @@ TEST_F(GLDrawTest, ReplacedTextureDataIsDrawnAndKeptForReload) {
     drawSprite(sprite, {0, 0}, 2.0);
     EXPECT_EQ(pixelAtWorld(0.5, 0.5), kBlue);
     freeSprite(sprite);
+}
+
+// A scene of blended layers over the whole window, for the copy tests.
+void layeredScene(SpriteHandle inSprite, double inShift) {
+    setDrawColor(1, 1, 1, 1);
+    double square[8] = {-8, -8, 28, -8, 28, 28, -8, 28};
+    drawQuads(1, square);
+    drawSprite(inSprite, {10 + inShift, 10}, 0.5);
+    setDrawColor(0, 0.5f, 0, 0.5f);
+    enableScissor(0, 0, 20, 20);
+    double half[8] = {-10, -10, 30, -10, 30, 30, -10, 30};
+    drawQuads(1, half);
+    disableScissor();
+}
+
+// The square the layered scene covers with opaque pixels.
+const double kSceneX = -8, kSceneSide = 36;
+
+// What a kept region shows, frame by frame, against the same calls drawn
+// straight away: equal on every frame, whatever changes in between.
+class KeptRegionTest : public GLDrawTest {
+  protected:
+    void SetUp() override {
+        GLDrawTest::SetUp();
+        region = newKeptRegion();
+        ASSERT_NE(region, nullptr);
+    }
+    void TearDown() override {
+        freeKeptRegion(region);
+        glLoadIdentity();
+        GLDrawTest::TearDown();
+    }
+
+    // One frame of the scene straight away, and one through the region;
+    // the later drawing sets no colour of its own, so it shows the state
+    // the scene left.
+    template <class F> void expectSameFrame(F inScene, const char *inWhat) {
+        SCOPED_TRACE(inWhat);
+        glClear(GL_COLOR_BUFFER_BIT);
+        inScene();
+        fillWorld(20, 20, 24, 24);
+        disableScissor();
+        setDrawColor(1, 1, 1, 1);
+        std::vector<unsigned char> straight = frame();
+        glClear(GL_COLOR_BUFFER_BIT);
+        beginKeptRegion(region, kSceneX, kSceneX, kSceneSide, kSceneSide);
+        inScene();
+        endKeptRegion();
+        fillWorld(20, 20, 24, 24);
+        disableScissor();
+        setDrawColor(1, 1, 1, 1);
+        std::vector<unsigned char> kept = frame();
+        int wrong = 0;
+        for (int y = 0; y < kSize; y++) {
+            for (int x = 0; x < kSize; x++) {
+                if (!(pixel(kept, x, y) == pixel(straight, x, y))) wrong++;
+            }
+        }
+        EXPECT_EQ(wrong, 0);
+    }
+
+    KeptRegionHandle region = nullptr;
+};
+
+TEST_F(KeptRegionTest, ShowsWhatItsCallsDrawThroughEveryChange) {
+    std::unique_ptr<Image> image = redOverBlue();
+    std::unique_ptr<Image> otherImage = redOverBlue();
+    for (int i = 0; i < 64 * 32; i++) otherImage->getChannel(1)[i] = 1.0;
+    SpriteHandle sprite = fillSprite(image.get(), false);
+    double shift = 0;
+    float green = 0.5f;
+    bool linear = false;
+    // Ends with the scissor on and a colour set, for the drawing after it.
+    auto scene = [&]() {
+        layeredScene(sprite, shift);
+        toggleLinearMagFilter(linear);
+        setDrawColor(1, 1, 1, 1);
+        drawSprite(sprite, {0, 0}, 0.125);
+        toggleLinearMagFilter(false);
+        enableScissor(-8, -8, 30, 30);
+        setDrawColor(0, green, 1, 0.5f);
+    };
+    struct Change {
+        const char *what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"unchanged", [] {}},
+        {"a sprite moves", [&] { shift = 0.25; }},
+        {"a colour changes", [&] { green = 0.75f; }},
+        {"the filter changes", [&] { linear = true; }},
+        {"a new sprite at a freed one's address",
+         [&] {
+             // Other pixels, so only the sprite's identity tells them apart;
+             // made in the freed one's memory, as an allocator may.
+             SpriteGL *place = static_cast<SpriteGL *>(sprite);
+             place->~SpriteGL();
+             new (place) SpriteGL(otherImage.get());
+         }},
+        {"the view moves",
+         [&] {
+             glTranslated(0.5, 0.25, 0);
+             drawingViewChanged();
+         }},
+        {"the viewport moves",
+         [&] {
+             glViewport(3, 2, kSize, kSize);
+             drawingViewChanged();
+         }},
+        {"back where it was",
+         [&] {
+             shift = 0;
+             green = 0.5f;
+             linear = false;
+             glLoadIdentity();
+             glViewport(0, 0, kSize, kSize);
+             drawingViewChanged();
+         }},
+    };
+    for (const Change &change : changes) {
+        change.apply();
+        // Drawn, drawn and copied, put back from the copy.
+        for (int i = 0; i < 3; i++) {
+            expectSameFrame(scene, change.what);
+        }
+    }
+    freeSprite(sprite);
+}
+
+TEST_F(KeptRegionTest, PutsBackItsCopyWhileTheCallsStayTheSame) {
+    unsigned char red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    unsigned char blue[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    SpriteHandle sprite = fillSprite(red, 2, 2);
+    double x = 0;
+    auto drawKept = [&]() {
+        glClear(GL_COLOR_BUFFER_BIT);
+        beginKeptRegion(region, -4, -4, 8, 8);
+        setDrawColor(1, 1, 1, 1);
+        fillWorld(-4, -4, 4, 4);
+        drawSprite(sprite, {x, 0}, 2.0);
+        endKeptRegion();
+    };
+    drawKept();
+    drawKept();
+    // Pixels changed behind the calls' back do not show while the copy is
+    // put back: proof that it is.
+    static_cast<SpriteGL *>(sprite)->getTexture()->replaceTextureData(blue, false, 2, 2);
+    drawKept();
+    EXPECT_EQ(pixelAtWorld(0.5, 0.5), kRed);
+    // A copy kept through a context change, which takes every texture name.
+    std::vector<GLuint> names(4096);
+    for (size_t i = 0; i < names.size(); i++) names[i] = (GLuint)(i + 1);
+    glDeleteTextures((GLsizei)names.size(), names.data());
+    testing::internal::CaptureStdout();
+    SingleTextureGL::contextChanged();
+    testing::internal::GetCapturedStdout();
+    drawKept();
+    EXPECT_EQ(pixelAtWorld(0.5, 0.5), kRed);
+    EXPECT_EQ(pixelAtWorld(3.5, 3.5), kWhite);
+    EXPECT_EQ(pixelAtWorld(4.5, 4.5), kBlack);
+    // Other calls draw again.
+    x = 0.25;
+    drawKept();
+    EXPECT_EQ(pixelAtWorld(0.5, 0.5), kBlue);
+    freeSprite(sprite);
+}
+
+TEST_F(KeptRegionTest, AnInnerRegionKeepsItsCopyWhileTheOuterOneChanges) {
+    unsigned char red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    unsigned char blue[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    SpriteHandle sprite = fillSprite(red, 2, 2);
+    KeptRegionHandle inner = newKeptRegion();
+    double dot = 10;
+    auto drawKept = [&]() {
+        glClear(GL_COLOR_BUFFER_BIT);
+        beginKeptRegion(region, kSceneX, kSceneX, kSceneSide, kSceneSide);
+        setDrawColor(0, 0, 1, 1);
+        fillWorld(kSceneX, kSceneX, kSceneX + kSceneSide, kSceneX + kSceneSide);
+        // The inner region sits one unit right of the outer one's origin.
+        glTranslated(1, 0, 0);
+        drawingViewChanged();
+        beginKeptRegion(inner, -4, -4, 8, 8);
+        setDrawColor(1, 1, 1, 1);
+        fillWorld(-4, -4, 4, 4);
+        drawSprite(sprite, {0, 0}, 2.0);
+        endKeptRegion();
+        glLoadIdentity();
+        drawingViewChanged();
+        setDrawColor(0, 1, 0, 1);
+        fillWorld(dot, dot, dot + 1, dot + 1);
+        endKeptRegion();
+    };
+    drawKept();
+    drawKept();
+    static_cast<SpriteGL *>(sprite)->getTexture()->replaceTextureData(blue, false, 2, 2);
+    for (int i = 0; i < 3; i++) {
+        dot += 2;
+        drawKept();
+        SCOPED_TRACE(i);
+        // The outer region is drawn, with the inner one put back from its
+        // copy where the calls placed it.
+        EXPECT_EQ(pixelAtWorld(dot + 0.5, dot + 0.5), (Pixel{0, 255, 0}));
+        EXPECT_EQ(pixelAtWorld(dot - 1.5, dot - 1.5), kBlue);
+        EXPECT_EQ(pixelAtWorld(1.5, 0.5), kRed);
+        EXPECT_EQ(pixelAtWorld(4.5, 3.5), kWhite);
+        EXPECT_EQ(pixelAtWorld(-3.5, 0.5), kBlue);
+    }
+    freeKeptRegion(inner);
+    freeSprite(sprite);
+}
+
+TEST_F(KeptRegionTest, ThingsFreedInsideLiveUntilTheRecordIsDrawn) {
+    std::unique_ptr<Image> image = redOverBlue();
+    int live = SingleTextureGL::getNumLoadedTextures();
+    glClear(GL_COLOR_BUFFER_BIT);
+    setDrawColor(1, 1, 1, 1);
+    fillWorld(-2, -2, 2, 2);
+    ScreenCopyHandle copy = copyScreenRegion(-2, -2, 4, 4);
+    ASSERT_NE(copy, nullptr);
+    glClear(GL_COLOR_BUFFER_BIT);
+    beginKeptRegion(region, kSceneX, kSceneX, kSceneSide, kSceneSide);
+    // Nothing is drawn yet, so nothing can be copied.
+    EXPECT_EQ(copyScreenRegion(-2, -2, 4, 4), nullptr);
+    SpriteHandle sprite = fillSprite(image.get(), false);
+    drawSprite(sprite, {10, 10}, 0.5);
+    freeSprite(sprite);
+    drawScreenCopy(copy);
+    freeScreenCopy(copy);
+    EXPECT_EQ(pixelAtWorld(10, 15), kBlack);
+    endKeptRegion();
+    EXPECT_EQ(pixelAtWorld(10, 15), kRed);
+    EXPECT_EQ(pixelAtWorld(10, 5), kBlue);
+    EXPECT_EQ(pixelAtWorld(1.5, 1.5), kWhite);
+    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live);
+}
+
+TEST_F(GLDrawTest, ScreenCopyPutsBackExactlyItsPixelsAndSurvivesAContextChange) {
+    ASSERT_TRUE(canCopyScreenRegions());
+    std::unique_ptr<Image> image = redOverBlue();
+    SpriteHandle sprite = fillSprite(image.get(), false);
+    layeredScene(sprite, 0);
+    std::vector<unsigned char> drawn = frame();
+    int live = SingleTextureGL::getNumLoadedTextures();
+    ScreenCopyHandle copy = copyScreenRegion(-8, -8, 36, 36);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live + 1);
+
+    // Back over a different background, blending and a scissor box on: only
+    // the copied box changes, and it holds exactly the drawn pixels.
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glClearColor(0, 0, 0, 1);
+    setDrawColor(1, 0, 0, 0.25f);
+    enableScissor(0, 0, 4, 4);
+    drawScreenCopy(copy);
+    // The box still clips what comes after.
+    setDrawColor(0, 1, 0, 1);
+    fillWorld(-10, -10, 30, 30);
+    disableScissor();
+    std::vector<unsigned char> back = frame();
+    int x0 = px(-8), x1 = px(28);
+    int wrong = 0;
+    for (int y = 0; y < kSize; y++) {
+        for (int x = 0; x < kSize; x++) {
+            Pixel want = inPixelBox(x, y, x0, x0, x1, x1) ? pixel(drawn, x, y) : kBlue;
+            if (inPixelBox(x, y, px(0), px(0), px(4), px(4))) want = {0, 255, 0};
+            if (!(pixel(back, x, y) == want)) wrong++;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    // Later draws look as before: the draw colour and blending are untouched.
+    glClear(GL_COLOR_BUFFER_BIT);
+    double dot[8] = {0, 0, 1, 0, 1, 1, 0, 1};
+    setDrawColor(1, 1, 1, 0.5f);
+    drawQuads(1, dot);
+    EXPECT_EQ(pixelAtWorld(0.5, 0.5), (Pixel{128, 128, 128}));
+
+    // The copy comes back with the other textures after a context change,
+    // which takes every texture name with it.
+    std::vector<GLuint> names(4096);
+    for (size_t i = 0; i < names.size(); i++) names[i] = (GLuint)(i + 1);
+    glDeleteTextures((GLsizei)names.size(), names.data());
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawScreenCopy(copy);
+    EXPECT_NE(frame(), drawn);
+    testing::internal::CaptureStdout();
+    SingleTextureGL::contextChanged();
+    testing::internal::GetCapturedStdout();
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawScreenCopy(copy);
+    back = frame();
+    wrong = 0;
+    for (int y = x0; y < x1; y++) {
+        for (int x = x0; x < x1; x++) {
+            if (!(pixel(back, x, y) == pixel(drawn, x, y))) wrong++;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+    freeScreenCopy(copy);
+    freeScreenCopy(nullptr);
+    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live);
+    freeSprite(sprite);
+}
+
+// A copy holds exactly the pixels a quad of its rectangle fills, also where
+// the rectangle's edges fall on pixel centres and float noise lies on either
+// side of them (an edge rounded to the nearest pixel edge there lost the
+// left column and the bottom row of a copied grid).
+TEST_F(GLDrawTest, ScreenCopyCoversExactlyThePixelsItsRectangleFills) {
+    // Half a pixel is 0.125 world units.
+    const double noise[3] = {0, 1e-9, -1e-9};
+    struct Rect {
+        double x0, y0, x1, y1;
+    } rects[] = {
+        {0.125, 0.125, 10.125, 8.125},    // every edge on pixel centres
+        {-3.375, 2.625, 7.875, 12.375},   // the same, odd pixel counts
+        {0.1, 0.3, 9.9, 7.2},             // edges between centres
+        {2, 2, 12, 9},                    // edges on pixel edges
+        {-0.125, 5.125, 0.375, 5.625},    // two pixels on centres
+    };
+    for (const Rect &r : rects) {
+        for (double n : noise) {
+            SCOPED_TRACE(testing::Message() << "rect " << r.x0 << "," << r.y0 << " " << r.x1
+                                            << "," << r.y1 << " noise " << n);
+            glClear(GL_COLOR_BUFFER_BIT);
+            // The noise comes in through the view, as a page's offsets do.
+            glLoadIdentity();
+            glTranslated(n, n, 0);
+            setDrawColor(1, 1, 1, 1);
+            fillWorld(r.x0, r.y0, r.x1, r.y1);
+            std::vector<unsigned char> drawn = frame();
+            ScreenCopyHandle copy = copyScreenRegion(r.x0, r.y0, r.x1 - r.x0, r.y1 - r.y0);
+            ASSERT_NE(copy, nullptr);
+            glClearColor(0, 0, 1, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            glClearColor(0, 0, 0, 1);
+            drawScreenCopy(copy);
+            freeScreenCopy(copy);
+            std::vector<unsigned char> back = frame();
+            int filled = 0, lost = 0, extra = 0;
+            for (int y = 0; y < kSize; y++) {
+                for (int x = 0; x < kSize; x++) {
+                    bool white = pixel(drawn, x, y) == kWhite;
+                    filled += white;
+                    if (white && !(pixel(back, x, y) == kWhite)) lost++;
+                    if (!white && !(pixel(back, x, y) == kBlue)) extra++;
+                }
+            }
+            EXPECT_GT(filled, 0);
+            EXPECT_EQ(lost, 0);
+            EXPECT_EQ(extra, 0);
+        }
+    }
+    glLoadIdentity();
 }
 
 TEST_F(GLDrawTest, NullSpriteDrawsNothing) {

@@ -2,12 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <string.h>
 
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "sim/RobberySimulation.h"
+#include "sim/robberyVisibility.h"
 #include "simTestHouses.h"
 
 using namespace simProp;
@@ -535,6 +537,35 @@ TEST(Robbery, VaultDarkensTheWholeWindow) {
     r.sim.stepShroudFrame(1.0, canvas, nullptr);
     for (int c = 0; c < 676; c++) ASSERT_EQ(255, r.sim.getVisibleMap()[c]);
     for (int t = 0; t < 169; t++) ASSERT_EQ(255, r.sim.getPunchThroughMap()[t]);
+}
+
+// The canvases come from the maps as they stand after each frame's easing,
+// also on the frames where a settled shroud is not rendered again.
+TEST(Robbery, ShroudCanvasesFollowTheMapsThroughSettlingAndMoves) {
+    TestHouse h;
+    h.put(6, 6, "80:3").put(11, 11, oVault).put(8, 1, oBrick).put(8, 2, oBrick);
+    Robbery r(h);
+    uint8_t main[64 * 64], slip[64 * 64], want[64 * 64];
+    int settledFrames = 0;
+    for (const char *keys : {"R", "R", "U", "", "L"}) {
+        r.keys(keys);
+        uint8_t before[64 * 64];
+        bool first = true;
+        for (int f = 0; f < 80; f++) {
+            r.sim.stepShroudFrame(1.0, main, slip);
+            renderShroud(r.sim.getVisibleMap(), r.sim.getPunchThroughMap(), 2, 255, 10, want);
+            ASSERT_EQ(0, memcmp(main, want, sizeof(want))) << keys << " frame " << f;
+            renderShroud(r.sim.getVisibleUnderSlipMap(), r.sim.getPunchThroughMap(), 2, 0, 6,
+                         want);
+            ASSERT_EQ(0, memcmp(slip, want, sizeof(want))) << keys << " frame " << f;
+            if (!first && memcmp(before, main, sizeof(main)) == 0) settledFrames++;
+            memcpy(before, main, sizeof(main));
+            first = false;
+        }
+    }
+    // The walk both moved the shroud and let it settle.
+    EXPECT_GT(settledFrames, 100);
+    EXPECT_LT(settledFrames, 5 * 79);
 }
 
 TEST(Robbery, FadesFollowTheView) {

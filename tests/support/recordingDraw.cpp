@@ -180,6 +180,17 @@ void startDrawingThroughStencil(char) {}
 void stopStencil() {}
 void disableStencil() {}
 
+// Copies would hide draws from the record: callers draw every time.
+char canCopyScreenRegions() { return false; }
+KeptRegionHandle newKeptRegion() { return nullptr; }
+void freeKeptRegion(KeptRegionHandle) {}
+void beginKeptRegion(KeptRegionHandle, double, double, double, double) {}
+void endKeptRegion() {}
+void drawingViewChanged() {}
+ScreenCopyHandle copyScreenRegion(double, double, double, double) { return nullptr; }
+void drawScreenCopy(ScreenCopyHandle) {}
+void freeScreenCopy(ScreenCopyHandle) {}
+
 const std::vector<DrawnText> &drawnTexts() {
     static std::vector<DrawnText> texts;
     texts.clear();

@@ -13,12 +13,12 @@ def free_display(first, last):
     raise RuntimeError('no free display number')
 
 
-def start_xvfb(first, last):
+def start_xvfb(first, last, screen='800x600x24'):
     """Returns (process, display number); another test may take a number
     between the check and the start, so a failed start tries again."""
     for _ in range(5):
         n = free_display(first, last)
-        xvfb = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', '800x600x24',
+        xvfb = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', screen,
                                  '-nolisten', 'tcp'],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         for _ in range(100):

@@ -28,7 +28,7 @@ void printPowerOfTwoHint(unsigned int inWidth, unsigned int inHeight) {
 }  // namespace
 
 SingleTextureGL::SingleTextureGL(Image *inImage, char inRepeat)
-    : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(false), mBackupBytes(nullptr),
+    : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(false), mBGRA(false), mBackupBytes(nullptr),
       mWidthBackup(0), mHeightBackup(0), mMinFilter(GL_LINEAR), mMagFilter(GL_LINEAR) {
     unsigned char *bytes = RGBAImage::getRGBABytes(inImage);
     initTexture(bytes, (unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
@@ -37,8 +37,10 @@ SingleTextureGL::SingleTextureGL(Image *inImage, char inRepeat)
 }
 
 SingleTextureGL::SingleTextureGL(unsigned char *inBytes, unsigned int inWidth,
-                                 unsigned int inHeight, char inAlphaOnly, char inRepeat)
-    : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(inAlphaOnly), mBackupBytes(nullptr),
+                                 unsigned int inHeight, char inAlphaOnly, char inRepeat,
+                                 char inBGRA)
+    : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(inAlphaOnly), mBGRA(inBGRA),
+      mBackupBytes(nullptr),
       mWidthBackup(0), mHeightBackup(0), mMinFilter(GL_LINEAR), mMagFilter(GL_LINEAR) {
     initTexture(inBytes, inWidth, inHeight, inAlphaOnly, inRepeat);
 }
@@ -103,7 +105,8 @@ void SingleTextureGL::setTextureData(unsigned char *inBytes, char inAlphaOnly,
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
 
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, (GLsizei)inWidth, (GLsizei)inHeight, 0,
-                 inAlphaOnly ? GL_ALPHA : GL_RGBA, GL_UNSIGNED_BYTE, mBackupBytes);
+                 inAlphaOnly ? GL_ALPHA : (mBGRA ? GL_BGRA : GL_RGBA), GL_UNSIGNED_BYTE,
+                 mBackupBytes);
     error = glGetError();
     if (error != GL_NO_ERROR) {
         printf("Error setting texture data for id %d, error = %d, \"%s\"\n", (int)mTextureID,
@@ -133,7 +136,8 @@ void SingleTextureGL::replaceTextureData(unsigned char *inBytes, char inAlphaOnl
     }
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, (GLsizei)inWidth, (GLsizei)inHeight,
-                    inAlphaOnly ? GL_ALPHA : GL_RGBA, GL_UNSIGNED_BYTE, mBackupBytes);
+                    inAlphaOnly ? GL_ALPHA : (mBGRA ? GL_BGRA : GL_RGBA), GL_UNSIGNED_BYTE,
+                    mBackupBytes);
     error = glGetError();
     if (error != GL_NO_ERROR) {
         printf("Error replacing texture data for id %d, error = %d, \"%s\"\n", (int)mTextureID,

@@ -14,9 +14,11 @@ class SingleTextureGL {
     explicit SingleTextureGL(Image *inImage, char inRepeat = false);
 
     // From width * height * 4 RGBA bytes, or with inAlphaOnly from one
-    // alpha byte per pixel.  The bytes are copied.
+    // alpha byte per pixel.  The bytes are copied.  With inBGRA the four
+    // bytes come in B G R A order, as a window's pixels are read back
+    // fastest; they stay in that order for a reload.
     SingleTextureGL(unsigned char *inBytes, unsigned int inWidth, unsigned int inHeight,
-                    char inAlphaOnly = false, char inRepeat = false);
+                    char inAlphaOnly = false, char inRepeat = false, char inBGRA = false);
 
     ~SingleTextureGL();
 
@@ -57,6 +59,7 @@ class SingleTextureGL {
     char mRepeat;
     GLuint mTextureID;
     char mAlphaOnly;
+    char mBGRA;
     unsigned char *mBackupBytes;
     unsigned int mWidthBackup;
     unsigned int mHeightBackup;

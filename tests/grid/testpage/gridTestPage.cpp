@@ -37,7 +37,8 @@ namespace {
 // the component framework's per-child shift of the view centre does not move
 // what a child draws.  Until that is fixed, the page's components draw
 // themselves and their children under a translated model-view matrix
-// (scissor boxes and screen grabs follow that matrix).
+// (scissor boxes and screen grabs follow that matrix; the drawing layer is
+// told of every change, as the platform tells it of its own).
 char *newString(const char *inText) {
     char *c = new char[strlen(inText) + 1];
     strcpy(c, inText);
@@ -58,6 +59,8 @@ void drawPlaced(PageComponent *inComponent) {
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glTranslated(position.x, position.y, 0);
+    // Like the platform's view changes: recorded calls land where made.
+    drawingViewChanged();
     SimpleVector<PageComponent *> &children = TreeAccess::children(inComponent);
     for (int i = 0; i < children.size(); i++) {
         PageComponent *child = *children.getElement(i);
@@ -67,6 +70,7 @@ void drawPlaced(PageComponent *inComponent) {
     }
     inComponent->draw();
     glPopMatrix();
+    drawingViewChanged();
 }
 
 template <class T>

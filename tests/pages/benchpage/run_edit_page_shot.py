@@ -1,6 +1,8 @@
 #!/usr/bin/env python3
-"""Draws the whole edit page (the frame benchmark's page, EDIT_PAGE_SHOT)
-under Xvfb, takes its screenshot and compares it with the reference picture
+"""Draws the whole edit page (the frame benchmark's page, EDIT_PAGE_SHOT), or
+with a fifth argument "rob" the whole robbery page on frame 200 (the
+shroud settled, the grid put back from its copy), under Xvfb, takes its
+screenshot and compares it with the reference picture
 (ImageMagick's RMSE, normalised, within a small tolerance).
 
 When the shipped art or a widget's look changes, run it once with
@@ -28,6 +30,8 @@ def rmse(a, b):
 
 def main():
     program, run_dir, reference, out_dir = sys.argv[1:5]
+    page = sys.argv[5] if len(sys.argv) > 5 else 'edit'
+    name = 'robPage' if page == 'rob' else 'editPage'
     os.makedirs(out_dir, exist_ok=True)
     work = tempfile.mkdtemp(prefix='editPage')
     xvfb = None
@@ -40,16 +44,18 @@ def main():
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
         xvfb, display = start_xvfb(140, 400)
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   EDIT_PAGE_SHOT='1')
+                   EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
+        if page == 'rob':
+            env['EDIT_PAGE_SHOT_FRAME'] = '200'
         env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
                              timeout=90)
-        shot = os.path.join(folder, 'screenShots', 'editPage00001.tga')
+        shot = os.path.join(folder, 'screenShots', name + '00001.tga')
         if run.returncode != 0 or not os.path.exists(shot):
             print(run.stdout[-2000:], run.stderr[-2000:])
             print('no screenshot; the page program exited with', run.returncode)
             return 1
-        png = os.path.join(out_dir, 'editPage.png')
+        png = os.path.join(out_dir, name + '.png')
         subprocess.run(['convert', shot, png], check=True, timeout=60)
         if os.environ.get('EDIT_PAGE_UPDATE_REFERENCE'):
             shutil.copyfile(png, reference)

@@ -604,6 +604,8 @@ static void applyViewProjection() {
     glOrtho(viewCenterX - viewSize / 2, viewCenterX + viewSize / 2, viewCenterY - viewSize / 2,
             viewCenterY + viewSize / 2, -1, 1);
     glMatrixMode((GLenum)matrixMode);
+    // Calls recorded for a kept region are drawn in the view they were made in.
+    drawingViewChanged();
 }
 
 void setViewCenterPosition(float inX, float inY) {

@@ -71,3 +71,14 @@ void startAddingToStencil(char, char) {}
 void startDrawingThroughStencil(char) {}
 void stopStencil() {}
 void disableStencil() {}
+
+// Nothing is drawn, so nothing can be copied; callers draw every time.
+char canCopyScreenRegions() { return false; }
+KeptRegionHandle newKeptRegion() { return nullptr; }
+void freeKeptRegion(KeptRegionHandle) {}
+void beginKeptRegion(KeptRegionHandle, double, double, double, double) {}
+void endKeptRegion() {}
+void drawingViewChanged() {}
+ScreenCopyHandle copyScreenRegion(double, double, double, double) { return nullptr; }
+void drawScreenCopy(ScreenCopyHandle) {}
+void freeScreenCopy(ScreenCopyHandle) {}

@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+static unsigned long nextSpriteSerial = 1;
+
 SpriteGL::SpriteGL(Image *inImage, int inNumFrames, int inNumPages)
     : mTexture(new SingleTextureGL(inImage)) {
     initGeometry((unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
@@ -24,6 +26,7 @@ SpriteGL::~SpriteGL() { delete mTexture; }
 
 void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inNumFrames,
                             int inNumPages) {
+    mSerial = nextSpriteSerial++;
     mNumFrames = inNumFrames < 1 ? 1 : inNumFrames;
     mNumPages = inNumPages < 1 ? 1 : inNumPages;
     mBaseScaleX = (double)inWidth / mNumPages;

@@ -28,6 +28,9 @@ class SpriteGL {
               char inLinearMagFilter, double inFadeFactor, Color *inColor);
 
     SingleTextureGL *getTexture() { return mTexture; }
+    // Unique to this sprite among all sprites made in the run, so a freed
+    // sprite's address reused by a new one still tells them apart.
+    unsigned long getSerial() { return mSerial; }
     int getWidth() { return (int)mTexture->getWidth(); }
     int getHeight() { return (int)mTexture->getHeight(); }
 
@@ -36,6 +39,7 @@ class SpriteGL {
                       int inNumPages);
 
     SingleTextureGL *mTexture;
+    unsigned long mSerial;
     int mNumFrames;
     int mNumPages;
     double mBaseScaleX;

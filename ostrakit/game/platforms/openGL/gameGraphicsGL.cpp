@@ -1,22 +1,83 @@
 // The drawing interface on fixed-function OpenGL: every sprite is its own
 // texture drawn as one quad; batches of shapes go through vertex arrays.
+#define GL_GLEXT_PROTOTYPES
 #include <GL/gl.h>
+#include <GL/glext.h>
 #include <GL/glu.h>
 #include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+#include <vector>
 
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/game/platforms/openGL/SpriteGL.h"
 
 namespace {
 
+// What the caller last set; while a kept region records, these follow the
+// recorded calls, so they always describe the state after the last call.
 float lastR = 1, lastG = 1, lastB = 1;
 // Kept too so a coloured batch can put the draw colour back afterwards.
 float lastA = 1;
 bool linearTextureFilterOn = false;
+bool additiveBlendOn = false;
+bool scissorOn = false;
+GLint scissorBox[4] = {0, 0, 0, 0};
+
+// The colour GL has now, for putting it back after a colour array.
+float glColorNow[4] = {1, 1, 1, 1};
 
 SpriteGL *asSprite(SpriteHandle inSprite) { return static_cast<SpriteGL *>(inSprite); }
 
-void restoreDrawColor() { glColor4f(lastR, lastG, lastB, lastA); }
+// How a world rectangle's edges land on window pixels.
+enum class EdgeRounding {
+    // To the nearest pixel edge: the scissor box.
+    nearest,
+    // To the pixels whose centres a quad of the rectangle fills: a pixel
+    // whose centre lies on the left or bottom edge is filled, one on the
+    // right or top edge is not, after the rasteriser snaps the corners to
+    // 1/256 pixel.  Where an edge falls on pixel centres, rounding to the
+    // nearest edge would lose or add a row to float noise.
+    filled
+};
+
+long edgePixel(double inWindowX, EdgeRounding inRounding) {
+    if (inRounding == EdgeRounding::nearest) {
+        return lrint(inWindowX);
+    }
+    double snapped = nearbyint(inWindowX * 256) / 256;
+    return (long)ceil(snapped - 0.5);
+}
+
+// A world rectangle in window pixels.
+void windowBox(double inX, double inY, double inWidth, double inHeight, GLint outBox[4],
+               EdgeRounding inRounding = EdgeRounding::nearest) {
+    GLdouble modelView[16];
+    GLdouble projection[16];
+    GLint viewport[4];
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    GLdouble startX, startY, endX, endY, z;
+    gluProject(inX, inY, 0, modelView, projection, viewport, &startX, &startY, &z);
+    gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY,
+               &z);
+    long x0 = edgePixel(startX, inRounding), y0 = edgePixel(startY, inRounding);
+    long x1 = edgePixel(endX, inRounding), y1 = edgePixel(endY, inRounding);
+    // A negative extent is an error to GL; take the box from its lower corner.
+    if (x1 < x0) {
+        long t = x0; x0 = x1; x1 = t;
+    }
+    if (y1 < y0) {
+        long t = y0; y0 = y1; y1 = t;
+    }
+    outBox[0] = (GLint)x0;
+    outBox[1] = (GLint)y0;
+    outBox[2] = (GLint)(x1 - x0);
+    outBox[3] = (GLint)(y1 - y0);
+}
 
 GLenum triangleMode(char inStrip, char inFan) {
     if (inStrip) {
@@ -32,10 +93,44 @@ int triangleVertexCount(int inNumTriangles, char inStrip, char inFan) {
     return (inStrip || inFan) ? inNumTriangles + 2 : inNumTriangles * 3;
 }
 
-void drawArrays(GLenum inMode, int inNumVertices, double *inVertices, float *inColors) {
-    if (inNumVertices <= 0 || inVertices == nullptr) {
-        return;
+// ---- What GL does for each call, now or when a record is drawn ------------
+
+void execColor(const float inColor[4]) {
+    glColor4f(inColor[0], inColor[1], inColor[2], inColor[3]);
+    for (int i = 0; i < 4; i++) {
+        glColorNow[i] = inColor[i];
     }
+}
+
+void execSprite(SpriteGL *inSprite, double inX, double inY, double inZoom, bool inLinear,
+                bool inAlphaOnly) {
+    if (inAlphaOnly) {
+        // Colour from the draw colour; alpha = texture alpha * draw alpha.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
+        glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
+        glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
+        // Left on for the next alpha-only sprite; the next plain sprite puts
+        // modulation back.
+    } else {
+        // An alpha-only sprite leaves the combiner set up; a no-op when the
+        // mode is already plain modulation.
+        glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    }
+    inSprite->draw(0, 0, {inX, inY}, inZoom, inLinear, 1, nullptr);
+}
+
+void execBlend(bool inAdditive) {
+    glBlendFunc(GL_SRC_ALPHA, inAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+}
+
+void execArrays(GLenum inMode, int inNumVertices, const double *inVertices,
+                const float *inColors) {
     // Sprites leave texturing on.
     glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -48,9 +143,477 @@ void drawArrays(GLenum inMode, int inNumVertices, double *inVertices, float *inC
     if (inColors != nullptr) {
         glDisableClientState(GL_COLOR_ARRAY);
         // The current colour is undefined after a colour array.
-        restoreDrawColor();
+        execColor(glColorNow);
     }
     glDisableClientState(GL_VERTEX_ARRAY);
+}
+
+void execScissor(bool inOn, const GLint inBox[4]) {
+    if (inOn) {
+        glScissor(inBox[0], inBox[1], inBox[2], inBox[3]);
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
+void execStencilAdd(bool inDrawColorToo, bool inAdd) {
+    if (inDrawColorToo) {
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDisable(GL_ALPHA_TEST);
+    } else {
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+        // Only visible pixels mark the stencil.
+        glEnable(GL_ALPHA_TEST);
+        glAlphaFunc(GL_GREATER, 0);
+    }
+    glEnable(GL_STENCIL_TEST);
+    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
+    glStencilFunc(GL_ALWAYS, inAdd ? 1 : 0, 0xFFFFFFFF);
+    glStencilMask(0xFFFFFFFF);
+}
+
+void execStencilThrough(bool inInvert) {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_ALPHA_TEST);
+    glStencilFunc(GL_EQUAL, inInvert ? 0 : 1, 0xFFFFFFFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+}
+
+void execStencilDisable() {
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDisable(GL_ALPHA_TEST);
+    glDisable(GL_STENCIL_TEST);
+}
+
+void execStencilStop() {
+    execStencilDisable();
+    glClear(GL_STENCIL_BUFFER_BIT);
+}
+
+void execView(const GLdouble inProjection[16], const GLdouble inModelView[16]) {
+    glMatrixMode(GL_PROJECTION);
+    glLoadMatrixd(inProjection);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadMatrixd(inModelView);
+}
+
+// The texture keeps its bytes, so a copy comes back after a context reload
+// like any sprite.
+struct ScreenCopy {
+    SingleTextureGL *texture;
+    GLint box[4];
+};
+
+// Whether this context can blit from a texture: framebuffer objects are
+// core from GL 3.0 and an extension before.  BRICKLORE_NO_FRAMEBUFFER_BLIT
+// takes the quad instead, as on a driver without them.
+bool canBlitFromTextures() {
+    static int known = getenv("BRICKLORE_NO_FRAMEBUFFER_BLIT") != nullptr ? 0 : -1;
+    if (known < 0) {
+        const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+        const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+        known = (version != nullptr && atoi(version) >= 3) ||
+                (extensions != nullptr && strstr(extensions, "GL_ARB_framebuffer_object"));
+    }
+    return known == 1;
+}
+
+// A framebuffer blit of the copy.  The window's rows lie top first in
+// memory, a texture's bottom first, so a blit between them flips, which the
+// rasteriser does as a shaded quad; the copy keeps its rows top first and
+// is blitted flipped, so the two flips cancel and the blit is a plain copy
+// of rows.  False when it could not be done.
+bool blitScreenCopy(ScreenCopy *inCopy) {
+    if (!canBlitFromTextures()) {
+        return false;
+    }
+    GLint oldRead = 0;
+    glGetIntegerv(GL_READ_FRAMEBUFFER_BINDING, &oldRead);
+    GLuint source = 0;
+    glGenFramebuffers(1, &source);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, source);
+    glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                           inCopy->texture->getTextureID(), 0);
+    bool done = glCheckFramebufferStatus(GL_READ_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (done) {
+        // A blit is clipped by the scissor box, a copy is not.
+        GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+        glDisable(GL_SCISSOR_TEST);
+        GLint x0 = inCopy->box[0], y0 = inCopy->box[1];
+        GLint w = inCopy->box[2], h = inCopy->box[3];
+        glBlitFramebuffer(0, h, w, 0, x0, y0, x0 + w, y0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (scissor) {
+            glEnable(GL_SCISSOR_TEST);
+        }
+    }
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, (GLuint)oldRead);
+    glDeleteFramebuffers(1, &source);
+    return done;
+}
+
+void execScreenCopy(ScreenCopy *inCopy) {
+    if (blitScreenCopy(inCopy)) {
+        return;
+    }
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    // Window pixels for the one quad, texels straight onto pixels.
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1,
+            1);
+    glMatrixMode(GL_MODELVIEW);
+    glPushMatrix();
+    glLoadIdentity();
+    GLboolean blending = glIsEnabled(GL_BLEND);
+    glDisable(GL_BLEND);
+    GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+    glDisable(GL_SCISSOR_TEST);
+    inCopy->texture->enable();
+    inCopy->texture->setFilters(GL_NEAREST, GL_NEAREST);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+    double x0 = inCopy->box[0], y0 = inCopy->box[1];
+    double x1 = x0 + inCopy->box[2], y1 = y0 + inCopy->box[3];
+    // Texture row 0 is the copy's top row.
+    glBegin(GL_QUADS);
+    glTexCoord2d(0, 1);
+    glVertex2d(x0, y0);
+    glTexCoord2d(1, 1);
+    glVertex2d(x1, y0);
+    glTexCoord2d(1, 0);
+    glVertex2d(x1, y1);
+    glTexCoord2d(0, 0);
+    glVertex2d(x0, y1);
+    glEnd();
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    if (blending) {
+        glEnable(GL_BLEND);
+    }
+    if (scissor) {
+        glEnable(GL_SCISSOR_TEST);
+    }
+    glPopMatrix();
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
+ScreenCopy *takeScreenCopy(const GLint inBox[4]) {
+    if (inBox[2] <= 0 || inBox[3] <= 0) {
+        return nullptr;
+    }
+    unsigned int w = (unsigned int)inBox[2], h = (unsigned int)inBox[3];
+    size_t row = (size_t)w * 4;
+    std::vector<unsigned char> bytes(row * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    // In the window's own byte order, so that the blit back is a copy.
+    glReadPixels(inBox[0], inBox[1], (GLsizei)w, (GLsizei)h, GL_BGRA, GL_UNSIGNED_BYTE,
+                 bytes.data());
+    // Read bottom row first; kept top row first (blitScreenCopy).
+    std::vector<unsigned char> topFirst(row * h);
+    for (unsigned int y = 0; y < h; y++) {
+        memcpy(&topFirst[(size_t)y * row], &bytes[(size_t)(h - 1 - y) * row], row);
+    }
+    ScreenCopy *copy = new ScreenCopy;
+    copy->texture = new SingleTextureGL(topFirst.data(), w, h, false, false, true);
+    for (int i = 0; i < 4; i++) {
+        copy->box[i] = inBox[i];
+    }
+    return copy;
+}
+
+// ---- Kept regions ------------------------------------------------------------
+//
+// While a region is open every call appends one command to the record: a
+// header word (operation, payload words) and its payload, zero-padded to
+// whole words.  Commands hold values, never pointers into the caller's
+// memory, so two records compare byte for byte: equal records draw equal
+// pictures.
+
+struct KeptRegion {
+    ScreenCopy *copy = nullptr;
+    // The commands the copy shows, and those of the last time the region
+    // was drawn for real.
+    std::vector<uint64_t> copied;
+    std::vector<uint64_t> last;
+};
+
+enum Op : uint32_t {
+    opSprite = 1,
+    opColor,
+    opBlend,
+    opArrays,
+    opScissor,
+    opStencilAdd,
+    opStencilThrough,
+    opStencilDisable,
+    opStencilStop,
+    opView,
+    opScreenCopy,
+    opRegionBegin,
+    opRegionEnd
+};
+
+std::vector<uint64_t> record;
+// Where each open region's begin command starts.
+std::vector<size_t> openRegions;
+// Freed while recorded; deleted once the record is drawn.
+std::vector<SpriteGL *> freedSprites;
+std::vector<ScreenCopy *> freedCopies;
+std::vector<KeptRegion *> freedRegions;
+
+bool recording() { return !openRegions.empty(); }
+
+// Room for a command; returns where its payload starts, zeroed.
+size_t put(Op inOp, size_t inPayloadBytes) {
+    size_t words = (inPayloadBytes + 7) / 8;
+    size_t at = record.size();
+    record.resize(at + 1 + words, 0);
+    record[at] = ((uint64_t)inOp << 32) | (uint64_t)words;
+    return at + 1;
+}
+
+void putBytes(size_t inWord, size_t inByteOffset, const void *inBytes, size_t inLength) {
+    memcpy(reinterpret_cast<unsigned char *>(&record[inWord]) + inByteOffset, inBytes, inLength);
+}
+
+struct SpriteCommand {
+    SpriteGL *sprite;
+    uint64_t serial;
+    double x, y, zoom;
+    int32_t linear, alphaOnly;
+};
+
+struct ArraysCommand {
+    int32_t mode, count, colored, unused;
+};
+
+struct StateCommand {
+    float color[4];
+    int32_t additive;
+    int32_t scissorOn;
+    GLint scissorBox[4];
+};
+
+struct RegionBegin {
+    KeptRegion *region;
+    // Words from this command's header to the end of the region's end command.
+    uint64_t span;
+    GLint box[4];
+    // A region that marks the stencil is always drawn: a copy would not put
+    // the marks back.
+    int32_t noCopy;
+    int32_t unused;
+    StateCommand start;
+};
+
+StateCommand currentState() {
+    StateCommand s;
+    memset(&s, 0, sizeof(s));
+    s.color[0] = lastR;
+    s.color[1] = lastG;
+    s.color[2] = lastB;
+    s.color[3] = lastA;
+    s.additive = additiveBlendOn;
+    s.scissorOn = scissorOn;
+    for (int i = 0; i < 4; i++) {
+        s.scissorBox[i] = scissorOn ? scissorBox[i] : 0;
+    }
+    return s;
+}
+
+void putView() {
+    GLdouble matrices[32];
+    glGetDoublev(GL_PROJECTION_MATRIX, matrices);
+    glGetDoublev(GL_MODELVIEW_MATRIX, matrices + 16);
+    // Not set by a record, but part of where its calls land.
+    GLint viewport[4];
+    glGetIntegerv(GL_VIEWPORT, viewport);
+    size_t at = put(opView, sizeof(matrices) + sizeof(viewport));
+    putBytes(at, 0, matrices, sizeof(matrices));
+    putBytes(at + 32, 0, viewport, sizeof(viewport));
+}
+
+template <typename T> T payloadAt(size_t inWord) {
+    T value;
+    memcpy(&value, &record[inWord], sizeof(T));
+    return value;
+}
+
+void drawRecord(size_t inFrom, size_t inTo);
+
+bool sameCommands(const std::vector<uint64_t> &inKept, size_t inFrom, size_t inTo) {
+    return inKept.size() == inTo - inFrom &&
+           memcmp(inKept.data(), &record[inFrom], (inTo - inFrom) * sizeof(uint64_t)) == 0;
+}
+
+void drawRegion(size_t inAt) {
+    RegionBegin begin = payloadAt<RegionBegin>(inAt + 1);
+    size_t end = inAt + begin.span;
+    size_t inner = inAt + 1 + (record[inAt] & 0xFFFFFFFFu);
+    KeptRegion *region = begin.region;
+    if (region == nullptr || begin.noCopy) {
+        drawRecord(inner, end);
+        return;
+    }
+    if (region->copy != nullptr && sameCommands(region->copied, inAt, end)) {
+        execScreenCopy(region->copy);
+        // The state the skipped calls would have left.
+        size_t endCommand = end - 1 - (sizeof(StateCommand) + 7) / 8;
+        StateCommand after = payloadAt<StateCommand>(endCommand + 1);
+        execColor(after.color);
+        execBlend(after.additive);
+        execScissor(after.scissorOn, after.scissorBox);
+        return;
+    }
+    drawRecord(inner, end);
+    if (sameCommands(region->last, inAt, end)) {
+        // Held still for a frame: worth a copy.
+        ScreenCopy *old = region->copy;
+        region->copy = takeScreenCopy(begin.box);
+        if (old != nullptr) {
+            delete old->texture;
+            delete old;
+        }
+        region->copied.assign(record.begin() + inAt, record.begin() + end);
+    } else {
+        region->last.assign(record.begin() + inAt, record.begin() + end);
+    }
+}
+
+void drawRecord(size_t inFrom, size_t inTo) {
+    size_t i = inFrom;
+    while (i < inTo) {
+        Op op = (Op)(record[i] >> 32);
+        size_t words = record[i] & 0xFFFFFFFFu;
+        size_t p = i + 1;
+        switch (op) {
+            case opSprite: {
+                SpriteCommand c = payloadAt<SpriteCommand>(p);
+                execSprite(c.sprite, c.x, c.y, c.zoom, c.linear, c.alphaOnly);
+                break;
+            }
+            case opColor: {
+                float color[4];
+                memcpy(color, &record[p], sizeof(color));
+                execColor(color);
+                break;
+            }
+            case opBlend:
+                execBlend(record[p] != 0);
+                break;
+            case opArrays: {
+                ArraysCommand c = payloadAt<ArraysCommand>(p);
+                const double *vertices = reinterpret_cast<const double *>(&record[p + 2]);
+                const float *colors =
+                    c.colored ? reinterpret_cast<const float *>(&record[p + 2 + 2 * c.count])
+                              : nullptr;
+                execArrays((GLenum)c.mode, c.count, vertices, colors);
+                break;
+            }
+            case opScissor: {
+                GLint box[5];
+                memcpy(box, &record[p], sizeof(box));
+                execScissor(box[4] != 0, box);
+                break;
+            }
+            case opStencilAdd:
+                execStencilAdd(record[p] & 1, record[p] & 2);
+                break;
+            case opStencilThrough:
+                execStencilThrough(record[p] != 0);
+                break;
+            case opStencilDisable:
+                execStencilDisable();
+                break;
+            case opStencilStop:
+                execStencilStop();
+                break;
+            case opView: {
+                const GLdouble *matrices = reinterpret_cast<const GLdouble *>(&record[p]);
+                execView(matrices, matrices + 16);
+                break;
+            }
+            case opScreenCopy:
+                execScreenCopy(payloadAt<ScreenCopy *>(p));
+                break;
+            case opRegionBegin:
+                drawRegion(i);
+                i += payloadAt<RegionBegin>(p).span;
+                continue;
+            case opRegionEnd:
+                break;
+        }
+        i = p + words;
+    }
+}
+
+void putColor() {
+    float color[4] = {lastR, lastG, lastB, lastA};
+    size_t at = put(opColor, sizeof(color));
+    putBytes(at, 0, color, sizeof(color));
+}
+
+void putScissor() {
+    GLint box[5] = {scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3], scissorOn};
+    if (!scissorOn) {
+        box[0] = box[1] = box[2] = box[3] = 0;
+    }
+    size_t at = put(opScissor, sizeof(box));
+    putBytes(at, 0, box, sizeof(box));
+}
+
+void putStencil(Op inOp, uint64_t inArgument) {
+    size_t at = put(inOp, sizeof(inArgument));
+    record[at] = inArgument;
+    for (size_t region : openRegions) {
+        RegionBegin begin = payloadAt<RegionBegin>(region + 1);
+        begin.noCopy = 1;
+        putBytes(region + 1, 0, &begin, sizeof(begin));
+    }
+}
+
+void drawArrays(GLenum inMode, int inNumVertices, double *inVertices, float *inColors) {
+    if (inNumVertices <= 0 || inVertices == nullptr) {
+        return;
+    }
+    if (!recording()) {
+        execArrays(inMode, inNumVertices, inVertices, inColors);
+        return;
+    }
+    size_t vertexBytes = sizeof(double) * 2 * inNumVertices;
+    size_t colorBytes = inColors != nullptr ? sizeof(float) * 4 * inNumVertices : 0;
+    size_t at = put(opArrays, 16 + vertexBytes + colorBytes);
+    ArraysCommand c = {(int32_t)inMode, inNumVertices, inColors != nullptr, 0};
+    putBytes(at, 0, &c, sizeof(c));
+    putBytes(at + 2, 0, inVertices, vertexBytes);
+    if (inColors != nullptr) {
+        putBytes(at + 2 + 2 * inNumVertices, 0, inColors, colorBytes);
+    }
+}
+
+void drawSpriteCall(SpriteHandle inSprite, doublePair inCenter, double inZoom, bool inAlphaOnly) {
+    if (inSprite == nullptr) {
+        return;
+    }
+    if (!recording()) {
+        execSprite(asSprite(inSprite), inCenter.x, inCenter.y, inZoom, linearTextureFilterOn,
+                   inAlphaOnly);
+        return;
+    }
+    SpriteCommand c;
+    memset(&c, 0, sizeof(c));
+    c.sprite = asSprite(inSprite);
+    c.serial = c.sprite->getSerial();
+    c.x = inCenter.x;
+    c.y = inCenter.y;
+    c.zoom = inZoom;
+    c.linear = linearTextureFilterOn;
+    c.alphaOnly = inAlphaOnly;
+    size_t at = put(opSprite, sizeof(c));
+    putBytes(at, 0, &c, sizeof(c));
 }
 
 }  // namespace
@@ -83,7 +646,17 @@ SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
     return new SpriteGL(true, inA, inWidth, inHeight);
 }
 
-void freeSprite(SpriteHandle inSprite) { delete asSprite(inSprite); }
+void freeSprite(SpriteHandle inSprite) {
+    if (inSprite == nullptr) {
+        return;
+    }
+    if (recording()) {
+        // The record may still draw it.
+        freedSprites.push_back(asSprite(inSprite));
+        return;
+    }
+    delete asSprite(inSprite);
+}
 
 int getSpriteWidth(SpriteHandle inSprite) {
     return inSprite == nullptr ? 0 : asSprite(inSprite)->getWidth();
@@ -93,37 +666,12 @@ int getSpriteHeight(SpriteHandle inSprite) {
     return inSprite == nullptr ? 0 : asSprite(inSprite)->getHeight();
 }
 
-static void drawSpriteWithCurrentEnv(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
-    asSprite(inSprite)->draw(0, 0, inCenter, inZoom, linearTextureFilterOn, 1, nullptr);
-}
-
 void drawSprite(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
-    if (inSprite == nullptr) {
-        return;
-    }
-    // An alpha-only sprite leaves the combiner set up; a no-op when the
-    // mode is already plain modulation.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
-    drawSpriteWithCurrentEnv(inSprite, inCenter, inZoom);
+    drawSpriteCall(inSprite, inCenter, inZoom, false);
 }
 
 void drawSpriteAlphaOnly(SpriteHandle inSprite, doublePair inCenter, double inZoom) {
-    if (inSprite == nullptr) {
-        return;
-    }
-    // Colour from the draw colour; alpha = texture alpha * draw alpha.
-    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_COMBINE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_RGB, GL_REPLACE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_RGB, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_RGB, GL_SRC_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_COMBINE_ALPHA, GL_MODULATE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE0_ALPHA, GL_TEXTURE);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND0_ALPHA, GL_SRC_ALPHA);
-    glTexEnvi(GL_TEXTURE_ENV, GL_SOURCE1_ALPHA, GL_PRIMARY_COLOR);
-    glTexEnvi(GL_TEXTURE_ENV, GL_OPERAND1_ALPHA, GL_SRC_ALPHA);
-    // Left on for the next alpha-only sprite; the next plain sprite puts
-    // modulation back.
-    drawSpriteWithCurrentEnv(inSprite, inCenter, inZoom);
+    drawSpriteCall(inSprite, inCenter, inZoom, true);
 }
 
 void setDrawColor(float inR, float inG, float inB, float inA) {
@@ -131,16 +679,24 @@ void setDrawColor(float inR, float inG, float inB, float inA) {
     lastG = inG;
     lastB = inB;
     lastA = inA;
-    glColor4f(inR, inG, inB, inA);
+    if (recording()) {
+        putColor();
+        return;
+    }
+    float color[4] = {inR, inG, inB, inA};
+    execColor(color);
 }
 
-void setDrawFade(float inA) {
-    lastA = inA;
-    glColor4f(lastR, lastG, lastB, inA);
-}
+void setDrawFade(float inA) { setDrawColor(lastR, lastG, lastB, inA); }
 
 void toggleAdditiveBlend(char inAdditive) {
-    glBlendFunc(GL_SRC_ALPHA, inAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
+    additiveBlendOn = inAdditive;
+    if (recording()) {
+        size_t at = put(opBlend, 8);
+        record[at] = additiveBlendOn;
+        return;
+    }
+    execBlend(additiveBlendOn);
 }
 
 void toggleLinearMagFilter(char inLinearOn) { linearTextureFilterOn = inLinearOn; }
@@ -171,61 +727,186 @@ void drawTrianglesColor(int inNumTriangles, double inVertices[], float inVertexC
 }
 
 void enableScissor(double inX, double inY, double inWidth, double inHeight) {
-    GLdouble modelView[16];
-    GLdouble projection[16];
-    GLint viewport[4];
-    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
-    glGetDoublev(GL_PROJECTION_MATRIX, projection);
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLdouble startX, startY, endX, endY, z;
-    gluProject(inX, inY, 0, modelView, projection, viewport, &startX, &startY, &z);
-    gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY,
-               &z);
-    long x0 = lrint(startX), y0 = lrint(startY);
-    long x1 = lrint(endX), y1 = lrint(endY);
-    // A negative extent is an error to GL; take the box from its lower corner.
-    if (x1 < x0) {
-        long t = x0; x0 = x1; x1 = t;
+    windowBox(inX, inY, inWidth, inHeight, scissorBox);
+    scissorOn = true;
+    if (recording()) {
+        putScissor();
+        return;
     }
-    if (y1 < y0) {
-        long t = y0; y0 = y1; y1 = t;
-    }
-    glScissor((GLint)x0, (GLint)y0, (GLsizei)(x1 - x0), (GLsizei)(y1 - y0));
-    glEnable(GL_SCISSOR_TEST);
+    execScissor(true, scissorBox);
 }
 
-void disableScissor() { glDisable(GL_SCISSOR_TEST); }
+void disableScissor() {
+    scissorOn = false;
+    if (recording()) {
+        putScissor();
+        return;
+    }
+    execScissor(false, scissorBox);
+}
 
 void startAddingToStencil(char inDrawColorToo, char inAdd) {
-    if (inDrawColorToo) {
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        glDisable(GL_ALPHA_TEST);
-    } else {
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-        // Only visible pixels mark the stencil.
-        glEnable(GL_ALPHA_TEST);
-        glAlphaFunc(GL_GREATER, 0);
+    if (recording()) {
+        putStencil(opStencilAdd, (inDrawColorToo ? 1 : 0) | (inAdd ? 2 : 0));
+        return;
     }
-    glEnable(GL_STENCIL_TEST);
-    glStencilOp(GL_REPLACE, GL_REPLACE, GL_REPLACE);
-    glStencilFunc(GL_ALWAYS, inAdd ? 1 : 0, 0xFFFFFFFF);
-    glStencilMask(0xFFFFFFFF);
+    execStencilAdd(inDrawColorToo, inAdd);
 }
 
 void startDrawingThroughStencil(char inInvertStencil) {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_ALPHA_TEST);
-    glStencilFunc(GL_EQUAL, inInvertStencil ? 0 : 1, 0xFFFFFFFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    if (recording()) {
+        putStencil(opStencilThrough, inInvertStencil ? 1 : 0);
+        return;
+    }
+    execStencilThrough(inInvertStencil);
 }
 
 void disableStencil() {
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glDisable(GL_ALPHA_TEST);
-    glDisable(GL_STENCIL_TEST);
+    if (recording()) {
+        putStencil(opStencilDisable, 0);
+        return;
+    }
+    execStencilDisable();
 }
 
 void stopStencil() {
-    disableStencil();
-    glClear(GL_STENCIL_BUFFER_BIT);
+    if (recording()) {
+        putStencil(opStencilStop, 0);
+        return;
+    }
+    execStencilStop();
+}
+
+// ---------------------------------------------------------------------------
+// Kept regions and copies
+
+// BRICKLORE_NO_SCREEN_COPIES set: everything is drawn for real, so tests can
+// hold the picture with copies against the picture without.
+char canCopyScreenRegions() {
+    static const bool off = getenv("BRICKLORE_NO_SCREEN_COPIES") != nullptr;
+    return !off;
+}
+
+KeptRegionHandle newKeptRegion() {
+    if (!canCopyScreenRegions()) {
+        return nullptr;
+    }
+    return new KeptRegion;
+}
+
+void freeKeptRegion(KeptRegionHandle inRegion) {
+    KeptRegion *region = static_cast<KeptRegion *>(inRegion);
+    if (region == nullptr) {
+        return;
+    }
+    if (recording()) {
+        freedRegions.push_back(region);
+        return;
+    }
+    if (region->copy != nullptr) {
+        delete region->copy->texture;
+        delete region->copy;
+    }
+    delete region;
+}
+
+void beginKeptRegion(KeptRegionHandle inRegion, double inX, double inY, double inWidth,
+                     double inHeight) {
+    if (!canCopyScreenRegions()) {
+        return;
+    }
+    RegionBegin begin;
+    memset(&begin, 0, sizeof(begin));
+    begin.region = static_cast<KeptRegion *>(inRegion);
+    windowBox(inX, inY, inWidth, inHeight, begin.box, EdgeRounding::filled);
+    begin.start = currentState();
+    size_t at = put(opRegionBegin, sizeof(begin));
+    putBytes(at, 0, &begin, sizeof(begin));
+    openRegions.push_back(at - 1);
+    // Where the calls land.
+    putView();
+}
+
+void endKeptRegion() {
+    if (!canCopyScreenRegions() || openRegions.empty()) {
+        return;
+    }
+    StateCommand after = currentState();
+    size_t at = put(opRegionEnd, sizeof(after));
+    putBytes(at, 0, &after, sizeof(after));
+    size_t start = openRegions.back();
+    openRegions.pop_back();
+    RegionBegin begin = payloadAt<RegionBegin>(start + 1);
+    begin.span = record.size() - start;
+    putBytes(start + 1, 0, &begin, sizeof(begin));
+    if (!openRegions.empty()) {
+        // The enclosing calls go on in the view this region left.
+        putView();
+        return;
+    }
+    // The outermost region: draw the record, then put the view back as the
+    // calls left it.
+    GLdouble projection[16], modelView[16];
+    GLint matrixMode;
+    glGetDoublev(GL_PROJECTION_MATRIX, projection);
+    glGetDoublev(GL_MODELVIEW_MATRIX, modelView);
+    glGetIntegerv(GL_MATRIX_MODE, &matrixMode);
+    drawRecord(0, record.size());
+    execView(projection, modelView);
+    glMatrixMode((GLenum)matrixMode);
+    record.clear();
+    for (SpriteGL *sprite : freedSprites) {
+        delete sprite;
+    }
+    freedSprites.clear();
+    for (ScreenCopy *copy : freedCopies) {
+        delete copy->texture;
+        delete copy;
+    }
+    freedCopies.clear();
+    for (KeptRegion *region : freedRegions) {
+        freeKeptRegion(region);
+    }
+    freedRegions.clear();
+}
+
+void drawingViewChanged() {
+    if (recording()) {
+        putView();
+    }
+}
+
+ScreenCopyHandle copyScreenRegion(double inX, double inY, double inWidth, double inHeight) {
+    if (recording()) {
+        return nullptr;
+    }
+    GLint box[4];
+    windowBox(inX, inY, inWidth, inHeight, box, EdgeRounding::filled);
+    return takeScreenCopy(box);
+}
+
+void drawScreenCopy(ScreenCopyHandle inCopy) {
+    if (inCopy == nullptr) {
+        return;
+    }
+    ScreenCopy *copy = static_cast<ScreenCopy *>(inCopy);
+    if (recording()) {
+        size_t at = put(opScreenCopy, sizeof(copy));
+        putBytes(at, 0, &copy, sizeof(copy));
+        return;
+    }
+    execScreenCopy(copy);
+}
+
+void freeScreenCopy(ScreenCopyHandle inCopy) {
+    if (inCopy == nullptr) {
+        return;
+    }
+    ScreenCopy *copy = static_cast<ScreenCopy *>(inCopy);
+    if (recording()) {
+        freedCopies.push_back(copy);
+        return;
+    }
+    delete copy->texture;
+    delete copy;
 }

@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Alt-Enter with kept copies: the whole edit page or robbery page (the
+frame benchmark's page), full screen on a desktop of its own size, put back
+from its copies; Alt-Enter twice goes through the platform's recreate path
+(every texture reloaded) and back to the same screen, where the page must
+look exactly as before, whether put back from the reloaded copies or drawn
+and copied anew.  (That a copy itself comes back after every texture name
+is lost is held by KeptRegionTest in gl_draw_tests.)
+
+    run_reload_frames.py <edit_page_bench> <run folder> <out folder> <edit|rob>"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from xvfb import start_xvfb  # noqa: E402
+
+
+def main():
+    program, run_dir, out_dir, page = sys.argv[1:5]
+    os.makedirs(out_dir, exist_ok=True)
+    work = tempfile.mkdtemp(prefix='reloadFrames')
+    xvfb = game = None
+    lines = []
+    try:
+        folder = os.path.join(work, 'run')
+        shutil.copytree(run_dir, folder)
+        for key, value in (('screenWidth', 1024), ('screenHeight', 768), ('fullscreen', 1)):
+            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
+                f.write(str(value))
+        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
+        xvfb, display = start_xvfb(140, 400, '1024x768x24')
+        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
+                   FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
+        env.pop('BRICKLORE_NO_SCREEN_COPIES', None)
+        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+        game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
+                                stderr=subprocess.STDOUT, text=True)
+        threading.Thread(target=lambda: lines.extend(game.stdout), daemon=True).start()
+        xenv = dict(os.environ, DISPLAY=':%d' % display)
+
+        def xdo(*args):
+            return subprocess.run(['xdotool'] + list(args), env=xenv, capture_output=True,
+                                  text=True, timeout=30).stdout.strip()
+
+        def wait(what, test, seconds=60):
+            end = time.time() + seconds
+            while time.time() < end:
+                if test():
+                    return
+                if game.poll() is not None:
+                    raise SystemExit('the page program exited with %d waiting for %s; output:\n%s'
+                                     % (game.returncode, what, ''.join(lines)))
+                time.sleep(0.05)
+            raise SystemExit('timed out waiting for %s; output:\n%s' % (what, ''.join(lines)))
+
+        shots = os.path.join(folder, 'screenShots')
+
+        def shot(n):
+            xdo('key', 'equal')
+            path = os.path.join(shots, 'keyed%05d.tga' % n)
+            wait('screenshot %d' % n, lambda: os.path.exists(path) and os.path.getsize(path) > 0)
+            time.sleep(0.3)
+            return path
+
+        found = []
+
+        def window_found():
+            # By title, or by process when the title comes late.
+            found[:] = (xdo('search', '--name', 'Bricklore edit page frame') or
+                        xdo('search', '--pid', str(game.pid))).split()
+            return bool(found)
+        wait('the window', window_found, 120)
+        window = found[0]
+        xdo('windowfocus', window)
+        # The pointer where it stays, on an empty corner, so the reloads
+        # change no hover.
+        time.sleep(1)
+        for x in ('1010', '1011'):
+            xdo('mousemove', x, '750')
+            time.sleep(0.5)
+        # Past the shroud's settling and the first copies.
+        time.sleep(4)
+        before = shot(1)
+        for n in (1, 2):
+            xdo('key', 'alt+Return')
+            wait('toggle %d' % n, lambda: sum(l.startswith('Toggling fullscreen') for l in lines) == n)
+            wait('reload %d' % n, lambda: sum(l.startswith('Reloading ') for l in lines) == n)
+            time.sleep(1)
+        after = shot(2)
+        for name, path in (('before', before), ('after', after)):
+            subprocess.run(['convert', path, os.path.join(out_dir, '%s_%s.png' % (page, name))],
+                           check=True, timeout=60)
+        result = subprocess.run(['compare', '-metric', 'AE', before, after, 'null:'],
+                                capture_output=True, text=True, timeout=60)
+        differ = int(float(result.stderr.strip().split()[0]))
+        print('%s: %d pixels differ after two context reloads' % (page, differ))
+        return 1 if differ != 0 else 0
+    finally:
+        if game is not None:
+            game.kill()
+            game.wait()
+        if xvfb is not None:
+            xvfb.terminate()
+            try:
+                xvfb.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                xvfb.kill()
+        shutil.rmtree(work, ignore_errors=True)
+
+
+if __name__ == '__main__':
+    sys.exit(main())
