@@ -96,8 +96,10 @@ TEST(Time, CurrentTimeMatchesTheSystemClock) {
     unsigned long milliseconds = 5000;
     Time::getCurrentTime(&seconds, &milliseconds);
     time_t after = time(nullptr);
+    // time() reads the coarse clock, which may trail the precise one by a
+    // tick: just past a second's turn it can still say the last second.
     EXPECT_GE(seconds, before);
-    EXPECT_LE(seconds, after);
+    EXPECT_LE(seconds, after + 1);
     EXPECT_LT(milliseconds, 1000u);
     double precise = Time::getCurrentTimeDouble();
     EXPECT_GE(precise, (double)before);
