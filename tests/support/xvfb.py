@@ -30,3 +30,15 @@ def start_xvfb(first, last, screen='800x600x24'):
         xvfb.kill()
         xvfb.wait()
     raise RuntimeError('Xvfb did not start')
+
+
+def stop_xvfb(xvfb):
+    """Ends an Xvfb from start_xvfb (None: nothing to do)."""
+    if xvfb is None:
+        return
+    xvfb.terminate()
+    try:
+        xvfb.wait(timeout=10)
+    except subprocess.TimeoutExpired:
+        xvfb.kill()
+        xvfb.wait()

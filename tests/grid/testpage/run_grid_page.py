@@ -13,7 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 # The paper noise comes from the shell's fixed-seed random source, so runs match
 # exactly here; the tolerance leaves room for other rasterisers, while one
@@ -186,12 +186,7 @@ def main():
                 failed = True
         return 1 if failed else 0
     finally:
-        if xvfb is not None:
-            xvfb.terminate()
-            try:
-                xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
+        stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 # As for the grid test page: runs match exactly here, the tolerance leaves
 # room for other rasterisers.
@@ -63,12 +63,7 @@ def main():
         print('%s: RMSE %.4f against %s' % (png, difference, reference))
         return 1 if difference > TOLERANCE else 0
     finally:
-        if xvfb is not None:
-            xvfb.terminate()
-            try:
-                xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
+        stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
 

@@ -15,7 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 CHANGES = 5
 SHOTS_PER_CHANGE = 3
@@ -81,12 +81,7 @@ def main():
             print('FAIL: ' + f)
         return 1 if failures else 0
     finally:
-        if xvfb is not None:
-            xvfb.terminate()
-            try:
-                xvfb.wait(timeout=10)
-            except subprocess.TimeoutExpired:
-                xvfb.kill()
+        stop_xvfb(xvfb)
         shutil.rmtree(work, ignore_errors=True)
 
 
