@@ -84,7 +84,7 @@ def main():
     build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                             os.path.join(HERE, '..', 'build', 'bench'))
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    xvfb, number = start_xvfb(300, 400)
+    xvfb, number = start_xvfb()
     try:
         for i in range(runs):
             shown, shot, rss = one_run(os.path.join(build, 'run'), ':%d' % number)

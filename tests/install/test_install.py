@@ -18,6 +18,9 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+
 BUILD = os.environ.get("BRICKLORE_BUILD_DIR", os.path.join(SOURCE, "build", "plain"))
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
 PREFIX = os.environ.get("BRICKLORE_PREFIX", "/usr/local")
@@ -54,21 +57,8 @@ class Display:
     game's default full screen fills it exactly."""
 
     def __init__(self):
-        for number in range(240, 340):
-            if not os.path.exists("/tmp/.X11-unix/X%d" % number) and \
-                    not os.path.exists("/tmp/.X%d-lock" % number):
-                break
-        else:
-            raise AssertionError("no free display number")
+        self.process, number = start_xvfb(screen="640x480x24")
         self.name = ":%d" % number
-        self.process = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "640x480x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 15
-        while not os.path.exists("/tmp/.X11-unix/X%d" % number):
-            if time.time() > deadline or self.process.poll() is not None:
-                raise AssertionError("Xvfb did not start")
-            time.sleep(0.05)
 
     def env(self):
         env = dict(os.environ)
@@ -77,12 +67,7 @@ class Display:
         return env
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait(timeout=10)
+        stop_xvfb(self.process)
 
 
 class InstalledTree(unittest.TestCase):

@@ -1,35 +1,43 @@
 """A private Xvfb on a free display number, for the tests that run a real
 window program."""
 import os
+import select
 import subprocess
 import time
 
 
-def free_display(first, last):
-    for n in range(first, last):
-        if not os.path.exists('/tmp/.X%d-lock' % n) and \
-                not os.path.exists('/tmp/.X11-unix/X%d' % n):
-            return n
-    raise RuntimeError('no free display number')
+def start_xvfb(screen='800x600x24', extra_args=()):
+    """Returns (process, display number) of a new Xvfb that answers.
 
-
-def start_xvfb(first, last, screen='800x600x24'):
-    """Returns (process, display number); another test may take a number
-    between the check and the start, so a failed start tries again."""
-    for _ in range(5):
-        n = free_display(first, last)
-        xvfb = subprocess.Popen(['Xvfb', ':%d' % n, '-screen', '0', screen,
-                                 '-nolisten', 'tcp'],
-                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        for _ in range(100):
-            if os.path.exists('/tmp/.X11-unix/X%d' % n):
-                return xvfb, n
-            if xvfb.poll() is not None:
+    Xvfb picks a free display number itself (-displayfd) and writes it once
+    it listens: choosing a number here and starting a server on it races
+    with other tests doing the same, and a loser would find the winner's
+    socket and use the wrong server."""
+    read_end, write_end = os.pipe()
+    try:
+        xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', screen,
+                                 '-nolisten', 'tcp'] + list(extra_args),
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                pass_fds=(write_end,))
+    finally:
+        os.close(write_end)
+    try:
+        data = b''
+        deadline = time.time() + 30
+        while not data.endswith(b'\n'):
+            remaining = deadline - time.time()
+            if remaining <= 0 or not select.select([read_end], [], [], remaining)[0]:
                 break
-            time.sleep(0.05)
-        xvfb.kill()
-        xvfb.wait()
-    raise RuntimeError('Xvfb did not start')
+            chunk = os.read(read_end, 16)
+            if not chunk:
+                break
+            data += chunk
+    finally:
+        os.close(read_end)
+    if not data.endswith(b'\n') or not data.strip().isdigit():
+        stop_xvfb(xvfb)
+        raise RuntimeError('Xvfb did not start')
+    return xvfb, int(data)
 
 
 def stop_xvfb(xvfb):

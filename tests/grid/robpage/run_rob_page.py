@@ -36,7 +36,7 @@ def main():
             with open(os.path.join(settings, key + '.ini'), 'w') as f:
                 f.write(str(value))
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb(400, 700)
+        xvfb, display = start_xvfb()
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy')
         env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,

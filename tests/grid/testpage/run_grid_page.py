@@ -132,7 +132,7 @@ def main():
                 f.write(str(value))
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
 
-        xvfb, display = start_xvfb(140, 400)
+        xvfb, display = start_xvfb()
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
                    GRID_PAGE_SCRIPT='shot')
         # In the sanitizer build the window libraries (SDL, Mesa) keep

@@ -42,7 +42,7 @@ def main():
             with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
                 f.write(str(value))
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb(140, 400)
+        xvfb, display = start_xvfb()
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
                    EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
         if page == 'rob':

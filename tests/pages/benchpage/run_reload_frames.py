@@ -33,7 +33,7 @@ def main():
             with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
                 f.write(str(value))
         shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb(140, 400, '1024x768x24')
+        xvfb, display = start_xvfb(screen='1024x768x24')
         env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
                    FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
         env.pop('BRICKLORE_NO_SCREEN_COPIES', None)

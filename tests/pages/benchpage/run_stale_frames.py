@@ -58,7 +58,7 @@ def main():
     xvfb = None
     failures = []
     try:
-        xvfb, display = start_xvfb(140, 400, '1280x1024x24')
+        xvfb, display = start_xvfb(screen='1280x1024x24')
         with_copies = run(program, run_dir, work, display, page, size, True)
         without = run(program, run_dir, work, display, page, size, False)
         for i, (a, b) in enumerate(zip(with_copies, without)):

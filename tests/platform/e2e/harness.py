@@ -2,12 +2,15 @@
 
 Every wait is bounded; the game and the X server are always stopped."""
 import os
-import random
 import shutil
 import subprocess
+import sys
 import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 
 class TestFailure(Exception):
@@ -19,11 +22,6 @@ def check(condition, message):
         raise TestFailure(message)
 
 
-def _display_free(n):
-    return not (os.path.exists('/tmp/.X%d-lock' % n) or
-                os.path.exists('/tmp/.X11-unix/X%d' % n))
-
-
 class XServer:
     """An Xvfb of its own on a display number nobody uses."""
 
@@ -33,34 +31,13 @@ class XServer:
         self.display = None
 
     def __enter__(self):
-        candidates = list(range(140, 940))
-        random.shuffle(candidates)
-        for n in candidates:
-            if not _display_free(n):
-                continue
-            proc = subprocess.Popen(
-                ['Xvfb', ':%d' % n, '-screen', '0', '%dx%dx24' % self.size,
-                 '+extension', 'GLX', '-nolisten', 'tcp', '-noreset'],
-                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            deadline = time.time() + 10
-            while time.time() < deadline and proc.poll() is None:
-                if os.path.exists('/tmp/.X11-unix/X%d' % n):
-                    break
-                time.sleep(0.05)
-            if proc.poll() is None and os.path.exists('/tmp/.X11-unix/X%d' % n):
-                self.proc, self.display = proc, ':%d' % n
-                # The socket exists slightly before the server answers.
-                for _ in range(100):
-                    if subprocess.call(['xdotool', 'getmouselocation'], env=self.env(),
-                                       stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.DEVNULL) == 0:
-                        return self
-                    time.sleep(0.05)
-                return self
-            if proc.poll() is None:
-                proc.kill()
-            proc.wait()
-        raise TestFailure('no free X display found')
+        try:
+            self.proc, number = start_xvfb(screen='%dx%dx24' % self.size,
+                                           extra_args=('+extension', 'GLX', '-noreset'))
+        except RuntimeError as e:
+            raise TestFailure(str(e))
+        self.display = ':%d' % number
+        return self
 
     def env(self, **extra):
         e = dict(os.environ)
@@ -71,13 +48,7 @@ class XServer:
         return e
 
     def __exit__(self, *exc):
-        if self.proc is not None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
+        stop_xvfb(self.proc)
 
 
 class Game:

@@ -16,8 +16,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "platform", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 
 import brickserver  # noqa: E402
+from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 import fixtures  # noqa: E402
 
 GAME = os.environ.get("BRICKLORE_GAME", "bricklore")
@@ -35,26 +37,10 @@ FALLBACK_TEXTS = {
 }
 
 
-def free_display():
-    for number in range(140, 240):
-        if not os.path.exists("/tmp/.X11-unix/X%d" % number) and \
-                not os.path.exists("/tmp/.X%d-lock" % number):
-            return number
-    raise AssertionError("no free display number")
-
-
 class Display:
     def __init__(self):
-        self.number = free_display()
+        self.process, self.number = start_xvfb(screen="1024x768x24")
         self.name = ":%d" % self.number
-        self.process = subprocess.Popen(
-            ["Xvfb", self.name, "-screen", "0", "1024x768x24", "-nolisten", "tcp"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        deadline = time.time() + 15
-        while not os.path.exists("/tmp/.X11-unix/X%d" % self.number):
-            if time.time() > deadline or self.process.poll() is not None:
-                raise AssertionError("Xvfb did not start")
-            time.sleep(0.05)
 
     def env(self):
         env = dict(os.environ)
@@ -63,12 +49,7 @@ class Display:
         return env
 
     def close(self):
-        self.process.terminate()
-        try:
-            self.process.wait(timeout=10)
-        except subprocess.TimeoutExpired:
-            self.process.kill()
-            self.process.wait(timeout=10)
+        stop_xvfb(self.process)
 
 
 class GameFolder:
