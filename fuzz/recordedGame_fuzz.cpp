@@ -239,6 +239,11 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     pattern += "/bricklore-fuzz-recording-XXXXXX";
     if (mkdtemp(&pattern[0]) == nullptr) abort();
     folder = pattern;
+    atexit([] {
+        unlink((folder + "/playback.txt").c_str());
+        unlink((folder + "/recorded.txt").c_str());
+        rmdir(folder.c_str());
+    });
     return 0;
 }
 
