@@ -31,21 +31,6 @@ std::string root;
 
 void quietProblems(const char *, const char *) {}
 
-void removeTree(const std::string &inPath) {
-    DIR *dir = opendir(inPath.c_str());
-    if (dir != nullptr) {
-        while (dirent *entry = readdir(dir)) {
-            std::string name = entry->d_name;
-            if (name == "." || name == "..") continue;
-            removeTree(inPath + "/" + name);
-        }
-        closedir(dir);
-        rmdir(inPath.c_str());
-    } else {
-        unlink(inPath.c_str());
-    }
-}
-
 // A relative path of at most four plain parts, or "" when it is none.
 std::string safePath(const std::string &inPath) {
     std::string out;
@@ -89,10 +74,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     // never fatal here); the book and the catalog read without the checks.
     setElementSignatureKey("fuzz-signature-key");
     setElementSignaturesChecked(true);
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/bricklore-fuzz-elements-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) abort();
-    root = pattern + "/gameElements";
+    root = makeScratchFolder("elements") + "/gameElements";
     atexit([] {
         freeHouseTransitions();
         freeGalleryObjects();

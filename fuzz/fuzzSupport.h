@@ -5,7 +5,10 @@
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
+#include <dirent.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -59,6 +62,42 @@ inline std::string firstDifference(const std::string &inA, const std::string &in
     size_t from = at > 60 ? at - 60 : 0;
     return "at byte " + std::to_string(at) + ":\n  " + inA.substr(from, 120) + "\n  " +
            inB.substr(from, 120);
+}
+
+// Removes a file or a folder with everything in it.
+inline void removeTree(const std::string &inPath) {
+    DIR *dir = opendir(inPath.c_str());
+    if (dir == nullptr) {
+        unlink(inPath.c_str());
+        return;
+    }
+    while (dirent *entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        removeTree(inPath + "/" + name);
+    }
+    closedir(dir);
+    rmdir(inPath.c_str());
+}
+
+// A new private folder for a target's files, in memory where the machine
+// has /dev/shm (targets write files for every input), removed with all it
+// holds when the process exits normally.
+inline std::string makeScratchFolder(const char *inName) {
+    static std::vector<std::string> *folders = nullptr;
+    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+    pattern += std::string("/bricklore-fuzz-") + inName + "-XXXXXX";
+    if (mkdtemp(&pattern[0]) == nullptr) abort();
+    if (folders == nullptr) {
+        folders = new std::vector<std::string>();
+        atexit([] {
+            for (const std::string &f : *folders) removeTree(f);
+            delete folders;
+            folders = nullptr;
+        });
+    }
+    folders->push_back(pattern);
+    return pattern;
 }
 
 #endif

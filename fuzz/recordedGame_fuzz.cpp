@@ -235,15 +235,7 @@ void checkSettings(const std::string &inCustomData) {
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     salt = readFirstLine(BRICKLORE_SOURCE_DIR "/fuzz/settings/hashSalt.ini");
     if (salt.empty()) abort();
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/bricklore-fuzz-recording-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) abort();
-    folder = pattern;
-    atexit([] {
-        unlink((folder + "/playback.txt").c_str());
-        unlink((folder + "/recorded.txt").c_str());
-        rmdir(folder.c_str());
-    });
+    folder = makeScratchFolder("recording");
     return 0;
 }
 

@@ -37,10 +37,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
         freeTools();
         freeHouseObjects();
     });
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/bricklore-fuzz-rules-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) abort();
-    ruleFolder = pattern;
+    ruleFolder = makeScratchFolder("rules");
     return 0;
 }
 

@@ -43,9 +43,7 @@ std::string readFirstLine(const char *inPath) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
-    std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-    pattern += "/bricklore-fuzz-server-XXXXXX";
-    if (mkdtemp(&pattern[0]) == nullptr) abort();
+    std::string pattern = makeScratchFolder("server");
     config = new ServerConfig();
     config->databasePath = pattern + "/fuzz.db";
     config->gameElementsDir = BRICKLORE_SOURCE_DIR "/data/gameElements";

@@ -14,11 +14,7 @@ std::string settingsFolder() {
     static std::string folder;
     if (folder.empty()) {
         // Memory-backed when there is one: every input is a file write.
-        std::string pattern = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
-        pattern += "/bricklore-fuzz-settings-XXXXXX";
-        const char *made = mkdtemp(&pattern[0]);
-        if (made == nullptr) abort();
-        folder = made;
+        folder = makeScratchFolder("settings");
         SettingsManager::setDirectoryName(folder.c_str());
     }
     return folder;
