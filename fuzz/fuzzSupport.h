@@ -64,6 +64,18 @@ inline std::string firstDifference(const std::string &inA, const std::string &in
            inB.substr(from, 120);
 }
 
+// The first line of a file (a secret the fuzz deployment keeps beside the
+// targets), "" when it cannot be read.
+inline std::string readFirstLine(const char *inPath) {
+    std::string line;
+    FILE *f = fopen(inPath, "r");
+    if (f == nullptr) return line;
+    int c;
+    while ((c = fgetc(f)) != EOF && c != '\n' && c != '\r') line += (char)c;
+    fclose(f);
+    return line;
+}
+
 // Removes a file or a folder with everything in it.
 inline void removeTree(const std::string &inPath) {
     DIR *dir = opendir(inPath.c_str());

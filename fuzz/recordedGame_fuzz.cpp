@@ -69,16 +69,6 @@ bool sameEvents(const std::vector<RecordedEvent> &inA, const std::vector<Recorde
     return true;
 }
 
-std::string readFirstLine(const char *inPath) {
-    std::string line;
-    FILE *f = fopen(inPath, "r");
-    if (f == nullptr) return line;
-    int c;
-    while ((c = fgetc(f)) != EOF && c != '\n' && c != '\r') line += (char)c;
-    fclose(f);
-    return line;
-}
-
 void writeFile(const std::string &inPath, const std::string &inContent) {
     FILE *f = fopen(inPath.c_str(), "wb");
     if (f == nullptr) abort();

@@ -30,16 +30,6 @@ GameServer *server = nullptr;
 std::string playerKey;
 long long sequence = 0;
 
-std::string readFirstLine(const char *inPath) {
-    std::string line;
-    FILE *f = fopen(inPath, "r");
-    if (f == nullptr) return line;
-    int c;
-    while ((c = fgetc(f)) != EOF && c != '\n' && c != '\r') line += (char)c;
-    fclose(f);
-    return line;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
