@@ -130,20 +130,16 @@ void AuctionPage::step() {
     LiveHousePage::step();
 
     if (mWebRequest != -1) {
-        int result = stepWebRequestSerial(mWebRequest);
+        char *body;
+        int result = takeWebAnswerSerial(&mWebRequest, &body);
         if (result != 0) {
             setWaiting(false);
             mDoneButton.setVisible(true);
         }
         if (result == -1) {
             setStatus("err_webRequest", true);
-            clearWebRequestSerial(mWebRequest);
-            mWebRequest = -1;
         } else if (result == 1) {
-            char *body = getWebResultSerial(mWebRequest);
-            clearWebRequestSerial(mWebRequest);
-            mWebRequest = -1;
-            AppLog::infoF("Web result = %s\n", body != nullptr ? body : "");
+            AppLog::infoF("Web result = %s\n", body);
             ServerResponse response(body);
             if (response.isDenied()) {
                 setStatus("auctionListFetchFailed", true);

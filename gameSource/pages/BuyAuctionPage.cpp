@@ -85,7 +85,8 @@ void BuyAuctionPage::step() {
     if (mWebRequest == -1) {
         return;
     }
-    int result = stepWebRequestSerial(mWebRequest);
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (result == 0) {
         return;
     }
@@ -93,14 +94,9 @@ void BuyAuctionPage::step() {
     mHomeButton.setVisible(true);
     if (result == -1) {
         setStatus("err_webRequest", true);
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         return;
     }
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    AppLog::infoF("Web result = %s\n", body != nullptr ? body : "");
+    AppLog::infoF("Web result = %s\n", body);
     ServerResponse response(body);
     delete[] body;
 

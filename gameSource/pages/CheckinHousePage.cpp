@@ -146,22 +146,18 @@ void CheckinHousePage::step() {
         return;
     }
 
-    int result = stepWebRequestSerial(mWebRequest);
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (result == 0) {
         return;
     }
     setWaiting(false);
     if (result == -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         finish("err_webRequest", true);
         mMenuButton.setVisible(true);
         return;
     }
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    AppLog::infoF("Web result = %s\n", body != nullptr ? body : "");
+    AppLog::infoF("Web result = %s\n", body);
     ServerResponse response(body);
     delete[] body;
 

@@ -95,25 +95,17 @@ void CheckoutHousePage::fail(const char *inStatusKey) {
 }
 
 void CheckoutHousePage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    int result = stepWebRequestSerial(mWebRequest);
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (result == 0) {
         return;
     }
     setWaiting(false);
     if (result == -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         fail("err_webRequest");
         return;
     }
-
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    AppLog::infoF("Web result = %s\n", body != nullptr ? body : "");
+    AppLog::infoF("Web result = %s\n", body);
     ServerResponse response(body);
     delete[] body;
 

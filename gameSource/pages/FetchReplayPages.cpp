@@ -86,22 +86,15 @@ void FetchReplayPage::step() {
     if (mWebRequest == -1) {
         return;
     }
-    int result = stepWebRequestSerial(mWebRequest);
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (result == 0) {
         return;
     }
     setWaiting(false);
     if (result == -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         fail("err_webRequest");
         return;
-    }
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    if (body == nullptr) {
-        body = stringDuplicate("");
     }
     printf("Web result = %s\n", body);
     AppLog::infoF("Web result = %s\n", body);

@@ -86,7 +86,8 @@ void LiveHousePage::sendLiveRequest(const char *inAction) {
 
 void LiveHousePage::step() {
     if (sWebRequest != -1) {
-        int result = stepWebRequestSerial(sWebRequest);
+        char *body;
+        int result = takeWebAnswerSerial(&sWebRequest, &body);
         if (result == 0) {
             return;
         }
@@ -98,8 +99,7 @@ void LiveHousePage::step() {
             }
             AppLog::error("Web request FAILED!");
         } else {
-            char *body = getWebResultSerial(sWebRequest);
-            AppLog::infoF("Server response:  %s\n", body != nullptr ? body : "");
+            AppLog::infoF("Server response:  %s\n", body);
             ServerResponse response(body);
             // "OK" only as a whole word of an answer that is no refusal.
             if (response.isDenied() || !response.hasOK()) {
@@ -115,8 +115,6 @@ void LiveHousePage::step() {
             }
             delete[] body;
         }
-        clearWebRequestSerial(sWebRequest);
-        sWebRequest = -1;
         return;
     }
 

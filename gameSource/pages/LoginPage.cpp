@@ -158,10 +158,13 @@ void LoginPage::step() {
         return;
     }
 
-    int result = stepWebRequestSerial(mWebRequest);
     if (mRequestSteps <= minRequestSteps) {
+        // The answer is held back; the request still moves on.
+        stepWebRequestSerial(mWebRequest);
         return;
     }
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (phase == TICKET_PHASE && result != 0) {
         setWaiting(false);
     }
@@ -169,8 +172,6 @@ void LoginPage::step() {
         return;
     }
     if (result == -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         failAndAcceptInput("err_webRequest");
         if (phase == TICKET_PHASE) {
             userID = -1;
@@ -178,12 +179,6 @@ void LoginPage::step() {
         return;
     }
 
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    if (body == nullptr) {
-        body = stringDuplicate("");
-    }
     ServerResponse response(body);
 
     if (phase == REFLECTOR_PHASE) {

@@ -154,21 +154,17 @@ void RobCheckinHousePage::step() {
     if (mWebRequest == -1) {
         return;
     }
-    int result = stepWebRequestSerial(mWebRequest);
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (result == 0) {
         return;
     }
     setWaiting(false);
     if (result == -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         failHome("err_webRequest");
         return;
     }
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    takeAnswer(body != nullptr ? body : "");
+    takeAnswer(body);
     delete[] body;
 }
 

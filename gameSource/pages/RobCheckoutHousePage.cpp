@@ -127,22 +127,15 @@ void RobCheckoutHousePage::step() {
     if (mWebRequest == -1) {
         return;
     }
-    int result = stepWebRequestSerial(mWebRequest);
+    char *body;
+    int result = takeWebAnswerSerial(&mWebRequest, &body);
     if (result == 0) {
         return;
     }
     setWaiting(false);
     if (result == -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
         fail("err_webRequest");
         return;
-    }
-    char *body = getWebResultSerial(mWebRequest);
-    clearWebRequestSerial(mWebRequest);
-    mWebRequest = -1;
-    if (body == nullptr) {
-        body = stringDuplicate("");
     }
     // The answer holds the enciphered map only, so it may be logged.
     logValue("Web result = %s\n", body);

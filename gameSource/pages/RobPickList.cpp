@@ -313,21 +313,17 @@ void RobPickList::takeAnswer(const char *inBody) {
 void RobPickList::step() {
     if (mWebRequest != -1) {
         mProgressiveDrawSteps = 0;
-        int result = stepWebRequestSerial(mWebRequest);
+        char *body;
+        int result = takeWebAnswerSerial(&mWebRequest, &body);
         if (result == 0) {
             return;
         }
         setWaiting(false);
         if (result == -1) {
             mParentPage->setStatus("err_webRequest", true);
-            clearWebRequestSerial(mWebRequest);
-            mWebRequest = -1;
             return;
         }
-        char *body = getWebResultSerial(mWebRequest);
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
-        takeAnswer(body != nullptr ? body : "");
+        takeAnswer(body);
         delete[] body;
         return;
     }

@@ -293,6 +293,26 @@ void clearWebRequestSerial(int inHandle) {
     serialRecords.deleteElement(index);
 }
 
+int takeWebAnswerSerial(int *ioHandle, char **outBody) {
+    *outBody = nullptr;
+    if (*ioHandle == -1) {
+        return 0;
+    }
+    int result = stepWebRequestSerial(*ioHandle);
+    if (result == 0) {
+        return 0;
+    }
+    if (result == 1) {
+        *outBody = getWebResultSerial(*ioHandle);
+        if (*outBody == nullptr) {
+            *outBody = stringDuplicate("");
+        }
+    }
+    clearWebRequestSerial(*ioHandle);
+    *ioHandle = -1;
+    return result;
+}
+
 bool getServerShutdown() { return serverShutdown; }
 
 bool getPermadead() { return playerPermadead; }

@@ -28,6 +28,12 @@ int getWebRequestRetryStatus(int inHandle);
 // Ends and removes the request; an unknown handle is ignored.
 void clearWebRequestSerial(int inHandle);
 
+// What a page does with its request each frame: steps *ioHandle and, once
+// the request has ended, clears it and sets *ioHandle to -1.  0 while it
+// runs (or for a handle of -1); -1 when it failed; 1 when answered, with the
+// body in *outBody (a new string, never null; the caller deletes it).
+int takeWebAnswerSerial(int *ioHandle, char **outBody);
+
 bool getServerShutdown();
 bool getPermadead();
 

@@ -189,6 +189,55 @@ TEST_F(SerialQueue, FinishedButUnclearedRequestDoesNotBlockTheQueue) {
     EXPECT_EQ("OK", takeString(getWebResultSerial(first)));
 }
 
+TEST_F(SerialQueue, TakingAnAnswerEndsTheRequest) {
+    server.setResponder([](int, const std::string &inRequest) {
+        if (inRequest.find("action=empty") != std::string::npos) {
+            return std::string("HTTP/1.0 200 OK\r\n\r\n");
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        return std::string("HTTP/1.0 200 OK\r\n\r\n17 OK");
+    });
+    int first = startWebRequestSerial("GET", (base + "?action=a").c_str(), nullptr);
+    int second = startWebRequestSerial("GET", (base + "?action=empty").c_str(), nullptr);
+    int handle = first;
+    char *body = nullptr;
+    int result = 0;
+    for (int i = 0; i < 5000 && result == 0; i++) {
+        result = takeWebAnswerSerial(&handle, &body);
+        if (result == 0) {
+            EXPECT_EQ(first, handle);
+            EXPECT_EQ(nullptr, body);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    ASSERT_EQ(1, result);
+    EXPECT_EQ(-1, handle);
+    EXPECT_EQ("17 OK", takeString(body));
+    EXPECT_EQ(-1, stepWebRequestSerial(first));
+    EXPECT_EQ(-1, currentActiveSerialWebRequest);
+
+    // The queue moves on; an empty answer is an empty string, not null.
+    handle = second;
+    result = 0;
+    for (int i = 0; i < 5000 && result == 0; i++) {
+        result = takeWebAnswerSerial(&handle, &body);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_EQ(1, result);
+    ASSERT_NE(nullptr, body);
+    EXPECT_EQ("", takeString(body));
+
+    // No request: nothing to step.  A handle no longer queued has failed.
+    handle = -1;
+    EXPECT_EQ(0, takeWebAnswerSerial(&handle, &body));
+    EXPECT_EQ(nullptr, body);
+    handle = first;
+    EXPECT_EQ(-1, takeWebAnswerSerial(&handle, &body));
+    EXPECT_EQ(-1, handle);
+    EXPECT_EQ(nullptr, body);
+    EXPECT_EQ(2, server.connectionCount());
+}
+
 TEST_F(SerialQueue, UnknownHandleDrivesNothing) {
     int waiting = startWebRequestSerial("GET", (base + "?action=a").c_str(), nullptr);
     int gone = startWebRequestSerial("GET", (base + "?action=b").c_str(), nullptr);
