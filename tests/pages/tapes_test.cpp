@@ -175,6 +175,15 @@ void expectLog(const LogFields &inWant, const RobberyLog &inLog) {
     EXPECT_EQ(inWant.daughter, str(inLog.daughterName));
 }
 
+// A refused or misshapen answer: its status shown as an error, only the
+// way to the menu offered, no record.
+void expectRefused(FetchReplayPage *inPage, const char *inStatus) {
+    EXPECT_STREQ(inStatus, inPage->getStatusKey());
+    EXPECT_TRUE(inPage->isStatusError());
+    EXPECT_TRUE(inPage->getMenuButton()->isVisible());
+    EXPECT_FALSE(inPage->getRecordReady());
+}
+
 // A get_robbery_log answer.
 std::string robberyAnswer(const std::string &inMap, const std::string &inBackpack,
                           const std::string &inMoves, const std::string &inLoot = "450",
@@ -248,10 +257,7 @@ TEST_F(Tapes, RobberyLogRefusalsAndBadShapesOfferOnlyTheMenu) {
         mServer->answer("get_robbery_log", c.answer);
         page.base_makeActive(true);
         settle(&page);
-        EXPECT_STREQ(c.status, page.getStatusKey());
-        EXPECT_TRUE(page.isStatusError());
-        EXPECT_TRUE(page.getMenuButton()->isVisible());
-        EXPECT_FALSE(page.getRecordReady());
+        expectRefused(&page, c.status);
         EXPECT_EQ(nullptr, page.getLogRecord().houseMap);
         EXPECT_FALSE(page.getReturnToMenu());
         click(&page, page.getMenuButton());
@@ -340,10 +346,7 @@ TEST_F(Tapes, SelfTestRefusalsAndBadShapes) {
         mServer->answer("get_self_test_log", c.answer);
         page.base_makeActive(true);
         settle(&page);
-        EXPECT_STREQ(c.status, page.getStatusKey());
-        EXPECT_TRUE(page.isStatusError());
-        EXPECT_TRUE(page.getMenuButton()->isVisible());
-        EXPECT_FALSE(page.getRecordReady());
+        expectRefused(&page, c.status);
     }
 }
 
