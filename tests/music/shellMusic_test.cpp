@@ -17,14 +17,10 @@ class ShellMusicTest : public ShellTest {
   protected:
     void SetUp() override {
         ShellTest::SetUp();
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        dropMainFonts();
     }
     void TearDown() override {
-        if (initDone) freeFrameDrawer();
-        freeDrawString();
+        stopShell();
         ShellTest::TearDown();
     }
     void start(const char *inData) {

@@ -54,6 +54,34 @@ class RobRows : public ShellRowsTest<ShellTest> {
         setSharedServerSecret(nullptr);
         ShellRowsTest::TearDown();
     }
+    // The own house is being robbed, so its check-out offers only the
+    // menu, where Ann_Lee's house is listed.
+    void answerOwnHouseRobbedAndOneListed() {
+        mServer->answer("start_edit_house", "DENIED");
+        mServer->answer("list_houses", "42#Ann_Lee#Nobody#900#0#0#0\n0#0\nOK");
+    }
+    // Robbing the listed house hands out inMap under the robbery's key,
+    // then inRest of the answer.
+    void answerRobbery(const std::string &inMap, const std::string &inRest) {
+        mServer->respond("start_rob_house", [inMap, inRest](const SeenRequest &inRequest) {
+            std::string key = inRequest.fields.at("map_encryption_key");
+            std::string cipher = takeString(sha1Encrypt(key.c_str(), inMap.c_str()));
+            return "Ann_Lee " + cipher + " " + inRest;
+        });
+    }
+    // The shell started and taken from the refused check-out to the menu.
+    void toTheMenu() {
+        start();
+        ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
+        ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
+        click(4, -4);
+    }
+    // The list's one row selected once it has been revealed.
+    void selectTheListedHouse() {
+        ASSERT_TRUE(runUntil([] { return menuPage->getPickList()->getNumRows() == 1; }));
+        for (int i = 0; i < 10; i++) drawFrame(true);
+        click(0, 2.625);
+    }
     std::unique_ptr<ScriptedGameServer> mServer;
 };
 
@@ -63,26 +91,15 @@ TEST_F(RobRows, FromTheMenuThroughARobberyAndHome) {
     TestHouse house;
     house.put(4, 6, oVault);
     const std::string plain = house.map();
-    // The own house is being robbed: the check-out offers only the menu.
-    mServer->answer("start_edit_house", "DENIED");
-    mServer->answer("list_houses", "42#Ann_Lee#Nobody#900#0#0#0\n0#0\nOK");
-    mServer->respond("start_rob_house", [plain](const SeenRequest &inRequest) {
-        std::string key = inRequest.fields.at("map_encryption_key");
-        std::string cipher = takeString(sha1Encrypt(key.c_str(), plain.c_str()));
-        return "Ann_Lee " + cipher + " 300:1 # 120 5 Wilma Sonny Dotty 300 OK";
-    });
+    answerOwnHouseRobbedAndOneListed();
+    answerRobbery(plain, "300:1 # 120 5 Wilma Sonny Dotty 300 OK");
     mServer->answer("end_rob_house", "450 # # OK");
 
-    start();
-    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
-    ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
-    click(4, -4);
+    ASSERT_NO_FATAL_FAILURE(toTheMenu());
     ASSERT_EQ(currentGamePage, (GamePage *)menuPage);
 
     // The list arrives and reveals its row; select it and rob it.
-    ASSERT_TRUE(runUntil([] { return menuPage->getPickList()->getNumRows() == 1; }));
-    for (int i = 0; i < 10; i++) drawFrame(true);
-    click(0, 2.625);
+    ASSERT_NO_FATAL_FAILURE(selectTheListedHouse());
     ASSERT_TRUE(menuPage->getRobHouseButton()->isVisible());
     EXPECT_FALSE(fakePlatform::quittingBlocked);
     click(-4, -4);
@@ -134,16 +151,10 @@ TEST_F(RobRows, FromTheMenuThroughARobberyAndHome) {
 }
 
 TEST_F(RobRows, ARefusedRobberyGoesBackToTheMenuAndUnblocksQuitting) {
-    mServer->answer("start_edit_house", "DENIED");
-    mServer->answer("list_houses", "42#Ann_Lee#Nobody#900#0#0#0\n0#0\nOK");
+    answerOwnHouseRobbedAndOneListed();
     mServer->answer("start_rob_house", "CHILLING");
-    start();
-    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
-    ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
-    click(4, -4);
-    ASSERT_TRUE(runUntil([] { return menuPage->getPickList()->getNumRows() == 1; }));
-    for (int i = 0; i < 10; i++) drawFrame(true);
-    click(0, 2.625);
+    ASSERT_NO_FATAL_FAILURE(toTheMenu());
+    ASSERT_NO_FATAL_FAILURE(selectTheListedHouse());
     click(-4, -4);
     ASSERT_EQ(currentGamePage, (GamePage *)robCheckoutHousePage);
     ASSERT_TRUE(runUntil([] { return robCheckoutHousePage->getMenuButton()->isVisible(); }));
@@ -160,22 +171,12 @@ TEST_F(RobRows, ARobberyOutOfTimeEndsOnTheDeadStalePage) {
     TestHouse house;
     house.put(11, 11, oVault);
     const std::string plain = house.map();
-    mServer->answer("start_edit_house", "DENIED");
-    mServer->answer("list_houses", "42#Ann_Lee#Nobody#900#0#0#0\n0#0\nOK");
-    mServer->respond("start_rob_house", [plain](const SeenRequest &inRequest) {
-        std::string key = inRequest.fields.at("map_encryption_key");
-        std::string cipher = takeString(sha1Encrypt(key.c_str(), plain.c_str()));
-        return "Ann_Lee " + cipher + " # # 0 5 Wilma Sonny Dotty 60 OK";
-    });
+    answerOwnHouseRobbedAndOneListed();
+    answerRobbery(plain, "# # 0 5 Wilma Sonny Dotty 60 OK");
     mServer->answer("ping_house", "OUT_OF_TIME");
     fakePlatform::clockSeconds = 100000;
-    start();
-    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)checkoutHousePage; }));
-    ASSERT_TRUE(runUntil([] { return checkoutHousePage->getMenuButton()->isVisible(); }));
-    click(4, -4);
-    ASSERT_TRUE(runUntil([] { return menuPage->getPickList()->getNumRows() == 1; }));
-    for (int i = 0; i < 10; i++) drawFrame(true);
-    click(0, 2.625);
+    ASSERT_NO_FATAL_FAILURE(toTheMenu());
+    ASSERT_NO_FATAL_FAILURE(selectTheListedHouse());
     click(-4, -4);
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)robHousePage; }));
 

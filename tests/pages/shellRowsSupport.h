@@ -13,16 +13,14 @@
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
 #include "shell/shellState.h"
+#include "shellTestSupport.h"
 
 template <class Base> class ShellRowsTest : public Base {
   protected:
     // The shell builds its own fonts; no login has happened yet.
     void SetUp() override {
         Base::SetUp();
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        dropMainFonts();
         delete[] serverURL;
         serverURL = nullptr;
         userID = -1;
@@ -30,15 +28,6 @@ template <class Base> class ShellRowsTest : public Base {
     void TearDown() override {
         stopShell();
         Base::TearDown();
-    }
-    // The shell's pages and fonts freed (again: nothing happens twice), so
-    // a fixture can stop the shell before its server goes.
-    void stopShell() {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        blockQuitting(false);
     }
 
     // The reflector at inRoot, the server at inServerURL, user 7 at

@@ -151,6 +151,39 @@ std::string slotsOf(ReplayRobHousePage *inPage) {
     return take(stringFromInventorySlots(slots, 8));
 }
 
+// A fetched record, field by field.
+struct LogFields {
+    const char *robber, *victim, *map, *backpack, *moves;
+    int loot;
+    bool bounty;
+    int wifeMoney, seed;
+    const char *wife, *son, *daughter;
+};
+
+void expectLog(const LogFields &inWant, const RobberyLog &inLog) {
+    EXPECT_EQ(inWant.robber, str(inLog.robberName));
+    EXPECT_EQ(inWant.victim, str(inLog.victimName));
+    EXPECT_EQ(inWant.map, str(inLog.houseMap));
+    EXPECT_EQ(inWant.backpack, str(inLog.backpackContents));
+    EXPECT_EQ(inWant.moves, str(inLog.moveList));
+    EXPECT_EQ(inWant.loot, inLog.lootValue);
+    EXPECT_EQ(inWant.bounty, (bool)inLog.isBounty);
+    EXPECT_EQ(inWant.wifeMoney, inLog.wifeMoney);
+    EXPECT_EQ(inWant.seed, inLog.musicSeed);
+    EXPECT_EQ(inWant.wife, str(inLog.wifeName));
+    EXPECT_EQ(inWant.son, str(inLog.sonName));
+    EXPECT_EQ(inWant.daughter, str(inLog.daughterName));
+}
+
+// A refused or misshapen answer: its status shown as an error, only the
+// way to the menu offered, no record.
+void expectRefused(FetchReplayPage *inPage, const char *inStatus) {
+    EXPECT_STREQ(inStatus, inPage->getStatusKey());
+    EXPECT_TRUE(inPage->isStatusError());
+    EXPECT_TRUE(inPage->getMenuButton()->isVisible());
+    EXPECT_FALSE(inPage->getRecordReady());
+}
+
 // A get_robbery_log answer.
 std::string robberyAnswer(const std::string &inMap, const std::string &inBackpack,
                           const std::string &inMoves, const std::string &inLoot = "450",
@@ -183,18 +216,9 @@ TEST_F(Tapes, RobberyLogRequestAndAnswer) {
     EXPECT_EQ(nullptr, page.getStatusKey());
     EXPECT_FALSE(page.getMenuButton()->isVisible());
     RobberyLog log = page.getLogRecord();
-    EXPECT_EQ("Rob The Hood", str(log.robberName));
-    EXPECT_EQ("You (self)", str(log.victimName));
-    EXPECT_EQ("1#0#999", str(log.houseMap));
-    EXPECT_EQ("300:2#302:1", str(log.backpackContents));
-    EXPECT_EQ("m79#m80", str(log.moveList));
-    EXPECT_EQ(450, log.lootValue);
-    EXPECT_TRUE(log.isBounty);
-    EXPECT_EQ(120, log.wifeMoney);
-    EXPECT_EQ(77, log.musicSeed);
-    EXPECT_EQ("Wilma", str(log.wifeName));
-    EXPECT_EQ("Sonny", str(log.sonName));
-    EXPECT_EQ("Dotty", str(log.daughterName));
+    expectLog({"Rob The Hood", "You (self)", "1#0#999", "300:2#302:1", "m79#m80", 450, true, 120,
+               77, "Wilma", "Sonny", "Dotty"},
+              log);
 
     // The next fetch drops the old record at once and takes a new ticket.
     mServer->answer("get_robbery_log", robberyAnswer("1#0#999", "#", "m79", "450", "Ann"));
@@ -233,10 +257,7 @@ TEST_F(Tapes, RobberyLogRefusalsAndBadShapesOfferOnlyTheMenu) {
         mServer->answer("get_robbery_log", c.answer);
         page.base_makeActive(true);
         settle(&page);
-        EXPECT_STREQ(c.status, page.getStatusKey());
-        EXPECT_TRUE(page.isStatusError());
-        EXPECT_TRUE(page.getMenuButton()->isVisible());
-        EXPECT_FALSE(page.getRecordReady());
+        expectRefused(&page, c.status);
         EXPECT_EQ(nullptr, page.getLogRecord().houseMap);
         EXPECT_FALSE(page.getReturnToMenu());
         click(&page, page.getMenuButton());
@@ -285,19 +306,9 @@ TEST_F(Tapes, SelfTestLogRequestAndAnswer) {
             ticketFor(100),
         query(mServer->last("get_self_test_log")));
     ASSERT_TRUE(page.getRecordReady());
-    RobberyLog log = page.getLogRecord();
-    EXPECT_EQ("Ann Lee", str(log.robberName));
-    EXPECT_EQ("their own house", str(log.victimName));
-    EXPECT_EQ("1#0#999", str(log.houseMap));
-    EXPECT_EQ("", str(log.backpackContents));
-    EXPECT_EQ("m79#m80", str(log.moveList));
-    EXPECT_EQ(0, log.lootValue);
-    EXPECT_FALSE(log.isBounty);
-    EXPECT_EQ(60, log.wifeMoney);
-    EXPECT_EQ(91, log.musicSeed);
-    EXPECT_EQ("Wilma", str(log.wifeName));
-    EXPECT_EQ("Sonny", str(log.sonName));
-    EXPECT_EQ("Dotty", str(log.daughterName));
+    expectLog({"Ann Lee", "their own house", "1#0#999", "", "m79#m80", 0, false, 60, 91, "Wilma",
+               "Sonny", "Dotty"},
+              page.getLogRecord());
 }
 
 TEST_F(Tapes, SelfTestOwnerNameIsEncodedOnTheWayOut) {
@@ -335,10 +346,7 @@ TEST_F(Tapes, SelfTestRefusalsAndBadShapes) {
         mServer->answer("get_self_test_log", c.answer);
         page.base_makeActive(true);
         settle(&page);
-        EXPECT_STREQ(c.status, page.getStatusKey());
-        EXPECT_TRUE(page.isStatusError());
-        EXPECT_TRUE(page.getMenuButton()->isVisible());
-        EXPECT_FALSE(page.getRecordReady());
+        expectRefused(&page, c.status);
     }
 }
 

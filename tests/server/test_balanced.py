@@ -187,6 +187,60 @@ class BalancedTest(unittest.TestCase):
             self.group.start_process(victim)
         return kills
 
+    def repeat_until_stopped(self, player, stop, errors, counts, once):
+        """Plays once(count) over and over until stop is set, counting the
+        acknowledged rounds in counts; once gives what went wrong, or None.
+        The first failure ends the player's play and lands in errors."""
+        count = 0
+        try:
+            while not stop.is_set():
+                failure = once(count)
+                if failure is not None:
+                    errors.append("%s: %s" % (player.email, failure))
+                    return
+                count += 1
+                counts[player.user_id] = count
+        except Exception as e:  # noqa: BLE001 - reported by play_while_killing
+            errors.append("%s: %r" % (player.email, e))
+
+    def edit_until_stopped(self, player, stop, errors, counts, check_in):
+        """Checks the player's house out and in again until stop is set;
+        check_in(house, count) gives the request that checks the house in
+        (a retry sends it again)."""
+        def once(count):
+            answer, house = self.until_answered(player.start_edit)
+            if house is None:
+                return "start_edit_house: %s" % answer
+            answer = self.until_answered(check_in(house, count))
+            if answer != "OK":
+                return "end_edit_house: %s" % answer
+            return None
+        self.repeat_until_stopped(player, stop, errors, counts, once)
+
+    def play_while_killing(self, threads, stop, errors):
+        """Runs the players' threads while processes are killed, then stops
+        them: none failed, and processes were killed often enough."""
+        for t in threads:
+            t.start()
+        kills = self.kill_processes_for(LOAD_SECONDS)
+        stop.set()
+        for t in threads:
+            t.join(timeout=90)
+            self.assertFalse(t.is_alive())
+        self.assertEqual(errors, [], self.group.logs())
+        self.assertGreaterEqual(kills, 5)
+        # The kills did cut requests off: their retries are in the count.
+        self.assertGreater(self.lost, 0)
+
+    def assert_saws_held_and_paid(self, reader, player, acknowledged):
+        """The player holds one saw per acknowledged purchase, each paid for
+        once; the player's state and the saws held."""
+        state = reader.state(player.user_id)
+        held = 0 if state["backpack"] == "#" else int(state["backpack"].split(":")[1])
+        self.assertEqual(held, acknowledged, player.email)
+        self.assertEqual(state["money"], 1000000 - 100 * held, player.email)
+        return state, held
+
     def test_play_through_the_balancer_while_processes_are_killed(self):
         group = self.group
         players = [self.new_player("many%d@x.org" % i, group.balancer_port)
@@ -198,44 +252,19 @@ class BalancedTest(unittest.TestCase):
         errors = []
 
         def play(player):
-            count = 0
-            try:
-                while not stop.is_set():
-                    answer, house = self.until_answered(player.start_edit)
-                    if house is None:
-                        errors.append("%s: start_edit_house: %s" % (player.email, answer))
-                        return
-                    answer = self.until_answered(lambda: player.end_edit(
-                        house, 2, backpack="300:%d" % (count + 1), purchases="300:1"))
-                    if answer != "OK":
-                        errors.append("%s: end_edit_house: %s" % (player.email, answer))
-                        return
-                    count += 1
-                    acknowledged[player.user_id] = count
-            except Exception as e:  # noqa: BLE001 - reported below
-                errors.append("%s: %r" % (player.email, e))
+            def check_in(house, count):
+                return lambda: player.end_edit(house, 2, backpack="300:%d" % (count + 1),
+                                               purchases="300:1")
+            self.edit_until_stopped(player, stop, errors, acknowledged, check_in)
 
         threads = [threading.Thread(target=play, args=(p,)) for p in players]
-        for t in threads:
-            t.start()
-        kills = self.kill_processes_for(LOAD_SECONDS)
-        stop.set()
-        for t in threads:
-            t.join(timeout=90)
-            self.assertFalse(t.is_alive())
-        self.assertEqual(errors, [], group.logs())
-        self.assertGreaterEqual(kills, 5)
-        # The kills did cut requests off: their retries are in the count.
-        self.assertGreater(self.lost, 0)
+        self.play_while_killing(threads, stop, errors)
         self.assertGreater(sum(acknowledged.values()), 5 * PLAYERS, "too little play")
 
         # Every acknowledged purchase is there exactly once, and paid for.
         reader = group.via(group.ports[0])
         for p in players:
-            state = reader.state(p.user_id)
-            held = 0 if state["backpack"] == "#" else int(state["backpack"].split(":")[1])
-            self.assertEqual(held, acknowledged[p.user_id], p.email)
-            self.assertEqual(state["money"], 1000000 - 100 * held, p.email)
+            self.assert_saws_held_and_paid(reader, p, acknowledged[p.user_id])
         self.assertEqual(sorted(group.stop()), [0] * PROCESSES)
 
     def test_check_ins_through_the_balancer_while_processes_are_killed(self):
@@ -257,82 +286,50 @@ class BalancedTest(unittest.TestCase):
         errors = []
 
         def edit(player):
-            count = 0
-            try:
-                while not stop.is_set():
-                    answer, house = self.until_answered(player.start_edit)
-                    if house is None:
-                        errors.append("%s: start_edit_house: %s" % (player.email, answer))
-                        return
-                    # A saw bought, and the house proven by a walk along the
-                    # middle row (replayed by the server).  A retry sends the
-                    # very same fields.
-                    body = player.end_edit_body(house, 0, moves=straight_walk(),
-                                                backpack="300:%d" % (count + 1), purchases="300:1")
-                    answer = self.until_answered(lambda: player.post("end_edit_house", body))
-                    if answer != "OK":
-                        errors.append("%s: end_edit_house: %s" % (player.email, answer))
-                        return
-                    count += 1
-                    edits[player.user_id] = count
-            except Exception as e:  # noqa: BLE001 - reported below
-                errors.append("%s: %r" % (player.email, e))
+            def check_in(house, count):
+                # A saw bought, and the house proven by a walk along the
+                # middle row (replayed by the server).  A retry sends the
+                # very same fields.
+                body = player.end_edit_body(house, 0, moves=straight_walk(),
+                                            backpack="300:%d" % (count + 1), purchases="300:1")
+                return lambda: player.post("end_edit_house", body)
+            self.edit_until_stopped(player, stop, errors, edits, check_in)
 
         def rob(robber, mark):
-            count = 0
-            try:
-                while not stop.is_set():
-                    key = secrets.token_hex(20).upper()
-                    answer, robbery = self.until_answered(
-                        lambda: robber.start_rob(mark.user_id, names[mark.user_id], key=key))
-                    if robbery is None:
-                        errors.append("%s: start_rob_house: %s" % (robber.email, answer))
-                        return
-                    # Straight to the vault, claimed as the game's own
-                    # simulation plays it.
-                    moves = straight_walk()
-                    outcome = resimulate(elements, robbery["map"], moves,
-                                         int(robbery["wife_money"]), robbery["backpack"])
-                    if (outcome["success"], outcome["wife_robbed"]) != ("1", "0"):
-                        errors.append("%s: the walk did not end at the vault: %r"
-                                      % (robber.email, outcome))
-                        return
-                    body = robber.end_rob_body(outcome["final_map"], 1, moves,
-                                               backpack=outcome["backpack_after"],
-                                               wife_killed_robber=int(outcome["wife_killed_robber"]),
-                                               wife_killed=int(outcome["wife_killed"]),
-                                               family_killed=int(outcome["family_killed_count"]))
-                    answer = self.until_answered(lambda: robber.post("end_rob_house", body))
-                    if not answer.endswith(" OK"):
-                        errors.append("%s: end_rob_house: %s" % (robber.email, answer))
-                        return
-                    count += 1
-                    robberies[robber.user_id] = count
-            except Exception as e:  # noqa: BLE001 - reported below
-                errors.append("%s: %r" % (robber.email, e))
+            def once(count):
+                key = secrets.token_hex(20).upper()
+                answer, robbery = self.until_answered(
+                    lambda: robber.start_rob(mark.user_id, names[mark.user_id], key=key))
+                if robbery is None:
+                    return "start_rob_house: %s" % answer
+                # Straight to the vault, claimed as the game's own
+                # simulation plays it.
+                moves = straight_walk()
+                outcome = resimulate(elements, robbery["map"], moves,
+                                     int(robbery["wife_money"]), robbery["backpack"])
+                if (outcome["success"], outcome["wife_robbed"]) != ("1", "0"):
+                    return "the walk did not end at the vault: %r" % (outcome,)
+                body = robber.end_rob_body(outcome["final_map"], 1, moves,
+                                           backpack=outcome["backpack_after"],
+                                           wife_killed_robber=int(outcome["wife_killed_robber"]),
+                                           wife_killed=int(outcome["wife_killed"]),
+                                           family_killed=int(outcome["family_killed_count"]))
+                answer = self.until_answered(lambda: robber.post("end_rob_house", body))
+                if not answer.endswith(" OK"):
+                    return "end_rob_house: %s" % answer
+                return None
+            self.repeat_until_stopped(robber, stop, errors, robberies, once)
 
         threads = [threading.Thread(target=edit, args=(p,)) for p in editors] + \
             [threading.Thread(target=rob, args=pair) for pair in pairs]
-        for t in threads:
-            t.start()
-        kills = self.kill_processes_for(LOAD_SECONDS)
-        stop.set()
-        for t in threads:
-            t.join(timeout=90)
-            self.assertFalse(t.is_alive())
-        self.assertEqual(errors, [], group.logs())
-        self.assertGreaterEqual(kills, 5)
-        self.assertGreater(self.lost, 0)
+        self.play_while_killing(threads, stop, errors)
         self.assertGreater(sum(edits.values()), 2 * EDITORS, "too few edits")
         self.assertGreater(sum(robberies.values()), 2 * ROBBERS, "too few robberies")
 
         # Each acknowledged edit: its saw once, paid once, its self test
         # stored, its checkout gone.
         for p in editors:
-            state = reader.state(p.user_id)
-            held = 0 if state["backpack"] == "#" else int(state["backpack"].split(":")[1])
-            self.assertEqual(held, edits[p.user_id], p.email)
-            self.assertEqual(state["money"], 1000000 - 100 * held, p.email)
+            state, held = self.assert_saws_held_and_paid(reader, p, edits[p.user_id])
             self.assertIsNone(state["checkout"], p.email)
             if held:
                 self.assertEqual(group.dep.query("SELECT self_test_moves FROM houses"

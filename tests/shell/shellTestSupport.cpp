@@ -21,11 +21,15 @@ void ShellTest::SetUp() {
 }
 
 void ShellTest::TearDown() {
+    dropMainFonts();
+    resetWebRequestSerial();
+    GamePage::resetSharedState();
+    mDir.reset();
+}
+
+void dropMainFonts() {
     delete mainFont;
     delete mainFontFixed;
     mainFont = nullptr;
     mainFontFixed = nullptr;
-    resetWebRequestSerial();
-    GamePage::resetSharedState();
-    mDir.reset();
 }

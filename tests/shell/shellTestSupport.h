@@ -8,7 +8,9 @@
 #include <memory>
 #include <string>
 
+#include "ostrakit/game/game.h"
 #include "recordingDraw.h"
+#include "shell/shellState.h"
 #include "fakePlatform.h"
 
 // Height of the test font's cell; with 8 x 16 cells one glyph pixel is
@@ -22,6 +24,20 @@ class ShellTest : public ::testing::Test {
 
     std::unique_ptr<TempWorkingDirectory> mDir;
 };
+
+// The fonts freed; a test that runs the whole shell drops the fixture's
+// this way, as the shell builds its own.
+void dropMainFonts();
+// The shell's pages and fonts freed (again: nothing happens twice) and
+// quitting unblocked, so a fixture can stop the shell before its server goes.
+// Inline, so the tests that never start the shell need not link it.
+inline void stopShell() {
+    if (initDone) {
+        freeFrameDrawer();
+    }
+    freeDrawString();
+    blockQuitting(false);
+}
 
 // Steps a component tree's root inFrames times.
 template <class T> void stepFrames(T *inRoot, int inFrames) {

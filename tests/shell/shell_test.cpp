@@ -46,10 +46,7 @@ class ShellMachineTest : public ShellTest {
     void SetUp() override {
         ShellTest::SetUp();
         // The shell builds its own fonts.
-        delete mainFont;
-        delete mainFontFixed;
-        mainFont = nullptr;
-        mainFontFixed = nullptr;
+        dropMainFonts();
         pageLog.clear();
         upKey = 'w';
         leftKey = 'a';
@@ -58,11 +55,7 @@ class ShellMachineTest : public ShellTest {
         userID = -1;
     }
     void TearDown() override {
-        if (initDone) {
-            freeFrameDrawer();
-        }
-        freeDrawString();
-        blockQuitting(false);
+        stopShell();
         ShellTest::TearDown();
     }
     void start(int inFrameRate = 60, const char *inData = "", bool inPlayback = false) {

@@ -1,9 +1,11 @@
 """What the page end-to-end tests share: the import paths of the server and
 shell harnesses, and a game test case against the real local server on the
 shipped game elements with the helpers to drive it (clicks at world
-positions and house cells, scripted players, waiting for log lines)."""
+positions and house cells, scripted players and their houses, the saved
+login, walks to the vault, waiting for log lines and robbery logs)."""
 
 import os
+import sqlite3
 import sys
 import time
 
@@ -64,6 +66,53 @@ class ShippedGameE2E(shell_e2e.GameE2E):
     def player(self, email):
         code = self.deployment.add_user(email)
         return brickserver.Player(self.deployment, email, code), code
+
+    def save_login(self, email, code):
+        """The game logs in from its saved settings as this player."""
+        self.folder.write_setting("email", email)
+        self.folder.write_setting("downloadCode", code)
+
+    def plain_house(self, email):
+        """A scripted player with the plainest house: the vault at the end of
+        the row the robber starts on, proved by a straight walk.  The player,
+        its code and the house as it was checked out."""
+        player, code = self.player(email)
+        self.assertEqual(player.login(), "OK")
+        _, house = player.start_edit()
+        self.assertEqual(player.end_edit(house, 0, house_map="#".join(brickserver.default_map()),
+                                         moves=brickserver.straight_walk()), "OK")
+        return player, code, house
+
+    def own_house_being_robbed(self, email):
+        """A player for the game whose own house a scripted thief is robbing,
+        so its check-out is refused and offers only the way to the menu.  The
+        player and its code."""
+        robber, code = self.player(email)
+        self.assertEqual(robber.login(), "OK")
+        robber_name = self.deployment.state(robber.user_id)["character_name"]
+        thief, _ = self.player("thief@example.com")
+        self.assertEqual(thief.login(), "OK")
+        answer, _ = thief.start_rob(robber.user_id, robber_name)
+        self.assertTrue(answer.endswith("OK"), answer)
+        return robber, code
+
+    def walk_right(self, steps):
+        """The robber walked east, one arrow key per tile."""
+        for _ in range(steps):
+            self.key("Right")
+            time.sleep(0.12)
+
+    def wait_for_robbery_log(self):
+        """The robbery's check-in sent, and (if the server takes it before
+        the wait runs out) its log stored; the test checks the log."""
+        self.wait_for_log("[end_rob_house]")
+        deadline = time.time() + shell_e2e.WAIT
+        while not self.robbery_logged() and time.time() < deadline:
+            time.sleep(0.2)
+
+    def robbery_logged(self):
+        with sqlite3.connect(self.deployment.db_path) as db:
+            return db.execute("SELECT COUNT(*) FROM robbery_logs").fetchone()[0] > 0
 
     def log_count(self, text):
         return self.folder.log().count(text)

@@ -62,8 +62,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
 
     def reach_edit_page(self, email):
         code = self.deployment.add_user(email)
-        self.folder.write_setting("email", email)
-        self.folder.write_setting("downloadCode", code)
+        self.save_login(email, code)
         self.start_shifted_game()
         self.wait_for_log("Daughter = ")
         time.sleep(1.0)
@@ -95,8 +94,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
     def test_check_out_edit_and_check_in(self):
         email = "house@example.com"
         code = self.deployment.add_user(email)
-        self.folder.write_setting("email", email)
-        self.folder.write_setting("downloadCode", code)
+        self.save_login(email, code)
         uid = self.user_id(email)
         before = self.deployment.state(uid)
 
@@ -148,8 +146,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
     def test_payments_are_reported_before_editing(self):
         email = "paid@example.com"
         code = self.deployment.add_user(email)
-        self.folder.write_setting("email", email)
-        self.folder.write_setting("downloadCode", code)
+        self.save_login(email, code)
         # Two pay periods pass on the server's clock.
         self.deployment.set_clock(2 * 3600 + 60)
         try:

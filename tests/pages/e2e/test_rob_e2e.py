@@ -21,28 +21,15 @@ class RobE2E(pagesE2E.ShippedGameE2E):
                               " robber_died FROM robbery_logs ORDER BY id").fetchall()
 
     def test_rob_a_house_from_the_menu_to_the_check_in(self):
-        # A victim with the plainest house: the vault at the end of the row
-        # the robber starts on, proved by a straight walk.
-        victim, _ = self.player("victim@example.com")
-        self.assertEqual(victim.login(), "OK")
-        _, house = victim.start_edit()
-        self.assertEqual(victim.end_edit(house, 0, house_map="#".join(default_map()),
-                                         moves=straight_walk()), "OK")
+        # A victim with the plainest house.
+        victim, _, _ = self.plain_house("victim@example.com")
         victim_before = self.deployment.state(victim.user_id)
 
-        # The robber is the player of the game, logged in from saved settings.
-        robber, code = self.player("robber@example.com")
-        self.assertEqual(robber.login(), "OK")
-        robber_name = self.deployment.state(robber.user_id)["character_name"]
-        # Someone else is robbing the robber's own house, so its check-out
-        # is refused and offers only the way to the menu.
-        thief, _ = self.player("thief@example.com")
-        self.assertEqual(thief.login(), "OK")
-        answer, _ = thief.start_rob(robber.user_id, robber_name)
-        self.assertTrue(answer.endswith("OK"), answer)
+        # The robber is the player of the game, logged in from saved settings;
+        # someone else is robbing the robber's own house.
+        _, code = self.own_house_being_robbed("robber@example.com")
 
-        self.folder.write_setting("email", "robber@example.com")
-        self.folder.write_setting("downloadCode", code)
+        self.save_login("robber@example.com", code)
         self.start_game()
         self.wait_for_log("[start_edit_house]")
         self.wait_for_log("Web result = DENIED")
@@ -85,16 +72,10 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         time.sleep(0.5)
 
         # Walk east to the vault, one key per tile.
-        steps = VAULT - START
-        for i in range(steps - 1):
-            self.key("Right")
-            time.sleep(0.12)
+        self.walk_right(VAULT - START - 1)
         self.screenshot("rob_robbery_before_vault")
         self.key("Right")
-        self.wait_for_log("[end_rob_house]")
-        deadline = time.time() + shell_e2e.WAIT
-        while not self.robbery_logs() and time.time() < deadline:
-            time.sleep(0.2)
+        self.wait_for_robbery_log()
         time.sleep(1.5)
         self.screenshot("rob_check_in")
 
@@ -114,8 +95,7 @@ class RobE2E(pagesE2E.ShippedGameE2E):
 
     def test_self_tests_after_editing(self):
         owner, code = self.player("owner@example.com")
-        self.folder.write_setting("email", "owner@example.com")
-        self.folder.write_setting("downloadCode", code)
+        self.save_login("owner@example.com", code)
         self.start_game()
         self.wait_for_log("HouseMap = ")
         time.sleep(1.0)
@@ -131,9 +111,7 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         self.wait_for_log("[start_self_test]")
         time.sleep(1.0)
         self.screenshot("selftest_start")
-        for _ in range(VAULT - START):
-            self.key("Right")
-            time.sleep(0.12)
+        self.walk_right(VAULT - START)
         # The vault reached: the house is checked in with the test's moves,
         # and the menu follows.
         self.wait_for_log("[end_edit_house]")

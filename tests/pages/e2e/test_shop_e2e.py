@@ -56,8 +56,7 @@ class ShopE2E(pagesE2E.ShippedGameE2E):
         before = self.deployment.state(user)
         self.assertEqual((before["money"], before["gallery"]), (2000, "#"))
 
-        self.folder.write_setting("email", email)
-        self.folder.write_setting("downloadCode", code)
+        self.save_login(email, code)
         self.start_game()
         self.wait_for_log("LootValue = 2000")
         time.sleep(1.0)

@@ -15,7 +15,7 @@ import time
 import unittest
 
 import pagesE2E  # sets the import paths of the harnesses below
-from brickserver import START, VAULT, default_map, straight_walk  # noqa: E402
+from brickserver import START, VAULT, straight_walk  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 from test_game_e2e import GameFolder  # noqa: E402
 
@@ -53,16 +53,9 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
     def rob_in_the_game(self, victim_name):
         """The game's player robs the named house: the own house is being
         robbed by a third player, so its check-out leads to the menu."""
-        robber, code = self.player("robber@example.com")
-        self.assertEqual(robber.login(), "OK")
-        robber_name = self.deployment.state(robber.user_id)["character_name"]
-        thief, _ = self.player("thief@example.com")
-        self.assertEqual(thief.login(), "OK")
-        answer, _ = thief.start_rob(robber.user_id, robber_name)
-        self.assertTrue(answer.endswith("OK"), answer)
+        robber, code = self.own_house_being_robbed("robber@example.com")
 
-        self.folder.write_setting("email", "robber@example.com")
-        self.folder.write_setting("downloadCode", code)
+        self.save_login("robber@example.com", code)
         self.start_game()
         self.wait_for_log("Web result = DENIED")
         time.sleep(1.0)
@@ -77,25 +70,15 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
         time.sleep(1.0)
-        for _ in range(VAULT - START):
-            self.key("Right")
-            time.sleep(0.12)
-        self.wait_for_log("[end_rob_house]")
-        deadline = time.time() + shell_e2e.WAIT
-        while not self.robbery_logs() and time.time() < deadline:
-            time.sleep(0.2)
+        self.walk_right(VAULT - START)
+        self.wait_for_robbery_log()
         time.sleep(1.0)
         self.quit_game()
         return robber
 
     def test_owner_watches_the_tape_of_a_robbery(self):
-        # The owner's house: the vault at the end of the start row, proved
-        # by a straight walk.
-        owner, owner_code = self.player("owner@example.com")
-        self.assertEqual(owner.login(), "OK")
-        _, house = owner.start_edit()
-        self.assertEqual(owner.end_edit(house, 0, house_map="#".join(default_map()),
-                                        moves=straight_walk()), "OK")
+        # The owner's house: the plainest one.
+        owner, owner_code, house = self.plain_house("owner@example.com")
         owner_name = self.deployment.state(owner.user_id)["character_name"]
         seed = int(house["music_seed"])
 
@@ -109,8 +92,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         # The owner logs in; only the tape plays music, so the capture is
         # silent until the replay starts.
         self.new_folder()
-        self.folder.write_setting("email", "owner@example.com")
-        self.folder.write_setting("downloadCode", owner_code)
+        self.save_login("owner@example.com", owner_code)
         self.folder.write_setting("recordAudio", "1")
         self.folder.write_setting("recordAudioLengthInSeconds", "240")
         self.start_game({"SDL_AUDIODRIVER": "disk", "SDL_DISKAUDIOFILE": os.devnull})
