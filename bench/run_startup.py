@@ -19,6 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'support'))
+from runfolder import copy_run_folder  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 
@@ -45,10 +46,9 @@ def one_run(run_dir, display):
     work = tempfile.mkdtemp(prefix='startup')
     try:
         folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-                f.write(str(value))
+        copy_run_folder(run_dir, folder,
+                        (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)),
+                        keep_screenshots=True)
         # No saved account: the login page stays up.
         for key in ('email', 'downloadCode'):
             path = os.path.join(folder, 'settings', key + '.ini')

@@ -13,6 +13,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from runfolder import copy_run_folder, program_env  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 # The paper noise comes from the shell's fixed-seed random source, so runs match
@@ -45,9 +46,7 @@ def cell_pixel(col, row):
 
 def play_with_real_input(program, folder, display):
     """Clicks, drags and keys through the X server, as a player would."""
-    env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-               GRID_PAGE_SCRIPT='play')
-    env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+    env = program_env(display, GRID_PAGE_SCRIPT='play')
     game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True)
     xenv = dict(os.environ, DISPLAY=':%d' % display)
@@ -125,19 +124,11 @@ def main():
     xvfb = None
     try:
         folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        settings = os.path.join(folder, 'settings')
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(settings, key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
+        copy_run_folder(run_dir, folder,
+                        (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)))
 
         xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   GRID_PAGE_SCRIPT='shot')
-        # In the sanitizer build the window libraries (SDL, Mesa) keep
-        # allocations to the end; leaks are the unit tests' business.
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+        env = program_env(display, GRID_PAGE_SCRIPT='shot')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True,
                              text=True, timeout=90)
         if run.returncode != 0:

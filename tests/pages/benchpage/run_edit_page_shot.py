@@ -15,6 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from runfolder import copy_run_folder, program_env  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 # As for the grid test page: runs match exactly here, the tolerance leaves
@@ -37,17 +38,12 @@ def main():
     xvfb = None
     try:
         folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
+        copy_run_folder(run_dir, folder,
+                        (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)))
         xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
+        env = program_env(display, EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
         if page == 'rob':
             env['EDIT_PAGE_SHOT_FRAME'] = '200'
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
                              timeout=90)
         shot = os.path.join(folder, 'screenShots', name + '00001.tga')

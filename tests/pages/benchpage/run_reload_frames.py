@@ -17,6 +17,7 @@ import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from runfolder import copy_run_folder, program_env  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 
@@ -28,16 +29,11 @@ def main():
     lines = []
     try:
         folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        for key, value in (('screenWidth', 1024), ('screenHeight', 768), ('fullscreen', 1)):
-            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
+        copy_run_folder(run_dir, folder,
+                        (('screenWidth', 1024), ('screenHeight', 768), ('fullscreen', 1)))
         xvfb, display = start_xvfb(screen='1024x768x24')
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
+        env = program_env(display, FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
         env.pop('BRICKLORE_NO_SCREEN_COPIES', None)
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
         threading.Thread(target=lambda: lines.extend(game.stdout), daemon=True).start()
