@@ -1,7 +1,9 @@
 """A scratch copy of the build's run folder for one run of a window program,
 and the environment such a program runs in under a private Xvfb."""
+import contextlib
 import os
 import shutil
+import tempfile
 
 
 def copy_run_folder(run_dir, folder, settings, keep_screenshots=False):
@@ -25,3 +27,24 @@ def program_env(display, **extra):
     # allocations to the end; leaks are the unit tests' business.
     env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
     return env
+
+
+# A 640 x 480 window, the size the reference pictures are taken at.
+WINDOW_640X480 = (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0))
+
+
+@contextlib.contextmanager
+def scratch_run_folder(run_dir, prefix, settings, keep_screenshots=False, keep=False):
+    """A copy of run_dir made by copy_run_folder, as 'run' in a new temporary
+    folder named with prefix; yields the copy's path.  The temporary folder
+    goes at the end of the block, unless keep (then its path is printed)."""
+    work = tempfile.mkdtemp(prefix=prefix)
+    try:
+        folder = os.path.join(work, 'run')
+        copy_run_folder(run_dir, folder, settings, keep_screenshots)
+        yield folder
+    finally:
+        if keep:
+            print('kept', work)
+        else:
+            shutil.rmtree(work, ignore_errors=True)

@@ -1,5 +1,6 @@
 #include "testGame.h"
 
+#include <stdlib.h>
 #include <string.h>
 #include <time.h>
 
@@ -15,6 +16,11 @@ char *newString(const char *inText) {
 }
 
 }  // namespace
+
+int countFromEnv(const char *inName, int inDefault) {
+    const char *text = getenv(inName);
+    return text != nullptr && atoi(text) > 0 ? atoi(text) : inDefault;
+}
 
 double cpuSeconds() {
     timespec t;

@@ -14,6 +14,10 @@ struct TestGameNames {
 // Defined by each program.
 extern const TestGameNames testGameNames;
 
+// A whole number above 0 from the environment variable inName, else
+// inDefault.
+int countFromEnv(const char *inName, int inDefault);
+
 // CPU of this whole process in seconds (CLOCK_PROCESS_CPUTIME_ID), what the
 // frame benchmarks time by.
 double cpuSeconds();

@@ -25,6 +25,12 @@ void drawString(const char *inString, char) {
     }
 }
 
+void startPageView(int inTargetFrameRate) {
+    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
+    setViewCenterPosition(0, 0);
+    setViewSize((float)viewWidth);
+}
+
 void loadShellFonts() {
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
     mainFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);

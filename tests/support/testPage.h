@@ -5,6 +5,10 @@
 
 #include <string>
 
+// The frame rate factor of the shell and a view over the whole window: how
+// a page program's initFrameDrawer begins.
+void startPageView(int inTargetFrameRate);
+
 // mainFont, mainFontFixed, numbersFontFixed and tinyFont, as the edit and
 // robbery pages use them; freeShellFonts deletes them.
 void loadShellFonts();

@@ -58,9 +58,7 @@ const TestGameNames testGameNames = {"Bricklore robbery test page", "BrickloreRo
                                       "robTestPage", "robTestPage", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    startPageView(inTargetFrameRate);
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
     loadPageElements();
     page = new RobTestPage();
@@ -96,14 +94,5 @@ void drawFrame(char inUpdate) {
     if (frameCount == 70) saveScreenShot("rob");
     if (frameCount == 72) exit(0);
 }
-
-void pointerMove(float, float) {}
-void pointerDown(float, float) {}
-void pointerDrag(float, float) {}
-void pointerUp(float, float) {}
-void keyDown(unsigned char) {}
-void keyUp(unsigned char) {}
-void specialKeyDown(int) {}
-void specialKeyUp(int) {}
 
 void getSoundSamples(unsigned char *inBuffer, int inLength) { memset(inBuffer, 0, inLength); }

@@ -27,6 +27,7 @@
 #include "elements/tools.h"
 #include "testGame.h"
 #include "testHouses.h"
+#include "testPage.h"
 
 #include <GL/gl.h>
 
@@ -126,14 +127,10 @@ const TestGameNames testGameNames = {"Bricklore grid test page", "BrickloreGridT
                                       "gridTestPage", "gridTestPage", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
+    startPageView(inTargetFrameRate);
     const char *s = getenv("GRID_PAGE_SCRIPT");
     if (s != nullptr) script = s;
-    const char *f = getenv("GRID_PAGE_FRAMES");
-    if (f != nullptr && atoi(f) > 0) benchFrames = atoi(f);
-
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    benchFrames = countFromEnv("GRID_PAGE_FRAMES", benchFrames);
     setMouseReportingMode(true);
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
     numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);

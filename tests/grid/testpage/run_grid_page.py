@@ -9,12 +9,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from runfolder import copy_run_folder, program_env  # noqa: E402
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from runfolder import WINDOW_640X480, program_env, scratch_run_folder  # noqa: E402
+from xvfb import private_xvfb  # noqa: E402
 
 # The paper noise comes from the shell's fixed-seed random source, so runs match
 # exactly here; the tolerance leaves room for other rasterisers, while one
@@ -120,14 +119,8 @@ def play_with_real_input(program, folder, display):
 def main():
     program, run_dir, reference_dir, out_dir = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='gridPage')
-    xvfb = None
-    try:
-        folder = os.path.join(work, 'run')
-        copy_run_folder(run_dir, folder,
-                        (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)))
-
-        xvfb, display = start_xvfb()
+    with scratch_run_folder(run_dir, 'gridPage', WINDOW_640X480) as folder, \
+            private_xvfb() as display:
         env = program_env(display, GRID_PAGE_SCRIPT='shot')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True,
                              text=True, timeout=90)
@@ -176,9 +169,6 @@ def main():
             if difference > TOLERANCE:
                 failed = True
         return 1 if failed else 0
-    finally:
-        stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

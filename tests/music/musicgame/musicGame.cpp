@@ -76,15 +76,6 @@ void drawFrame(char inUpdate) {
     }
 }
 
-void pointerMove(float, float) {}
-void pointerDown(float, float) {}
-void pointerDrag(float, float) {}
-void pointerUp(float, float) {}
-void keyDown(unsigned char) {}
-void keyUp(unsigned char) {}
-void specialKeyDown(int) {}
-void specialKeyUp(int) {}
-
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
     getMusicSamples(inBuffer, inLengthToFillInBytes);
 }

@@ -72,12 +72,8 @@ const TestGameNames testGameNames = {"Bricklore edit page frame", "BrickloreEdit
                                       "editPageBench", "editPageBench", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
-    const char *f = getenv("EDIT_PAGE_FRAMES");
-    if (f != nullptr && atoi(f) > 0) benchFrames = atoi(f);
-
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    startPageView(inTargetFrameRate);
+    benchFrames = countFromEnv("EDIT_PAGE_FRAMES", benchFrames);
     setMouseReportingMode(true);
     loadShellFonts();
     loadPageElements();

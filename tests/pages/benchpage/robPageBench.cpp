@@ -39,12 +39,8 @@ const TestGameNames testGameNames = {"Bricklore robbery page frame", "BrickloreR
                                       "robPageBench", "robPageBench", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
-    const char *f = getenv("ROB_PAGE_FRAMES");
-    if (f != nullptr && atoi(f) > 0) benchFrames = atoi(f);
-
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    startPageView(inTargetFrameRate);
+    benchFrames = countFromEnv("ROB_PAGE_FRAMES", benchFrames);
     setMouseReportingMode(true);
     loadShellFonts();
     loadPageElements();

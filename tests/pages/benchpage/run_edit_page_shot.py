@@ -12,11 +12,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from runfolder import copy_run_folder, program_env  # noqa: E402
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from runfolder import WINDOW_640X480, program_env, scratch_run_folder  # noqa: E402
+from xvfb import private_xvfb  # noqa: E402
 
 # As for the grid test page: runs match exactly here, the tolerance leaves
 # room for other rasterisers.
@@ -34,13 +33,8 @@ def main():
     page = sys.argv[5] if len(sys.argv) > 5 else 'edit'
     name = 'robPage' if page == 'rob' else 'editPage'
     os.makedirs(out_dir, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='editPage')
-    xvfb = None
-    try:
-        folder = os.path.join(work, 'run')
-        copy_run_folder(run_dir, folder,
-                        (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)))
-        xvfb, display = start_xvfb()
+    with scratch_run_folder(run_dir, 'editPage', WINDOW_640X480) as folder, \
+            private_xvfb() as display:
         env = program_env(display, EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
         if page == 'rob':
             env['EDIT_PAGE_SHOT_FRAME'] = '200'
@@ -58,9 +52,6 @@ def main():
         difference = rmse(png, reference)
         print('%s: RMSE %.4f against %s' % (png, difference, reference))
         return 1 if difference > TOLERANCE else 0
-    finally:
-        stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':
