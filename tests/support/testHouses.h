@@ -5,8 +5,8 @@
 
 #include <string>
 
-// 13 x 13, every kind of shipped house object, the door on the left and
-// the vault beside it (0,80 next to the vault).  inSide above 13: the same
+// 13 x 13, every kind of shipped house object, the door on the left with
+// the vault beside it and mobile object 80 beside that.  inSide above 13: the same
 // house in the lower left of a larger one of walls.
 std::string everyObjectHouse(int inSide = 13);
 

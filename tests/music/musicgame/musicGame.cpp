@@ -6,7 +6,6 @@
 // driving test where the stream is.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "music/musicPlayer.h"
 #include "music/musicPlayerState.h"
