@@ -16,25 +16,11 @@ rounds="${2:-3}"
 frames="${3:-600}"
 program="$build/tests/pages/edit_page_bench"
 [ -x "$program" ] || { echo "no $program: build with -DBRICKLORE_BENCH=ON" >&2; exit 1; }
-work="$(mktemp -d /tmp/frames.XXXXXX)"
-xvfb_pid=""
-cleanup() {
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-cp -r "$build/run" "$work/run"
-echo 0 > "$work/run/settings/fullscreen.ini"
+source "$root/bench/frame_setup.sh"
+frame_work frames
 # The size asked for, not the largest that fits the (large) screen.
-echo 0 > "$work/run/settings/useLargestWindow.ini"
-display=""
-for n in $(seq 400 700); do
-  if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free display" >&2; exit 1; }
-Xvfb ":$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
+frame_settings fullscreen:0 useLargestWindow:0
+frame_xvfb 1280x1024x24
 cd "$work/run"
 
 # Milliseconds of CPU per whole frame of one page; its resident memory is
@@ -47,8 +33,7 @@ frame_ms() {
 }
 
 for size in ${FRAME_SIZES:-640x480 960x720}; do
-  echo "${size%x*}" > settings/screenWidth.ini
-  echo "${size#*x}" > settings/screenHeight.ini
+  frame_settings "screenWidth:${size%x*}" "screenHeight:${size#*x}"
   for round in $(seq "$rounds"); do
     empty="$(frame_ms empty)"
     edit="$(frame_ms edit)"

@@ -11,14 +11,13 @@ figure is late by at most one screenshot (printed).  The resident memory is
 read from /proc once the page shows.  The memory of the other pages is
 printed by bench/run_frames.sh's program at its last frame."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, '..', 'tests', 'support'))
+from runfolder import WINDOW_640X480, scratch_run_folder  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 
@@ -42,13 +41,7 @@ def rss_mb(pid):
 
 
 def one_run(run_dir, display):
-    work = tempfile.mkdtemp(prefix='startup')
-    try:
-        folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-                f.write(str(value))
+    with scratch_run_folder(run_dir, 'startup', WINDOW_640X480, keep_screenshots=True) as folder:
         # No saved account: the login page stays up.
         for key in ('email', 'downloadCode'):
             path = os.path.join(folder, 'settings', key + '.ini')
@@ -76,8 +69,6 @@ def one_run(run_dir, display):
         finally:
             game.kill()
             game.wait(timeout=30)
-    finally:
-        shutil.rmtree(work, ignore_errors=True)
 
 
 def main():

@@ -1,5 +1,6 @@
 """A private Xvfb on a free display number, for the tests that run a real
 window program."""
+import contextlib
 import os
 import select
 import subprocess
@@ -50,3 +51,14 @@ def stop_xvfb(xvfb):
     except subprocess.TimeoutExpired:
         xvfb.kill()
         xvfb.wait()
+
+
+@contextlib.contextmanager
+def private_xvfb(screen='800x600x24'):
+    """start_xvfb for a with block: yields the display number and ends the
+    Xvfb when the block ends."""
+    xvfb, display = start_xvfb(screen=screen)
+    try:
+        yield display
+    finally:
+        stop_xvfb(xvfb)

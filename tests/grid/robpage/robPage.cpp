@@ -8,25 +8,16 @@
 
 #include "shell/GamePage.h"
 #include "grid/RobHouseGridDisplay.h"
-#include "elements/galleryObjects.h"
-#include "elements/houseObjects.h"
-#include "elements/houseTransitions.h"
 #include "ostrakit/game/Font.h"
-#include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "shell/shellState.h"
-#include "elements/tools.h"
+#include "testGame.h"
+#include "testPage.h"
 
 #include <GL/gl.h>
 
 namespace {
-
-char *newString(const char *inText) {
-    char *c = new char[strlen(inText) + 1];
-    strcpy(c, inText);
-    return c;
-}
 
 // 13 x 13: exterior walls, a brick wall down column 6, the vault at (4, 6).
 std::string houseMap() {
@@ -63,39 +54,13 @@ void walkRight() {
 
 }  // namespace
 
-const char *getWindowTitle() { return "Bricklore robbery test page"; }
-const char *getAppName() { return "BrickloreRobTest"; }
-const char *getFontTGAFileName() { return "font_8_16.tga"; }
-char *getCustomRecordedGameData() { return newString("robTestPage"); }
-char *getHashSalt() { return newString("robTestPage"); }
-char showMouseDuringPlayback() { return true; }
-bool getUsesSound() { return false; }
-bool isNonIntegerScalingAllowed() { return false; }
-
-void initDrawString(int, int) {
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
-    initDrawUtils();
-}
-
-void freeDrawString() { freeDrawUtils(); }
-
-void drawString(const char *inString, char) {
-    if (mainFont != nullptr) {
-        setDrawColor(1, 1, 1, 1);
-        mainFont->drawString(inString, {0, 0}, alignCenter);
-    }
-}
+const TestGameNames testGameNames = {"Bricklore robbery test page", "BrickloreRobTest",
+                                      "robTestPage", "robTestPage", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    startPageView(inTargetFrameRate);
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
-    initHouseObjects();
-    initTools();
-    initGalleryObjects();
-    initHouseTransitions();
+    loadPageElements();
     page = new RobTestPage();
     page->base_makeActive(true);
 }
@@ -103,10 +68,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
 void freeFrameDrawer() {
     delete page;
     page = nullptr;
-    freeHouseTransitions();
-    freeGalleryObjects();
-    freeTools();
-    freeHouseObjects();
+    freePageElements();
     delete mainFont;
     mainFont = nullptr;
 }
@@ -132,14 +94,5 @@ void drawFrame(char inUpdate) {
     if (frameCount == 70) saveScreenShot("rob");
     if (frameCount == 72) exit(0);
 }
-
-void pointerMove(float, float) {}
-void pointerDown(float, float) {}
-void pointerDrag(float, float) {}
-void pointerUp(float, float) {}
-void keyDown(unsigned char) {}
-void keyUp(unsigned char) {}
-void specialKeyDown(int) {}
-void specialKeyUp(int) {}
 
 void getSoundSamples(unsigned char *inBuffer, int inLength) { memset(inBuffer, 0, inLength); }

@@ -3,13 +3,12 @@
 robber stands inside, the floor he sees is lit and the room behind the wall
 is black under the shroud; on the vault the whole window goes dark."""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from runfolder import WINDOW_640X480, program_env, scratch_run_folder  # noqa: E402
+from xvfb import private_xvfb  # noqa: E402
 
 
 def cell_brightness(png, col, row):
@@ -26,19 +25,11 @@ def cell_brightness(png, col, row):
 
 def main():
     program, run_dir = sys.argv[1:3]
-    work = tempfile.mkdtemp(prefix='robPage')
-    xvfb = None
-    try:
-        folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        settings = os.path.join(folder, 'settings')
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(settings, key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy')
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+    with scratch_run_folder(run_dir, 'robPage', WINDOW_640X480,
+                            keep=bool(os.environ.get('ROB_PAGE_KEEP'))) as folder, \
+            private_xvfb() as display:
+        work = os.path.dirname(folder)
+        env = program_env(display)
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
                              timeout=90)
         if run.returncode != 0:
@@ -75,12 +66,6 @@ def main():
             print('the window did not go dark on the vault')
             failed = True
         return 1 if failed else 0
-    finally:
-        stop_xvfb(xvfb)
-        if os.environ.get("ROB_PAGE_KEEP"):
-            print("kept", work)
-        else:
-            shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -11,10 +11,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
-#include <vector>
 
 #include "shell/GamePage.h"
 #include "grid/HouseGridDisplay.h"
@@ -23,11 +21,13 @@
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "ostrakit/game/Font.h"
-#include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "testGame.h"
+#include "testHouses.h"
+#include "testPage.h"
 
 #include <GL/gl.h>
 
@@ -39,12 +39,7 @@ namespace {
 // themselves and their children under a translated model-view matrix
 // (scissor boxes and screen grabs follow that matrix; the drawing layer is
 // told of every change, as the platform tells it of its own).
-char *newString(const char *inText) {
-    char *c = new char[strlen(inText) + 1];
-    strcpy(c, inText);
-    return c;
-}
-
+//
 // Reaches the children of any component (a pointer to the protected member,
 // formed through a derived class, needs no downcast).
 struct TreeAccess : public PageComponent {
@@ -81,44 +76,6 @@ class Placed : public T {
     void base_draw(doublePair, double) override { drawPlaced(this); }
 };
 
-const char *houseRows[13] = {
-    "1 1 1 1 1 1 1 1 1 1 1 1 1",
-    "1 31 0 33 2 60 61 61 61 50 0 0 1",
-    "1 0 0 0 10 0 0 0 43 0 51 0 1",
-    "1 32 0 30 2 0 65 0 44 0 0 52 1",
-    "1 2 13 2 2 0 62 64 63 0 0 0 1",
-    "1 0 0 0 2 0 0 0 0 0 45 0 1",
-    "0 999 0,80 0 11 0 20 0 41 0 42 0 1",
-    "1 0 0 0 2 0 0 0 0 0 0 0 1",
-    "1 3 3 12 3 0 22 0 40 0 0,81 0 1",
-    "1 0 0 0 3 0 0 0 0 0 14 15 1",
-    "1 21:2 0 0 3 0 2:2 0 13:2 0 0 0 1",
-    "1 0 0 0 3 0 998 0 0 0 0 0 1",
-    "1 1 1 1 1 1 1 1 1 1 1 1 1",
-};
-
-std::string houseMap() {
-    std::vector<std::vector<std::string>> cells(13);
-    for (int r = 0; r < 13; r++) {
-        std::string row = houseRows[r];
-        size_t start = 0;
-        while (start < row.size()) {
-            size_t end = row.find(' ', start);
-            if (end == std::string::npos) end = row.size();
-            cells[r].push_back(row.substr(start, end - start));
-            start = end + 1;
-        }
-    }
-    std::string text;
-    for (int y = 0; y < 13; y++) {
-        for (int x = 0; x < 13; x++) {
-            if (x > 0 || y > 0) text += "#";
-            text += cells[12 - y][x];
-        }
-    }
-    return text;
-}
-
 class GridTestPage : public GamePage, public ActionListener {
   public:
     GridTestPage() : mGrid(nullptr), mPicker(nullptr) {
@@ -136,12 +93,9 @@ class GridTestPage : public GamePage, public ActionListener {
         mGrid->setWifeMoney(120);
         mPicker->setWifeName("Agnes");
         if (getenv("GRID_PAGE_EMPTY") != nullptr) {
-            // Bare floor and the vault: the fixed cost of a frame.
-            std::string empty;
-            for (int i = 0; i < 169; i++) empty += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
-            mGrid->setHouseMap(empty.c_str());
+            mGrid->setHouseMap(bareFloorHouse().c_str());
         } else {
-            mGrid->setHouseMap(houseMap().c_str());
+            mGrid->setHouseMap(everyObjectHouse().c_str());
         }
         mGrid->addActionListener(this);
     }
@@ -167,47 +121,16 @@ std::string script = "shot";
 int benchFrames = 600;
 double benchCPU = 0;
 
-double cpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 }  // namespace
 
-const char *getWindowTitle() { return "Bricklore grid test page"; }
-const char *getAppName() { return "BrickloreGridTest"; }
-const char *getFontTGAFileName() { return "font_8_16.tga"; }
-char *getCustomRecordedGameData() { return newString("gridTestPage"); }
-char *getHashSalt() { return newString("gridTestPage"); }
-char showMouseDuringPlayback() { return true; }
-bool getUsesSound() { return false; }
-bool isNonIntegerScalingAllowed() { return false; }
-
-void initDrawString(int, int) {
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
-    initDrawUtils();
-}
-
-void freeDrawString() { freeDrawUtils(); }
-
-void drawString(const char *inString, char) {
-    if (mainFont != nullptr) {
-        setDrawColor(1, 1, 1, 1);
-        mainFont->drawString(inString, {0, 0}, alignCenter);
-    }
-}
+const TestGameNames testGameNames = {"Bricklore grid test page", "BrickloreGridTest",
+                                      "gridTestPage", "gridTestPage", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
+    startPageView(inTargetFrameRate);
     const char *s = getenv("GRID_PAGE_SCRIPT");
     if (s != nullptr) script = s;
-    const char *f = getenv("GRID_PAGE_FRAMES");
-    if (f != nullptr && atoi(f) > 0) benchFrames = atoi(f);
-
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    benchFrames = countFromEnv("GRID_PAGE_FRAMES", benchFrames);
     setMouseReportingMode(true);
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
     numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);

@@ -9,11 +9,11 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from runfolder import WINDOW_640X480, program_env, scratch_run_folder  # noqa: E402
+from xvfb import private_xvfb  # noqa: E402
 
 # The paper noise comes from the shell's fixed-seed random source, so runs match
 # exactly here; the tolerance leaves room for other rasterisers, while one
@@ -45,9 +45,7 @@ def cell_pixel(col, row):
 
 def play_with_real_input(program, folder, display):
     """Clicks, drags and keys through the X server, as a player would."""
-    env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-               GRID_PAGE_SCRIPT='play')
-    env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+    env = program_env(display, GRID_PAGE_SCRIPT='play')
     game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
                             stderr=subprocess.DEVNULL, text=True)
     xenv = dict(os.environ, DISPLAY=':%d' % display)
@@ -121,23 +119,9 @@ def play_with_real_input(program, folder, display):
 def main():
     program, run_dir, reference_dir, out_dir = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='gridPage')
-    xvfb = None
-    try:
-        folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        settings = os.path.join(folder, 'settings')
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(settings, key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-
-        xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   GRID_PAGE_SCRIPT='shot')
-        # In the sanitizer build the window libraries (SDL, Mesa) keep
-        # allocations to the end; leaks are the unit tests' business.
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
+    with scratch_run_folder(run_dir, 'gridPage', WINDOW_640X480) as folder, \
+            private_xvfb() as display:
+        env = program_env(display, GRID_PAGE_SCRIPT='shot')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True,
                              text=True, timeout=90)
         if run.returncode != 0:
@@ -185,9 +169,6 @@ def main():
             if difference > TOLERANCE:
                 failed = True
         return 1 if failed else 0
-    finally:
-        stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

@@ -6,24 +6,18 @@
 // driving test where the stream is.
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 
 #include "music/musicPlayer.h"
 #include "music/musicPlayerState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/sound/filters/ReverbSoundFilter.h"
+#include "testGame.h"
 
 namespace {
 
 double loudness = 1.0;
 bool wasPaused = false;
-
-char *newString(const char *inText) {
-    char *c = new char[strlen(inText) + 1];
-    strcpy(c, inText);
-    return c;
-}
 
 long long streamPosition() {
     lockAudio();
@@ -34,14 +28,8 @@ long long streamPosition() {
 
 }  // namespace
 
-const char *getWindowTitle() { return "Bricklore music test"; }
-const char *getAppName() { return "BrickloreMusicTest"; }
-const char *getFontTGAFileName() { return "font_8_16.tga"; }
-char *getCustomRecordedGameData() { return newString("musicTest"); }
-char *getHashSalt() { return newString("musicTestSalt"); }
-char showMouseDuringPlayback() { return true; }
-bool getUsesSound() { return true; }
-bool isNonIntegerScalingAllowed() { return false; }
+const TestGameNames testGameNames = {"Bricklore music test", "BrickloreMusicTest", "musicTest",
+                                      "musicTestSalt", true};
 
 void initDrawString(int, int) {
     setViewCenterPosition(0, 0);
@@ -86,15 +74,6 @@ void drawFrame(char inUpdate) {
         fflush(stdout);
     }
 }
-
-void pointerMove(float, float) {}
-void pointerDown(float, float) {}
-void pointerDrag(float, float) {}
-void pointerUp(float, float) {}
-void keyDown(unsigned char) {}
-void keyUp(unsigned char) {}
-void specialKeyDown(int) {}
-void specialKeyUp(int) {}
 
 void getSoundSamples(unsigned char *inBuffer, int inLengthToFillInBytes) {
     getMusicSamples(inBuffer, inLengthToFillInBytes);

@@ -23,65 +23,21 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
 
 #include <string>
-#include <vector>
 
-#include "elements/galleryObjects.h"
-#include "elements/houseObjects.h"
-#include "elements/houseTransitions.h"
-#include "elements/tools.h"
-#include "ostrakit/game/Font.h"
-#include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "pages/EditHousePage.h"
 #include "pages/RobHousePage.h"
 #include "shell/shellState.h"
+#include "testGame.h"
+#include "testHouses.h"
+#include "testPage.h"
 
 #include <GL/gl.h>
 
 namespace {
-
-char *newString(const char *inText) {
-    char *c = new char[strlen(inText) + 1];
-    strcpy(c, inText);
-    return c;
-}
-
-// Top row first; "id,mobile" and "id:state" as in map strings.
-const char *houseRows[13] = {
-    "1 1 1 1 1 1 1 1 1 1 1 1 1",          "1 31 0 33 2 60 61 61 61 50 0 0 1",
-    "1 0 0 0 10 0 0 0 43 0 51 0 1",       "1 32 0 30 2 0 65 0 44 0 0 52 1",
-    "1 2 13 2 2 0 62 64 63 0 0 0 1",      "1 0 0 0 2 0 0 0 0 0 45 0 1",
-    "0 999 0,80 0 11 0 20 0 41 0 42 0 1", "1 0 0 0 2 0 0 0 0 0 0 0 1",
-    "1 3 3 12 3 0 22 0 40 0 0,81 0 1",    "1 0 0 0 3 0 0 0 0 0 14 15 1",
-    "1 21:2 0 0 3 0 2:2 0 13:2 0 0 0 1",  "1 0 0 0 3 0 998 0 0 0 0 0 1",
-    "1 1 1 1 1 1 1 1 1 1 1 1 1",
-};
-
-// The house above, in the lower left of a larger one of walls when inSide
-// is more than 13.
-std::string houseMap(int inSide = 13) {
-    std::string text;
-    for (int y = 0; y < inSide; y++) {
-        std::string row = y < 13 ? houseRows[12 - y] : "";
-        size_t start = 0;
-        for (int x = 0; x < inSide; x++) {
-            if (x > 0 || y > 0) text += "#";
-            if (y >= 13 || x >= 13) {
-                text += "1";
-                continue;
-            }
-            size_t end = row.find(' ', start);
-            if (end == std::string::npos) end = row.size();
-            text += row.substr(start, end - start);
-            start = end + 1;
-        }
-    }
-    return text;
-}
 
 // Whole frames are timed from here on, past start-up and the first uploads.
 const int firstTimedFrame = 100;
@@ -110,71 +66,24 @@ double residentMB() {
     return mb;
 }
 
-double cpuSeconds() {
-    timespec t;
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + t.tv_nsec * 1e-9;
-}
-
 }  // namespace
 
-const char *getWindowTitle() { return "Bricklore edit page frame"; }
-const char *getAppName() { return "BrickloreEditFrame"; }
-const char *getFontTGAFileName() { return "font_8_16.tga"; }
-char *getCustomRecordedGameData() { return newString("editPageBench"); }
-char *getHashSalt() { return newString("editPageBench"); }
-char showMouseDuringPlayback() { return true; }
-bool getUsesSound() { return false; }
-bool isNonIntegerScalingAllowed() { return false; }
-
-void initDrawString(int, int) {
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
-    initDrawUtils();
-}
-
-void freeDrawString() { freeDrawUtils(); }
-
-void drawString(const char *inString, char) {
-    if (mainFont != nullptr) {
-        setDrawColor(1, 1, 1, 1);
-        mainFont->drawString(inString, {0, 0}, alignCenter);
-    }
-}
+const TestGameNames testGameNames = {"Bricklore edit page frame", "BrickloreEditFrame",
+                                      "editPageBench", "editPageBench", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
-    frameRateFactor = frameRateFactorFor(inTargetFrameRate);
-    const char *f = getenv("EDIT_PAGE_FRAMES");
-    if (f != nullptr && atoi(f) > 0) benchFrames = atoi(f);
-
-    setViewCenterPosition(0, 0);
-    setViewSize((float)viewWidth);
+    startPageView(inTargetFrameRate);
+    benchFrames = countFromEnv("EDIT_PAGE_FRAMES", benchFrames);
     setMouseReportingMode(true);
-    mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
-    mainFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);
-    numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 5);
-    tinyFont = new Font("font_4_8.tga", 1, 2, false, 1.0, 0);
-    initHouseObjects();
-    initTools();
-    initGalleryObjects();
-    initHouseTransitions();
+    loadShellFonts();
+    loadPageElements();
 
     staleScript = getenv("FRAME_SCRIPT") != nullptr && strcmp(getenv("FRAME_SCRIPT"), "stale") == 0;
-    std::string map = houseMap(staleScript ? 15 : 13);
-    if (getenv("EDIT_PAGE_EMPTY") != nullptr) {
-        map.clear();
-        for (int i = 0; i < 169; i++)
-            map += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");
-    }
+    std::string map = everyObjectHouse(staleScript ? 15 : 13);
+    if (getenv("EDIT_PAGE_EMPTY") != nullptr) map = bareFloorHouse();
     if (getenv("EDIT_PAGE_MAP") != nullptr) map = getenv("EDIT_PAGE_MAP");
     // Three hung paintings and two archived, the arrows showing.
-    std::string gallery;
-    int numPaintings = 0;
-    int *paintings = getFullGalleryObjectIDList(&numPaintings);
-    for (int i = 0; i < numPaintings && i < 5; i++) {
-        gallery += (i > 0 ? "#" : "") + std::to_string(paintings[i]);
-    }
-    delete[] paintings;
+    std::string gallery = firstPaintingsGallery(5);
 
     const char *which = getenv("FRAME_PAGE");
     if (which != nullptr && strcmp(which, "empty") == 0) {
@@ -191,7 +100,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
         robPage->setHouseMap(map.c_str());
         // A pack of tools, so the backpack row draws.
         robPage->setBackpackContents("300:2#301:1#302:3#305:1");
-        robPage->setGalleryContents(gallery.empty() ? "#" : gallery.c_str());
+        robPage->setGalleryContents(gallery.c_str());
         robPage->setMaxSeconds(3000);
         robPage->setMusicSeed(7);
         page = robPage;
@@ -209,7 +118,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     editPage->setHouseMap(map.c_str());
     editPage->setVaultContents("#");
     editPage->setBackpackContents("#");
-    editPage->setGalleryContents(gallery.empty() ? "#" : gallery.c_str());
+    editPage->setGalleryContents(gallery.c_str());
     editPage->setPriceList(
         "p:2@10#3@25#10@8#11@30#12@40#13@12#14@6#15@9#30@5#31@7#32@6#33@3#40@15#41@11#"
         "42@20#43@35#44@45#45@50#50@40#51@4#52@13#60@30#61@2#62@2#63@2#64@3#65@5#80@60#"
@@ -224,15 +133,8 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
 void freeFrameDrawer() {
     delete page;
     page = nullptr;
-    freeHouseTransitions();
-    freeGalleryObjects();
-    freeTools();
-    freeHouseObjects();
-    delete mainFont;
-    delete mainFontFixed;
-    delete numbersFontFixed;
-    delete tinyFont;
-    mainFont = mainFontFixed = numbersFontFixed = tinyFont = nullptr;
+    freePageElements();
+    freeShellFonts();
 }
 
 namespace {

@@ -12,10 +12,10 @@ import os
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from runfolder import WINDOW_640X480, program_env, scratch_run_folder  # noqa: E402
+from xvfb import private_xvfb  # noqa: E402
 
 # As for the grid test page: runs match exactly here, the tolerance leaves
 # room for other rasterisers.
@@ -33,21 +33,11 @@ def main():
     page = sys.argv[5] if len(sys.argv) > 5 else 'edit'
     name = 'robPage' if page == 'rob' else 'editPage'
     os.makedirs(out_dir, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='editPage')
-    xvfb = None
-    try:
-        folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        for key, value in (('screenWidth', 640), ('screenHeight', 480), ('fullscreen', 0)):
-            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb()
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
+    with scratch_run_folder(run_dir, 'editPage', WINDOW_640X480) as folder, \
+            private_xvfb() as display:
+        env = program_env(display, EDIT_PAGE_SHOT='1', FRAME_PAGE=page)
         if page == 'rob':
             env['EDIT_PAGE_SHOT_FRAME'] = '200'
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         run = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
                              timeout=90)
         shot = os.path.join(folder, 'screenShots', name + '00001.tga')
@@ -62,9 +52,6 @@ def main():
         difference = rmse(png, reference)
         print('%s: RMSE %.4f against %s' % (png, difference, reference))
         return 1 if difference > TOLERANCE else 0
-    finally:
-        stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

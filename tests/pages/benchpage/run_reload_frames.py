@@ -9,35 +9,32 @@ is lost is held by KeptRegionTest in gl_draw_tests.)
 
     run_reload_frames.py <edit_page_bench> <run folder> <out folder> <edit|rob>"""
 import os
-import shutil
 import subprocess
 import sys
-import tempfile
 import threading
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+from runfolder import program_env, scratch_run_folder  # noqa: E402
+from xvfb import private_xvfb  # noqa: E402
 
 
 def main():
     program, run_dir, out_dir, page = sys.argv[1:5]
     os.makedirs(out_dir, exist_ok=True)
-    work = tempfile.mkdtemp(prefix='reloadFrames')
-    xvfb = game = None
+    settings = (('screenWidth', 1024), ('screenHeight', 768), ('fullscreen', 1))
+    with scratch_run_folder(run_dir, 'reloadFrames', settings) as folder, \
+            private_xvfb('1024x768x24') as display:
+        return reload_twice(program, folder, display, out_dir, page)
+
+
+def reload_twice(program, folder, display, out_dir, page):
+    """0 when the page looks the same after two Alt-Enters, else 1."""
+    game = None
     lines = []
     try:
-        folder = os.path.join(work, 'run')
-        shutil.copytree(run_dir, folder)
-        for key, value in (('screenWidth', 1024), ('screenHeight', 768), ('fullscreen', 1)):
-            with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-                f.write(str(value))
-        shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-        xvfb, display = start_xvfb(screen='1024x768x24')
-        env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-                   FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
+        env = program_env(display, FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
         env.pop('BRICKLORE_NO_SCREEN_COPIES', None)
-        env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
         game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
         threading.Thread(target=lambda: lines.extend(game.stdout), daemon=True).start()
@@ -104,8 +101,6 @@ def main():
         if game is not None:
             game.kill()
             game.wait()
-        stop_xvfb(xvfb)
-        shutil.rmtree(work, ignore_errors=True)
 
 
 if __name__ == '__main__':

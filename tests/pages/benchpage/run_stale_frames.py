@@ -15,6 +15,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
+from runfolder import copy_run_folder, program_env  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 CHANGES = 5
@@ -23,19 +24,13 @@ SHOTS_PER_CHANGE = 3
 
 def run(program, run_dir, work, display, page, size, copies):
     folder = os.path.join(work, 'copies' if copies else 'plain')
-    shutil.copytree(run_dir, folder)
     width, height = size.split('x')
-    for key, value in (('screenWidth', width), ('screenHeight', height), ('fullscreen', 0),
-                       ('useLargestWindow', 0)):
-        with open(os.path.join(folder, 'settings', key + '.ini'), 'w') as f:
-            f.write(str(value))
-    shutil.rmtree(os.path.join(folder, 'screenShots'), ignore_errors=True)
-    env = dict(os.environ, DISPLAY=':%d' % display, SDL_AUDIODRIVER='dummy',
-               FRAME_SCRIPT='stale', FRAME_PAGE=page)
+    copy_run_folder(run_dir, folder, (('screenWidth', width), ('screenHeight', height),
+                                      ('fullscreen', 0), ('useLargestWindow', 0)))
+    env = program_env(display, FRAME_SCRIPT='stale', FRAME_PAGE=page)
     env.pop('BRICKLORE_NO_SCREEN_COPIES', None)
     if not copies:
         env['BRICKLORE_NO_SCREEN_COPIES'] = '1'
-    env['ASAN_OPTIONS'] = (env.get('ASAN_OPTIONS', '') + ':detect_leaks=0').lstrip(':')
     result = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
                             timeout=240)
     shots = sorted(os.listdir(os.path.join(folder, 'screenShots')))
