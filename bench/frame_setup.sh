@@ -26,16 +26,21 @@ frame_settings() {
   done
 }
 
-# frame_xvfb WxHxDEPTH: an Xvfb of that screen on a free display ($display),
-# waited for until its socket shows.
+# frame_xvfb WxHxDEPTH: an Xvfb of that screen on a display it chooses itself
+# ($display), waited for until it says it listens.  Picking a free number
+# here would race with other programs starting an X server at the same time.
 frame_xvfb() {
-  local n
+  local numberfile="$work/xvfb-display"
   display=""
-  for n in $(seq 400 700); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then display=$n; break; fi
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp 3>"$numberfile" >/dev/null 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 600); do
+    # The number is whole once its line ends.
+    case "$(cat "$numberfile" 2>/dev/null; echo x)" in
+      *[0-9]$'\n'x) display="$(cat "$numberfile")"; break ;;
+    esac
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.05
   done
   [ -n "$display" ] || { echo "no free display" >&2; exit 1; }
-  Xvfb ":$display" -screen 0 "$1" -nolisten tcp >/dev/null 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do [ -e "/tmp/.X11-unix/X$display" ] && break; sleep 0.05; done
 }
