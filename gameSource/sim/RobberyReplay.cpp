@@ -334,8 +334,6 @@ void RobberyReplay::pressRestart() {
 void RobberyReplay::pressToggleVisibility() {
     endPanning();
     mVisibilityToggle = !mVisibilityToggle;
-    setForceAllTileToolTips(mVisibilityToggle);
-    setBlockVisibilityFading(mVisibilityToggle);
     recomputeVisibility();
 }
 
@@ -378,8 +376,7 @@ void RobberyReplay::endPanning() {
     bool moved = mSubMapOffsetX != mSavedVisibleOffsetX || mSubMapOffsetY != mSavedVisibleOffsetY;
     setVisibleOffset(mSavedVisibleOffsetX, mSavedVisibleOffsetY);
     mPanning = false;
-    if (moved) {
-        memset(mVisibleMap, 255, sizeof(mVisibleMap));
-        memset(mVisibleUnderSlipMap, 255, sizeof(mVisibleUnderSlipMap));
+    if (moved && mListener != nullptr) {
+        mListener->windowReturned();
     }
 }

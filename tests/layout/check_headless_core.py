@@ -12,10 +12,12 @@ import re
 import sys
 
 CORE = ['gameSource/elements', 'gameSource/sim']
-# The grid model: the rest of grid/ are widgets.
+# The grid model and the robbery grids' shroud: the rest of grid/ are widgets.
 CORE_FILES = ['gameSource/grid/GridPos.h', 'gameSource/grid/pathFind.h',
-              'gameSource/grid/pathFind.cpp']
-GAME_CORE_PREFIXES = ('elements/', 'sim/', 'grid/GridPos.h', 'grid/pathFind.h')
+              'gameSource/grid/pathFind.cpp', 'gameSource/grid/RobberyShroud.h',
+              'gameSource/grid/RobberyShroud.cpp']
+GAME_CORE_PREFIXES = ('elements/', 'sim/', 'grid/GridPos.h', 'grid/pathFind.h',
+                      'grid/RobberyShroud.h')
 
 FORBIDDEN_SYSTEM = re.compile(
     r'^(SDL|GL/|GLES|EGL/|X11/|sys/socket\.h$|netinet/|arpa/|netdb\.h$|'

@@ -165,7 +165,6 @@ TEST(Replay, PanningWithTheShroudLifted) {
     EXPECT_FALSE(r.isPanning());
     EXPECT_EQ(x, r.getVisibleOffsetX());
     EXPECT_EQ(y, r.getVisibleOffsetY());
-    for (int c = 0; c < 676; c++) ASSERT_EQ(255, r.getVisibleMap()[c]);
     // The lifted shroud decides nothing: the robber still sees what he saw.
     r.pressToggleVisibility();
     EXPECT_FALSE(r.getVisibilityToggle());
