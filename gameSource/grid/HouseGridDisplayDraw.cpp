@@ -7,6 +7,7 @@
 
 #include "grid/HouseGridDisplay.h"
 #include "widgets/HouseObjectPicker.h"
+#include "widgets/elementSprites.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"

@@ -19,6 +19,7 @@
 #include "pages/StaleHousePage.h"
 #include "shell/PageTable.h"
 #include "widgets/TextField.h"
+#include "widgets/elementSprites.h"
 #include "elements/galleryObjects.h"
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
@@ -273,6 +274,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     // A data error is reported through loadingFailed; the pages are built
     // anyway and the platform stops the game at the next frame.
+    attachElementSprites();
     initHouseObjects();
     initTools();
     initGalleryObjects();
@@ -350,6 +352,7 @@ void freeFrameDrawer() {
     freeHouseTransitions();
     freeTools();
     freeGalleryObjects();
+    detachElementSprites();
 
     delete[] shutdownMessage;
     shutdownMessage = nullptr;

@@ -17,6 +17,7 @@
 #include "ostrakit/game/game.h"
 #include "shell/shellState.h"
 #include "elements/tools.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "elements/tools.h"
+#include "widgets/elementSprites.h"
 
 InventorySlotButton::InventorySlotButton(Font *inFont, double inX, double inY,
                                          double inDrawScale)

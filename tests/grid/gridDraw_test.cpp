@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "widgets/EyedropperStatusDisplay.h"
+#include "widgets/elementSprites.h"
 #include "grid/HouseGridDisplay.h"
 #include "widgets/HouseObjectPicker.h"
 #include "gridTestSupport.h"

@@ -28,6 +28,7 @@
 #include "testGame.h"
 #include "testHouses.h"
 #include "testPage.h"
+#include "widgets/elementSprites.h"
 
 #include <GL/gl.h>
 
@@ -134,6 +135,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     setMouseReportingMode(true);
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
     numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);
+    attachElementSprites();
     initHouseObjects();
     initTools();
     initGalleryObjects();
@@ -166,6 +168,7 @@ void freeFrameDrawer() {
     freeGalleryObjects();
     freeTools();
     freeHouseObjects();
+    detachElementSprites();
     delete mainFont;
     delete numbersFontFixed;
     mainFont = numbersFontFixed = nullptr;
