@@ -82,9 +82,7 @@ namespace {
 ElementPictureReceiver *pictureReceiver = nullptr;
 }  // namespace
 
-void setElementPictureReceiver(ElementPictureReceiver *inReceiver) {
-    pictureReceiver = inReceiver;
-}
+void setElementPictureReceiver(ElementPictureReceiver *inReceiver) { pictureReceiver = inReceiver; }
 
 ElementPictureReceiver *getElementPictureReceiver() { return pictureReceiver; }
 

@@ -179,9 +179,9 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
 
         bool layersOK = true;
         if (files[stateFileBehind] != nullptr) {
-            int count = readShadeMappedFrames(files[stateFileBehind],
-                                              files[stateFileBehindShadeMap], false,
-                                              handTo(objectLayerBehind));
+            int count =
+                readShadeMappedFrames(files[stateFileBehind], files[stateFileBehindShadeMap], false,
+                                      handTo(objectLayerBehind));
             if (count != outState->numOrientations) {
                 printOrientationMismatch(count, outState->numOrientations,
                                          files[stateFileBehind]);
@@ -194,8 +194,7 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
             }
         }
         if (layersOK && files[stateFileUnder] != nullptr) {
-            int count = readShadeMappedFrames(files[stateFileUnder],
-                                              files[stateFileUnderShadeMap],
+            int count = readShadeMappedFrames(files[stateFileUnder], files[stateFileUnderShadeMap],
                                               outState->properties[underLayerShaded],
                                               handTo(objectLayerUnder));
             if (count != outState->numOrientations) {

@@ -148,9 +148,9 @@ char *computeSpriteSignature(int inID, int inState, const unsigned char *inSprit
 // without one, darkens uniformly when inForceUnderShading) and hands each
 // frame (at most 16) in order to inEachFrame, which may not keep it.
 // Returns the number of frames, 0 when the picture cannot be read.
-int readShadeMappedFrames(const char *inTgaPath, const char *inShadeMapTgaPath,
-                          bool inForceUnderShading,
-                          const std::function<void(int inOrientation, Image *inFrame)> &inEachFrame);
+int readShadeMappedFrames(
+    const char *inTgaPath, const char *inShadeMapTgaPath, bool inForceUnderShading,
+    const std::function<void(int inOrientation, Image *inFrame)> &inEachFrame);
 
 // A new image twice as wide and high, each pixel a 2 x 2 block.
 Image *doubleImage(Image *inImage);

@@ -6,8 +6,8 @@
 
 #include <sstream>
 
-#include "elements/gameElements.h"
 #include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "elements/tools.h"
 #include "ostrakit/game/doublePair.h"

@@ -6,12 +6,12 @@
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
 #include "elements/tools.h"
-#include "pages/LiveHousePage.h"
 #include "ostrakit/game/Font.h"
-#include "shell/shellState.h"
+#include "ostrakit/util/stringUtils.h"
+#include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
-#include "ostrakit/util/stringUtils.h"
+#include "shell/shellState.h"
 #include "widgets/elementSprites.h"
 
 namespace {

@@ -30,8 +30,8 @@
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
 #include "simTestHouses.h"
-#include "widgets/inventorySlots.h"
 #include "widgets/elementSprites.h"
+#include "widgets/inventorySlots.h"
 
 namespace {
 

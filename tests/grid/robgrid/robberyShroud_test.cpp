@@ -22,22 +22,12 @@ struct Robbery {
         sim.setMapListener(&shroud);
         sim.setHouseMap(house.map().c_str());
     }
+    // Arrow keys by letter (L, R, U, D).
     void keys(const char *inKeys) {
+        static const char kLetters[] = "LURD";
         for (const char *k = inKeys; *k; k++) {
-            switch (*k) {
-                case 'L':
-                    sim.specialKeyDown(kKeyLeft);
-                    break;
-                case 'R':
-                    sim.specialKeyDown(kKeyRight);
-                    break;
-                case 'U':
-                    sim.specialKeyDown(kKeyUp);
-                    break;
-                case 'D':
-                    sim.specialKeyDown(kKeyDown);
-                    break;
-            }
+            const char *at = strchr(kLetters, *k);
+            if (at != nullptr) sim.specialKeyDown(kKeyLeft + (int)(at - kLetters));
         }
     }
     void frames(int inCount) {

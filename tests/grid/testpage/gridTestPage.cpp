@@ -14,20 +14,20 @@
 
 #include <string>
 
-#include "shell/GamePage.h"
-#include "grid/HouseGridDisplay.h"
-#include "widgets/HouseObjectPicker.h"
 #include "elements/galleryObjects.h"
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
+#include "elements/tools.h"
+#include "grid/HouseGridDisplay.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "shell/GamePage.h"
 #include "shell/shellState.h"
-#include "elements/tools.h"
 #include "testGame.h"
 #include "testHouses.h"
 #include "testPage.h"
+#include "widgets/HouseObjectPicker.h"
 #include "widgets/elementSprites.h"
 
 #include <GL/gl.h>
