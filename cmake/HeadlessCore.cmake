@@ -1,4 +1,4 @@
-# The headless core (element loaders, grid model, simulation) and every
+# The headless core (element loaders, house model, simulation) and every
 # program that runs it without a window must never link a window, a GPU or
 # the network.  bricklore_require_headless(target...) walks each target's
 # link closure at configure time and stops the configuration when one of

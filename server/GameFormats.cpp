@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "grid/pathFind.h"
+#include "model/pathFind.h"
 
 namespace {
 

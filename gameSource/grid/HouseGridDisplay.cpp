@@ -12,9 +12,9 @@
 #include "elements/formatText.h"
 #include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
 #include "ostrakit/game/game.h"
-#include "grid/pathFind.h"
+#include "model/pathFind.h"
 #include "shell/shellState.h"
-#include "sim/houseMapText.h"
+#include "model/houseMapText.h"
 
 int HouseGridDisplay::sInstanceCount = 0;
 char HouseGridDisplay::sNoiseTileBankPopulated = false;

@@ -9,7 +9,7 @@
 #define BRICKLORE_HOUSE_GRID_DISPLAY_H
 
 #include "widgets/ActionListenerList.h"
-#include "grid/GridPos.h"
+#include "model/GridPos.h"
 #include "shell/PageComponent.h"
 #include "elements/houseObjects.h"
 #include "ostrakit/game/doublePair.h"

@@ -1,4 +1,4 @@
-#include "sim/houseMapText.h"
+#include "model/houseMapText.h"
 
 #include <ctype.h>
 #include <limits.h>

@@ -1,4 +1,4 @@
-#include "grid/pathFind.h"
+#include "model/pathFind.h"
 
 #include <stdlib.h>
 

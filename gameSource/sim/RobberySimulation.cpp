@@ -4,8 +4,8 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "grid/pathFind.h"
-#include "sim/houseMapText.h"
+#include "model/pathFind.h"
+#include "model/houseMapText.h"
 
 using namespace simProp;
 

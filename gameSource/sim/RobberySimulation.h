@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "grid/GridPos.h"
-#include "sim/houseMapText.h"
+#include "model/GridPos.h"
+#include "model/houseMapText.h"
 #include "sim/houseTransitionsEngine.h"
 #include "sim/robberyVisibility.h"
 #include "sim/simRules.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "sim/RobberySimulation.h"
-#include "sim/houseMapText.h"
+#include "model/houseMapText.h"
 #include "simTestHouses.h"
 
 namespace {
