@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "sim/RobberySimulation.h"
 #include "model/houseMapText.h"
+#include "sim/RobberySimulation.h"
 #include "simTestHouses.h"
 
 namespace {
