@@ -26,12 +26,6 @@ RobHouseGridDisplay *robGrid = nullptr;
 
 void quietProblems(const char *, const char *) {}
 
-std::string take(char *inText) {
-    std::string s = inText != nullptr ? inText : "(null)";
-    delete[] inText;
-    return s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
