@@ -167,6 +167,9 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     void placeInCell(int inSubIndex, int inObjectID);
     void eraseCell(int inSubIndex, int inSelected);
     void refreshToolTip(int inSubIndex);
+    // Starts the hold count of a key (0..NUM_HELD_KEY_CODES-1) and drops
+    // every other key's.
+    void holdKey(int inKeyCode);
 
     // Everything the window shows, inside the white frame.
     virtual void drawHouse();

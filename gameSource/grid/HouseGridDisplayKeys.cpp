@@ -54,10 +54,7 @@ void HouseGridDisplay::keyUp(unsigned char inASCII) {
     }
 }
 
-void HouseGridDisplay::specialKeyDown(int inKeyCode) {
-    if (inKeyCode < 0 || inKeyCode >= NUM_HELD_KEY_CODES) {
-        return;
-    }
+void HouseGridDisplay::holdKey(int inKeyCode) {
     if (mSpecialKeysHeldSteps[inKeyCode] == 0) {
         mSpecialKeysHeldSteps[inKeyCode] = 1;
         mSpecialKeysHeldStepsTotal[inKeyCode] = 1;
@@ -68,6 +65,13 @@ void HouseGridDisplay::specialKeyDown(int inKeyCode) {
             mSpecialKeysHeldStepsTotal[i] = 0;
         }
     }
+}
+
+void HouseGridDisplay::specialKeyDown(int inKeyCode) {
+    if (inKeyCode < 0 || inKeyCode >= NUM_HELD_KEY_CODES) {
+        return;
+    }
+    holdKey(inKeyCode);
     if (!mMap.isSet()) {
         return;
     }

@@ -54,12 +54,13 @@ std::vector<std::pair<int, std::string>> aroundWife(const char *inWest, const ch
     return {{79, "999"}, {102, "20"}, {101, inWest}, {103, inEast}, {115, inNorth}, {89, inSouth}};
 }
 
-TEST_F(EditorAndServer, AgreeWhetherTheFamilyCanLeave) {
+TEST_F(EditorAndServer, AgreeOnTheFamilysWaysOutAndTheWife) {
     struct Case {
         const char *name;
         std::vector<std::pair<int, std::string>> cells;
         bool canLeave;
         int pathsUploaded;
+        bool wifeLiving = true;
     } cases[] = {
         {"open floor", {{79, "999"}, {102, "20"}}, true, 1},
         {"walled in", aroundWife("2", "2", "2", "2"), false, 0},
@@ -76,9 +77,12 @@ TEST_F(EditorAndServer, AgreeWhetherTheFamilyCanLeave) {
         {"the vault walls the start", {{79, "999"}, {65, "2"}, {91, "2"}, {102, "20"}}, false, 0},
         {"sealed wife, free daughter",
          {{79, "999"}, {102, "20"}, {101, "2"}, {103, "2"}, {115, "2"}, {89, "2"}, {30, "22"}},
-         false,
-         1},
-        {"no family at all", {{79, "999"}}, true, 0},
+         false, 1},
+        {"no family at all", {{79, "999"}}, true, 0, false},
+        {"a dead wife, a son who can leave", {{79, "999"}, {102, "20:2!"}, {30, "21"}}, true, 1,
+         false},
+        {"the dead wife is the first", {{79, "999"}, {30, "20:2!"}, {102, "20"}}, true, 1, false},
+        {"the wife in her deadly state", {{79, "999"}, {102, "20:3"}}, true, 1, true},
     };
     for (const Case &c : cases) {
         std::string text = floorMap(13, c.cells);
@@ -87,6 +91,8 @@ TEST_F(EditorAndServer, AgreeWhetherTheFamilyCanLeave) {
         ASSERT_EQ(editor.getHouseMap(), text) << c.name;
         EXPECT_EQ((bool)editor.doAllFamilyObjectsHaveExitPath(), c.canLeave) << c.name;
         EXPECT_EQ(allFamilyHaveExitPaths(parsed(text), *sCatalog), c.canLeave) << c.name;
+        EXPECT_EQ((bool)editor.getWifeLiving(), c.wifeLiving) << c.name;
+        EXPECT_EQ(isWifeLiving(parsed(text), *sCatalog), c.wifeLiving) << c.name;
         // The uploaded paths hold exactly the members that can leave.
         std::string paths = editor.getFamilyExitPaths();
         int uploaded = 0;
@@ -96,27 +102,6 @@ TEST_F(EditorAndServer, AgreeWhetherTheFamilyCanLeave) {
             }
         }
         EXPECT_EQ(uploaded, c.pathsUploaded) << c.name << ": " << paths;
-    }
-}
-
-TEST_F(EditorAndServer, AgreeWhetherTheWifeLives) {
-    struct Case {
-        std::vector<std::pair<int, std::string>> cells;
-        bool living;
-    } cases[] = {
-        {{{79, "999"}}, false},
-        {{{79, "999"}, {30, "20"}}, true},
-        {{{79, "999"}, {30, "20:3"}}, true},
-        {{{79, "999"}, {30, "20:2!"}}, false},
-        {{{79, "999"}, {30, "20:2!"}, {40, "20"}}, false},
-        {{{79, "999"}, {30, "21"}, {40, "20"}}, true},
-    };
-    for (const Case &c : cases) {
-        std::string text = floorMap(13, c.cells);
-        HouseGridDisplay editor(0, 0);
-        editor.setHouseMap(text.c_str());
-        EXPECT_EQ((bool)editor.getWifeLiving(), c.living) << text;
-        EXPECT_EQ(isWifeLiving(parsed(text), *sCatalog), c.living) << text;
     }
 }
 
