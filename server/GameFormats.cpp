@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "grid/pathFind.h"
+#include "model/HouseModel.h"
 
 namespace {
 
@@ -293,44 +293,45 @@ std::vector<std::pair<int, int>> computeEditDiff(const HouseMap &inBefore, const
     return result;
 }
 
+namespace {
+
+// A parsed map as the house model's layers, its lookups from the catalog
+// (whose property bits are the model's property ids).
+struct ModelLayers {
+    std::vector<int> ids, states, mobileIDs, mobileStates;
+    HouseLayers layers;
+    MapPropertyTest isSet;
+
+    ModelLayers(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+        for (const MapCell &cell : inMap.cells) {
+            ids.push_back(cell.id);
+            states.push_back(cell.state);
+            mobileIDs.push_back(cell.mobileID);
+            mobileStates.push_back(cell.mobileState);
+        }
+        layers.fullMapD = inMap.size;
+        layers.numCells = (int)inMap.cells.size();
+        layers.ids = ids.data();
+        layers.states = states.data();
+        layers.mobileIDs = mobileIDs.data();
+        layers.mobileStates = mobileStates.data();
+        const ElementCatalog *catalog = &inCatalog;
+        isSet = [catalog](int inID, int inState, propertyID inProperty) {
+            return catalog->hasProperty(inID, inState, (ServerProperty)inProperty);
+        };
+    }
+};
+
+}  // namespace
+
 bool allFamilyHaveExitPaths(const HouseMap &inMap, const ElementCatalog &inCatalog) {
-    int d = inMap.size;
-    bool *blocked = new bool[inMap.cells.size()];
-    for (size_t i = 0; i < inMap.cells.size(); i++) {
-        const MapCell &cell = inMap.cells[i];
-        blocked[i] = cell.id != 0 && !inCatalog.hasProperty(cell.id, cell.state, kFamily) &&
-                     !inCatalog.hasProperty(cell.id, cell.state, kMobile);
-    }
-    GridPos start = {0, d / 2};
-    bool allHavePaths = true;
-    for (size_t i = 0; i < inMap.cells.size() && allHavePaths; i++) {
-        const MapCell &cell = inMap.cells[i];
-        if (!inCatalog.hasProperty(cell.id, cell.state, kFamily)) {
-            continue;
-        }
-        GridPos from = {(int)i % d, (int)i / d};
-        int length = 0;
-        GridPos *path = nullptr;
-        bool found = pathFind(d, d, blocked, from, start, &length, &path);
-        delete[] path;
-        if (!found || length <= 0) {
-            allHavePaths = false;
-        }
-    }
-    delete[] blocked;
-    return allHavePaths;
+    ModelLayers map(inMap, inCatalog);
+    return findFamilyExitPaths(map.layers, map.isSet).allHaveExitPath;
 }
 
 bool isWifeLiving(const HouseMap &inMap, const ElementCatalog &inCatalog) {
-    for (const MapCell &cell : inMap.cells) {
-        if (inCatalog.hasProperty(cell.id, cell.state, kWife)) {
-            if (inCatalog.hasProperty(cell.id, cell.state, kDeadFamily)) {
-                return false;
-            }
-            return inCatalog.hasProperty(cell.id, cell.state, kFamily);
-        }
-    }
-    return false;
+    ModelLayers map(inMap, inCatalog);
+    return isWifeLivingIn(map.layers, map.isSet);
 }
 
 bool parseQuantityList(const std::string &inText, int inMinQuantity, QuantityList *outList) {

@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "grid/GridPos.h"
-#include "sim/houseMapText.h"
+#include "model/GridPos.h"
+#include "model/HouseModel.h"
+#include "model/houseMapText.h"
 #include "sim/houseTransitionsEngine.h"
 #include "sim/robberyVisibility.h"
 #include "sim/simRules.h"
@@ -159,7 +160,7 @@ class RobberySimulation {
     void applyTransitionsAndProcess();
     void startWifeSearchForDeadChild(int inIndex);
     void checkExitPaths();
-    std::vector<uint8_t> getBlockedMap() const;
+    std::vector<uint8_t> getBlockedMap();
     void resetToggledStates(int inTargetState, bool inForceUnstuck);
     bool familyStillInHouse(int inMember) const;
     int pathCell(int inMember) const;
@@ -167,8 +168,10 @@ class RobberySimulation {
     virtual void recomputeVisibilityInt();
     void setConnectedFadeRecursive(float inTargetFadeValue, int inStartTileID,
                                    int inCurrentIndex, bool *inVisitedFlags);
-    // The rule book's answers, for the map text reader and writer.
+    // The rule book's answers, for the map text and the house model's rules.
     MapPropertyTest propertyTest() const;
+    // The layers as the house model's rules take them.
+    HouseLayers layers();
 
     const SimRules *mRules;
     TransitionEngine mEngine;

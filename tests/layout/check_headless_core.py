@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The headless core (element loaders, the grid model, the simulation) must
+"""The headless core (element loaders, the house model, the simulation) must
 build without a window, OpenGL, SDL or sockets.  Follows every quoted
 include of the core's sources through the repository and fails when one
 reaches a header of SDL, OpenGL/GLU, X11, the socket API, the utility
@@ -11,11 +11,9 @@ import os
 import re
 import sys
 
-CORE = ['gameSource/elements', 'gameSource/sim']
-# The grid model: the rest of grid/ are widgets.
-CORE_FILES = ['gameSource/grid/GridPos.h', 'gameSource/grid/pathFind.h',
-              'gameSource/grid/pathFind.cpp']
-GAME_CORE_PREFIXES = ('elements/', 'sim/', 'grid/GridPos.h', 'grid/pathFind.h')
+CORE = ['gameSource/elements', 'gameSource/model', 'gameSource/sim']
+CORE_FILES = []
+GAME_CORE_PREFIXES = ('elements/', 'model/', 'sim/')
 
 FORBIDDEN_SYSTEM = re.compile(
     r'^(SDL|GL/|GLES|EGL/|X11/|sys/socket\.h$|netinet/|arpa/|netdb\.h$|'
