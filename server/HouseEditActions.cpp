@@ -58,10 +58,11 @@ std::string GameServer::startEditHouse(int inUserID) {
         periods = 0;
     }
 
-    mDB->prepare("INSERT INTO checkouts(user_id, kind, house_id, house_life, status, started_at,"
-                 " last_touch, deadline, self_test_running, price_list, start_map,"
-                 " start_backpack, wife_money, vault_money)"
-                 " VALUES(?, 'edit', ?, ?, 'open', ?, ?, 0, 0, ?, ?, ?, 0, 0)")
+    mDB->prepare(
+           "INSERT INTO checkouts(user_id, kind, house_id, house_life, status, started_at,"
+           " last_touch, deadline, self_test_running, price_list, start_map,"
+           " start_backpack, wife_money, vault_money)"
+           " VALUES(?, 'edit', ?, ?, 'open', ?, ?, 0, 0, ?, ?, ?, 0, 0)")
         .bind(1, inUserID)
         .bind(2, inUserID)
         .bind(3, house.life)
@@ -130,9 +131,9 @@ const char *GameServer::planEditCheckIn(const HouseRecord &inHouse,
     if (inHouse.life != inCheckout.houseLife) {
         return "house changed";
     }
-    const char *names[] = {"house_map",    "vault_contents", "backpack_contents",
-                           "gallery_contents", "price_list", "purchase_list",
-                           "sell_list",    "self_test_move_list", "family_exit_paths"};
+    const char *names[] = {"house_map",        "vault_contents",      "backpack_contents",
+                           "gallery_contents", "price_list",          "purchase_list",
+                           "sell_list",        "self_test_move_list", "family_exit_paths"};
     for (const char *name : names) {
         if (inFields.find(name) == nullptr) {
             return "a field is missing";
@@ -213,7 +214,8 @@ const char *GameServer::planEditCheckIn(const HouseRecord &inHouse,
         return "tool lists over their slots";
     }
     QuantityList toolIDs;
-    for (const QuantityList *list : {&oldVault, &oldBackpack, &newVault, &newBackpack, &bought, &sold}) {
+    for (const QuantityList *list :
+         {&oldVault, &oldBackpack, &newVault, &newBackpack, &bought, &sold}) {
         for (const auto &record : *list) {
             if (!mCatalog.isTool(record.first)) {
                 return "not a tool";

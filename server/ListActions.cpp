@@ -27,7 +27,8 @@ struct ListPage {
 // and "name_search" (at most 200 characters).  False on a bad field.
 bool readListPage(const FormFields &inFields, ListPage *outPage) {
     long long skip = 0, limit = 8;
-    if (inFields.find("skip") != nullptr && !getIntField(inFields, "skip", -1000000, 1000000, &skip)) {
+    if (inFields.find("skip") != nullptr &&
+        !getIntField(inFields, "skip", -1000000, 1000000, &skip)) {
         return false;
     }
     if (!getIntField(inFields, "limit", 0, 1000000, &limit)) {
@@ -86,8 +87,9 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
         if (!isNameShape(*ignore)) {
             return kDenied;
         }
-        mDB->prepare("INSERT INTO ignores(user_id, character_name) VALUES(?, ?)"
-                     " ON CONFLICT DO NOTHING")
+        mDB->prepare(
+               "INSERT INTO ignores(user_id, character_name) VALUES(?, ?)"
+               " ON CONFLICT DO NOTHING")
             .bind(1, inUserID)
             .bind(2, *ignore)
             .run();
@@ -196,13 +198,13 @@ std::string GameServer::getRobberyLog(int inUserID, bool inAdmin, const FormFiel
         query.reset();
         return kDenied;
     }
-    std::string answer =
-        nameFor(inUserID, (int)query.getInt(2), query.getText(3)) + " " +
-        nameFor(inUserID, victim, query.getText(1)) + " " + query.getText(4) + " " +
-        query.getText(5) + " " + query.getText(6) + " " + (query.getInt(8) ? "b" : "") +
-        std::to_string(query.getInt(7)) + " " + std::to_string(query.getInt(9)) + " " +
-        std::to_string(query.getInt(10)) + " " + query.getText(11) + " " + query.getText(12) +
-        " " + query.getText(13) + " OK";
+    std::string answer = nameFor(inUserID, (int)query.getInt(2), query.getText(3)) + " " +
+                         nameFor(inUserID, victim, query.getText(1)) + " " + query.getText(4) +
+                         " " + query.getText(5) + " " + query.getText(6) + " " +
+                         (query.getInt(8) ? "b" : "") + std::to_string(query.getInt(7)) + " " +
+                         std::to_string(query.getInt(9)) + " " + std::to_string(query.getInt(10)) +
+                         " " + query.getText(11) + " " + query.getText(12) + " " +
+                         query.getText(13) + " OK";
     query.reset();
     if (victim == inUserID) {
         mDB->prepare("UPDATE robbery_logs SET viewed = 1 WHERE id = ?").bind(1, logID).run();

@@ -50,7 +50,8 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
     if (changed && (!loadHouse((int)targetID, &target) || target.characterName != *targetName)) {
         return "RECLAIMED";
     }
-    Statement chill = mDB->prepare("SELECT 1 FROM chills WHERE robber_id = ? AND house_id = ? AND until > ?");
+    Statement chill =
+        mDB->prepare("SELECT 1 FROM chills WHERE robber_id = ? AND house_id = ? AND until > ?");
     chill.bind(1, inUserID).bind(2, targetID).bind(3, now());
     bool chilling = chill.step();
     chill.reset();
@@ -63,10 +64,11 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
     }
     long long wifeMoney = isWifeLiving(map, mCatalog) ? target.money / 2 : 0;
     long long t = now();
-    mDB->prepare("INSERT INTO checkouts(user_id, kind, house_id, house_life, status, started_at,"
-                 " last_touch, deadline, self_test_running, price_list, start_map,"
-                 " start_backpack, wife_money, vault_money)"
-                 " VALUES(?, 'rob', ?, ?, 'open', ?, ?, ?, 0, '', ?, ?, ?, ?)")
+    mDB->prepare(
+           "INSERT INTO checkouts(user_id, kind, house_id, house_life, status, started_at,"
+           " last_touch, deadline, self_test_running, price_list, start_map,"
+           " start_backpack, wife_money, vault_money)"
+           " VALUES(?, 'rob', ?, ?, 'open', ?, ?, ?, 0, '', ?, ?, ?, ?)")
         .bind(1, inUserID)
         .bind(2, targetID)
         .bind(3, target.life)
@@ -246,11 +248,12 @@ std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
     for (const MoveEntry &move : claim.moves) {
         steps += move.kind != 'S';
     }
-    mDB->prepare("INSERT INTO robbery_logs(victim_id, victim_life, victim_name, robber_id,"
-                 " robber_name, start_map, backpack, move_list, money_taken, bounty, wife_money,"
-                 " music_seed, wife_name, son_name, daughter_name, success, robber_died,"
-                 " num_steps, viewed, created_at)"
-                 " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?)")
+    mDB->prepare(
+           "INSERT INTO robbery_logs(victim_id, victim_life, victim_name, robber_id,"
+           " robber_name, start_map, backpack, move_list, money_taken, bounty, wife_money,"
+           " music_seed, wife_name, son_name, daughter_name, success, robber_died,"
+           " num_steps, viewed, created_at)"
+           " VALUES(?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,?,0,?)")
         .bind(1, target.userID)
         .bind(2, target.life)
         .bind(3, target.characterName)
@@ -276,8 +279,9 @@ std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
         killUser(inUserID, false);
         return "0 # # OK";
     }
-    mDB->prepare("INSERT INTO chills(robber_id, house_id, until) VALUES(?, ?, ?)"
-                 " ON CONFLICT(robber_id, house_id) DO UPDATE SET until = excluded.until")
+    mDB->prepare(
+           "INSERT INTO chills(robber_id, house_id, until) VALUES(?, ?, ?)"
+           " ON CONFLICT(robber_id, house_id) DO UPDATE SET until = excluded.until")
         .bind(1, inUserID)
         .bind(2, target.userID)
         .bind(3, now() + mConfig.chillSeconds)

@@ -71,14 +71,13 @@ std::string GameServer::handleCheckUser(const FormFields &inFields) {
 
 std::string GameServer::handleTicketed(const std::string &inAction, const FormFields &inFields) {
     static const char *const known[] = {
-        "check_hmac",     "start_edit_house",   "ping_house",          "start_self_test",
-        "end_self_test",  "end_edit_house",     "list_houses",         "list_logged_robberies",
-        "start_rob_house", "end_rob_house",     "get_robbery_log",     "get_self_test_log",
-        "list_auctions",  "buy_auction"};
-    static const char *const stateChanging[] = {"start_edit_house", "end_edit_house",
-                                                "start_self_test",  "end_self_test",
-                                                "start_rob_house",  "end_rob_house",
-                                                "buy_auction"};
+        "check_hmac",      "start_edit_house", "ping_house",      "start_self_test",
+        "end_self_test",   "end_edit_house",   "list_houses",     "list_logged_robberies",
+        "start_rob_house", "end_rob_house",    "get_robbery_log", "get_self_test_log",
+        "list_auctions",   "buy_auction"};
+    static const char *const stateChanging[] = {
+        "start_edit_house", "end_edit_house", "start_self_test", "end_self_test",
+        "start_rob_house",  "end_rob_house",  "buy_auction"};
     bool isKnown = false;
     for (const char *name : known) {
         isKnown = isKnown || inAction == name;
@@ -140,7 +139,10 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     if (!constantTimeEquals(expected, *hmac) || sequence <= lastSeq) {
         return kDenied;
     }
-    mDB->prepare("UPDATE users SET last_seq = ? WHERE id = ?").bind(1, sequence).bind(2, userID).run();
+    mDB->prepare("UPDATE users SET last_seq = ? WHERE id = ?")
+        .bind(1, sequence)
+        .bind(2, userID)
+        .run();
 
     if (ownCheckoutRanOut) {
         expireCheckout((int)userID, true);
@@ -158,8 +160,9 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         last.reset();
     }
     if (!replayed && ownCheckoutUntouched) {
-        mDB->prepare("UPDATE checkouts SET last_touch = ?1 WHERE user_id = ?2 AND status = 'open'"
-                     " AND last_touch < ?1")
+        mDB->prepare(
+               "UPDATE checkouts SET last_touch = ?1 WHERE user_id = ?2 AND status = 'open'"
+               " AND last_touch < ?1")
             .bind(1, now())
             .bind(2, userID)
             .run();
