@@ -70,29 +70,15 @@ std::string GameServer::handleCheckUser(const FormFields &inFields) {
 }
 
 std::string GameServer::handleTicketed(const std::string &inAction, const FormFields &inFields) {
-    static const char *const known[] = {
-        "check_hmac",      "start_edit_house", "ping_house",      "start_self_test",
-        "end_self_test",   "end_edit_house",   "list_houses",     "list_logged_robberies",
-        "start_rob_house", "end_rob_house",    "get_robbery_log", "get_self_test_log",
-        "list_auctions",   "buy_auction"};
-    static const char *const stateChanging[] = {
-        "start_edit_house", "end_edit_house", "start_self_test", "end_self_test",
-        "start_rob_house",  "end_rob_house",  "buy_auction"};
-    bool isKnown = false;
-    for (const char *name : known) {
-        isKnown = isKnown || inAction == name;
-    }
+    const Action *found = findAction(inAction);
     long long userID, sequence;
     const std::string *hmac = inFields.find("ticket_hmac");
-    if (!isKnown || !getIntField(inFields, "user_id", 1, INT_MAX, &userID) ||
+    if (found == nullptr || !getIntField(inFields, "user_id", 1, INT_MAX, &userID) ||
         !getIntField(inFields, "sequence_number", 0, INT_MAX, &sequence) || hmac == nullptr ||
         !isHex40(*hmac)) {
         return kDenied;
     }
-    bool dedup = false;
-    for (const char *name : stateChanging) {
-        dedup = dedup || inAction == name;
-    }
+    const bool dedup = found->stateChanging;
     // The player's row is locked until the batch ends: the player's
     // requests, in any writer of any process, run one after another.  The
     // last columns say whether the player's checkout seems to have run out
@@ -168,7 +154,7 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
             .run();
     }
     if (!replayed) {
-        response = dispatch(inAction, (int)userID, admin, inFields);
+        response = found->run(*this, (int)userID, admin, inFields);
         if (dedup && isAppliedAnswer(response)) {
             mDB->prepare(
                    "INSERT INTO last_request(user_id, canonical, response, at)"
@@ -196,49 +182,59 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     return response;
 }
 
-std::string GameServer::dispatch(const std::string &inAction, int inUserID, bool inAdmin,
-                                 const FormFields &inFields) {
-    if (inAction == "check_hmac") {
-        return "OK";
+// Every ticketed action, and the one place that names them: what the gate
+// lets through, which answers are kept for a retry (the state-changing
+// ones) and what runs each.
+const GameServer::Action *GameServer::findAction(const std::string &inName) {
+    using F = const FormFields &;
+    static const Action kActions[] = {
+        {"check_hmac", false, [](GameServer &, int, bool, F) -> std::string { return "OK"; }},
+        {"start_edit_house", true,
+         [](GameServer &s, int inUser, bool, F) { return s.startEditHouse(inUser); }},
+        {"ping_house", false,
+         [](GameServer &s, int inUser, bool, F) { return s.pingHouse(inUser); }},
+        {"start_self_test", true,
+         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, true); }},
+        {"end_self_test", true,
+         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, false); }},
+        {"end_edit_house", true,
+         [](GameServer &s, int inUser, bool, F inFields) {
+             return s.endEditHouse(inUser, inFields);
+         }},
+        {"list_houses", false,
+         [](GameServer &s, int inUser, bool, F inFields) {
+             return s.listHouses(inUser, inFields);
+         }},
+        {"list_logged_robberies", false,
+         [](GameServer &s, int inUser, bool, F inFields) {
+             return s.listLoggedRobberies(inUser, inFields);
+         }},
+        {"start_rob_house", true,
+         [](GameServer &s, int inUser, bool, F inFields) {
+             return s.startRobHouse(inUser, inFields);
+         }},
+        {"end_rob_house", true,
+         [](GameServer &s, int inUser, bool, F inFields) {
+             return s.endRobHouse(inUser, inFields);
+         }},
+        {"get_robbery_log", false,
+         [](GameServer &s, int inUser, bool inAdmin, F inFields) {
+             return s.getRobberyLog(inUser, inAdmin, inFields);
+         }},
+        {"get_self_test_log", false,
+         [](GameServer &s, int inUser, bool inAdmin, F inFields) {
+             return s.getSelfTestLog(inUser, inAdmin, inFields);
+         }},
+        {"list_auctions", false, [](GameServer &s, int, bool, F) { return s.listAuctions(); }},
+        {"buy_auction", true,
+         [](GameServer &s, int inUser, bool, F inFields) {
+             return s.buyAuction(inUser, inFields);
+         }},
+    };
+    for (const Action &action : kActions) {
+        if (inName == action.name) {
+            return &action;
+        }
     }
-    if (inAction == "start_edit_house") {
-        return startEditHouse(inUserID);
-    }
-    if (inAction == "ping_house") {
-        return pingHouse(inUserID);
-    }
-    if (inAction == "start_self_test") {
-        return selfTestNotice(inUserID, true);
-    }
-    if (inAction == "end_self_test") {
-        return selfTestNotice(inUserID, false);
-    }
-    if (inAction == "end_edit_house") {
-        return endEditHouse(inUserID, inFields);
-    }
-    if (inAction == "list_houses") {
-        return listHouses(inUserID, inFields);
-    }
-    if (inAction == "list_logged_robberies") {
-        return listLoggedRobberies(inUserID, inFields);
-    }
-    if (inAction == "start_rob_house") {
-        return startRobHouse(inUserID, inFields);
-    }
-    if (inAction == "end_rob_house") {
-        return endRobHouse(inUserID, inFields);
-    }
-    if (inAction == "get_robbery_log") {
-        return getRobberyLog(inUserID, inAdmin, inFields);
-    }
-    if (inAction == "get_self_test_log") {
-        return getSelfTestLog(inUserID, inAdmin, inFields);
-    }
-    if (inAction == "list_auctions") {
-        return listAuctions();
-    }
-    if (inAction == "buy_auction") {
-        return buyAuction(inUserID, inFields);
-    }
-    return kDenied;
+    return nullptr;
 }
