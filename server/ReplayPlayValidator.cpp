@@ -2,7 +2,7 @@
 #include <vector>
 
 #include "PlayValidator.h"
-#include "ReplaySimulation.h"
+#include "sim/robberyVerdict.h"
 
 namespace {
 

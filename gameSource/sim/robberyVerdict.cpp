@@ -1,4 +1,4 @@
-#include "ReplaySimulation.h"
+#include "sim/robberyVerdict.h"
 
 #include "sim/RobberyReplay.h"
 #include "sim/simRules.h"
