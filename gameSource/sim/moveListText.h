@@ -19,7 +19,8 @@ bool parseMoveList(const std::string &inText, int inCellCount, std::vector<MoveE
 // ---- Small helpers ----
 
 // Decimal int without sign noise: optional '-', digits, within int range.
-bool parseDecimal(const std::string &inText, long long inLow, long long inHigh, long long *outValue);
+bool parseDecimal(const std::string &inText, long long inLow, long long inHigh,
+                  long long *outValue);
 
 std::vector<std::string> splitText(const std::string &inText, char inSeparator);
 
