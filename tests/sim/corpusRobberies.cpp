@@ -14,12 +14,12 @@ namespace corpus {
 // object the shipped data has, in rest state 0.
 std::string randomHouse(std::mt19937 &inRng, int inD) {
     TestHouse h(inD);
-    static const int kinds[] = {oBrick,   oBrick,     oBrick,      oSteel,       oDoorWood,
-                                oDoorPower, oDoorSteel, oWindow,   oPetGate,     oBeadCurtain,
-                                oTable,   oBookshelf, oPit,        oPlate,       oPlate,
-                                oSpikes,  oElectricFloor, oLaserGrid, oChainedDog, oCamera,
-                                oLamp,    oGenerator, oWire,       oWire,        oWireH,
-                                oWireV,   oCrossing,  oSwitch,     oDog,         oCat};
+    static const int kinds[] = {oBrick,     oBrick,         oBrick,     oSteel,      oDoorWood,
+                                oDoorPower, oDoorSteel,     oWindow,    oPetGate,    oBeadCurtain,
+                                oTable,     oBookshelf,     oPit,       oPlate,      oPlate,
+                                oSpikes,    oElectricFloor, oLaserGrid, oChainedDog, oCamera,
+                                oLamp,      oGenerator,     oWire,      oWire,       oWireH,
+                                oWireV,     oCrossing,      oSwitch,    oDog,        oCat};
     const int numKinds = sizeof(kinds) / sizeof(kinds[0]);
     int interior = (inD - 2) * (inD - 2);
     int objects = interior * (20 + inRng() % 25) / 100;
@@ -86,8 +86,8 @@ Outcome playLive(const std::string &inMap, const std::string &inBackpack, int in
             sim.moveRobber(sim.getRobberIndex());  // a refused move: a wait
         } else {
             // Mostly east, towards the vault.
-            static const int keys[] = {kKeyRight, kKeyRight, kKeyUp, kKeyDown, kKeyLeft,
-                                       kKeyRight, kKeyUp, kKeyDown};
+            static const int keys[] = {kKeyRight, kKeyRight, kKeyUp, kKeyDown,
+                                       kKeyLeft,  kKeyRight, kKeyUp, kKeyDown};
             sim.specialKeyDown(keys[inRng() % 8]);
         }
     }
@@ -105,6 +105,16 @@ Outcome playLive(const std::string &inMap, const std::string &inBackpack, int in
     o.wifeMoney = sim.getWifeMoney();
     o.map = sim.getHouseMap();
     return o;
+}
+
+Robbery nextRobbery(int inN, std::mt19937 &inRng) {
+    Robbery r;
+    int d = inN % 10 == 9 ? 15 + 2 * (inRng() % 3) : 13;
+    r.map = randomHouse(inRng, d);
+    r.backpack = "300:2#301:1#302:2#303:1#304:2#305:3#306:1";
+    r.wifeMoney = inRng() % 1000;
+    r.live = playLive(r.map, r.backpack, r.wifeMoney, inRng);
+    return r;
 }
 
 }  // namespace corpus

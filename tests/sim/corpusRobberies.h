@@ -20,6 +20,19 @@ struct Outcome {
     std::string moves;
 };
 
+// One robbery of the corpus: the house, what the robber carries, the
+// wife's money and the live play.
+struct Robbery {
+    std::string map, backpack;
+    int wifeMoney;
+    Outcome live;
+};
+
+// Robbery inN of the corpus; inRng carries on from robbery inN - 1 (the
+// corpus seeds it with kSeed).
+const unsigned kSeed = 20261221;
+Robbery nextRobbery(int inN, std::mt19937 &inRng);
+
 std::string randomHouse(std::mt19937 &inRng, int inD);
 Outcome playLive(const std::string &inMap, const std::string &inBackpack, int inWifeMoney,
                  std::mt19937 &inRng);

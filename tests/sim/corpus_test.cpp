@@ -62,18 +62,17 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
     if (getenv("BRICKLORE_CORPUS_SIZE") != nullptr) {
         kRobberies = atoi(getenv("BRICKLORE_CORPUS_SIZE"));
     }
-    std::mt19937 rng(20261221);
+    std::mt19937 rng(kSeed);
     // One digest of every house, outcome and final map: builds by other
     // compilers and optimisation levels must arrive at the same one
     // (scripts/corpus-digests.sh).
     CorpusDigest digest;
     int successes = 0, deaths = 0, left = 0, toolUses = 0, familyDeaths = 0;
     for (int n = 0; n < kRobberies; n++) {
-        int d = n % 10 == 9 ? 15 + 2 * (rng() % 3) : 13;
-        std::string map = randomHouse(rng, d);
-        std::string backpack = "300:2#301:1#302:2#303:1#304:2#305:3#306:1";
-        int money = rng() % 1000;
-        Outcome live = playLive(map, backpack, money, rng);
+        const Robbery robbery = nextRobbery(n, rng);
+        const std::string &map = robbery.map, &backpack = robbery.backpack;
+        const int money = robbery.wifeMoney;
+        const Outcome &live = robbery.live;
         bool gaveUp = live.moves.size() >= 1 && live.moves.back() == 'S';
 
         ResimOutcome resim;
