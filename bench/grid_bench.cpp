@@ -91,9 +91,8 @@ void BM_MapParseAndWrite(benchmark::State &state) {
     HouseGridDisplay grid(0, 0);
     for (auto _ : state) {
         grid.setHouseMap(map.c_str());
-        char *written = grid.getHouseMap();
+        std::string written = grid.getHouseMap();
         benchmark::DoNotOptimize(written);
-        delete[] written;
     }
     state.SetLabel(std::to_string(d) + " x " + std::to_string(d));
 }
@@ -122,15 +121,12 @@ void BM_EditDiff64(benchmark::State &state) {
             }
         }
     }
-    SimpleVector<GridDiffRecord> *check = grid.getEditDiff();
-    if (check->size() != 2) {
+    if (grid.getEditDiff().size() != 2) {
         state.SkipWithError("the edits should show as dogs placed and tables erased");
     }
-    delete check;
     for (auto _ : state) {
-        SimpleVector<GridDiffRecord> *diff = grid.getEditDiff();
+        std::vector<GridDiffRecord> diff = grid.getEditDiff();
         benchmark::DoNotOptimize(diff);
-        delete diff;
     }
     state.SetLabel(std::to_string(edits) + " edits");
 }

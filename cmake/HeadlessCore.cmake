@@ -1,4 +1,4 @@
-# The headless core (element loaders, grid model, simulation) and every
+# The headless core (element loaders, house model, simulation) and every
 # program that runs it without a window must never link a window, a GPU or
 # the network.  bricklore_require_headless(target...) walks each target's
 # link closure at configure time and stops the configuration when one of
@@ -83,7 +83,7 @@ endfunction()
 # A program (or a library that programs link) on the headless core with the
 # windowless platform build.
 function(bricklore_link_headless target visibility)
-  bricklore_link_group(${target} ${visibility} bricklore_sim bricklore_elements
+  bricklore_link_group(${target} ${visibility} bricklore_sim bricklore_model bricklore_elements
                        ostrakit_platform_headless)
   bricklore_require_headless(${target})
 endfunction()

@@ -26,12 +26,6 @@ RobHouseGridDisplay *robGrid = nullptr;
 
 void quietProblems(const char *, const char *) {}
 
-std::string take(char *inText) {
-    std::string s = inText != nullptr ? inText : "(null)";
-    delete[] inText;
-    return s;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
@@ -63,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     std::string text = cText(std::string((const char *)inData, inSize));
 
     editGrid->setHouseMap(text.c_str());
-    std::string edited = take(editGrid->getHouseMap());
+    std::string edited = editGrid->getHouseMap();
 
     // The robbery starts by putting the house's states back (so its text
     // differs), but it reads the same objects into the same cells.
@@ -85,13 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     }
 
     robGrid->setHouseMap(text.c_str());
-    std::string robbed = take(robGrid->getHouseMap());
+    std::string robbed = robGrid->getHouseMap();
     FUZZ_CHECK(robbed == simulated, "robbery grid reads the map differently %s",
                firstDifference(robbed, simulated).c_str());
 
     // Read back, the client's own text gives the same house.
     editGrid->setHouseMap(edited.c_str());
-    FUZZ_CHECK(take(editGrid->getHouseMap()) == edited, "editor grid round trip");
+    FUZZ_CHECK(editGrid->getHouseMap() == edited, "editor grid round trip");
 
     std::string written;
     bool familyCanLeave = false;

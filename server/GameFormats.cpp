@@ -4,7 +4,7 @@
 #include <climits>
 #include <cmath>
 
-#include "grid/pathFind.h"
+#include "model/HouseModel.h"
 
 namespace {
 
@@ -59,48 +59,6 @@ bool isFamilyObject(const CatalogObject &inObject) {
 }
 
 }  // namespace
-
-std::vector<std::string> splitText(const std::string &inText, char inSeparator) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (true) {
-        size_t end = inText.find(inSeparator, start);
-        if (end == std::string::npos) {
-            parts.push_back(inText.substr(start));
-            return parts;
-        }
-        parts.push_back(inText.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
-bool parseDecimal(const std::string &inText, long long inLow, long long inHigh,
-                  long long *outValue) {
-    size_t pos = 0;
-    bool negative = false;
-    if (pos < inText.size() && inText[pos] == '-') {
-        negative = true;
-        pos++;
-    }
-    if (pos == inText.size() || inText.size() - pos > 12) {
-        return false;
-    }
-    long long value = 0;
-    for (; pos < inText.size(); pos++) {
-        if (!isdigit((unsigned char)inText[pos])) {
-            return false;
-        }
-        value = value * 10 + (inText[pos] - '0');
-    }
-    if (negative) {
-        value = -value;
-    }
-    if (value < inLow || value > inHigh) {
-        return false;
-    }
-    *outValue = value;
-    return true;
-}
 
 int HouseMap::vaultIndex() const {
     for (size_t i = 0; i < cells.size(); i++) {
@@ -293,44 +251,45 @@ std::vector<std::pair<int, int>> computeEditDiff(const HouseMap &inBefore, const
     return result;
 }
 
+namespace {
+
+// A parsed map as the house model's layers, its lookups from the catalog
+// (whose property bits are the model's property ids).
+struct ModelLayers {
+    std::vector<int> ids, states, mobileIDs, mobileStates;
+    HouseLayers layers;
+    MapPropertyTest isSet;
+
+    ModelLayers(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+        for (const MapCell &cell : inMap.cells) {
+            ids.push_back(cell.id);
+            states.push_back(cell.state);
+            mobileIDs.push_back(cell.mobileID);
+            mobileStates.push_back(cell.mobileState);
+        }
+        layers.fullMapD = inMap.size;
+        layers.numCells = (int)inMap.cells.size();
+        layers.ids = ids.data();
+        layers.states = states.data();
+        layers.mobileIDs = mobileIDs.data();
+        layers.mobileStates = mobileStates.data();
+        const ElementCatalog *catalog = &inCatalog;
+        isSet = [catalog](int inID, int inState, propertyID inProperty) {
+            return catalog->hasProperty(inID, inState, (ServerProperty)inProperty);
+        };
+    }
+};
+
+}  // namespace
+
 bool allFamilyHaveExitPaths(const HouseMap &inMap, const ElementCatalog &inCatalog) {
-    int d = inMap.size;
-    bool *blocked = new bool[inMap.cells.size()];
-    for (size_t i = 0; i < inMap.cells.size(); i++) {
-        const MapCell &cell = inMap.cells[i];
-        blocked[i] = cell.id != 0 && !inCatalog.hasProperty(cell.id, cell.state, kFamily) &&
-                     !inCatalog.hasProperty(cell.id, cell.state, kMobile);
-    }
-    GridPos start = {0, d / 2};
-    bool allHavePaths = true;
-    for (size_t i = 0; i < inMap.cells.size() && allHavePaths; i++) {
-        const MapCell &cell = inMap.cells[i];
-        if (!inCatalog.hasProperty(cell.id, cell.state, kFamily)) {
-            continue;
-        }
-        GridPos from = {(int)i % d, (int)i / d};
-        int length = 0;
-        GridPos *path = nullptr;
-        bool found = pathFind(d, d, blocked, from, start, &length, &path);
-        delete[] path;
-        if (!found || length <= 0) {
-            allHavePaths = false;
-        }
-    }
-    delete[] blocked;
-    return allHavePaths;
+    ModelLayers map(inMap, inCatalog);
+    return findFamilyExitPaths(map.layers, map.isSet).allHaveExitPath;
 }
 
 bool isWifeLiving(const HouseMap &inMap, const ElementCatalog &inCatalog) {
-    for (const MapCell &cell : inMap.cells) {
-        if (inCatalog.hasProperty(cell.id, cell.state, kWife)) {
-            if (inCatalog.hasProperty(cell.id, cell.state, kDeadFamily)) {
-                return false;
-            }
-            return inCatalog.hasProperty(cell.id, cell.state, kFamily);
-        }
-    }
-    return false;
+    ModelLayers map(inMap, inCatalog);
+    return isWifeLivingIn(map.layers, map.isSet);
 }
 
 bool parseQuantityList(const std::string &inText, int inMinQuantity, QuantityList *outList) {
@@ -429,41 +388,4 @@ std::string writeIDList(const std::vector<int> &inIDs) {
         text += std::to_string(inIDs[i]);
     }
     return text;
-}
-
-bool parseMoveList(const std::string &inText, int inCellCount, std::vector<MoveEntry> *outMoves) {
-    std::vector<MoveEntry> moves;
-    if (inText != "#") {
-        if (inText.empty() || inText.size() > 400000) {
-            return false;
-        }
-        for (const std::string &entry : splitText(inText, '#')) {
-            MoveEntry move;
-            long long number;
-            if (entry == "L" || entry == "S") {
-                move.kind = entry[0];
-            } else if (entry.size() > 1 && entry[0] == 'm') {
-                if (!parseDecimal(entry.substr(1), 0, inCellCount - 1, &number)) {
-                    return false;
-                }
-                move.index = (int)number;
-            } else if (entry.size() > 1 && entry[0] == 't') {
-                size_t at = entry.find('@');
-                long long tool;
-                if (at == std::string::npos ||
-                    !parseDecimal(entry.substr(1, at - 1), 0, 1000000, &tool) ||
-                    !parseDecimal(entry.substr(at + 1), 0, inCellCount - 1, &number)) {
-                    return false;
-                }
-                move.kind = 't';
-                move.toolID = (int)tool;
-                move.index = (int)number;
-            } else {
-                return false;
-            }
-            moves.push_back(move);
-        }
-    }
-    *outMoves = moves;
-    return true;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ElementCatalog.h"
+#include "sim/moveListText.h"
 
 // Object ids with fixed roles.
 enum {
@@ -83,22 +84,5 @@ bool hasDuplicateIDs(const QuantityList &inList);
 
 bool parseIDList(const std::string &inText, std::vector<int> *outIDs);
 std::string writeIDList(const std::vector<int> &inIDs);
-
-// ---- Move lists ----
-
-struct MoveEntry {
-    char kind = 'm';  // 'm' move, 't' tool, 'L' left, 'S' gave up
-    int index = 0;    // cell after the move, or the tool's target
-    int toolID = 0;
-};
-
-bool parseMoveList(const std::string &inText, int inCellCount, std::vector<MoveEntry> *outMoves);
-
-// ---- Small helpers ----
-
-// Decimal int without sign noise: optional '-', digits, within int range.
-bool parseDecimal(const std::string &inText, long long inLow, long long inHigh, long long *outValue);
-
-std::vector<std::string> splitText(const std::string &inText, char inSeparator);
 
 #endif

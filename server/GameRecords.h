@@ -35,4 +35,11 @@ struct CheckoutRecord {
     long long vaultMoney = 0;
 };
 
+// Whether a checkout (columns prefixed k) has run out of time, as SQL, with
+// the parameters that hold the idle timeout, the time now and the grace
+// after a robbery's deadline.
+#define CHECKOUT_EXPIRED_SQL(k, idle, t, grace)                                                    \
+    "(" k "last_touch + " idle " < " t " OR (" k "kind = 'rob' AND " t " > " k "deadline + " grace \
+    "))"
+
 #endif

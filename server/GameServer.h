@@ -159,8 +159,16 @@ class GameServer {
     std::string handleTicketed(const std::string &inAction, const FormFields &inFields);
     std::string handleCheckUser(const FormFields &inFields);
     std::string handleTestAction(const std::string &inAction, const FormFields &inFields);
-    std::string dispatch(const std::string &inAction, int inUserID, bool inAdmin,
-                         const FormFields &inFields);
+    // A ticketed action: its name, whether it changes state (its applied
+    // answer is then kept for a retry) and what runs it.
+    struct Action {
+        const char *name;
+        bool stateChanging;
+        std::string (*run)(GameServer &ioServer, int inUserID, bool inAdmin,
+                           const FormFields &inFields);
+    };
+    // Null for a name that is no ticketed action.
+    static const Action *findAction(const std::string &inName);
 
     std::string startEditHouse(int inUserID);
     std::string pingHouse(int inUserID);

@@ -2,32 +2,7 @@
 #include <vector>
 
 #include "PlayValidator.h"
-#include "ReplaySimulation.h"
-
-namespace {
-
-std::string entryText(const MoveEntry &inMove) {
-    switch (inMove.kind) {
-        case 'm':
-            return "m" + std::to_string(inMove.index);
-        case 't':
-            return "t" + std::to_string(inMove.toolID) + "@" + std::to_string(inMove.index);
-        case 'L':
-            return "L";
-        default:
-            return "S";
-    }
-}
-
-std::vector<std::string> entryTexts(const std::vector<MoveEntry> &inMoves) {
-    std::vector<std::string> texts;
-    for (const MoveEntry &move : inMoves) {
-        texts.push_back(entryText(move));
-    }
-    return texts;
-}
-
-}  // namespace
+#include "sim/robberyVerdict.h"
 
 bool ReplayPlayValidator::checkSelfTest(const SelfTestClaim &inClaim, std::string *outWhy) const {
     for (const MoveEntry &move : inClaim.moves) {
@@ -38,7 +13,8 @@ bool ReplayPlayValidator::checkSelfTest(const SelfTestClaim &inClaim, std::strin
     }
     std::string map = writeHouseMap(*inClaim.map, mCatalog);
     Replayed result;
-    if (!replayRecordedMoves(mRules, map, entryTexts(inClaim.moves), inClaim.wifeMoney, nullptr, &result, outWhy)) {
+    if (!replayRecordedMoves(mRules, map, inClaim.moves, inClaim.wifeMoney, nullptr, &result,
+                             outWhy)) {
         return false;
     }
     if (result.success != 1) {
@@ -52,8 +28,8 @@ bool ReplayPlayValidator::checkRobbery(const RobberyClaim &inClaim, std::string 
     std::string startMap = writeHouseMap(*inClaim.startMap, mCatalog);
     std::string startBackpack = writeQuantityList(inClaim.startBackpack);
     Replayed result;
-    if (!replayRecordedMoves(mRules, startMap, entryTexts(inClaim.moves), inClaim.wifeMoney, &startBackpack, &result,
-                     outWhy)) {
+    if (!replayRecordedMoves(mRules, startMap, inClaim.moves, inClaim.wifeMoney, &startBackpack,
+                             &result, outWhy)) {
         return false;
     }
     if (inClaim.success != result.success) {

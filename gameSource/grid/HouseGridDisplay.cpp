@@ -6,15 +6,16 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <optional>
 #include <string>
 
-#include "widgets/HouseObjectPicker.h"
 #include "elements/formatText.h"
-#include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
+#include "model/houseMapText.h"
 #include "ostrakit/game/game.h"
-#include "grid/pathFind.h"
+#include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
+#include "ostrakit/util/stringUtils.h"
 #include "shell/shellState.h"
-#include "sim/houseMapText.h"
+#include "widgets/HouseObjectPicker.h"
 
 int HouseGridDisplay::sInstanceCount = 0;
 char HouseGridDisplay::sNoiseTileBankPopulated = false;
@@ -26,25 +27,14 @@ SpriteHandle HouseGridDisplay::sDropShadowSprite = nullptr;
 
 namespace {
 
-const int leftKeyCode = 100;
-const int upKeyCode = 101;
-const int rightKeyCode = 102;
-const int downKeyCode = 103;
-
-char *copyOrNull(const char *inText) {
-    if (inText == nullptr) {
-        return nullptr;
-    }
-    size_t length = strlen(inText);
-    char *copy = new char[length + 1];
-    memcpy(copy, inText, length + 1);
-    return copy;
+// A name never set stays apart from an empty one: tool tips fill in only
+// names that were set.
+std::optional<std::string> nameOrNone(const char *inName) {
+    return inName != nullptr ? std::optional<std::string>(inName) : std::nullopt;
 }
 
-char *copyString(const std::string &inText) {
-    char *copy = new char[inText.size() + 1];
-    memcpy(copy, inText.c_str(), inText.size() + 1);
-    return copy;
+const char *nameOrNull(const std::optional<std::string> &inName) {
+    return inName ? inName->c_str() : nullptr;
 }
 
 // The loaded elements' answers, for the map text reader and writer.
@@ -112,15 +102,7 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mRobberState(0),
       mRobberOrientation(1),
       mWifeMoney(0),
-      mWifeName(nullptr),
-      mSonName(nullptr),
-      mDaughterName(nullptr),
-      mHouseMapSet(false),
-      mNumMapSpots(0),
-      mHouseMapIDs(nullptr),
-      mHouseMapCellStates(nullptr),
-      mHouseMapMobileIDs(nullptr),
-      mHouseMapMobileCellStates(nullptr),
+      mMap(loadedElementProperties()),
       mHouseMapCellFades(nullptr),
       mHouseMapMobileCellFades(nullptr),
       mDoNotApplyFades(false),
@@ -129,16 +111,9 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mHouseMapToolTipOverrideState(nullptr),
       mHouseMapMobileToolTipOverrideOn(nullptr),
       mHouseMapMobileToolTipOverrideState(nullptr),
-      mUntouchedHouseMapIDs(nullptr),
-      mUntouchedHouseMapCellStates(nullptr),
-      mUntouchedHouseMapMobileIDs(nullptr),
-      mUntouchedHouseMapMobileCellStates(nullptr),
-      mHouseMapSpotsTouched(nullptr),
       mTouchedHighlightFade(0),
       mTouchedHighlightRed(false),
       mTouchedHighlightOn(false),
-      mMapStartedOutEmpty(true),
-      mFullMapD(0),
       mHouseMapNoiseTileIndices(nullptr),
       mSubMapOffsetX(0),
       mSubMapOffsetY(0),
@@ -148,12 +123,8 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
       mPointerDownObjectID(-1),
       mPlaceOnDrag(false),
       mTileRadius(0.4375),
-      mStartIndex(0),
-      mGoalIndex(-1),
       mMandatoryNeedsPlacing(false),
       mMandatoryToPlaceID(-1),
-      mAllFamilyObjectsHaveExitPath(true),
-      mDeadFamilyBlocking(true),
       mPointerInside(false),
       mHouseRegion(newKeptRegion()),
       mWallShadowSprite(nullptr),
@@ -190,9 +161,6 @@ HouseGridDisplay::HouseGridDisplay(double inX, double inY, HouseObjectPicker *in
 HouseGridDisplay::~HouseGridDisplay() {
     freeKeptRegion(mHouseRegion);
     freeMap();
-    delete[] mWifeName;
-    delete[] mSonName;
-    delete[] mDaughterName;
     freeSprite(mToolTargetSprite);
     freeSprite(mToolTargetBorderSprite);
 
@@ -265,36 +233,17 @@ void HouseGridDisplay::freeSharedSprites() {
 }
 
 void HouseGridDisplay::freeMap() {
-    delete[] mHouseMapIDs;
-    delete[] mHouseMapCellStates;
-    delete[] mHouseMapMobileIDs;
-    delete[] mHouseMapMobileCellStates;
     delete[] mHouseMapCellFades;
     delete[] mHouseMapMobileCellFades;
     delete[] mHouseMapToolTipOverrideOn;
     delete[] mHouseMapToolTipOverrideState;
     delete[] mHouseMapMobileToolTipOverrideOn;
     delete[] mHouseMapMobileToolTipOverrideState;
-    delete[] mUntouchedHouseMapIDs;
-    delete[] mUntouchedHouseMapCellStates;
-    delete[] mUntouchedHouseMapMobileIDs;
-    delete[] mUntouchedHouseMapMobileCellStates;
-    delete[] mHouseMapSpotsTouched;
     delete[] mHouseMapNoiseTileIndices;
-    mHouseMapIDs = mHouseMapCellStates = mHouseMapMobileIDs = mHouseMapMobileCellStates = nullptr;
     mHouseMapCellFades = mHouseMapMobileCellFades = nullptr;
     mHouseMapToolTipOverrideOn = mHouseMapMobileToolTipOverrideOn = nullptr;
     mHouseMapToolTipOverrideState = mHouseMapMobileToolTipOverrideState = nullptr;
-    mUntouchedHouseMapIDs = mUntouchedHouseMapCellStates = nullptr;
-    mUntouchedHouseMapMobileIDs = mUntouchedHouseMapMobileCellStates = nullptr;
-    mHouseMapSpotsTouched = nullptr;
     mHouseMapNoiseTileIndices = nullptr;
-
-    for (int i = 0; i < mFamilyExitPaths.size(); i++) {
-        delete[] *mFamilyExitPaths.getElement(i);
-    }
-    mFamilyExitPaths.deleteAll();
-    mFamilyExitPathLengths.deleteAll();
 
     freeSprite(mWallShadowSprite);
     mWallShadowSprite = nullptr;
@@ -311,15 +260,16 @@ int HouseGridDisplay::subToFull(int inSubCellIndex) {
         return -1;
     }
     return (inSubCellIndex % HOUSE_D + mSubMapOffsetX) +
-           (inSubCellIndex / HOUSE_D + mSubMapOffsetY) * mFullMapD;
+           (inSubCellIndex / HOUSE_D + mSubMapOffsetY) * mMap.fullMapD;
 }
 
 int HouseGridDisplay::fullToSub(int inFullCellIndex) {
-    if (mFullMapD <= 0 || inFullCellIndex < 0 || inFullCellIndex >= mFullMapD * mFullMapD) {
+    if (mMap.fullMapD <= 0 || inFullCellIndex < 0 ||
+        inFullCellIndex >= mMap.fullMapD * mMap.fullMapD) {
         return -1;
     }
-    int y = inFullCellIndex / mFullMapD;
-    int x = inFullCellIndex % mFullMapD;
+    int y = inFullCellIndex / mMap.fullMapD;
+    int x = inFullCellIndex % mMap.fullMapD;
     int col = x - mSubMapOffsetX;
     int row = y - mSubMapOffsetY;
     if (col < 0 || col >= HOUSE_D || row < 0 || row >= HOUSE_D) {
@@ -338,9 +288,9 @@ doublePair HouseGridDisplay::getTilePos(int inSubIndex) {
 
 doublePair HouseGridDisplay::getTilePosFull(int inFullIndex) {
     int col = 0, row = 0;
-    if (mFullMapD > 0) {
-        col = inFullIndex % mFullMapD - mSubMapOffsetX;
-        row = inFullIndex / mFullMapD - mSubMapOffsetY;
+    if (mMap.fullMapD > 0) {
+        col = inFullIndex % mMap.fullMapD - mSubMapOffsetX;
+        row = inFullIndex / mMap.fullMapD - mSubMapOffsetY;
     }
     doublePair p = {2 * mTileRadius * col - 12 * mTileRadius,
                     2 * mTileRadius * row - 12 * mTileRadius};
@@ -362,31 +312,23 @@ int HouseGridDisplay::getTileIndex(double inX, double inY) {
 // Cell access
 
 int HouseGridDisplay::getCellID(int inFullIndex) {
-    return (inFullIndex >= 0 && inFullIndex < mNumMapSpots) ? mHouseMapIDs[inFullIndex] : 0;
+    return (inFullIndex >= 0 && inFullIndex < mMap.numCells()) ? mMap.ids[inFullIndex] : 0;
 }
 
 int HouseGridDisplay::getCellState(int inFullIndex) {
-    return (inFullIndex >= 0 && inFullIndex < mNumMapSpots) ? mHouseMapCellStates[inFullIndex]
-                                                              : 0;
+    return (inFullIndex >= 0 && inFullIndex < mMap.numCells()) ? mMap.states[inFullIndex] : 0;
 }
 
 int HouseGridDisplay::getCellMobileID(int inFullIndex) {
-    return (inFullIndex >= 0 && inFullIndex < mNumMapSpots) ? mHouseMapMobileIDs[inFullIndex]
-                                                              : 0;
+    return (inFullIndex >= 0 && inFullIndex < mMap.numCells()) ? mMap.mobileIDs[inFullIndex] : 0;
 }
 
 int HouseGridDisplay::getCellMobileState(int inFullIndex) {
-    return (inFullIndex >= 0 && inFullIndex < mNumMapSpots)
-               ? mHouseMapMobileCellStates[inFullIndex]
-               : 0;
+    return (inFullIndex >= 0 && inFullIndex < mMap.numCells()) ? mMap.mobileStates[inFullIndex] : 0;
 }
 
 char HouseGridDisplay::isMapPropertySet(int inFullCellIndex, propertyID inProperty) {
-    if (inFullCellIndex < 0 || inFullCellIndex >= mNumMapSpots) {
-        return false;
-    }
-    return isPropertySet(mHouseMapIDs[inFullCellIndex], mHouseMapCellStates[inFullCellIndex],
-                         inProperty);
+    return mMap.isPropertySet(inFullCellIndex, inProperty);
 }
 
 char HouseGridDisplay::isSubMapPropertySet(int inSubCellIndex, propertyID inProperty) {
@@ -397,76 +339,43 @@ char HouseGridDisplay::isSubMapPropertySet(int inSubCellIndex, propertyID inProp
                          inProperty);
 }
 
-char HouseGridDisplay::isCellTouched(int inFullIndex) {
-    if (!mHouseMapSet || inFullIndex < 0 || inFullIndex >= mNumMapSpots) {
-        return false;
-    }
-    return mHouseMapSpotsTouched[inFullIndex];
-}
+char HouseGridDisplay::isCellTouched(int inFullIndex) { return mMap.isTouched(inFullIndex); }
 
 // ---------------------------------------------------------------------------
 // Names and money
 
 void HouseGridDisplay::setWifeMoney(int inMoney) { mWifeMoney = inMoney; }
 
-void HouseGridDisplay::setWifeName(const char *inWifeName) {
-    delete[] mWifeName;
-    mWifeName = copyOrNull(inWifeName);
-}
-
-void HouseGridDisplay::setSonName(const char *inSonName) {
-    delete[] mSonName;
-    mSonName = copyOrNull(inSonName);
-}
-
+void HouseGridDisplay::setWifeName(const char *inWifeName) { mWifeName = nameOrNone(inWifeName); }
+void HouseGridDisplay::setSonName(const char *inSonName) { mSonName = nameOrNone(inSonName); }
 void HouseGridDisplay::setDaughterName(const char *inDaughterName) {
-    delete[] mDaughterName;
-    mDaughterName = copyOrNull(inDaughterName);
+    mDaughterName = nameOrNone(inDaughterName);
 }
 
-char *HouseGridDisplay::getWifeName() { return copyOrNull(mWifeName); }
-char *HouseGridDisplay::getSonName() { return copyOrNull(mSonName); }
-char *HouseGridDisplay::getDaughterName() { return copyOrNull(mDaughterName); }
+std::string HouseGridDisplay::getWifeName() { return mWifeName.value_or(""); }
+std::string HouseGridDisplay::getSonName() { return mSonName.value_or(""); }
+std::string HouseGridDisplay::getDaughterName() { return mDaughterName.value_or(""); }
 
 // ---------------------------------------------------------------------------
 // The map string
 
 void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
-    HouseMapLayers layers;
-    readHouseMapText(inHouseMap, loadedElementProperties(), &layers, countFamilyObjects());
-
     freeMap();
-    mHouseMapSet = true;
-    mNumMapSpots = (int)layers.ids.size();
-    mFullMapD = layers.fullMapD;
-    int n = mNumMapSpots;
+    // A new map never keeps the vault of the one before.
+    mMap.setMapText(inHouseMap, countFamilyObjects());
+    int n = mMap.numCells();
 
-    mHouseMapIDs = new int[n]();
-    mHouseMapCellStates = new int[n]();
-    mHouseMapMobileIDs = new int[n]();
-    mHouseMapMobileCellStates = new int[n]();
     mHouseMapCellFades = new float[n];
     mHouseMapMobileCellFades = new float[n];
     mHouseMapToolTipOverrideOn = new bool[n]();
     mHouseMapToolTipOverrideState = new int[n]();
     mHouseMapMobileToolTipOverrideOn = new bool[n]();
     mHouseMapMobileToolTipOverrideState = new int[n]();
-    mUntouchedHouseMapIDs = new int[n];
-    mUntouchedHouseMapCellStates = new int[n];
-    mUntouchedHouseMapMobileIDs = new int[n];
-    mUntouchedHouseMapMobileCellStates = new int[n];
-    mHouseMapSpotsTouched = new bool[n]();
     mHouseMapNoiseTileIndices = new int[n];
     for (int i = 0; i < n; i++) {
         mHouseMapCellFades[i] = 1.0f;
         mHouseMapMobileCellFades[i] = 1.0f;
-        mHouseMapIDs[i] = layers.ids[i];
-        mHouseMapCellStates[i] = layers.states[i];
-        mHouseMapMobileIDs[i] = layers.mobileIDs[i];
-        mHouseMapMobileCellStates[i] = layers.mobileStates[i];
     }
-    // A new map never keeps the vault of the one before.
-    mGoalIndex = layers.goalIndex;
 
     if (sHouseMapNoiseTileIndices != nullptr && sHouseMapNoiseTileIndicesSize == n) {
         memcpy(mHouseMapNoiseTileIndices, sHouseMapNoiseTileIndices, sizeof(int) * n);
@@ -480,38 +389,18 @@ void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
         sHouseMapNoiseTileIndicesSize = n;
     }
 
-    memcpy(mUntouchedHouseMapIDs, mHouseMapIDs, sizeof(int) * n);
-    memcpy(mUntouchedHouseMapCellStates, mHouseMapCellStates, sizeof(int) * n);
-    memcpy(mUntouchedHouseMapMobileIDs, mHouseMapMobileIDs, sizeof(int) * n);
-    memcpy(mUntouchedHouseMapMobileCellStates, mHouseMapMobileCellStates, sizeof(int) * n);
     mTouchedHighlightFade = 0;
     mTouchedHighlightRed = false;
     mTouchedHighlightOn = false;
 
     mSubMapOffsetX = 0;
     mSubMapOffsetY = 0;
-    setVisibleOffset(initialWindowOffsetX(mFullMapD), initialWindowOffsetY(mFullMapD));
+    setVisibleOffset(initialWindowOffsetX(mMap.fullMapD), initialWindowOffsetY(mMap.fullMapD));
 
-    mStartIndex = mFullMapD * (mFullMapD / 2);
-    mRobberIndex = mStartIndex;
-    mLastRobberIndex = mStartIndex;
+    mRobberIndex = mMap.startIndex();
+    mLastRobberIndex = mMap.startIndex();
     mRobberState = 0;
     mRobberOrientation = 1;
-
-    mEditHistory.deleteAll();
-    checkExitPaths();
-
-    mMapStartedOutEmpty = true;
-    for (int i = 0; i < n; i++) {
-        int id = mHouseMapIDs[i];
-        int state = mHouseMapCellStates[i];
-        if (mHouseMapMobileIDs[i] != 0 ||
-            (id != 0 && !isPropertySet(id, state, mandatory) &&
-             !isPropertySet(id, state, permanent))) {
-            mMapStartedOutEmpty = false;
-            break;
-        }
-    }
 
     mMandatoryNeedsPlacing = false;
     mMandatoryToPlaceID = -1;
@@ -523,24 +412,17 @@ void HouseGridDisplay::setHouseMap(const char *inHouseMap) {
     clearMovementKeyHolds();
 }
 
-char *HouseGridDisplay::getHouseMap() {
-    if (!mHouseMapSet) {
-        return nullptr;
-    }
-    return copyString(writeHouseMapText(mNumMapSpots, mHouseMapIDs, mHouseMapCellStates,
-                                        mHouseMapMobileIDs, mHouseMapMobileCellStates,
-                                        loadedElementProperties()));
-}
+std::string HouseGridDisplay::getHouseMap() { return mMap.mapText(); }
 
 // ---------------------------------------------------------------------------
 // Window
 
 void HouseGridDisplay::setVisibleOffset(int inXOffset, int inYOffset) {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     // Callers compute offsets; the window never leaves the map.
-    int maxOffset = mFullMapD - HOUSE_D;
+    int maxOffset = mMap.fullMapD - HOUSE_D;
     if (inXOffset > maxOffset) inXOffset = maxOffset;
     if (inYOffset > maxOffset) inYOffset = maxOffset;
     if (inXOffset < 0) inXOffset = 0;
@@ -554,38 +436,38 @@ int HouseGridDisplay::getVisibleOffsetX() { return mSubMapOffsetX; }
 int HouseGridDisplay::getVisibleOffsetY() { return mSubMapOffsetY; }
 
 void HouseGridDisplay::copyAllIntoSubCells() {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     for (int s = 0; s < HOUSE_SUB_CELLS; s++) {
         int full = subToFull(s);
-        mHouseSubMapIDs[s] = mHouseMapIDs[full];
-        mHouseSubMapCellStates[s] = mHouseMapCellStates[full];
+        mHouseSubMapIDs[s] = mMap.ids[full];
+        mHouseSubMapCellStates[s] = mMap.states[full];
     }
     recomputeWallShadows();
 }
 
 void HouseGridDisplay::copySubCellBack(int inSubCellIndex) {
-    if (!mHouseMapSet || inSubCellIndex < 0 || inSubCellIndex >= HOUSE_SUB_CELLS) {
+    if (!mMap.isSet() || inSubCellIndex < 0 || inSubCellIndex >= HOUSE_SUB_CELLS) {
         return;
     }
     int full = subToFull(inSubCellIndex);
     int id = mHouseSubMapIDs[inSubCellIndex];
     int state = mHouseSubMapCellStates[inSubCellIndex];
     if (isPropertySet(id, state, mobile)) {
-        mHouseMapMobileIDs[full] = id;
-        mHouseMapMobileCellStates[full] = state;
+        mMap.mobileIDs[full] = id;
+        mMap.mobileStates[full] = state;
         mHouseSubMapIDs[inSubCellIndex] = 0;
         mHouseSubMapCellStates[inSubCellIndex] = 0;
     }
-    mHouseMapIDs[full] = mHouseSubMapIDs[inSubCellIndex];
-    mHouseMapCellStates[full] = mHouseSubMapCellStates[inSubCellIndex];
+    mMap.ids[full] = mHouseSubMapIDs[inSubCellIndex];
+    mMap.states[full] = mHouseSubMapCellStates[inSubCellIndex];
     checkExitPaths();
     recomputeWallShadows();
 }
 
 void HouseGridDisplay::recomputeWallShadows() {
-    if (mSkipShadowComputation || !mHouseMapSet) {
+    if (mSkipShadowComputation || !mMap.isSet()) {
         return;
     }
     // Made when next drawn: a grid that is never drawn (the server's) never
@@ -594,7 +476,7 @@ void HouseGridDisplay::recomputeWallShadows() {
 }
 
 void HouseGridDisplay::updateWallShadow() {
-    if (!mWallShadowDirty || !mHouseMapSet) {
+    if (!mWallShadowDirty || !mMap.isSet()) {
         return;
     }
     mWallShadowDirty = false;
@@ -632,77 +514,38 @@ void HouseGridDisplay::updateWallShadow() {
 // State reset, history, diff
 
 void HouseGridDisplay::resetToggledStates(int inTargetState, char inForceUnstuck) {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
-    for (int i = 0; i < mNumMapSpots; i++) {
-        int id = mHouseMapIDs[i];
-        int state = mHouseMapCellStates[i];
-        bool isStuck = isPropertySet(id, state, stuck);
-        if (inForceUnstuck || (!isStuck && !isPropertySet(id, state, noAutoRevert))) {
-            if (isStuck && !isPropertySet(id, state, deadFamily)) {
-                mHouseMapToolTipOverrideOn[i] = true;
-                mHouseMapToolTipOverrideState[i] = state;
-            }
-            mHouseMapCellStates[i] = inTargetState;
-        }
-        int mobileID = mHouseMapMobileIDs[i];
-        if (mobileID != 0) {
-            int mobileState = mHouseMapMobileCellStates[i];
-            bool mobileStuck = isPropertySet(mobileID, mobileState, stuck);
-            if (inForceUnstuck ||
-                (!mobileStuck && !isPropertySet(mobileID, mobileState, noAutoRevert))) {
-                if (mobileStuck) {
-                    mHouseMapMobileToolTipOverrideOn[i] = true;
-                    mHouseMapMobileToolTipOverrideState[i] = mobileState;
-                }
-                mHouseMapMobileCellStates[i] = inTargetState;
-            }
-        }
-    }
+    // A stuck object put back still describes itself as it was, except
+    // dead family.
+    mMap.resetToggledStates(inTargetState, inForceUnstuck,
+                            [this](int inIndex, bool inMobileLayer, int inID, int inOldState) {
+                                if (inMobileLayer) {
+                                    mHouseMapMobileToolTipOverrideOn[inIndex] = true;
+                                    mHouseMapMobileToolTipOverrideState[inIndex] = inOldState;
+                                } else if (!isPropertySet(inID, inOldState, deadFamily)) {
+                                    mHouseMapToolTipOverrideOn[inIndex] = true;
+                                    mHouseMapToolTipOverrideState[inIndex] = inOldState;
+                                }
+                            });
     mLastResetTargetState = inTargetState;
     copyAllIntoSubCells();
 }
 
 void HouseGridDisplay::logEdit(int inFullIndex, int inNewID) {
-    GridChangeRecord r;
-    r.fullIndex = inFullIndex;
-    r.oldID = mHouseMapIDs[inFullIndex];
-    r.oldState = mHouseMapCellStates[inFullIndex];
-    r.oldMobileID = mHouseMapMobileIDs[inFullIndex];
-    r.oldMobileState = mHouseMapMobileCellStates[inFullIndex];
-    r.newID = inNewID;
-    r.robberIndex = mRobberIndex;
-    r.subMapOffsetX = mSubMapOffsetX;
-    r.subMapOffsetY = mSubMapOffsetY;
-    mEditHistory.push_back(r);
+    mMap.logEdit(inFullIndex, inNewID, mRobberIndex, mSubMapOffsetX, mSubMapOffsetY);
 }
 
-char *HouseGridDisplay::getEditList() {
-    std::string text;
-    char buffer[40];
-    for (int i = 0; i < mEditHistory.size(); i++) {
-        GridChangeRecord *r = mEditHistory.getElement(i);
-        snprintf(buffer, sizeof(buffer), "%s%d@%d", i > 0 ? "#" : "", r->newID, r->fullIndex);
-        text += buffer;
-    }
-    return copyString(text);
-}
+std::string HouseGridDisplay::getEditList() { return mMap.editList(); }
 
-char HouseGridDisplay::canUndo() { return mEditHistory.size() > 0; }
+char HouseGridDisplay::canUndo() { return mMap.canUndo(); }
 
 int HouseGridDisplay::undo() {
-    int count = mEditHistory.size();
-    if (count == 0) {
+    if (!mMap.canUndo()) {
         return 0;
     }
-    GridChangeRecord r = *mEditHistory.getElement(count - 1);
-    int i = r.fullIndex;
-    mHouseMapIDs[i] = r.oldID;
-    mHouseMapCellStates[i] = r.oldState;
-    mHouseMapMobileIDs[i] = r.oldMobileID;
-    mHouseMapMobileCellStates[i] = r.oldMobileState;
-
+    HouseEdit r = mMap.undoLast();
     resetToggledStates(0, false);
 
     mLastRobberIndex = mRobberIndex;
@@ -715,136 +558,26 @@ int HouseGridDisplay::undo() {
         mMandatoryNeedsPlacing = false;
         mMandatoryToPlaceID = -1;
         if (r.oldID == vaultObjectID) {
-            mGoalIndex = i;
+            mMap.goalIndex = r.fullIndex;
         }
     }
-    setVisibleOffset(r.subMapOffsetX, r.subMapOffsetY);
+    setVisibleOffset(r.windowX, r.windowY);
 
     int price = -1;
     if (mPicker != nullptr) {
         price = mPicker->getPrice(r.newID);
     }
-    mEditHistory.deleteElement(count - 1);
     checkExitPaths();
     return price < 0 ? 0 : price;
 }
 
-namespace {
-
-struct Tally {
-    SimpleVector<int> ids;
-    SimpleVector<int> counts;
-
-    void add(int inID) {
-        for (int k = 0; k < ids.size(); k++) {
-            if (*ids.getElement(k) == inID) {
-                (*counts.getElement(k))++;
-                return;
-            }
-        }
-        ids.push_back(inID);
-        counts.push_back(1);
+std::vector<GridDiffRecord> HouseGridDisplay::getEditDiff() {
+    if (!mMap.isSet()) {
+        return std::vector<GridDiffRecord>();
     }
-
-    int countOf(int inID) {
-        for (int k = 0; k < ids.size(); k++) {
-            if (*ids.getElement(k) == inID) {
-                return *counts.getElement(k);
-            }
-        }
-        return 0;
-    }
-};
-
-// The mobile of a cell for the diff: the floor object when it is a non-stuck
-// mobile, overridden by a non-stuck object of the mobile layer.
-int diffMobileOf(int inID, int inState, int inMobileID, int inMobileState) {
-    int result = 0;
-    if (isPropertySet(inID, inState, mobile) && !isPropertySet(inID, inState, stuck)) {
-        result = inID;
-    }
-    if (inMobileID != 0 && !isPropertySet(inMobileID, inMobileState, stuck)) {
-        result = inMobileID;
-    }
-    return result;
-}
-
-void addToDiff(SimpleVector<GridDiffRecord> *inDiff, int inID, int inCount) {
-    for (int k = 0; k < inDiff->size(); k++) {
-        GridDiffRecord *r = inDiff->getElement(k);
-        if (r->objectID == inID) {
-            r->placementCount += inCount;
-            return;
-        }
-    }
-    GridDiffRecord r = {inID, inCount};
-    inDiff->push_back(r);
-}
-
-}  // namespace
-
-SimpleVector<GridDiffRecord> *HouseGridDisplay::getEditDiff() {
-    SimpleVector<GridDiffRecord> *result = new SimpleVector<GridDiffRecord>();
-    if (!mHouseMapSet) {
-        return result;
-    }
-    int n = mNumMapSpots;
-    for (int i = 0; i < n; i++) {
-        mHouseMapSpotsTouched[i] = false;
-    }
-
-    Tally oldMobiles, newMobiles;
-    int *currentMobile = new int[n];
-
-    for (int i = 0; i < n; i++) {
-        int uID = mUntouchedHouseMapIDs[i];
-        int uState = mUntouchedHouseMapCellStates[i];
-        int cID = mHouseMapIDs[i];
-        int cState = mHouseMapCellStates[i];
-
-        if (!isPropertySet(cID, cState, mobile) && !isPropertySet(cID, cState, mandatory)) {
-            if (cID != uID || (isPropertySet(uID, uState, stuck) && cState != uState)) {
-                addToDiff(result, cID, 1);
-                mHouseMapSpotsTouched[i] = true;
-            }
-        }
-
-        int um = diffMobileOf(uID, uState, mUntouchedHouseMapMobileIDs[i],
-                              mUntouchedHouseMapMobileCellStates[i]);
-        int cm = diffMobileOf(cID, cState, mHouseMapMobileIDs[i], mHouseMapMobileCellStates[i]);
-        currentMobile[i] = cm;
-        if (um != 0) {
-            oldMobiles.add(um);
-        }
-        if (cm != 0) {
-            newMobiles.add(cm);
-        }
-        if (cm != 0 && cm != um) {
-            mHouseMapSpotsTouched[i] = true;
-        }
-    }
-
-    for (int k = 0; k < newMobiles.ids.size(); k++) {
-        int id = *newMobiles.ids.getElement(k);
-        int net = *newMobiles.counts.getElement(k) - oldMobiles.countOf(id);
-        if (net > 0) {
-            addToDiff(result, id, net);
-        }
-        int kept = 0;
-        for (int i = 0; i < n; i++) {
-            if (mHouseMapSpotsTouched[i] && currentMobile[i] == id) {
-                if (kept < net) {
-                    kept++;
-                } else {
-                    mHouseMapSpotsTouched[i] = false;
-                }
-            }
-        }
-    }
-    delete[] currentMobile;
-
+    std::vector<GridDiffRecord> diff = mMap.editDiff();
     mTouchedHighlightFade = mTouchedHighlightOn ? 1 : 0;
-    return result;
+    return diff;
 }
 
 void HouseGridDisplay::toggleTouchedHighlights(char inOn) {
@@ -861,98 +594,13 @@ void HouseGridDisplay::setTouchedHighlightRed(char inRed) { mTouchedHighlightRed
 // ---------------------------------------------------------------------------
 // Exit paths
 
-bool *HouseGridDisplay::getBlockedMap() {
-    int cells = mFullMapD * mFullMapD;
-    bool *blocked = new bool[cells > 0 ? cells : 1]();
-    for (int i = 0; i < cells; i++) {
-        int id = mHouseMapIDs[i];
-        int state = mHouseMapCellStates[i];
-        if (id != 0 && !isPropertySet(id, state, family) && !isPropertySet(id, state, mobile)) {
-            blocked[i] = true;
-            if (!mDeadFamilyBlocking && isPropertySet(id, state, deadFamily)) {
-                blocked[i] = false;
-            }
-        }
-    }
-    return blocked;
-}
+std::vector<uint8_t> HouseGridDisplay::getBlockedMap() { return mMap.blockedMap(); }
 
-void HouseGridDisplay::checkExitPaths() {
-    for (int i = 0; i < mFamilyExitPaths.size(); i++) {
-        delete[] *mFamilyExitPaths.getElement(i);
-    }
-    mFamilyExitPaths.deleteAll();
-    mFamilyExitPathLengths.deleteAll();
-    mAllFamilyObjectsHaveExitPath = true;
-    if (!mHouseMapSet) {
-        return;
-    }
+void HouseGridDisplay::checkExitPaths() { mMap.checkExitPaths(); }
 
-    bool *blocked = getBlockedMap();
-    int d = mFullMapD;
-    GridPos goal = {mStartIndex % d, mStartIndex / d};
-    for (int i = 0; i < d * d; i++) {
-        if (!isPropertySet(mHouseMapIDs[i], mHouseMapCellStates[i], family)) {
-            continue;
-        }
-        GridPos start = {i % d, i / d};
-        int length = 0;
-        GridPos *path = nullptr;
-        if (pathFind(d, d, blocked, start, goal, &length, &path) && length > 0) {
-            mFamilyExitPaths.push_back(path);
-            mFamilyExitPathLengths.push_back(length);
-        } else {
-            delete[] path;
-            GridPos *single = new GridPos[1];
-            single[0] = start;
-            mFamilyExitPaths.push_back(single);
-            mFamilyExitPathLengths.push_back(1);
-            mAllFamilyObjectsHaveExitPath = false;
-        }
-    }
-    delete[] blocked;
-}
+std::string HouseGridDisplay::getFamilyExitPaths() { return mMap.familyExitPathsText(); }
 
-char *HouseGridDisplay::getFamilyExitPaths() {
-    std::string text;
-    char buffer[24];
-    bool any = false;
-    for (int p = 0; p < mFamilyExitPaths.size(); p++) {
-        int length = *mFamilyExitPathLengths.getElement(p);
-        if (length <= 1) {
-            continue;
-        }
-        if (any) {
-            text += "##";
-        }
-        any = true;
-        GridPos *path = *mFamilyExitPaths.getElement(p);
-        for (int k = 0; k < length; k++) {
-            snprintf(buffer, sizeof(buffer), "%s%d", k > 0 ? "#" : "", posToIndex(path[k]));
-            text += buffer;
-        }
-    }
-    if (!any) {
-        text = "##";
-    }
-    return copyString(text);
-}
-
-char HouseGridDisplay::getWifeLiving() {
-    for (int i = 0; i < mNumMapSpots; i++) {
-        int id = mHouseMapIDs[i];
-        int state = mHouseMapCellStates[i];
-        if (isPropertySet(id, state, wife)) {
-            if (isPropertySet(id, state, deadFamily)) {
-                return false;
-            }
-            if (isPropertySet(id, state, family)) {
-                return true;
-            }
-        }
-    }
-    return false;
-}
+char HouseGridDisplay::getWifeLiving() { return mMap.wifeLiving(); }
 
 // ---------------------------------------------------------------------------
 // Editing
@@ -972,19 +620,20 @@ void HouseGridDisplay::refreshToolTip(int inSubIndex) {
     int state = mHouseSubMapCellStates[inSubIndex];
 
     char *floorText = nullptr;
-    if (full == mStartIndex && id == 0) {
-        floorText = copyOrNull(translate("startTileDescription"));
+    if (full == mMap.startIndex() && id == 0) {
+        const char *description = translate("startTileDescription");
+        floorText = description != nullptr ? stringDuplicate(description) : nullptr;
     } else {
         int described = mHouseMapToolTipOverrideOn[full] ? mHouseMapToolTipOverrideState[full]
                                                           : state;
-        char *text = getObjectDescription(id, described, mWifeName);
+        char *text = getObjectDescription(id, described, nameOrNull(mWifeName));
         const char *name = nullptr;
         if (isPropertySet(id, described, wife)) {
-            name = mWifeName;
+            name = nameOrNull(mWifeName);
         } else if (isPropertySet(id, described, son)) {
-            name = mSonName;
+            name = nameOrNull(mSonName);
         } else if (isPropertySet(id, described, daughter)) {
-            name = mDaughterName;
+            name = nameOrNull(mDaughterName);
         }
         if (name != nullptr) {
             char *named = formatText(text, {name});
@@ -1000,12 +649,12 @@ void HouseGridDisplay::refreshToolTip(int inSubIndex) {
     }
 
     char *mobileText = nullptr;
-    int mobileID = mHouseMapMobileIDs[full];
+    int mobileID = mMap.mobileIDs[full];
     if (mobileID != 0) {
         int described = mHouseMapMobileToolTipOverrideOn[full]
                             ? mHouseMapMobileToolTipOverrideState[full]
-                            : mHouseMapMobileCellStates[full];
-        mobileText = getObjectDescription(mobileID, described, mWifeName);
+                            : mMap.mobileStates[full];
+        mobileText = getObjectDescription(mobileID, described, nameOrNull(mWifeName));
     }
 
     if (mobileText != nullptr && id != 0) {
@@ -1023,7 +672,7 @@ void HouseGridDisplay::refreshToolTip(int inSubIndex) {
 void HouseGridDisplay::pointerMove(float inX, float inY) { pointerOver(inX, inY); }
 
 void HouseGridDisplay::pointerOver(float inX, float inY) {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     mHighlightIndex = getTileIndex(inX, inY);
@@ -1042,13 +691,13 @@ void HouseGridDisplay::pointerOver(float inX, float inY) {
 // caller copies the cell back.
 void HouseGridDisplay::placeInCell(int inSubIndex, int inObjectID) {
     int full = subToFull(inSubIndex);
-    if (!(mHouseSubMapIDs[inSubIndex] == inObjectID && mHouseMapMobileIDs[full] == inObjectID)) {
+    if (!(mHouseSubMapIDs[inSubIndex] == inObjectID && mMap.mobileIDs[full] == inObjectID)) {
         logEdit(full, inObjectID);
     }
     mHouseSubMapIDs[inSubIndex] = inObjectID;
     mHouseSubMapCellStates[inSubIndex] = 0;
-    mHouseMapMobileIDs[full] = 0;
-    mHouseMapMobileCellStates[full] = 0;
+    mMap.mobileIDs[full] = 0;
+    mMap.mobileStates[full] = 0;
     mPointerDownObjectID = inObjectID;
     mPlaceOnDrag = true;
     mLastPlacedObject = inObjectID;
@@ -1059,15 +708,15 @@ void HouseGridDisplay::eraseCell(int inSubIndex, int inSelected) {
     logEdit(full, 0);
     mHouseSubMapIDs[inSubIndex] = 0;
     mHouseSubMapCellStates[inSubIndex] = 0;
-    mHouseMapMobileIDs[full] = 0;
-    mHouseMapMobileCellStates[full] = 0;
+    mMap.mobileIDs[full] = 0;
+    mMap.mobileStates[full] = 0;
     mPointerDownObjectID = inSelected;
     mPlaceOnDrag = false;
     mLastPlacedObject = 0;
 }
 
 void HouseGridDisplay::pointerDown(float inX, float inY) {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     int s = getTileIndex(inX, inY);
@@ -1083,7 +732,7 @@ void HouseGridDisplay::pointerDown(float inX, float inY) {
 
     int id = mHouseSubMapIDs[s];
     int state = mHouseSubMapCellStates[s];
-    int mobileID = mHouseMapMobileIDs[full];
+    int mobileID = mMap.mobileIDs[full];
 
     if (isCommandKeyDown()) {
         if (mPicker != nullptr) {
@@ -1100,7 +749,7 @@ void HouseGridDisplay::pointerDown(float inX, float inY) {
     if (full == mRobberIndex) {
         return;
     }
-    if (mMandatoryNeedsPlacing && full != mStartIndex) {
+    if (mMandatoryNeedsPlacing && full != mMap.startIndex()) {
         placeMandatory(full, s);
     } else if (!mMandatoryNeedsPlacing && isPropertySet(id, state, mandatory)) {
         mMandatoryToPlaceID = id;
@@ -1111,7 +760,7 @@ void HouseGridDisplay::pointerDown(float inX, float inY) {
         copySubCellBack(s);
         mLastPlacedObject = 0;
         fireChange(false, false);
-    } else if (full != mStartIndex && mPicker != nullptr) {
+    } else if (full != mMap.startIndex() && mPicker != nullptr) {
         int selected = mPicker->getSelectedObject();
         bool changed = false;
         if (selected != 0 && (selected == id || selected == mobileID)) {
@@ -1130,7 +779,7 @@ void HouseGridDisplay::pointerDown(float inX, float inY) {
 }
 
 void HouseGridDisplay::pointerDrag(float inX, float inY) {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     pointerOver(inX, inY);
@@ -1152,12 +801,12 @@ void HouseGridDisplay::pointerDrag(float inX, float inY) {
     }
     mDraggedAway = true;
     int full = subToFull(s);
-    if (full == mRobberIndex || full == mStartIndex) {
+    if (full == mRobberIndex || full == mMap.startIndex()) {
         return;
     }
     int d = mPointerDownObjectID;
     int id = mHouseSubMapIDs[s];
-    int mobileID = mHouseMapMobileIDs[full];
+    int mobileID = mMap.mobileIDs[full];
     if (mPlaceOnDrag) {
         if ((d == 0 || (id != d && mobileID != d)) && mAllowPlacement) {
             placeInCell(s, d);
@@ -1172,7 +821,7 @@ void HouseGridDisplay::pointerDrag(float inX, float inY) {
 }
 
 void HouseGridDisplay::pointerUp(float inX, float inY) {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     pointerOver(inX, inY);
@@ -1184,13 +833,13 @@ void HouseGridDisplay::pointerUp(float inX, float inY) {
         return;
     }
     int full = subToFull(s);
-    if (mMandatoryNeedsPlacing && full != mStartIndex && full != mRobberIndex) {
+    if (mMandatoryNeedsPlacing && full != mMap.startIndex() && full != mRobberIndex) {
         placeMandatory(full, s);
     }
 }
 
 void HouseGridDisplay::placeMandatory(int inFullIndex, int inIndex) {
-    if (!mHouseMapSet || !mMandatoryNeedsPlacing || inIndex < 0 || inIndex >= HOUSE_SUB_CELLS ||
+    if (!mMap.isSet() || !mMandatoryNeedsPlacing || inIndex < 0 || inIndex >= HOUSE_SUB_CELLS ||
         subToFull(inIndex) != inFullIndex) {
         return;
     }
@@ -1200,7 +849,7 @@ void HouseGridDisplay::placeMandatory(int inFullIndex, int inIndex) {
     mHouseSubMapIDs[inIndex] = mMandatoryToPlaceID;
     mHouseSubMapCellStates[inIndex] = 0;
     if (mMandatoryToPlaceID == vaultObjectID) {
-        mGoalIndex = inFullIndex;
+        mMap.goalIndex = inFullIndex;
     }
     if (isPropertySet(oldID, oldState, mandatory)) {
         mMandatoryToPlaceID = oldID;
@@ -1211,204 +860,8 @@ void HouseGridDisplay::placeMandatory(int inFullIndex, int inIndex) {
     if (!mMandatoryNeedsPlacing) {
         mMandatoryToPlaceID = -1;
     }
-    mHouseMapMobileIDs[inFullIndex] = 0;
-    mHouseMapMobileCellStates[inFullIndex] = 0;
+    mMap.mobileIDs[inFullIndex] = 0;
+    mMap.mobileStates[inFullIndex] = 0;
     copySubCellBack(inIndex);
     fireChange(true, false);
 }
-
-// ---------------------------------------------------------------------------
-// Keys and the robber
-
-void HouseGridDisplay::clearMovementKeyHolds() {
-    for (int i = 0; i < NUM_HELD_KEY_CODES; i++) {
-        mSpecialKeysHeldSteps[i] = 0;
-        mSpecialKeysHeldStepsTotal[i] = 0;
-    }
-}
-
-void HouseGridDisplay::setKeyRepeat(char inAllowHold, char inAcceleration,
-                                    int inStepsBetweenRepeats) {
-    mAllowMoveKeyHold = inAllowHold;
-    mAllowKeyRepeatAcceleration = inAcceleration;
-    mStepsBetweenHeldKeyRepeat = inStepsBetweenRepeats;
-}
-
-namespace {
-
-int movementCodeFor(unsigned char inASCII) {
-    int c = tolower(inASCII);
-    if (c == tolower((unsigned char)upKey)) return upKeyCode;
-    if (c == tolower((unsigned char)leftKey)) return leftKeyCode;
-    if (c == tolower((unsigned char)downKey)) return downKeyCode;
-    if (c == tolower((unsigned char)rightKey)) return rightKeyCode;
-    return -1;
-}
-
-}  // namespace
-
-void HouseGridDisplay::keyDown(unsigned char inASCII) {
-    int code = movementCodeFor(inASCII);
-    if (code != -1) {
-        specialKeyDown(code);
-    }
-}
-
-void HouseGridDisplay::keyUp(unsigned char inASCII) {
-    int code = movementCodeFor(inASCII);
-    if (code != -1) {
-        specialKeyUp(code);
-    }
-}
-
-void HouseGridDisplay::specialKeyDown(int inKeyCode) {
-    if (inKeyCode < 0 || inKeyCode >= NUM_HELD_KEY_CODES) {
-        return;
-    }
-    if (mSpecialKeysHeldSteps[inKeyCode] == 0) {
-        mSpecialKeysHeldSteps[inKeyCode] = 1;
-        mSpecialKeysHeldStepsTotal[inKeyCode] = 1;
-    }
-    for (int i = 0; i < NUM_HELD_KEY_CODES; i++) {
-        if (i != inKeyCode) {
-            mSpecialKeysHeldSteps[i] = 0;
-            mSpecialKeysHeldStepsTotal[i] = 0;
-        }
-    }
-    if (!mHouseMapSet) {
-        return;
-    }
-
-    int d = mFullMapD;
-    int x = mRobberIndex % d;
-    int y = mRobberIndex / d;
-    int nx = x, ny = y;
-    switch (inKeyCode) {
-        case leftKeyCode:
-            if (x > 0) {
-                nx = x - 1;
-            } else if (mRobberIndex == mStartIndex) {
-                robberTriedToLeave();
-            }
-            break;
-        case rightKeyCode:
-            if (x < d - 1) nx = x + 1;
-            break;
-        case downKeyCode:
-            if (y > 0) ny = y - 1;
-            break;
-        case upKeyCode:
-            if (y < d - 1) ny = y + 1;
-            break;
-        default:
-            return;
-    }
-    int dest = nx + ny * d;
-    if (dest == mRobberIndex) {
-        return;
-    }
-    // The window copy equals the full map inside the window; outside it the
-    // full map answers and moveRobber refuses the move.
-    int id = mHouseMapIDs[dest];
-    int state = mHouseMapCellStates[dest];
-    int sub = fullToSub(dest);
-    if (sub != -1) {
-        id = mHouseSubMapIDs[sub];
-        state = mHouseSubMapCellStates[sub];
-    }
-    if (isPropertySet(id, state, blocking)) {
-        return;
-    }
-    if (mRobberState == 0 && isPropertySet(id, state, deadly)) {
-        return;
-    }
-    moveRobber(dest);
-    mLastPlacedObject = 0;
-    fireChange(false, true);
-}
-
-void HouseGridDisplay::specialKeyUp(int inKeyCode) {
-    if (inKeyCode < 0 || inKeyCode >= NUM_HELD_KEY_CODES) {
-        return;
-    }
-    mSpecialKeysHeldSteps[inKeyCode] = 0;
-    mSpecialKeysHeldStepsTotal[inKeyCode] = 0;
-}
-
-void HouseGridDisplay::step() {
-    for (int i = 0; i < NUM_HELD_KEY_CODES; i++) {
-        if (mSpecialKeysHeldSteps[i] > 0) {
-            mSpecialKeysHeldSteps[i]++;
-            mSpecialKeysHeldStepsTotal[i]++;
-        }
-    }
-    if (mAllowMoveKeyHold) {
-        long first = lrint(30 / frameRateFactor);
-        long every = lrint(mStepsBetweenHeldKeyRepeat / frameRateFactor);
-        for (int code = leftKeyCode; code <= downKeyCode; code++) {
-            if (mSpecialKeysHeldSteps[code] > first) {
-                specialKeyDown(code);
-                if (mAllowKeyRepeatAcceleration && mSpecialKeysHeldStepsTotal[code] > 2 * first) {
-                    mSpecialKeysHeldSteps[code] -= (int)(every / 2);
-                } else {
-                    mSpecialKeysHeldSteps[code] -= (int)every;
-                }
-            }
-        }
-    }
-
-    mTouchedHighlightFade -= 0.01 / frameRateFactor;
-    if (mTouchedHighlightFade < 0) {
-        mTouchedHighlightFade = 0;
-    }
-}
-
-void HouseGridDisplay::moveRobber(int inNewIndex) {
-    if (!mHouseMapSet) {
-        return;
-    }
-    int sub = fullToSub(inNewIndex);
-    if (sub == -1 || isSubMapPropertySet(sub, blocking)) {
-        mForbiddenMoveHappened = true;
-        return;
-    }
-    int d = mFullMapD;
-    int x = mRobberIndex % d, y = mRobberIndex / d;
-    int nx = inNewIndex % d, ny = inNewIndex / d;
-    int dx = nx - x, dy = ny - y;
-    if (abs(dx) + abs(dy) != 1) {
-        return;
-    }
-    if (dx == 1) mRobberOrientation = 1;
-    if (dx == -1) mRobberOrientation = 3;
-    if (dy == 1) mRobberOrientation = 0;
-    if (dy == -1) mRobberOrientation = 2;
-    mLastRobberIndex = mRobberIndex;
-    mRobberIndex = inNewIndex;
-
-    int col = sub % HOUSE_D;
-    int row = sub / HOUSE_D;
-    auto shiftFor = [](int inCell) {
-        if (inCell >= 10) return (2 * inCell - 13) / 2 + 2;
-        if (inCell <= 2) return (2 * inCell - 13) / 2 - 1;
-        return 0;
-    };
-    int shiftX = shiftFor(col);
-    int shiftY = shiftFor(row);
-    int maxOffset = d - HOUSE_D;
-    auto limit = [maxOffset](int inOffset, int inShift) {
-        int target = inOffset + inShift;
-        if (target > maxOffset) target = maxOffset;
-        if (target < 0) target = 0;
-        return target - inOffset;
-    };
-    shiftX = limit(mSubMapOffsetX, shiftX);
-    shiftY = limit(mSubMapOffsetY, shiftY);
-    if (shiftX != 0 || shiftY != 0) {
-        setVisibleOffset(mSubMapOffsetX + shiftX, mSubMapOffsetY + shiftY);
-    }
-}
-
-void HouseGridDisplay::robberTriedToLeave() {}
-
-void HouseGridDisplay::hideRobber(char inHide) { mHideRobber = inHide; }

@@ -1,20 +1,24 @@
-// The on-screen house grid: the map model and its text form, the 13 x 13
-// window that is shown and edited, editing with the pointer, the robber's
-// test walk with the keys, family exit paths, and the drawing of the window.
-//
-// The model (map parse and write, undo, edit list, edit cost diff, exit
-// paths) needs no window: with the headless drawing build the server uses
-// the same class to check edited houses.
+// The on-screen house grid: the 13 x 13 window of a house that is shown and
+// edited, editing with the pointer, the robber's test walk with the keys,
+// and the drawing of the window.  The house itself (layers, text, undo, edit
+// diff, exit paths) is the headless HouseModel it owns.
 #ifndef BRICKLORE_HOUSE_GRID_DISPLAY_H
 #define BRICKLORE_HOUSE_GRID_DISPLAY_H
 
-#include "widgets/ActionListenerList.h"
-#include "grid/GridPos.h"
-#include "shell/PageComponent.h"
+#include <stdint.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "elements/houseObjects.h"
+#include "model/GridPos.h"
+#include "model/HouseModel.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/SimpleVector.h"
+#include "shell/PageComponent.h"
+#include "widgets/ActionListenerList.h"
 
 class HouseObjectPicker;
 
@@ -29,25 +33,6 @@ class HouseObjectPicker;
 #define NUM_HELD_KEY_CODES 120
 
 #define NUM_NOISE_TILES 100
-
-// One undo step.
-struct GridChangeRecord {
-    int fullIndex;
-    int oldID;
-    int oldState;
-    int oldMobileID;
-    int oldMobileState;
-    int newID;
-    int robberIndex;
-    int subMapOffsetX;
-    int subMapOffsetY;
-};
-
-// Placements of one object id that an edit paid for.
-struct GridDiffRecord {
-    int objectID;
-    int placementCount;
-};
 
 class HouseGridDisplay : public PageComponent, public ActionListenerList {
   public:
@@ -75,8 +60,8 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     // map.  Null counts as corrupted.
     virtual void setHouseMap(const char *inHouseMap);
     virtual void setWifeMoney(int inMoney);
-    // New string, or null when no map was ever set.
-    virtual char *getHouseMap();
+    // Empty when no map was ever set.
+    virtual std::string getHouseMap();
     virtual void setVisibleOffset(int inXOffset, int inYOffset);
     virtual int getVisibleOffsetX();
     virtual int getVisibleOffsetY();
@@ -85,17 +70,17 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     virtual void hideRobber(char inHide);
     virtual void pointerOver(float inX, float inY);
 
-    // ---- names (copied); getters return new copies or null ----
+    // ---- names (copied; null sets none); getters answer "" for none ----
     void setWifeName(const char *inWifeName);
     void setSonName(const char *inSonName);
     void setDaughterName(const char *inDaughterName);
-    char *getWifeName();
-    char *getSonName();
-    char *getDaughterName();
+    std::string getWifeName();
+    std::string getSonName();
+    std::string getDaughterName();
 
-    int getFullMapD() { return mFullMapD; }
-    int getStartIndex() { return mStartIndex; }
-    int getGoalIndex() { return mGoalIndex; }
+    int getFullMapD() { return mMap.fullMapD; }
+    int getStartIndex() { return mMap.startIndex(); }
+    int getGoalIndex() { return mMap.goalIndex; }
     int getRobberIndex() { return mRobberIndex; }
 
     // Cell contents of the full map; 0 outside the map.
@@ -104,10 +89,10 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     int getCellMobileID(int inFullIndex);
     int getCellMobileState(int inFullIndex);
 
-    // "%d@%d" (new id, full index) per undo record, joined by "#"; new string.
-    char *getEditList();
-    // Placements paid for since the map was set; the caller deletes it.
-    SimpleVector<GridDiffRecord> *getEditDiff();
+    // "%d@%d" (new id, full index) per undo record, joined by "#".
+    std::string getEditList();
+    // Placements paid for since the map was set.
+    std::vector<GridDiffRecord> getEditDiff();
 
     char canUndo();
     // The undone object's price from the picker, 0 when it has none.
@@ -119,7 +104,7 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     void setTouchedHighlightRed(char inRed);
     char isCellTouched(int inFullIndex);
 
-    char getMapStartedOutEmpty() { return mMapStartedOutEmpty; }
+    char getMapStartedOutEmpty() { return mMap.startedOutEmpty(); }
 
     char isMapPropertySet(int inFullCellIndex, propertyID inProperty);
     char isSubMapPropertySet(int inSubCellIndex, propertyID inProperty);
@@ -127,11 +112,11 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     // ---- editing ----
     void placeMandatory(int inFullIndex, int inIndex);
     void checkExitPaths();
-    // New array, one flag per cell (D x D): the cell blocks exit paths.
-    bool *getBlockedMap();
-    // Path cells of every member with a path, "##" when there is none; new.
-    char *getFamilyExitPaths();
-    char doAllFamilyObjectsHaveExitPath() { return mAllFamilyObjectsHaveExitPath; }
+    // One flag per cell (D x D): the cell blocks exit paths.
+    std::vector<uint8_t> getBlockedMap();
+    // Path cells of every member with a path, "##" when there is none.
+    std::string getFamilyExitPaths();
+    char doAllFamilyObjectsHaveExitPath() { return mMap.allFamilyHaveExitPath(); }
     char areMandatoriesPlaced() { return !mMandatoryNeedsPlacing; }
     int getMandatoryToPlaceID() { return mMandatoryNeedsPlacing ? mMandatoryToPlaceID : -1; }
     char getWifeLiving();
@@ -163,7 +148,7 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
 
     int subToFull(int inSubCellIndex);
     int fullToSub(int inFullCellIndex);
-    int posToIndex(GridPos inPos) { return inPos.x + inPos.y * mFullMapD; }
+    int posToIndex(GridPos inPos) { return inPos.x + inPos.y * mMap.fullMapD; }
 
     // Pixels of the wall shadow (alpha), 128 x 128, top row first; null
     // before a map is set.  For checks of the shadow computation.
@@ -182,6 +167,9 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     void placeInCell(int inSubIndex, int inObjectID);
     void eraseCell(int inSubIndex, int inSelected);
     void refreshToolTip(int inSubIndex);
+    // Starts the hold count of a key (0..NUM_HELD_KEY_CODES-1) and drops
+    // every other key's.
+    void holdKey(int inKeyCode);
 
     // Everything the window shows, inside the white frame.
     virtual void drawHouse();
@@ -210,16 +198,10 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     int mRobberOrientation;
 
     int mWifeMoney;
-    char *mWifeName;
-    char *mSonName;
-    char *mDaughterName;
+    std::optional<std::string> mWifeName, mSonName, mDaughterName;
 
-    char mHouseMapSet;
-    int mNumMapSpots;
-    int *mHouseMapIDs;
-    int *mHouseMapCellStates;
-    int *mHouseMapMobileIDs;
-    int *mHouseMapMobileCellStates;
+    HouseModel mMap;
+    // Screen state per cell of the map.
     float *mHouseMapCellFades;
     float *mHouseMapMobileCellFades;
     char mDoNotApplyFades;
@@ -228,17 +210,9 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     int *mHouseMapToolTipOverrideState;
     bool *mHouseMapMobileToolTipOverrideOn;
     int *mHouseMapMobileToolTipOverrideState;
-    int *mUntouchedHouseMapIDs;
-    int *mUntouchedHouseMapCellStates;
-    int *mUntouchedHouseMapMobileIDs;
-    int *mUntouchedHouseMapMobileCellStates;
-    bool *mHouseMapSpotsTouched;
     double mTouchedHighlightFade;
     char mTouchedHighlightRed;
     char mTouchedHighlightOn;
-    char mMapStartedOutEmpty;
-
-    int mFullMapD;
     int *mHouseMapNoiseTileIndices;
 
     int mSubMapOffsetX;
@@ -253,16 +227,9 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     char mPlaceOnDrag;
 
     double mTileRadius;
-    int mStartIndex;
-    int mGoalIndex;
 
     char mMandatoryNeedsPlacing;
     int mMandatoryToPlaceID;
-
-    char mAllFamilyObjectsHaveExitPath;
-    char mDeadFamilyBlocking;
-    SimpleVector<GridPos *> mFamilyExitPaths;
-    SimpleVector<int> mFamilyExitPathLengths;
 
     char mPointerInside;
 
@@ -278,7 +245,6 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     char mLastActionChangedDiff;
     char mLastActionPlayerMotion;
 
-    SimpleVector<GridChangeRecord> mEditHistory;
     int mLastResetTargetState;
 
     SpriteHandle mToolTargetSprite;

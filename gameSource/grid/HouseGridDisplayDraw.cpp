@@ -40,11 +40,11 @@ static int neighbourIndex(int inFullIndex, int inDirection, int inD) {
 }
 
 bool HouseGridDisplay::neighbourHas(int inFullIndex, int inDirection, propertyID inProperty) {
-    int n = neighbourIndex(inFullIndex, inDirection, mFullMapD);
+    int n = neighbourIndex(inFullIndex, inDirection, mMap.fullMapD);
     if (n == -1) {
         return false;
     }
-    return isPropertySet(mHouseMapIDs[n], mHouseMapCellStates[n], inProperty);
+    return isPropertySet(mMap.ids[n], mMap.states[n], inProperty);
 }
 
 int HouseGridDisplay::computeBlockedOrientation(int inFullIndex, propertyID inProperty) {
@@ -78,7 +78,7 @@ int HouseGridDisplay::computeBlockedOrientation(int inFullIndex, propertyID inPr
 
 int HouseGridDisplay::getOrientationIndex(int inFullIndex, int inTileID, int inTileState) {
     int n = getNumOrientations(inTileID, inTileState);
-    int d = mFullMapD;
+    int d = mMap.fullMapD;
     if (n == 16) {
         int orientation = 0;
         for (int dir = 0; dir < 4; dir++) {
@@ -86,9 +86,8 @@ int HouseGridDisplay::getOrientationIndex(int inFullIndex, int inTileID, int inT
             if (nb == -1) {
                 continue;
             }
-            int nID = mHouseMapIDs[nb];
-            if (isInGroup(inTileID, nID) &&
-                getNumOrientations(nID, mHouseMapCellStates[nb]) == 16) {
+            int nID = mMap.ids[nb];
+            if (isInGroup(inTileID, nID) && getNumOrientations(nID, mMap.states[nb]) == 16) {
                 orientation |= 1 << dir;
             }
         }
@@ -169,11 +168,11 @@ void HouseGridDisplay::clearSpecialHighlights() {
 }
 
 bool HouseGridDisplay::southBlockingOrAbsent(int inFullIndex) {
-    int n = neighbourIndex(inFullIndex, 2, mFullMapD);
+    int n = neighbourIndex(inFullIndex, 2, mMap.fullMapD);
     if (n == -1) {
         return true;
     }
-    return isPropertySet(mHouseMapIDs[n], mHouseMapCellStates[n], blocking);
+    return isPropertySet(mMap.ids[n], mMap.states[n], blocking);
 }
 
 // ---------------------------------------------------------------------------
@@ -235,13 +234,13 @@ void drawWithOverlay(SpriteHandle inSprite, doublePair inPos, double inFade,
 
 // One row just outside the window (above or below), full-map row inFullRow.
 void HouseGridDisplay::drawBorderRow(int inFullRow, char inForceUnderPass) {
-    if (inFullRow < 0 || inFullRow >= mFullMapD) {
+    if (inFullRow < 0 || inFullRow >= mMap.fullMapD) {
         return;
     }
     for (int col = 0; col < HOUSE_D; col++) {
-        int full = (mSubMapOffsetX + col) + inFullRow * mFullMapD;
-        int id = mHouseMapIDs[full];
-        int state = mHouseMapCellStates[full];
+        int full = (mSubMapOffsetX + col) + inFullRow * mMap.fullMapD;
+        int id = mMap.ids[full];
+        int state = mMap.states[full];
         if (id == 0) {
             continue;
         }
@@ -262,7 +261,7 @@ void HouseGridDisplay::drawBorderRow(int inFullRow, char inForceUnderPass) {
 }
 
 void HouseGridDisplay::draw() {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     drawHouseThroughCopy();
@@ -299,11 +298,11 @@ void HouseGridDisplay::drawHouse() {
     }
 
     int aboveRow = mSubMapOffsetY + HOUSE_D;
-    if (aboveRow < mFullMapD) {
+    if (aboveRow < mMap.fullMapD) {
         for (int col = 0; col < HOUSE_D; col++) {
-            int full = (mSubMapOffsetX + col) + aboveRow * mFullMapD;
-            int id = mHouseMapIDs[full];
-            int state = mHouseMapCellStates[full];
+            int full = (mSubMapOffsetX + col) + aboveRow * mMap.fullMapD;
+            int id = mMap.ids[full];
+            int state = mMap.states[full];
             setDrawColor(1, 1, 1, 1);
             drawSprite(getObjectSprite(id, getOrientationIndex(full, id, state), state),
                        getTilePosFull(full), objectZoom);
@@ -312,10 +311,10 @@ void HouseGridDisplay::drawHouse() {
 
     drawTiles(true);
 
-    if (fullToSub(mStartIndex) != -1) {
+    if (fullToSub(mMap.startIndex()) != -1) {
         setDrawColor(1, 1, 1, 1);
         drawSprite(getObjectSprite(startObjectID, 0, mLastResetTargetState),
-                   getTilePosFull(mStartIndex), objectZoom);
+                   getTilePosFull(mMap.startIndex()), objectZoom);
     }
 
     drawBorderRow(mSubMapOffsetY - 1, true);
@@ -402,8 +401,7 @@ void HouseGridDisplay::drawTiles(char inBeneathShadowsOnly) {
             if (mDoNotApplyFades || isPropertySet(id, state, neverFade)) {
                 fade = 1;
             }
-            overlay.on = mHouseMapSpotsTouched[full] && mTouchedHighlightOn &&
-                         mTouchedHighlightFade != 0;
+            overlay.on = mMap.isTouched(full) && mTouchedHighlightOn && mTouchedHighlightFade != 0;
 
             bool S = isPropertySet(id, state, structural) || isPropertySet(id, state, shadowMaking);
             bool F = isPropertySet(id, state, family) || isPropertySet(id, state, deadFamily);
@@ -412,8 +410,8 @@ void HouseGridDisplay::drawTiles(char inBeneathShadowsOnly) {
             if (U) {
                 S = false;
             }
-            int mobileID = mHouseMapMobileIDs[full];
-            int mobileState = mHouseMapMobileCellStates[full];
+            int mobileID = mMap.mobileIDs[full];
+            int mobileState = mMap.mobileStates[full];
             bool busy = s == mHighlightIndex || full == mRobberIndex || mobileID != 0 || F;
             int orientation = getOrientationIndex(full, id, state);
             doublePair pos = getTilePos(s);
@@ -495,7 +493,7 @@ void HouseGridDisplay::drawTiles(char inBeneathShadowsOnly) {
                     drawSprite(mToolTargetSprite, pos, markerZoom);
                     setDrawColor(1, 1, 1, 1);
                     drawSprite(mToolTargetBorderSprite, pos, markerZoom);
-                } else if (full != mStartIndex && !southBlockingOrAbsent(full)) {
+                } else if (full != mMap.startIndex() && !southBlockingOrAbsent(full)) {
                     for (int i = 0; i < mSpecialHighlightFullIndices.size(); i++) {
                         if (*mSpecialHighlightFullIndices.getElement(i) == full) {
                             setDrawColor(1, 1, 1, 0.5);
@@ -506,8 +504,8 @@ void HouseGridDisplay::drawTiles(char inBeneathShadowsOnly) {
             }
 
             // The preview of what a click would do, once, over everything.
-            if (!beneath && s == mHighlightIndex && full != mStartIndex && full != mRobberIndex &&
-                !isPropertySet(id, state, permanent) && selected != -1) {
+            if (!beneath && s == mHighlightIndex && full != mMap.startIndex() &&
+                full != mRobberIndex && !isPropertySet(id, state, permanent) && selected != -1) {
                 if (mMandatoryNeedsPlacing) {
                     int o = getOrientationIndex(full, mMandatoryToPlaceID, 0);
                     setDrawColor(1, 1, 1, 0.35f);
@@ -593,10 +591,10 @@ bool prepareMapShotsFolder() {
 }  // namespace
 
 char HouseGridDisplay::saveWholeMapImage() {
-    if (!mHouseMapSet || !prepareMapShotsFolder()) {
+    if (!mMap.isSet() || !prepareMapShotsFolder()) {
         return false;
     }
-    int d = mFullMapD;
+    int d = mMap.fullMapD;
     // Blocks of the largest divisor up to the window side; a prime side
     // falls back to single cells.
     int blockSize = 1;

@@ -128,16 +128,7 @@ void ReplayRobHouseGridDisplay::specialKeyDown(int inKeyCode) {
         return;
     }
     // Key hold as the base grid keeps it, so a held arrow pans on.
-    if (mSpecialKeysHeldSteps[inKeyCode] == 0) {
-        mSpecialKeysHeldSteps[inKeyCode] = 1;
-        mSpecialKeysHeldStepsTotal[inKeyCode] = 1;
-    }
-    for (int i = 0; i < NUM_HELD_KEY_CODES; i++) {
-        if (i != inKeyCode) {
-            mSpecialKeysHeldSteps[i] = 0;
-            mSpecialKeysHeldStepsTotal[i] = 0;
-        }
-    }
+    holdKey(inKeyCode);
     mSim->panKey(inKeyCode);
     syncFromSimulation();
 }

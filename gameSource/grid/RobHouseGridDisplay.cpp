@@ -1,7 +1,5 @@
 #include "grid/RobHouseGridDisplay.h"
 
-#include "protocol/sha1Encryption.h"
-
 #include <string.h>
 
 #include "elements/houseObjects.h"
@@ -54,21 +52,21 @@ RobHouseGridDisplay::~RobHouseGridDisplay() {
 }
 
 void RobHouseGridDisplay::syncFromSimulation() {
-    if (!mHouseMapSet || !mSim->isHouseMapSet()) {
+    if (!mMap.isSet() || !mSim->isHouseMapSet()) {
         return;
     }
-    int n = mNumMapSpots < mSim->getNumMapSpots() ? mNumMapSpots : mSim->getNumMapSpots();
-    memcpy(mHouseMapIDs, mSim->getFloorIDs(), sizeof(int) * n);
-    memcpy(mHouseMapCellStates, mSim->getFloorStates(), sizeof(int) * n);
-    memcpy(mHouseMapMobileIDs, mSim->getMobileIDs(), sizeof(int) * n);
-    memcpy(mHouseMapMobileCellStates, mSim->getMobileStates(), sizeof(int) * n);
+    int n = mMap.numCells() < mSim->getNumMapSpots() ? mMap.numCells() : mSim->getNumMapSpots();
+    memcpy(mMap.ids.data(), mSim->getFloorIDs(), sizeof(int) * n);
+    memcpy(mMap.states.data(), mSim->getFloorStates(), sizeof(int) * n);
+    memcpy(mMap.mobileIDs.data(), mSim->getMobileIDs(), sizeof(int) * n);
+    memcpy(mMap.mobileStates.data(), mSim->getMobileStates(), sizeof(int) * n);
     memcpy(mHouseMapCellFades, mShroud.getFloorFades(), sizeof(float) * n);
     memcpy(mHouseMapMobileCellFades, mShroud.getMobileFades(), sizeof(float) * n);
     mRobberIndex = mSim->getRobberIndex();
     mLastRobberIndex = mSim->getLastRobberIndex();
     mRobberState = mSim->getRobberState();
     mRobberOrientation = mSim->getRobberOrientation();
-    mGoalIndex = mSim->getGoalIndex();
+    mMap.goalIndex = mSim->getGoalIndex();
     mWifeMoney = mSim->getWifeMoney();
     if (mSim->didForbiddenMoveHappen()) {
         mForbiddenMoveHappened = true;
@@ -85,7 +83,7 @@ void RobHouseGridDisplay::syncFromSimulation() {
 
     clearSpecialHighlights();
     if (mSim->isSafeMoveProposed()) {
-        int d = mFullMapD;
+        int d = mMap.fullMapD;
         int to = mSim->getSafeMoveIndex();
         int dx = to % d - mRobberIndex % d, dy = to / d - mRobberIndex / d;
         SpriteHandle arrow = dx < 0   ? mSafeLeftSprite
@@ -108,16 +106,13 @@ void RobHouseGridDisplay::setHouseMap(const char *inHouseMap) {
     syncFromSimulation();
 }
 
-char *RobHouseGridDisplay::getHouseMap() {
-    if (!mHouseMapSet) {
-        return nullptr;
+std::string RobHouseGridDisplay::getHouseMap() {
+    if (!mMap.isSet()) {
+        return std::string();
     }
     std::string map = mSim->getHouseMap();
     syncFromSimulation();
-    char *copy = stringDuplicate(map.c_str());
-    // Another player's house: the temporary goes as the handed copy will.
-    wipeBytes(&map[0], map.size());
-    return copy;
+    return map;
 }
 
 void RobHouseGridDisplay::setWifeMoney(int inMoney) {
@@ -249,7 +244,7 @@ void RobHouseGridDisplay::processFamilyAndMobilesAtEnd() { mSim->processFamilyAn
 char *RobHouseGridDisplay::getMoveList() { return stringDuplicate(mSim->getMoveList().c_str()); }
 
 void RobHouseGridDisplay::draw() {
-    if (!mHouseMapSet) {
+    if (!mMap.isSet()) {
         return;
     }
     // The shroud moves on first, but the house is drawn with the fades from
@@ -267,12 +262,12 @@ void RobHouseGridDisplay::draw() {
         }
     }
     drawHouseThroughCopy();
-    int n = mNumMapSpots < mSim->getNumMapSpots() ? mNumMapSpots : mSim->getNumMapSpots();
+    int n = mMap.numCells() < mSim->getNumMapSpots() ? mMap.numCells() : mSim->getNumMapSpots();
     memcpy(mHouseMapCellFades, mShroud.getFloorFades(), sizeof(float) * n);
     memcpy(mHouseMapMobileCellFades, mShroud.getMobileFades(), sizeof(float) * n);
 
     if (mLeaveDisplayCanBeShown && mSim->getAboutToLeave()) {
-        int sub = fullToSub(mStartIndex);
+        int sub = fullToSub(mMap.startIndex());
         if (sub >= 0) {
             doublePair pos = getTilePos(sub);
             pos.x -= 1;

@@ -24,7 +24,7 @@ class RobHouseGridDisplay : public HouseGridDisplay {
     virtual void keyDown(unsigned char inASCII) override;
 
     virtual void setHouseMap(const char *inHouseMap) override;
-    virtual char *getHouseMap() override;
+    virtual std::string getHouseMap() override;
     virtual void setWifeMoney(int inMoney) override;
     virtual void setVisibleOffset(int inXOffset, int inYOffset) override;
     virtual void moveRobber(int inNewIndex) override;

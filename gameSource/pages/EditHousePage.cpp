@@ -21,6 +21,12 @@ char *copyOrNull(const char *inString) {
     return inString != nullptr ? stringDuplicate(inString) : nullptr;
 }
 
+// The grid answers "" for a map or name it does not have; callers of the
+// page expect null then.
+char *copyOrNullIfEmpty(const std::string &inText) {
+    return inText.empty() ? nullptr : stringDuplicate(inText.c_str());
+}
+
 }  // namespace
 
 EditHousePage::EditHousePage()
@@ -171,37 +177,35 @@ void EditHousePage::setBackpackOrVaultChanged() { mBackpackOrVaultChanged = true
 
 // ---- getters ------------------------------------------------------------------
 
-char *EditHousePage::getWifeName() { return mGridDisplay.getWifeName(); }
-char *EditHousePage::getSonName() { return mGridDisplay.getSonName(); }
-char *EditHousePage::getDaughterName() { return mGridDisplay.getDaughterName(); }
-char *EditHousePage::getHouseMap() { return mGridDisplay.getHouseMap(); }
+char *EditHousePage::getWifeName() { return copyOrNullIfEmpty(mGridDisplay.getWifeName()); }
+char *EditHousePage::getSonName() { return copyOrNullIfEmpty(mGridDisplay.getSonName()); }
+char *EditHousePage::getDaughterName() { return copyOrNullIfEmpty(mGridDisplay.getDaughterName()); }
+char *EditHousePage::getHouseMap() { return copyOrNullIfEmpty(mGridDisplay.getHouseMap()); }
 char *EditHousePage::getVaultContents() { return copyOrNull(mVaultContents); }
 char *EditHousePage::getBackpackContents() { return copyOrNull(mBackpackContents); }
 char *EditHousePage::getGalleryContents() { return mGallery.getGalleryContents(); }
-char *EditHousePage::getEditList() { return mGridDisplay.getEditList(); }
-char *EditHousePage::getFamilyExitPaths() { return mGridDisplay.getFamilyExitPaths(); }
+char *EditHousePage::getEditList() { return stringDuplicate(mGridDisplay.getEditList().c_str()); }
+char *EditHousePage::getFamilyExitPaths() {
+    return stringDuplicate(mGridDisplay.getFamilyExitPaths().c_str());
+}
 char EditHousePage::getWifeLiving() { return mGridDisplay.getWifeLiving(); }
 char *EditHousePage::getPurchaseList() { return copyOrNull(mPurchaseList); }
 char *EditHousePage::getSellList() { return copyOrNull(mSellList); }
 char *EditHousePage::getPriceList() { return copyOrNull(mPriceList); }
 
 char EditHousePage::houseMapChanged() {
-    char *editList = mGridDisplay.getEditList();
-    bool edited = editList != nullptr && editList[0] != '\0';
-    delete[] editList;
-    if (edited) {
+    if (!mGridDisplay.getEditList().empty()) {
         return true;
     }
     if (mStartHouseMap == nullptr || mMustSelfTest) {
         return true;
     }
-    char *current = mGridDisplay.getHouseMap();
-    bool differs = current == nullptr || strcmp(current, mStartHouseMap) != 0;
+    std::string current = mGridDisplay.getHouseMap();
+    bool differs = current.empty() || current != mStartHouseMap;
     if (differs) {
         AppLog::infoF("House maps differ.  Old:\n%s\n\nNew:\n%s\n\n", mStartHouseMap,
-                      current != nullptr ? current : "");
+                      current.c_str());
     }
-    delete[] current;
     return differs;
 }
 
@@ -233,18 +237,15 @@ void EditHousePage::checkIfTapesButtonVisible() {
 }
 
 void EditHousePage::recomputeChangeCost() {
-    SimpleVector<GridDiffRecord> *diff = mGridDisplay.getEditDiff();
     mChangesCost = 0;
-    for (int i = 0; i < diff->size(); i++) {
-        GridDiffRecord *r = diff->getElement(i);
-        int price = mObjectPicker.getPrice(r->objectID);
+    for (const GridDiffRecord &r : mGridDisplay.getEditDiff()) {
+        int price = mObjectPicker.getPrice(r.objectID);
         // An erasure or an id the picker does not offer costs nothing
         // here; -1 must not lower the cost.
         if (price >= 0) {
-            mChangesCost += r->placementCount * price;
+            mChangesCost += r.placementCount * price;
         }
     }
-    delete diff;
     mGridDisplay.setTouchedHighlightRed(mLootValue < mChangesCost);
     mDiffHighlightToggleButton.setVisible(!mMapStartedOutEmpty && mChangesCost > 0);
 }

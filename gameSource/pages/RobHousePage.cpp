@@ -124,7 +124,13 @@ void RobHousePage::showBackpack(char inShow) {
     }
 }
 
-char *RobHousePage::getHouseMap() { return mGridDisplay.getHouseMap(); }
+char *RobHousePage::getHouseMap() {
+    std::string map = mGridDisplay.getHouseMap();
+    char *copy = map.empty() ? nullptr : stringDuplicate(map.c_str());
+    // Another player's house: the temporary goes as the handed copy will.
+    wipeBytes(&map[0], map.size());
+    return copy;
+}
 
 char *RobHousePage::getBackpackContents() {
     return stringFromInventorySlots(mPackSlots, numPackSlots);
@@ -171,15 +177,20 @@ void RobHousePage::endRobbery() {
 void RobHousePage::buildDeathMessage() {
     int id = mGridDisplay.getDeathSourceID();
     int state = mGridDisplay.getDeathSourceState();
-    char *wife = mGridDisplay.getWifeName();
-    char *description = getObjectDescription(id, state, wife);
+    std::string wife = mGridDisplay.getWifeName();
+    char *description = getObjectDescription(id, state, wife.c_str());
     char *member = nullptr;
+    // A son or daughter without a name leaves the description as it is.
+    std::string child;
     if (isPropertySet(id, state, propertyID::wife)) {
-        member = stringDuplicate(wife != nullptr ? wife : "");
+        member = stringDuplicate(wife.c_str());
     } else if (isPropertySet(id, state, propertyID::son)) {
-        member = mGridDisplay.getSonName();
+        child = mGridDisplay.getSonName();
     } else if (isPropertySet(id, state, propertyID::daughter)) {
-        member = mGridDisplay.getDaughterName();
+        child = mGridDisplay.getDaughterName();
+    }
+    if (!child.empty()) {
+        member = stringDuplicate(child.c_str());
     }
     if (member != nullptr) {
         // The description is data: its one "%s" is filled by the checked
@@ -189,7 +200,6 @@ void RobHousePage::buildDeathMessage() {
         description = filled;
         delete[] member;
     }
-    delete[] wife;
     char *message = autoSprintf("%s  %s", translate("killedBy"), description);
     delete[] description;
     delete[] mDeathMessage;

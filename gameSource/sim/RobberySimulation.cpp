@@ -4,8 +4,9 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "grid/pathFind.h"
-#include "sim/houseMapText.h"
+#include "model/HouseModel.h"
+#include "model/houseMapText.h"
+#include "model/pathFind.h"
 
 using namespace simProp;
 
@@ -222,85 +223,33 @@ bool RobberySimulation::isFullCellVisible(int inFullIndex) const {
     return sub >= 0 && mTileVisibleMap[sub];
 }
 
-void RobberySimulation::resetToggledStates(int inTargetState, bool inForceUnstuck) {
-    for (int i = 0; i < mNumMapSpots; i++) {
-        uint64_t m = mRules->getPropertyMask(mHouseMapIDs[i], mHouseMapCellStates[i]);
-        if (inForceUnstuck || (m & (bit(stuck) | bit(noAutoRevert))) == 0) {
-            mHouseMapCellStates[i] = inTargetState;
-        }
-        if (mHouseMapMobileIDs[i] != 0) {
-            uint64_t mm =
-                mRules->getPropertyMask(mHouseMapMobileIDs[i], mHouseMapMobileCellStates[i]);
-            if (inForceUnstuck || (mm & (bit(stuck) | bit(noAutoRevert))) == 0) {
-                mHouseMapMobileCellStates[i] = inTargetState;
-            }
-        }
-    }
+HouseLayers RobberySimulation::layers() {
+    HouseLayers l;
+    l.fullMapD = mFullMapD;
+    l.numCells = mNumMapSpots;
+    l.ids = mHouseMapIDs.data();
+    l.states = mHouseMapCellStates.data();
+    l.mobileIDs = mHouseMapMobileIDs.data();
+    l.mobileStates = mHouseMapMobileCellStates.data();
+    return l;
 }
 
-std::vector<uint8_t> RobberySimulation::getBlockedMap() const {
-    int cells = mFullMapD * mFullMapD;
-    std::vector<uint8_t> blocked(cells, 0);
-    for (int i = 0; i < cells; i++) {
-        int id = mHouseMapIDs[i];
-        if (id == 0) {
-            continue;
-        }
-        uint64_t m = mRules->getPropertyMask(id, mHouseMapCellStates[i]);
-        bool b = (m & (bit(family) | bit(mobile))) == 0;
-        if (!mDeadFamilyBlocking && (m & bit(deadFamily))) {
-            b = false;
-        }
-        blocked[i] = b;
-    }
-    return blocked;
+void RobberySimulation::resetToggledStates(int inTargetState, bool inForceUnstuck) {
+    ::resetToggledStates(layers(), propertyTest(), inTargetState, inForceUnstuck);
+}
+
+std::vector<uint8_t> RobberySimulation::getBlockedMap() {
+    return houseBlockedMap(layers(), propertyTest(), mDeadFamilyBlocking);
 }
 
 void RobberySimulation::checkExitPaths() {
-    int D = mFullMapD;
-    std::vector<uint8_t> blockedBytes = getBlockedMap();
-    std::vector<char> blockedChars(blockedBytes.begin(), blockedBytes.end());
-    bool *blocked = reinterpret_cast<bool *>(blockedChars.data());
-    mAllFamilyObjectsHaveExitPath = true;
-    mFamilyExitPaths.clear();
-    GridPos goal = {mStartIndex % D, mStartIndex / D};
-    for (int i = 0; i < D * D; i++) {
-        if (!isMapPropertySet(i, family)) {
-            continue;
-        }
-        GridPos start = {i % D, i / D};
-        int length = 0;
-        GridPos *path = nullptr;
-        bool found = pathFind(D, D, blocked, start, goal, &length, &path);
-        if (found && length > 0) {
-            mFamilyExitPaths.emplace_back(path, path + length);
-        } else {
-            mFamilyExitPaths.push_back(std::vector<GridPos>(1, start));
-            mAllFamilyObjectsHaveExitPath = false;
-        }
-        delete[] path;
-    }
+    FamilyExitPaths found = findFamilyExitPaths(layers(), propertyTest(), mDeadFamilyBlocking);
+    mFamilyExitPaths = std::move(found.paths);
+    mAllFamilyObjectsHaveExitPath = found.allHaveExitPath;
 }
 
 std::string RobberySimulation::getFamilyExitPaths() const {
-    std::string out;
-    bool any = false;
-    for (const std::vector<GridPos> &path : mFamilyExitPaths) {
-        if (path.size() <= 1) {
-            continue;
-        }
-        if (any) {
-            out += "##";
-        }
-        any = true;
-        for (size_t k = 0; k < path.size(); k++) {
-            if (k > 0) {
-                out += "#";
-            }
-            out += std::to_string(path[k].x + path[k].y * mFullMapD);
-        }
-    }
-    return any ? out : std::string("##");
+    return familyExitPathsText(mFamilyExitPaths, mFullMapD);
 }
 
 // ------------------------------------------------------------------ window

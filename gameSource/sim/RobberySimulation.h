@@ -12,8 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "grid/GridPos.h"
-#include "sim/houseMapText.h"
+#include "model/GridPos.h"
+#include "model/HouseModel.h"
+#include "model/houseMapText.h"
 #include "sim/houseTransitionsEngine.h"
 #include "sim/robberyVisibility.h"
 #include "sim/simRules.h"
@@ -165,14 +166,16 @@ class RobberySimulation {
     void applyTransitionsAndProcess();
     void startWifeSearchForDeadChild(int inIndex);
     void checkExitPaths();
-    std::vector<uint8_t> getBlockedMap() const;
+    std::vector<uint8_t> getBlockedMap();
     void resetToggledStates(int inTargetState, bool inForceUnstuck);
     bool familyStillInHouse(int inMember) const;
     int pathCell(int inMember) const;
     void computeToolTargets();
     virtual void recomputeVisibilityInt();
-    // The rule book's answers, for the map text reader and writer.
+    // The rule book's answers, for the map text and the house model's rules.
     MapPropertyTest propertyTest() const;
+    // The layers as the house model's rules take them.
+    HouseLayers layers();
 
     const SimRules *mRules;
     TransitionEngine mEngine;

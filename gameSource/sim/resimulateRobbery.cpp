@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "sim/RobberyReplay.h"
+#include "sim/robberyVerdict.h"
 
 bool resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome) {
@@ -90,4 +91,41 @@ std::string formatResimOutcome(const ResimOutcome &inOutcome) {
     s += line;
     s += "final_map " + inOutcome.finalMap + "\n";
     return s;
+}
+
+bool resimulateAndJudge(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
+                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome,
+                        ResimVerdict *outVerdict) {
+    ResimVerdict &verdict = *outVerdict;
+    verdict = ResimVerdict();
+    const std::string map = inHouseMap, moveText = inMoveList != nullptr ? inMoveList : "";
+    std::vector<MoveEntry> moves;
+    Replayed replayed;
+    const std::string backpack = inBackpack != nullptr ? inBackpack : "";
+    if (!parseMoveList(moveText, (int)splitText(map, '#').size(), &moves)) {
+        verdict.why = "unreadable moves";
+    } else if (replayRecordedMoves(*inRules, map, moves, inWifeMoney,
+                                   inBackpack != nullptr ? &backpack : nullptr, &replayed,
+                                   &verdict.why)) {
+        verdict.accepted = true;
+    }
+    if (!verdict.accepted) {
+        return resimulateRobbery(inRules, inHouseMap, inMoveList, inWifeMoney, inBackpack,
+                                 outOutcome);
+    }
+    // The entries the server plays, and one give-up for a robbery that had
+    // not ended, which the outcome reports as such.
+    std::string counted;
+    for (size_t i = 0; i < replayed.entriesPlayed; i++) {
+        counted += (i > 0 ? "#" : "") + moveEntryText(moves[i]);
+    }
+    if (replayed.entriesPlayed < moves.size() && replayed.gaveUp) {
+        counted += counted.empty() ? "S" : "#S";
+    }
+    return resimulateRobbery(inRules, inHouseMap, counted.empty() ? "#" : counted.c_str(),
+                             inWifeMoney, inBackpack, outOutcome);
+}
+
+std::string formatResimVerdict(const ResimVerdict &inVerdict) {
+    return inVerdict.accepted ? "verdict accept\n" : "verdict refuse " + inVerdict.why + "\n";
 }

@@ -1,6 +1,6 @@
 // Replays a reported robbery without a screen, through the same classes the
-// client plays it with, and tells what came of it.  The server uses this to
-// check robberies and self tests.
+// client plays it with, and tells what came of it, and whether the server
+// would accept it.
 #ifndef BRICKLORE_RESIMULATE_ROBBERY_H
 #define BRICKLORE_RESIMULATE_ROBBERY_H
 
@@ -31,5 +31,23 @@ bool resimulateRobbery(const SimRules *inRules, const char *inHouseMap, const ch
 
 // Lines "key value", the final map last.
 std::string formatResimOutcome(const ResimOutcome &inOutcome);
+
+// The server's verdict on a robbery's move list (sim/robberyVerdict.h): the
+// list read as a check-in's is, then replayed entry by entry.
+struct ResimVerdict {
+    bool accepted = false;
+    std::string why;  // when refused
+};
+
+// resimulateRobbery() with the server's verdict.  An accepted robbery is
+// played as the server counts it (give-ups after its end change nothing); a
+// refused one is played whole, entries that cannot be played skipped, to
+// show where it goes.  False, with nothing judged, for an unreadable map.
+bool resimulateAndJudge(const SimRules *inRules, const char *inHouseMap, const char *inMoveList,
+                        int inWifeMoney, const char *inBackpack, ResimOutcome *outOutcome,
+                        ResimVerdict *outVerdict);
+
+// "verdict accept" or "verdict refuse <why>", one line.
+std::string formatResimVerdict(const ResimVerdict &inVerdict);
 
 #endif

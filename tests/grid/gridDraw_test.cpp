@@ -107,7 +107,7 @@ TEST(GridDraw, TouchedCellsGetTheOverlayAndThePreviewShowsTheSelection) {
     float x = (float)(0.875 * 5 - 5.25), y = (float)(0.875 * 2 - 5.25);
     grid.pointerDown(x, y);
     grid.pointerUp(x, y);
-    delete grid.getEditDiff();
+    grid.getEditDiff();
     grid.pointerMove(20, 20);
 
     SpriteHandle table = getObjectSprite(30, 0, 0);

@@ -28,12 +28,6 @@ const int dog = 80;
 const int vault = 999;
 const int filler = 998;
 
-std::string takeString(char *inText) {
-    std::string s = inText == nullptr ? "(null)" : inText;
-    delete[] inText;
-    return s;
-}
-
 std::vector<std::string> cellsOf(const std::string &inMap) {
     std::vector<std::string> cells;
     size_t start = 0;
@@ -81,7 +75,7 @@ struct EditFixture {
         ASSERT_EQ(picker->getSelectedObject(), inID);
     }
 
-    std::string map() { return takeString(grid->getHouseMap()); }
+    std::string map() { return grid->getHouseMap(); }
 };
 
 }  // namespace
@@ -125,7 +119,7 @@ TEST(HouseMapText, PartsAreWrittenByTheirRules) {
         EXPECT_EQ(grid.getCellState(100), c.state) << c.in;
         EXPECT_EQ(grid.getCellMobileID(100), c.mobileID) << c.in;
         EXPECT_EQ(grid.getCellMobileState(100), c.mobileState) << c.in;
-        std::vector<std::string> cells = cellsOf(takeString(grid.getHouseMap()));
+        std::vector<std::string> cells = cellsOf(grid.getHouseMap());
         ASSERT_EQ(cells.size(), 169u) << c.in;
         EXPECT_EQ(cells[100], c.out) << c.in;
         EXPECT_EQ(cells[79], "999");
@@ -138,18 +132,18 @@ TEST(HouseMapText, RoundTripIsStable) {
                                     {22, "80"}, {23, "10:1"}, {24, "20"}, {25, "80:3"}});
     HouseGridDisplay grid(0, 0);
     grid.setHouseMap(map.c_str());
-    std::string once = takeString(grid.getHouseMap());
+    std::string once = grid.getHouseMap();
     HouseGridDisplay again(0, 0);
     again.setHouseMap(once.c_str());
-    EXPECT_EQ(takeString(again.getHouseMap()), once);
+    EXPECT_EQ(again.getHouseMap(), once);
     EXPECT_EQ(cellsOf(once)[23], "10");
     EXPECT_EQ(again.getCellState(23), 0);
     EXPECT_EQ(again.getCellState(20), 2);
 }
 
-TEST(HouseMapText, NoMapMeansNull) {
+TEST(HouseMapText, NoMapMeansEmpty) {
     HouseGridDisplay grid(0, 0);
-    EXPECT_EQ(grid.getHouseMap(), nullptr);
+    EXPECT_EQ(grid.getHouseMap(), "");
     EXPECT_EQ(grid.getGoalIndex(), -1);
 }
 
@@ -161,7 +155,7 @@ TEST(HouseMapText, CorruptedMapsBecomeTheDefaultMap) {
         HouseGridDisplay grid(0, 0);
         grid.setHouseMap(in);
         ASSERT_EQ(grid.getFullMapD(), 13);
-        std::vector<std::string> cells = cellsOf(takeString(grid.getHouseMap()));
+        std::vector<std::string> cells = cellsOf(grid.getHouseMap());
         ASSERT_EQ(cells.size(), 169u);
         for (int i = 0; i < 169; i++) {
             const char *expected = i == 78 ? "0" : i == 79 ? "999" : "998";
@@ -212,12 +206,11 @@ TEST(HouseMapText, NonSquareCountKeepsTheExtraCells) {
     HouseGridDisplay grid(0, 0);
     grid.setHouseMap(map.c_str());
     EXPECT_EQ(grid.getFullMapD(), 13);
-    std::vector<std::string> cells = cellsOf(takeString(grid.getHouseMap()));
+    std::vector<std::string> cells = cellsOf(grid.getHouseMap());
     ASSERT_EQ(cells.size(), 171u);
     EXPECT_EQ(cells[169], "30");
     EXPECT_EQ(cells[170], "2:2!");
-    bool *blocked = grid.getBlockedMap();  // D x D only
-    delete[] blocked;
+    EXPECT_EQ(grid.getBlockedMap().size(), 169u);  // D x D only
 }
 
 TEST(HouseMapText, AVaultOutsideTheGridIsNoGoal) {
@@ -325,7 +318,7 @@ TEST(HouseMapEdit, EditListAndUndoOfPlaceAndErase) {
     f.click(31);  // holds the selected wall: erases it
     EXPECT_EQ(f.grid->getCellID(30), brickWall);
     EXPECT_EQ(f.grid->getCellID(31), 0);
-    EXPECT_EQ(takeString(f.grid->getEditList()), "2@30#0@31");
+    EXPECT_EQ(f.grid->getEditList(), "2@30#0@31");
     EXPECT_EQ(f.changes.count, 2);
     EXPECT_TRUE(f.grid->didLastActionChangeDiff());
 
@@ -334,7 +327,7 @@ TEST(HouseMapEdit, EditListAndUndoOfPlaceAndErase) {
     EXPECT_FALSE(f.grid->canUndo());
     EXPECT_EQ(f.grid->undo(), 0);
     EXPECT_EQ(f.map(), before);
-    EXPECT_EQ(takeString(f.grid->getEditList()), "");
+    EXPECT_EQ(f.grid->getEditList(), "");
 }
 
 TEST(HouseMapEdit, PlacingReplacesAndDragPaintsThenErases) {
@@ -491,11 +484,9 @@ TEST(HouseMapEdit, DiffChargesNewPetsButNotMovedOnes) {
 
     auto diff = [&]() {
         std::vector<std::pair<int, int>> result;
-        SimpleVector<GridDiffRecord> *d = f.grid->getEditDiff();
-        for (int i = 0; i < d->size(); i++) {
-            result.push_back({d->getElement(i)->objectID, d->getElement(i)->placementCount});
+        for (const GridDiffRecord &r : f.grid->getEditDiff()) {
+            result.push_back({r.objectID, r.placementCount});
         }
-        delete d;
         return result;
     };
     using V = std::vector<std::pair<int, int>>;
@@ -545,7 +536,7 @@ TEST(HouseMapEdit, UnpricedObjectsCostNothingToUndo) {
 namespace {
 
 // Breadth-first distance to the start over the blocked map, -1 if none.
-int bfs(const bool *inBlocked, int inD, int inFrom, int inTo) {
+int bfs(const std::vector<uint8_t> &inBlocked, int inD, int inFrom, int inTo) {
     std::vector<int> dist(inD * inD, -1);
     std::deque<int> q{inFrom};
     dist[inFrom] = 0;
@@ -613,11 +604,11 @@ TEST(HouseMapExits, PathsTextAndBlockedMap) {
         HouseGridDisplay grid(0, 0);
         grid.setHouseMap(floorMap(13, c.cells).c_str());
         EXPECT_EQ((bool)grid.doAllFamilyObjectsHaveExitPath(), c.all) << c.name;
-        std::string text = takeString(grid.getFamilyExitPaths());
+        std::string text = grid.getFamilyExitPaths();
         std::vector<std::vector<int>> paths = parsePaths(text);
         ASSERT_EQ((int)paths.size(), c.withPaths) << c.name << ": " << text;
 
-        bool *blocked = grid.getBlockedMap();
+        std::vector<uint8_t> blocked = grid.getBlockedMap();
         for (auto &path : paths) {
             ASSERT_GE(path.size(), 2u);
             EXPECT_TRUE(isPropertySet(grid.getCellID(path.front()), grid.getCellState(path.front()),
@@ -630,7 +621,6 @@ TEST(HouseMapExits, PathsTextAndBlockedMap) {
             }
             EXPECT_EQ((int)path.size() - 1, bfs(blocked, 13, path.front(), 78)) << c.name;
         }
-        delete[] blocked;
     }
 }
 
@@ -644,7 +634,7 @@ TEST(HouseMapExits, ExactPathAlongACorridor) {
     }
     cells.push_back({82, "30"});
     grid.setHouseMap(floorMap(13, cells).c_str());
-    EXPECT_EQ(takeString(grid.getFamilyExitPaths()), "81#80#79#78");
+    EXPECT_EQ(grid.getFamilyExitPaths(), "81#80#79#78");
 }
 
 TEST(HouseMapExits, BlockedMapFlags) {
@@ -652,7 +642,7 @@ TEST(HouseMapExits, BlockedMapFlags) {
     grid.setHouseMap(floorMap(13, {{79, "999"}, {0, "2"}, {1, "20"}, {2, "80"}, {3, "21:2"},
                                    {4, "40"}, {5, "30,80"}})
                          .c_str());
-    bool *blocked = grid.getBlockedMap();
+    std::vector<uint8_t> blocked = grid.getBlockedMap();
     EXPECT_TRUE(blocked[0]);    // wall
     EXPECT_FALSE(blocked[1]);   // family
     EXPECT_FALSE(blocked[2]);   // pet
@@ -660,8 +650,7 @@ TEST(HouseMapExits, BlockedMapFlags) {
     EXPECT_TRUE(blocked[4]);    // any other object, even a trap
     EXPECT_TRUE(blocked[5]);    // the table under a pet
     EXPECT_FALSE(blocked[6]);
-    EXPECT_TRUE(blocked[79]);   // the vault
-    delete[] blocked;
+    EXPECT_TRUE(blocked[79]);  // the vault
 }
 
 TEST(HouseMapExits, WifeLiving) {
@@ -774,7 +763,7 @@ TEST(HouseMapText, RandomMapsAreReadSafely) {
         std::string once = f.map();
         HouseGridDisplay again(0, 0);
         again.setHouseMap(once.c_str());
-        EXPECT_EQ(takeString(again.getHouseMap()), once) << map;
+        EXPECT_EQ(again.getHouseMap(), once) << map;
 
         // Use it: hover, click, drag, walk, undo, diff, draw.
         f.select(brickWall);
@@ -787,9 +776,9 @@ TEST(HouseMapText, RandomMapsAreReadSafely) {
             f.grid->specialKeyDown(100 + rand() % 4);
             f.grid->specialKeyUp(100 + rand() % 4);
         }
-        delete f.grid->getEditDiff();
+        f.grid->getEditDiff();
         f.grid->draw();
         while (f.grid->canUndo()) f.grid->undo();
-        delete[] f.grid->getFamilyExitPaths();
+        f.grid->getFamilyExitPaths();
     }
 }

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grid/pathFind.h"
+#include "model/pathFind.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""The headless core (element loaders, the grid model, the simulation) must
+"""The headless core (element loaders, the house model, the simulation) must
 build without a window, OpenGL, SDL or sockets, and makes no sprites.
 Follows every quoted include of the core's sources through the repository
 and fails when one reaches a header of SDL, OpenGL/GLU, X11, the socket API,
@@ -12,13 +12,10 @@ import os
 import re
 import sys
 
-CORE = ['gameSource/elements', 'gameSource/sim']
-# The grid model and the robbery grids' shroud: the rest of grid/ are widgets.
-CORE_FILES = ['gameSource/grid/GridPos.h', 'gameSource/grid/pathFind.h',
-              'gameSource/grid/pathFind.cpp', 'gameSource/grid/RobberyShroud.h',
-              'gameSource/grid/RobberyShroud.cpp']
-GAME_CORE_PREFIXES = ('elements/', 'sim/', 'grid/GridPos.h', 'grid/pathFind.h',
-                      'grid/RobberyShroud.h')
+CORE = ['gameSource/elements', 'gameSource/model', 'gameSource/sim']
+# The robbery grids' shroud: the rest of grid/ are widgets.
+CORE_FILES = ['gameSource/grid/RobberyShroud.h', 'gameSource/grid/RobberyShroud.cpp']
+GAME_CORE_PREFIXES = ('elements/', 'model/', 'sim/', 'grid/RobberyShroud.h')
 
 FORBIDDEN_SYSTEM = re.compile(
     r'^(SDL|GL/|GLES|EGL/|X11/|sys/socket\.h$|netinet/|arpa/|netdb\.h$|'

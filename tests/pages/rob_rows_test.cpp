@@ -112,7 +112,7 @@ TEST_F(RobRows, FromTheMenuThroughARobberyAndHome) {
     EXPECT_EQ("42", start.fields["to_rob_home_id"]);
     EXPECT_EQ("Ann_Lee", start.fields["to_rob_character_name"]);
     EXPECT_EQ(nullptr, robCheckoutHousePage->getHouseMap());
-    EXPECT_EQ(plain, takeString(robHousePage->getGrid()->getHouseMap()));
+    EXPECT_EQ(plain, robHousePage->getGrid()->getHouseMap());
     EXPECT_STREQ("robDescription", robHousePage->getDescription());
     EXPECT_EQ(300, robHousePage->getPackSlot(0)->getObject());
     EXPECT_EQ(300, robHousePage->getRemainingSeconds());

@@ -107,7 +107,7 @@ TEST_F(Robbery, WalkingOntoTheVaultEndsTheRobbery) {
     EXPECT_EQ("m79#m80#m81#m82", take(mPage->getMoveList()));
     EXPECT_EQ("#", take(mPage->getBackpackContents()));
     // The page's final map is the grid's.
-    EXPECT_EQ(take(mPage->getGrid()->getHouseMap()), take(mPage->getHouseMap()));
+    EXPECT_EQ(mPage->getGrid()->getHouseMap(), take(mPage->getHouseMap()));
 }
 
 TEST_F(Robbery, LeavingByTheDoorIsSuccessTwo) {

@@ -61,7 +61,7 @@ class SelfTestRows : public ShellRowsTest<HousePageTest> {
 TEST_F(SelfTestRows, ReachingTheVaultChecksTheHouseIn) {
     reachSelfTest();
     RobHouseGridDisplay *grid = selfHouseTestPage->getGrid();
-    EXPECT_EQ(taken(grid->getHouseMap()), taken(editHousePage->getHouseMap()));
+    EXPECT_EQ(grid->getHouseMap(), taken(editHousePage->getHouseMap()));
     EXPECT_STREQ("selfTestDescription", selfHouseTestPage->getDescription());
     EXPECT_EQ(-1, selfHouseTestPage->getRemainingSeconds());
     EXPECT_FALSE(selfHouseTestPage->getPackSlot(0)->isVisible());

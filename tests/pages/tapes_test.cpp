@@ -653,7 +653,7 @@ TEST_F(Tapes, ControlsThroughThePage) {
     // Restart: the house as it was, play and step again.
     click(&page, grid->getRestartButton());
     EXPECT_EQ(h.start(), sim->getRobberIndex());
-    EXPECT_EQ(h.map(), take(grid->getHouseMap()));
+    EXPECT_EQ(h.map(), grid->getHouseMap());
     EXPECT_TRUE(grid->getPlayButton()->isVisible());
     EXPECT_FALSE(grid->getRestartButton()->isVisible());
 }
@@ -884,7 +884,7 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
         }
         EXPECT_TRUE(grid->getMoveListExhausted());
         EXPECT_EQ(0, grid->getSimulation()->getNumEntriesRefused());
-        EXPECT_EQ(finalMap, take(grid->getHouseMap()));
+        EXPECT_EQ(finalMap, grid->getHouseMap());
         EXPECT_EQ(success, grid->getSuccess());
         EXPECT_EQ(dead, (bool)grid->getDead());
         EXPECT_EQ(backpackLeft, slotsOf(&replay));
@@ -894,7 +894,7 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
         grid->playAtFullSpeed();
         stepFrames(&replay, (int)r.actions.size() * 4 + 10);
         EXPECT_TRUE(grid->getMoveListExhausted());
-        EXPECT_EQ(finalMap, take(grid->getHouseMap()));
+        EXPECT_EQ(finalMap, grid->getHouseMap());
         EXPECT_EQ(success, grid->getSuccess());
     }
 }

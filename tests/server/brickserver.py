@@ -172,7 +172,8 @@ def straight_walk():
 
 def resimulate(elements, house_map, moves, wife_money, backpack):
     """What the game's simulation (bricklore-resim) says a robbery of
-    house_map along moves comes to: its outcome block as a dict."""
+    house_map along moves comes to: its outcome block as a dict, with the
+    server's verdict ("accept", or "refuse" and why; exit status 3)."""
     with tempfile.TemporaryDirectory() as tmp:
         paths = {}
         for name, text in (("map", house_map), ("moves", moves)):
@@ -182,7 +183,10 @@ def resimulate(elements, house_map, moves, wife_money, backpack):
         out = subprocess.run([RESIM_BINARY, "--elements", elements,
                               "--map", paths["map"], "--moves", paths["moves"],
                               "--wife-money", str(wife_money), "--backpack", backpack],
-                             capture_output=True, text=True, timeout=30, check=True).stdout
+                             capture_output=True, text=True, timeout=30)
+        if out.returncode not in (0, 3):
+            raise subprocess.CalledProcessError(out.returncode, out.args, out.stdout, out.stderr)
+        out = out.stdout
     block = out.split("--- outcome\n", 1)[1]
     return dict(line.split(" ", 1) for line in block.splitlines())
 

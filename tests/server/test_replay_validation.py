@@ -169,6 +169,27 @@ class ReplayValidationTest(ReplayCase):
         answer, _ = self.honest_check_in(walk(AROUND))
         self.assertEqual(answer, "%d 301:2 # OK" % (money - money // 2))
 
+    def test_the_resimulators_verdict_is_the_servers(self):
+        """Claimed as bricklore-resim reports them, what it refuses is
+        refused and what it accepts goes in."""
+        for label, moves in [
+                ("into the wall", straight_walk()),
+                ("a jump", walk([START + 1, START + 3])),
+                ("a step after the pit", walk([START + 1, PIT, START + 1])),
+                ("a give-up, then on", walk(AROUND[:3]) + "#S#" + walk(AROUND[3:])),
+                ("out away from the door", walk(AROUND[:2]) + "#L")]:
+            with self.subTest(label):
+                answer, outcome = self.honest_check_in(moves)
+                self.assertTrue(outcome["verdict"].startswith("refuse "), outcome["verdict"])
+                self.assertEqual(answer, "DENIED")
+                self.assertIsNone(self.dep.state(self.robber.user_id)["checkout"])
+        # A give-up after the vault changes nothing: the vault robbery goes in.
+        money = self.dep.state(self.victim.user_id)["money"]
+        answer, outcome = self.honest_check_in(walk(AROUND) + "#S")
+        self.assertEqual((outcome["verdict"], outcome["success"], outcome["dead"]),
+                         ("accept", "1", "0"))
+        self.assertEqual(answer, "%d 301:2 # OK" % (money - money // 2))
+
     def test_self_tests_must_reach_the_vault(self):
         self.assertIn("robberies judged: replay", self.dep.read_log())
         _, house = self.victim.start_edit()

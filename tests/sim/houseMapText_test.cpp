@@ -5,8 +5,8 @@
 
 #include <string>
 
+#include "model/houseMapText.h"
 #include "sim/RobberySimulation.h"
-#include "sim/houseMapText.h"
 #include "simTestHouses.h"
 
 namespace {

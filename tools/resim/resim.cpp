@@ -1,11 +1,13 @@
-// bricklore-resim: replays one robbery headless and prints its outcome.
+// bricklore-resim: replays one robbery headless and prints its outcome and
+// the server's verdict on it.
 //
 //   bricklore-resim [--elements DIR] --map FILE --moves FILE
 //                   [--wife-money N] [--backpack LIST] [--trace]
 //
-// FILE may be "-" for standard input (for one of the two).  The outcome is
-// printed as "key value" lines, the final map last.  --trace also prints
-// the simulation's trace lines (each tool use) before it.
+// FILE may be "-" for standard input (for one of the two).  The verdict
+// and the outcome are printed as "key value" lines, the final map last;
+// the exit status is 3 when the server would refuse the robbery.  --trace
+// also prints the simulation's trace lines (each tool use) before them.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -56,11 +58,13 @@ int main(int argc, char **argv) {
     switch (findProgramOption(argc, argv)) {
         case PROGRAM_OPTION_HELP:
             printUsage(stdout);
-            printf("Replays the move list on the house map with the rules of the element\n"
-                   "folder (default data/gameElements) and prints the outcome as\n"
-                   "\"key value\" lines, the final map last.  FILE may be - for standard\n"
-                   "input (for one of the two).\n"
-                   "  --help, --version  show this text or the version and exit\n");
+            printf(
+                "Replays the move list on the house map with the rules of the element\n"
+                "folder (default data/gameElements) and prints the server's verdict\n"
+                "(accept, or refuse and why) and the outcome as \"key value\" lines,\n"
+                "the final map last; exits with 3 when the server would refuse it.\n"
+                "FILE may be - for standard input (for one of the two).\n"
+                "  --help, --version  show this text or the version and exit\n");
             return 0;
         case PROGRAM_OPTION_VERSION:
             printf("bricklore-resim %s\n", BRICKLORE_VERSION);
@@ -111,7 +115,9 @@ int main(int argc, char **argv) {
         return 1;
     }
     ResimOutcome outcome;
-    if (!resimulateRobbery(&rules, map.c_str(), moves.c_str(), wifeMoney, backpack, &outcome)) {
+    ResimVerdict verdict;
+    if (!resimulateAndJudge(&rules, map.c_str(), moves.c_str(), wifeMoney, backpack, &outcome,
+                            &verdict)) {
         fprintf(stderr,
                 "bricklore-resim: %s is not a house map (it needs at least 13 x 13 cells "
                 "joined by '#')\n",
@@ -122,6 +128,7 @@ int main(int argc, char **argv) {
     // and whole.
     fflush(stdout);
     fputs("--- outcome\n", stdout);
+    fputs(formatResimVerdict(verdict).c_str(), stdout);
     fputs(formatResimOutcome(outcome).c_str(), stdout);
-    return 0;
+    return verdict.accepted ? 0 : 3;
 }

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "grid/pathFind.h"
+#include "model/pathFind.h"
 
 int main() {
     std::string line;

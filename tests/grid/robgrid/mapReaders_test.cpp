@@ -50,16 +50,13 @@ TEST(MapReaders, FuzzFindingsReadAlike) {
         robGrid.setHouseMap(text.c_str());
         ASSERT_EQ(grid.getFullMapD(), sim.getFullMapD());
         EXPECT_EQ(grid.getGoalIndex(), sim.getGoalIndex());
-        char *edited = grid.getHouseMap();
-        ASSERT_EQ(std::count(edited, edited + strlen(edited), '#') + 1, sim.getNumMapSpots());
-        delete[] edited;
+        std::string edited = grid.getHouseMap();
+        ASSERT_EQ(std::count(edited.begin(), edited.end(), '#') + 1, sim.getNumMapSpots());
         for (int i = 0; i < sim.getNumMapSpots(); i++) {
             ASSERT_EQ(grid.getCellID(i), sim.getCellID(i)) << "cell " << i;
             ASSERT_EQ(grid.getCellMobileID(i), sim.getMobileID(i)) << "cell " << i;
         }
-        char *robbed = robGrid.getHouseMap();
-        EXPECT_EQ(std::string(robbed), sim.getHouseMap());
-        delete[] robbed;
+        EXPECT_EQ(robGrid.getHouseMap(), sim.getHouseMap());
     }
 }
 

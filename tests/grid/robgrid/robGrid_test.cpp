@@ -32,7 +32,7 @@ TEST_F(RobGrid, KeysAndPointerPlayAsTheSimulation) {
     grid.setHouseMap(h.map().c_str());
     RobberySimulation sim(RobHouseGridDisplay::getSharedRules());
     sim.setHouseMap(h.map().c_str());
-    EXPECT_EQ(take(grid.getHouseMap()), sim.getHouseMap());
+    EXPECT_EQ(grid.getHouseMap(), sim.getHouseMap());
 
     grid.specialKeyDown(102);  // right
     grid.specialKeyUp(102);
@@ -67,7 +67,7 @@ TEST_F(RobGrid, KeysAndPointerPlayAsTheSimulation) {
     EXPECT_EQ(sim.getSuccess(), grid.getSuccess());
     EXPECT_EQ(sim.getDead(), (bool)grid.getDead());
     EXPECT_EQ(sim.getMoveList(), take(grid.getMoveList()));
-    EXPECT_EQ(sim.getHouseMap(), take(grid.getHouseMap()));
+    EXPECT_EQ(sim.getHouseMap(), grid.getHouseMap());
     // The base grid shows the simulation's house.
     for (int i = 0; i < 169; i++) {
         ASSERT_EQ(sim.getCellID(i), grid.getCellID(i));
@@ -82,9 +82,9 @@ TEST_F(RobGrid, LeavingNotifiesAndDrawingLeavesTheHouseAlone) {
     grid.setHouseMap(h.map().c_str());
     grid.specialKeyDown(102);
     grid.specialKeyUp(102);
-    std::string before = take(grid.getHouseMap());
+    std::string before = grid.getHouseMap();
     for (int f = 0; f < 5; f++) grid.draw();
-    EXPECT_EQ(before, take(grid.getHouseMap()));
+    EXPECT_EQ(before, grid.getHouseMap());
     grid.specialKeyDown(100);
     grid.specialKeyUp(100);
     EXPECT_TRUE(grid.getAboutToLeave());
@@ -112,7 +112,7 @@ TEST_F(RobGrid, ReplayButtonsStepPlayAndRestart) {
     h.put(3, 6, oBrick).put(4, 6, oVault);
     ReplayRobHouseGridDisplay replay(0, 0);
     replay.setHouseMap(h.map().c_str());
-    std::string start = take(replay.getHouseMap());
+    std::string start = replay.getHouseMap();
     replay.setMoveList("m79#m80#t300@81#m81#m82");
     EXPECT_TRUE(replay.getStepButton()->isVisible());
     EXPECT_TRUE(replay.getPlayButton()->isVisible());
@@ -133,7 +133,7 @@ TEST_F(RobGrid, ReplayButtonsStepPlayAndRestart) {
     EXPECT_FALSE(replay.getStepButton()->isVisible());
     replay.actionPerformed(replay.getRestartButton());
     EXPECT_TRUE(replay.getJustRestarted());
-    EXPECT_EQ(start, take(replay.getHouseMap()));
+    EXPECT_EQ(start, replay.getHouseMap());
     EXPECT_EQ(0, replay.getSuccess());
     replay.playAtFullSpeed();
     for (int f = 0; f < 10; f++) replay.step();

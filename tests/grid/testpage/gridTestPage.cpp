@@ -236,10 +236,8 @@ void keyDown(unsigned char inASCII) {
     if (inASCII == '=') saveScreenShot("grid");
     if (inASCII == 'm') page->mGrid->saveWholeMapImage();
     if (inASCII == 'p') {
-        char *map = page->mGrid->getHouseMap();
-        printf("house map: %s\n", map);
+        printf("house map: %s\n", page->mGrid->getHouseMap().c_str());
         fflush(stdout);
-        delete[] map;
     }
     if (inASCII == 'q') exit(0);
     page->base_keyDown(inASCII);

@@ -1,4 +1,4 @@
-#include "grid/pathFind.h"
+#include "model/pathFind.h"
 
 #include <stdlib.h>
 
@@ -22,8 +22,8 @@ struct pathSearchRecord {
     int cost;
     double estimate;
     double total;
-    int predIndex;          // index in the expanded list, -1 for the start
-    int nextSearchRecord;   // pool index of the next queued node, -1 at the end
+    int predIndex;         // index in the expanded list, -1 for the start
+    int nextSearchRecord;  // pool index of the next queued node, -1 at the end
 };
 
 struct pathSearchQueue {

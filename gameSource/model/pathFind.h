@@ -2,7 +2,7 @@
 #ifndef BRICKLORE_PATH_FIND_H
 #define BRICKLORE_PATH_FIND_H
 
-#include "grid/GridPos.h"
+#include "model/GridPos.h"
 
 // inBlockedMap holds inMapW * inMapH flags (true = cannot be entered); the
 // start cell itself is never tested.  On success outFullPath is a new array

@@ -44,8 +44,8 @@ struct HouseMapLayers {
 // So does a text with more family members (living or dead) than
 // inMaxFamilyMembers, when that is not negative: a house holds each member
 // once, and every one costs a path search.
-void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet,
-                      HouseMapLayers *outLayers, int inMaxFamilyMembers = -1);
+void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet, HouseMapLayers *outLayers,
+                      int inMaxFamilyMembers = -1);
 
 // The text of inNumCells cells.  A part in state 0 or 1 is its bare id;
 // other states are "id:state", with "!" after a stuck state.  A mobile on

@@ -1,4 +1,4 @@
-#include "sim/houseMapText.h"
+#include "model/houseMapText.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -79,8 +79,8 @@ void appendPart(std::string *ioText, int inID, int inState, const MapPropertyTes
 
 }  // namespace
 
-void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet,
-                      HouseMapLayers *outLayers, int inMaxFamilyMembers) {
+void readHouseMapText(const char *inText, const MapPropertyTest &inIsSet, HouseMapLayers *outLayers,
+                      int inMaxFamilyMembers) {
     HouseMapLayers &out = *outLayers;
     // Count the cells first, so that an absurd text is refused before
     // anything is allocated for it.

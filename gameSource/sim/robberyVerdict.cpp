@@ -1,8 +1,20 @@
-#include "ReplaySimulation.h"
+#include "sim/robberyVerdict.h"
 
 #include "sim/RobberyReplay.h"
 #include "sim/simRules.h"
 
+std::string moveEntryText(const MoveEntry &inMove) {
+    switch (inMove.kind) {
+        case 'm':
+            return "m" + std::to_string(inMove.index);
+        case 't':
+            return "t" + std::to_string(inMove.toolID) + "@" + std::to_string(inMove.index);
+        case 'L':
+            return "L";
+        default:
+            return "S";
+    }
+}
 
 // Plays the entries one at a time so that every entry can be held against
 // the state it meets: nothing may follow the end of the robbery, the door is
@@ -10,8 +22,8 @@
 // Trailing give-ups are handled here rather than by the replay, which shows
 // a give-up as a death with no cause.
 bool replayRecordedMoves(const SimRules &inRules, const std::string &inMap,
-                 const std::vector<std::string> &inMoves, int inWifeMoney,
-                 const std::string *inBackpack, Replayed *outResult, std::string *outWhy) {
+                         const std::vector<MoveEntry> &inMoves, int inWifeMoney,
+                         const std::string *inBackpack, Replayed *outResult, std::string *outWhy) {
     RobberyReplay replay(&inRules);
     replay.setHouseMap(inMap.c_str());
     replay.setWifeMoney(inWifeMoney);
@@ -19,12 +31,12 @@ bool replayRecordedMoves(const SimRules &inRules, const std::string &inMap,
         replay.setBackpack(inBackpack->c_str());
     }
     size_t end = inMoves.size();
-    while (end > 0 && inMoves[end - 1] == "S") {
+    while (end > 0 && inMoves[end - 1].kind == 'S') {
         end--;
     }
     std::vector<std::string> expected;
     for (size_t i = 0; i < end; i++) {
-        const std::string &text = inMoves[i];
+        const std::string text = moveEntryText(inMoves[i]);
         if (text == "S") {
             *outWhy = "a give-up in the middle of the move list";
             return false;
@@ -66,6 +78,6 @@ bool replayRecordedMoves(const SimRules &inRules, const std::string &inMap,
     out.familyKilledCount = replay.getFamilyKilledCount();
     out.backpack = replay.getBackpack();
     out.finalMap = replay.getHouseMap();
+    out.entriesPlayed = end;
     return true;
 }
-
