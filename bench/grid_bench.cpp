@@ -4,13 +4,14 @@
 
 #include <string>
 
-#include "grid/HouseGridDisplay.h"
-#include "widgets/HouseObjectPicker.h"
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
+#include "grid/HouseGridDisplay.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/util/TranslationManager.h"
+#include "widgets/HouseObjectPicker.h"
+#include "widgets/elementSprites.h"
 
 // Platform services the grid calls; no window here.
 char isCommandKeyDown() { return false; }
@@ -31,6 +32,7 @@ void loadObjects() {
     if (!loaded) {
         setGameElementsFolder(BRICKLORE_ELEMENTS_DIR);
         setElementProblemHandler(quietProblems);
+        attachElementSprites();
         initHouseObjects();
         loaded = true;
     }

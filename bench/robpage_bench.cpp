@@ -11,6 +11,7 @@
 #include "elements/tools.h"
 #include "pages/RobHousePage.h"
 #include "testHouses.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 
@@ -21,6 +22,7 @@ void loadElements() {
     if (!loaded) {
         setGameElementsFolder(BRICKLORE_ELEMENTS_DIR);
         setElementProblemHandler(quietProblems);
+        attachElementSprites();
         initHouseObjects();
         initTools();
         initHouseTransitions();

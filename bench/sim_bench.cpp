@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "grid/RobberyShroud.h"
 #include "sim/RobberySimulation.h"
 #include "sim/houseTransitionsEngine.h"
 #include "sim/resimulateRobbery.h"
@@ -151,12 +152,14 @@ BENCHMARK(BM_LineOfSight);
 
 void BM_ShroudFrame(benchmark::State &state) {
     RobberySimulation sim(rules());
+    RobberyShroud shroud(&sim);
+    sim.setMapListener(&shroud);
     sim.setHouseMap(busyHouse().c_str());
     sim.specialKeyDown(kKeyRight);
     uint8_t main[64 * 64], slip[64 * 64];
     for (auto _ : state) {
         // Both shroud canvases, punch-through and every fade of one frame.
-        sim.stepShroudFrame(1.0, main, slip);
+        shroud.stepFrame(1.0, main, slip);
         benchmark::DoNotOptimize(main[2000]);
     }
 }

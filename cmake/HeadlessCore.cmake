@@ -55,20 +55,35 @@ function(bricklore_require_headless)
   endforeach()
 endfunction()
 
+# The core itself makes no sprites and draws nothing: not even the
+# windowless drawing build may be in its link closure.
+function(bricklore_require_no_drawing)
+  foreach(target ${ARGN})
+    set(visited)
+    _bricklore_link_closure(${target} visited closure)
+    foreach(lib ${closure})
+      if(lib MATCHES "^ostrakit_(draw_|gamedraw)")
+        message(FATAL_ERROR "${target} is part of the headless core but links ${lib}.\n"
+                            "Its link closure: ${closure}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # Links the given libraries as one group the linker rescans.  The element
-# loaders and the widgets call drawing and platform functions that only the
-# build a program picks (OpenGL, headless, recording) defines, so a program
-# puts its game libraries and that build into one group, whatever order the
-# libraries would otherwise come in.
+# loaders call platform functions, and the widgets drawing functions, that
+# only the build a program picks (OpenGL, headless, recording) defines, so a
+# program puts its game libraries and that build into one group, whatever
+# order the libraries would otherwise come in.
 function(bricklore_link_group target visibility)
   string(REPLACE ";" "," items "${ARGN}")
   target_link_libraries(${target} ${visibility} "$<LINK_GROUP:RESCAN,${items}>")
 endfunction()
 
 # A program (or a library that programs link) on the headless core with the
-# windowless drawing and platform builds.
+# windowless platform build.
 function(bricklore_link_headless target visibility)
   bricklore_link_group(${target} ${visibility} bricklore_sim bricklore_model bricklore_elements
-                       ostrakit_draw_headless ostrakit_platform_headless)
+                       ostrakit_platform_headless)
   bricklore_require_headless(${target})
 endfunction()

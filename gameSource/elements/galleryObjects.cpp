@@ -7,9 +7,11 @@
 #include <utility>
 #include <vector>
 
+#include "elements/elementPictures.h"
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "ostrakit/graphics/filters/FastBlurFilter.h"
+#include "ostrakit/graphics/tgaFiles.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {
@@ -91,7 +93,9 @@ bool readPainting(const char *inFolder, const char *inName, galleryObjectRecord 
     Image *doubled = doubleImage(image);
     delete image;
     shadeGalleryFrame(doubled);
-    outRecord->sprite = fillSprite(doubled, false);
+    if (ElementPictureReceiver *receiver = getElementPictureReceiver()) {
+        receiver->paintingRead(galleryObjects.size(), doubled);
+    }
     delete doubled;
 
     outRecord->name = stringDuplicate(inName);
@@ -141,9 +145,11 @@ void freeGalleryObjects() {
         galleryObjectRecord *record = galleryObjects.getElement(i);
         delete[] record->name;
         delete[] record->description;
-        freeSprite(record->sprite);
     }
     galleryObjects.deleteAll();
+    if (ElementPictureReceiver *receiver = getElementPictureReceiver()) {
+        receiver->paintingsFreed();
+    }
     delete[] idToIndexMap;
     idToIndexMap = nullptr;
     idSpaceSize = 0;
@@ -160,14 +166,15 @@ bool isGalleryObjectIDKnown(int inID) { return findPainting(inID) != nullptr; }
 galleryObjectRecord getGalleryObjectRecord(int inID) {
     const galleryObjectRecord *record = findPainting(inID);
     if (record == nullptr) {
-        galleryObjectRecord empty = {inID, const_cast<char *>(""), const_cast<char *>(""),
-                                     nullptr};
+        galleryObjectRecord empty = {inID, const_cast<char *>(""), const_cast<char *>("")};
         return empty;
     }
     return *record;
 }
 
-SpriteHandle getGalleryObjectSprite(int inID) { return getGalleryObjectRecord(inID).sprite; }
+int getGalleryObjectRecordIndex(int inID) {
+    return findPainting(inID) != nullptr ? idToIndexMap[inID] : -1;
+}
 
 const char *getGalleryObjectName(int inID) { return getGalleryObjectRecord(inID).name; }
 

@@ -1,16 +1,16 @@
 // Gallery paintings: bought at auction and hung in a house's gallery.  A
 // table loaded once by initGalleryObjects from <elements>/gallery; each
-// picture is doubled and given a soft dark frame.
+// picture is doubled, given a soft dark frame and handed to the element
+// picture receiver.
 #ifndef BRICKLORE_GALLERY_OBJECTS_H
 #define BRICKLORE_GALLERY_OBJECTS_H
 
-#include "ostrakit/game/gameGraphics.h"
+#include "ostrakit/graphics/Image.h"
 
 struct galleryObjectRecord {
     int id;
     char *name;
     char *description;
-    SpriteHandle sprite;
 };
 
 void initGalleryObjects();
@@ -23,9 +23,11 @@ const galleryObjectRecord *getGalleryObjectRecordAt(int inIndex);
 bool isGalleryObjectIDKnown(int inID);
 
 // The record of a loaded painting; for any other id an empty record with
-// that id, "" texts and no sprite (shown as an empty slot).
+// that id and "" texts (and no picture: shown as an empty slot).
 galleryObjectRecord getGalleryObjectRecord(int inID);
-SpriteHandle getGalleryObjectSprite(int inID);
+// Where the painting's record stands in load order (its picture's index for
+// the picture receiver); -1 for an id that is no loaded painting.
+int getGalleryObjectRecordIndex(int inID);
 const char *getGalleryObjectName(int inID);
 const char *getGalleryObjectDescription(int inID);
 

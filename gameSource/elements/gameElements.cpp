@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "elements/elementPictures.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/io/file/File.h"
@@ -76,6 +77,14 @@ const char *getElementSignatureKey() {
 void setElementProblemHandler(ElementProblemHandler inHandler) {
     problemHandler = inHandler;
 }
+
+namespace {
+ElementPictureReceiver *pictureReceiver = nullptr;
+}  // namespace
+
+void setElementPictureReceiver(ElementPictureReceiver *inReceiver) { pictureReceiver = inReceiver; }
+
+ElementPictureReceiver *getElementPictureReceiver() { return pictureReceiver; }
 
 void reportElementProblem(const char *inPath, const char *inProblem) {
     ElementProblemHandler handler =

@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "elements/elementPictures.h"
 #include "elements/formatText.h"
 #include "elements/gameElements.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
+#include "ostrakit/graphics/tgaFiles.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace {
@@ -18,7 +20,7 @@ SimpleVector<houseObjectRecord> objects;
 int idSpaceSize = 0;
 int *idToIndexMap = nullptr;
 
-// What an unknown id, or an object without any sprite, reads as.
+// What an unknown id, or an object without any picture, reads as.
 const houseObjectState emptyState = {};
 
 const houseObjectRecord *findRecord(int inObjectID) {
@@ -45,13 +47,6 @@ const houseObjectState *effectiveState(const houseObjectRecord *inRecord, int in
     return &inRecord->states[inState];
 }
 
-int effectiveOrientation(const houseObjectState *inState, int inOrientation) {
-    if (inOrientation < 0 || inOrientation >= inState->numOrientations) {
-        return 0;
-    }
-    return inOrientation;
-}
-
 bool sameColor(Image *inA, int inIndexA, Image *inB, int inIndexB) {
     for (int c = 0; c < 3; c++) {
         if (inA->getChannel(c)[inIndexA] != inB->getChannel(c)[inIndexB]) {
@@ -76,18 +71,10 @@ void darkenUniformly(Image *inImage, double inFactor) {
     }
 }
 
-void freeSprites(SpriteHandle *inSprites) {
-    for (int o = 0; o < maxObjectOrientations; o++) {
-        freeSprite(inSprites[o]);
-        inSprites[o] = nullptr;
-    }
-}
-
 void freeState(houseObjectState *inState) {
-    freeSprites(inState->stateSprite);
-    freeSprites(inState->stateSpriteBehind);
-    freeSprites(inState->stateSpriteUnder);
-    freeSprites(inState->haloSprite);
+    if (ElementPictureReceiver *receiver = getElementPictureReceiver()) {
+        receiver->objectStateFreed(inState);
+    }
     delete[] inState->subDescription;
     inState->subDescription = nullptr;
 }
@@ -165,9 +152,26 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
         }
 
         bool halos = outState->properties[darkHaloBehind];
-        outState->numOrientations = readShadeMappedSprites(
-            files[stateFileFront], files[stateFileFrontShadeMap], outState->stateSprite,
-            halos ? outState->haloSprite : nullptr, false);
+        ElementPictureReceiver *receiver = getElementPictureReceiver();
+        auto handTo = [receiver, outState](objectPictureLayer inLayer) {
+            return [receiver, outState, inLayer](int inOrientation, Image *inFrame) {
+                if (receiver != nullptr) {
+                    receiver->objectFrameRead(outState, inLayer, inOrientation, inFrame);
+                }
+            };
+        };
+        outState->numOrientations = readShadeMappedFrames(
+            files[stateFileFront], files[stateFileFrontShadeMap], false,
+            [&](int inOrientation, Image *inFrame) {
+                handTo(objectLayerFront)(inOrientation, inFrame);
+                if (halos) {
+                    int w = 0, h = 0;
+                    std::vector<unsigned char> alpha = imageToHaloAlpha(inFrame, &w, &h);
+                    if (receiver != nullptr && !alpha.empty()) {
+                        receiver->objectHaloRead(outState, inOrientation, alpha.data(), w, h);
+                    }
+                }
+            });
         outState->haloGenerated = halos && outState->numOrientations > 0;
         if (outState->numOrientations == 0) {
             reportElementProblem(files[stateFileFront], "front picture could not be read");
@@ -175,26 +179,30 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
 
         bool layersOK = true;
         if (files[stateFileBehind] != nullptr) {
-            int count = readShadeMappedSprites(files[stateFileBehind],
-                                               files[stateFileBehindShadeMap],
-                                               outState->stateSpriteBehind, nullptr, false);
+            int count =
+                readShadeMappedFrames(files[stateFileBehind], files[stateFileBehindShadeMap], false,
+                                      handTo(objectLayerBehind));
             if (count != outState->numOrientations) {
                 printOrientationMismatch(count, outState->numOrientations,
                                          files[stateFileBehind]);
-                freeSprites(outState->stateSpriteBehind);
+                if (receiver != nullptr) {
+                    receiver->objectLayerDropped(outState, objectLayerBehind);
+                }
                 layersOK = false;
             } else {
                 outState->behindSpritePresent = true;
             }
         }
         if (layersOK && files[stateFileUnder] != nullptr) {
-            int count = readShadeMappedSprites(
-                files[stateFileUnder], files[stateFileUnderShadeMap], outState->stateSpriteUnder,
-                nullptr, outState->properties[underLayerShaded]);
+            int count = readShadeMappedFrames(files[stateFileUnder], files[stateFileUnderShadeMap],
+                                              outState->properties[underLayerShaded],
+                                              handTo(objectLayerUnder));
             if (count != outState->numOrientations) {
                 printOrientationMismatch(count, outState->numOrientations,
                                          files[stateFileUnder]);
-                freeSprites(outState->stateSpriteUnder);
+                if (receiver != nullptr) {
+                    receiver->objectLayerDropped(outState, objectLayerUnder);
+                }
             } else {
                 outState->underSpritePresent = true;
             }
@@ -424,24 +432,11 @@ char *getObjectDescription(int inObjectID, int inState, const char *inWifeName) 
     return filled;
 }
 
-SpriteHandle getObjectSprite(int inObjectID, int inOrientation, int inState) {
-    const houseObjectState *state = getObjectState(inObjectID, inState);
-    return state->stateSprite[effectiveOrientation(state, inOrientation)];
-}
-
-SpriteHandle getObjectSpriteBehind(int inObjectID, int inOrientation, int inState) {
-    const houseObjectState *state = getObjectState(inObjectID, inState);
-    return state->stateSpriteBehind[effectiveOrientation(state, inOrientation)];
-}
-
-SpriteHandle getObjectSpriteUnder(int inObjectID, int inOrientation, int inState) {
-    const houseObjectState *state = getObjectState(inObjectID, inState);
-    return state->stateSpriteUnder[effectiveOrientation(state, inOrientation)];
-}
-
-SpriteHandle getObjectHaloSprite(int inObjectID, int inOrientation, int inState) {
-    const houseObjectState *state = getObjectState(inObjectID, inState);
-    return state->haloSprite[effectiveOrientation(state, inOrientation)];
+int getEffectiveOrientation(const houseObjectState *inState, int inOrientation) {
+    if (inOrientation < 0 || inOrientation >= inState->numOrientations) {
+        return 0;
+    }
+    return inOrientation;
 }
 
 int getNumOrientations(int inObjectID, int inState) {
@@ -631,11 +626,13 @@ bool applyShadeMap(Image *inImage, Image *inShadeMap, const char *inShadeMapPath
     return true;
 }
 
-SpriteHandle imageToHaloSprite(Image *inImage) {
+std::vector<unsigned char> imageToHaloAlpha(Image *inImage, int *outWidth, int *outHeight) {
     int w = inImage->getWidth();
     int h = inImage->getHeight();
+    *outWidth = 0;
+    *outHeight = 0;
     if (w <= 0 || h <= 0) {
-        return nullptr;
+        return std::vector<unsigned char>();
     }
     Image *withAlpha = inImage->generateAlphaChannel();
     double *alpha = withAlpha->getChannel(3);
@@ -681,12 +678,14 @@ SpriteHandle imageToHaloSprite(Image *inImage) {
     for (int i = 0; i < 5; i++) {
         blur.applySubRegion(canvas.data(), touched.data(), (int)touched.size(), canvasW, canvasH);
     }
-    return fillSpriteAlphaOnly(canvas.data(), (unsigned int)canvasW, (unsigned int)canvasH);
+    *outWidth = canvasW;
+    *outHeight = canvasH;
+    return canvas;
 }
 
-int readShadeMappedSprites(const char *inTgaPath, const char *inShadeMapTgaPath,
-                           SpriteHandle *inSpriteOrientationArray,
-                           SpriteHandle *inHaloSpriteOrientationArray, bool inForceUnderShading) {
+int readShadeMappedFrames(
+    const char *inTgaPath, const char *inShadeMapTgaPath, bool inForceUnderShading,
+    const std::function<void(int inOrientation, Image *inFrame)> &inEachFrame) {
     Image *source = readTGAFileBase(inTgaPath);
     if (source == nullptr) {
         return 0;
@@ -714,10 +713,7 @@ int readShadeMappedSprites(const char *inTgaPath, const char *inShadeMapTgaPath,
     }
     for (int o = 0; o < count; o++) {
         Image *frame = image->getSubImage(0, o * w, w, w);
-        inSpriteOrientationArray[o] = fillSprite(frame, true);
-        if (inHaloSpriteOrientationArray != nullptr) {
-            inHaloSpriteOrientationArray[o] = imageToHaloSprite(frame);
-        }
+        inEachFrame(o, frame);
         delete frame;
     }
     delete image;

@@ -1,17 +1,22 @@
 // House objects: everything that can stand on a tile, with its numbered
-// states, their sprites (one per orientation) and property flags.  A
-// process-wide table loaded once by initHouseObjects.
+// states, their pictures (one frame per orientation) and property flags.  A
+// process-wide table loaded once by initHouseObjects.  The loader reads and
+// checks the pictures and hands each frame to the element picture receiver
+// (elements/elementPictures.h); the sprites are the client's.
 //
 // Every lookup accepts any id, state and orientation: an id that no loaded
-// object has behaves as an object with no properties, no sprites, no name
+// object has behaves as an object with no properties, no pictures, no name
 // and an empty description; a state outside the object's slots, or a slot
-// without sprites, is read as state 0; an orientation outside the state's
-// sprites is read as orientation 0.
+// without pictures, is read as state 0; an orientation outside the state's
+// frames is read as orientation 0.
 #ifndef BRICKLORE_HOUSE_OBJECTS_H
 #define BRICKLORE_HOUSE_OBJECTS_H
 
-#include "ostrakit/game/gameGraphics.h"
+#include <functional>
+#include <vector>
+
 #include "elements/propertyID.h"
+#include "ostrakit/graphics/Image.h"
 
 // Ids with a fixed role.
 #define floorObjectID 0
@@ -28,18 +33,13 @@
 
 
 struct houseObjectState {
-    // Front sprites read, 0..16; 0 means the slot is empty.
+    // Front frames read, 0..16; 0 means the slot is empty.
     int numOrientations;
-    SpriteHandle stateSprite[maxObjectOrientations];
-
+    // Behind and under layers with as many frames as the front.
     bool behindSpritePresent;
-    SpriteHandle stateSpriteBehind[maxObjectOrientations];
-
     bool underSpritePresent;
-    SpriteHandle stateSpriteUnder[maxObjectOrientations];
-
+    // A halo was made from every front frame.
     bool haloGenerated;
-    SpriteHandle haloSprite[maxObjectOrientations];
 
     bool properties[endPropertyID];
 
@@ -99,10 +99,8 @@ const char *getObjectDescription(int inObjectID, int inState);
 // the possessive of inWifeName, otherwise a copy of the description.
 char *getObjectDescription(int inObjectID, int inState, const char *inWifeName);
 
-SpriteHandle getObjectSprite(int inObjectID, int inOrientation, int inState);
-SpriteHandle getObjectSpriteBehind(int inObjectID, int inOrientation, int inState);
-SpriteHandle getObjectSpriteUnder(int inObjectID, int inOrientation, int inState);
-SpriteHandle getObjectHaloSprite(int inObjectID, int inOrientation, int inState);
+// inOrientation as the state's frames read it (0 when outside them).
+int getEffectiveOrientation(const houseObjectState *inState, int inOrientation);
 
 int getNumOrientations(int inObjectID, int inState);
 bool isBehindSpritePresent(int inObjectID, int inState);
@@ -146,14 +144,13 @@ char *computePropertiesSignature(int inID, int inState,
 char *computeSpriteSignature(int inID, int inState, const unsigned char *inSpriteFileBytes,
                              int inLength);
 
-// Reads a TGA strip of square frames and makes one sprite per frame (at most
-// 16) after doubling it, applying the shade map (or, without one, darkening
-// uniformly when inForceUnderShading), with halo sprites when
-// inHaloSpriteOrientationArray is not null.  Returns the number of frames, 0
-// when the picture cannot be read.
-int readShadeMappedSprites(const char *inTgaPath, const char *inShadeMapTgaPath,
-                           SpriteHandle *inSpriteOrientationArray,
-                           SpriteHandle *inHaloSpriteOrientationArray, bool inForceUnderShading);
+// Reads a TGA strip of square frames, doubles it, applies the shade map (or,
+// without one, darkens uniformly when inForceUnderShading) and hands each
+// frame (at most 16) in order to inEachFrame, which may not keep it.
+// Returns the number of frames, 0 when the picture cannot be read.
+int readShadeMappedFrames(
+    const char *inTgaPath, const char *inShadeMapTgaPath, bool inForceUnderShading,
+    const std::function<void(int inOrientation, Image *inFrame)> &inEachFrame);
 
 // A new image twice as wide and high, each pixel a 2 x 2 block.
 Image *doubleImage(Image *inImage);
@@ -164,7 +161,7 @@ Image *doubleImage(Image *inImage);
 bool applyShadeMap(Image *inImage, Image *inShadeMap, const char *inShadeMapPath);
 
 // The soft alpha-only silhouette drawn behind an object, twice the image's
-// size.
-SpriteHandle imageToHaloSprite(Image *inImage);
+// size (outWidth x outHeight bytes, top row first); empty for an empty image.
+std::vector<unsigned char> imageToHaloAlpha(Image *inImage, int *outWidth, int *outHeight);
 
 #endif

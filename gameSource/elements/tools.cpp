@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "elements/elementPictures.h"
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "ostrakit/util/stringUtils.h"
@@ -18,11 +19,10 @@ void freeRecord(toolRecord *inRecord) {
     delete[] inRecord->name;
     delete[] inRecord->description;
     delete[] inRecord->descriptionPlural;
-    freeSprite(inRecord->sprite);
     inRecord->name = nullptr;
     inRecord->description = nullptr;
     inRecord->descriptionPlural = nullptr;
-    inRecord->sprite = nullptr;
+    inRecord->hasPicture = false;
 }
 
 // Reads one tool folder; false when the tool is skipped.
@@ -88,13 +88,16 @@ bool readTool(const char *inFolder, const char *inName, toolRecord *outRecord) {
     freeStringVector(names);
 
     if (picture != nullptr) {
-        SpriteHandle sprites[maxObjectOrientations] = {};
-        int count = readShadeMappedSprites(picture, shadeMap, sprites, nullptr, false);
-        if (count > 0) {
-            outRecord->sprite = sprites[0];
-            for (int o = 1; o < count; o++) {
-                freeSprite(sprites[o]);
+        // Accepted from here on: it takes the next index.
+        const int index = tools.size();
+        int count = readShadeMappedFrames(picture, shadeMap, false, [index](int inO, Image *inF) {
+            ElementPictureReceiver *receiver = getElementPictureReceiver();
+            if (inO == 0 && receiver != nullptr) {
+                receiver->toolPictureRead(index, inF);
             }
+        });
+        if (count > 0) {
+            outRecord->hasPicture = true;
         } else {
             reportElementProblem(picture, "tool picture could not be read; tool skipped");
         }
@@ -104,7 +107,7 @@ bool readTool(const char *inFolder, const char *inName, toolRecord *outRecord) {
     delete[] picture;
     delete[] shadeMap;
 
-    if (outRecord->sprite == nullptr) {
+    if (!outRecord->hasPicture) {
         freeRecord(outRecord);
         return false;
     }
@@ -119,7 +122,7 @@ const toolRecord *findTool(int inToolID) {
 }
 
 const toolRecord emptyTool = {
-    -1, const_cast<char *>(""), const_cast<char *>(""), const_cast<char *>(""), nullptr, 1};
+    -1, const_cast<char *>(""), const_cast<char *>(""), const_cast<char *>(""), false, 1};
 
 const toolRecord &toolOrEmpty(int inToolID) {
     const toolRecord *record = findTool(inToolID);
@@ -149,6 +152,9 @@ void freeTools() {
         freeRecord(tools.getElement(i));
     }
     tools.deleteAll();
+    if (ElementPictureReceiver *receiver = getElementPictureReceiver()) {
+        receiver->toolsFreed();
+    }
     delete[] idToIndexMap;
     idToIndexMap = nullptr;
     idSpaceSize = 0;
@@ -164,7 +170,9 @@ bool getToolInRange(int inToolID) {
 
 const toolRecord *getToolRecord(int inToolID) { return findTool(inToolID); }
 
-SpriteHandle getToolSprite(int inToolID) { return toolOrEmpty(inToolID).sprite; }
+int getToolRecordIndex(int inToolID) {
+    return getToolInRange(inToolID) ? idToIndexMap[inToolID] : -1;
+}
 
 int getToolReach(int inToolID) { return toolOrEmpty(inToolID).reach; }
 

@@ -1,16 +1,16 @@
 // Robbery tools: the items a robber carries and uses on tiles.  A table
-// loaded once by initTools from <elements>/tools.
+// loaded once by initTools from <elements>/tools; each picture goes to the
+// element picture receiver as it is read.
 #ifndef BRICKLORE_TOOLS_H
 #define BRICKLORE_TOOLS_H
-
-#include "ostrakit/game/gameGraphics.h"
 
 struct toolRecord {
     int id;
     char *name;
     char *description;
     char *descriptionPlural;
-    SpriteHandle sprite;
+    // The picture was read (a tool without one is skipped).
+    bool hasPicture;
     int reach;
 };
 
@@ -29,9 +29,12 @@ bool getToolInRange(int inToolID);
 // loaded tool (a list from a server newer than the data folder may name one).
 const toolRecord *getToolRecord(int inToolID);
 
-// For an id that is no loaded tool: no sprite, "" texts, reach 1, so such a
-// tool shows as an empty slot.
-SpriteHandle getToolSprite(int inToolID);
+// Where the tool's record stands in load order (its picture's index for the
+// picture receiver); -1 for an id that is no loaded tool.
+int getToolRecordIndex(int inToolID);
+
+// For an id that is no loaded tool: "" texts, reach 1 (and no picture, so
+// such a tool shows as an empty slot).
 int getToolReach(int inToolID);
 const char *getToolName(int inToolID);
 const char *getToolDescription(int inToolID);

@@ -6,10 +6,11 @@
 #include <sys/stat.h>
 
 #include "grid/HouseGridDisplay.h"
-#include "widgets/HouseObjectPicker.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"
+#include "widgets/HouseObjectPicker.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 

@@ -35,11 +35,12 @@ ReplayRobHouseGridDisplay::~ReplayRobHouseGridDisplay() {
 }
 
 void ReplayRobHouseGridDisplay::showButtons() {
-    mStepButton->setVisible(mSim->mStepShown);
-    mFasterButton->setVisible(mSim->mFasterShown);
-    mPlayButton->setVisible(mSim->mPlayShown);
-    mStopButton->setVisible(mSim->mStopShown);
-    mRestartButton->setVisible(mSim->mRestartShown);
+    const RobberyReplay::Buttons &shown = mSim->getButtons();
+    mStepButton->setVisible(shown.step);
+    mFasterButton->setVisible(shown.faster);
+    mPlayButton->setVisible(shown.play);
+    mStopButton->setVisible(shown.stop);
+    mRestartButton->setVisible(shown.restart);
 }
 
 void ReplayRobHouseGridDisplay::setHouseMap(const char *inHouseMap) {

@@ -25,9 +25,11 @@ const SimRules *RobHouseGridDisplay::getSharedRules() {
 RobHouseGridDisplay::RobHouseGridDisplay(double inX, double inY)
     : HouseGridDisplay(inX, inY, nullptr),
       mSim(new RobberyReplay(getSharedRules())),
+      mShroud(mSim),
       mSettingMap(false),
       mLeaveDisplayCanBeShown(true),
       mShroudSprites{nullptr, nullptr} {
+    mSim->setMapListener(&mShroud);
     memset(mShroudPixels, 0, sizeof(mShroudPixels));
     mLeaveSprite = loadSprite("left.tga", true);
     mSafeUpSprite = loadSprite("moveUp.tga", true);
@@ -58,8 +60,8 @@ void RobHouseGridDisplay::syncFromSimulation() {
     memcpy(mMap.states.data(), mSim->getFloorStates(), sizeof(int) * n);
     memcpy(mMap.mobileIDs.data(), mSim->getMobileIDs(), sizeof(int) * n);
     memcpy(mMap.mobileStates.data(), mSim->getMobileStates(), sizeof(int) * n);
-    memcpy(mHouseMapCellFades, mSim->getFloorFades(), sizeof(float) * n);
-    memcpy(mHouseMapMobileCellFades, mSim->getMobileFades(), sizeof(float) * n);
+    memcpy(mHouseMapCellFades, mShroud.getFloorFades(), sizeof(float) * n);
+    memcpy(mHouseMapMobileCellFades, mShroud.getMobileFades(), sizeof(float) * n);
     mRobberIndex = mSim->getRobberIndex();
     mLastRobberIndex = mSim->getLastRobberIndex();
     mRobberState = mSim->getRobberState();
@@ -190,7 +192,7 @@ void RobHouseGridDisplay::pointerUp(float inX, float inY) {
 void RobHouseGridDisplay::pointerOver(float inX, float inY) {
     int full = fullIndexAt(inX, inY);
     bool shown = full >= 0 && mSim->getRobberIndex() != mSim->getGoalIndex() &&
-                 (mSim->getForceAllTileToolTips() || mSim->isFullCellVisible(full));
+                 (mSim->getVisibilityToggle() || mSim->isFullCellVisible(full));
     if (!shown) {
         setToolTip(nullptr);
         mHighlightIndex = -1;
@@ -248,7 +250,9 @@ void RobHouseGridDisplay::draw() {
     // The shroud moves on first, but the house is drawn with the fades from
     // before the step: they reach the drawing on the next frame.
     unsigned char canvases[2][kShroudCanvas * kShroudCanvas];
-    mSim->stepShroudFrame(frameRateFactor, canvases[0], canvases[1]);
+    // The replay's lifted shroud shows every object.
+    mShroud.setBlockFading(mSim->getVisibilityToggle());
+    mShroud.stepFrame(frameRateFactor, canvases[0], canvases[1]);
     for (int i = 0; i < 2; i++) {
         if (mShroudSprites[i] == nullptr ||
             memcmp(canvases[i], mShroudPixels[i], sizeof(canvases[i])) != 0) {
@@ -259,8 +263,8 @@ void RobHouseGridDisplay::draw() {
     }
     drawHouseThroughCopy();
     int n = mMap.numCells() < mSim->getNumMapSpots() ? mMap.numCells() : mSim->getNumMapSpots();
-    memcpy(mHouseMapCellFades, mSim->getFloorFades(), sizeof(float) * n);
-    memcpy(mHouseMapMobileCellFades, mSim->getMobileFades(), sizeof(float) * n);
+    memcpy(mHouseMapCellFades, mShroud.getFloorFades(), sizeof(float) * n);
+    memcpy(mHouseMapMobileCellFades, mShroud.getMobileFades(), sizeof(float) * n);
 
     if (mLeaveDisplayCanBeShown && mSim->getAboutToLeave()) {
         int sub = fullToSub(mMap.startIndex());

@@ -7,6 +7,7 @@
 #define BRICKLORE_ROB_HOUSE_GRID_DISPLAY_H
 
 #include "grid/HouseGridDisplay.h"
+#include "grid/RobberyShroud.h"
 #include "sim/RobberyReplay.h"
 #include "sim/simRules.h"
 
@@ -66,6 +67,8 @@ class RobHouseGridDisplay : public HouseGridDisplay {
     int fullIndexAt(float inX, float inY);
 
     RobberyReplay *mSim;
+    // The shroud and fades of mSim's robbery, kept as it plays.
+    RobberyShroud mShroud;
     char mSettingMap;
     char mLeaveDisplayCanBeShown;
     SpriteHandle mLeaveSprite;

@@ -4,8 +4,18 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/FinalMessagePage.h"
-#include "shell/GamePage.h"
+#include "elements/galleryObjects.h"
+#include "elements/houseObjects.h"
+#include "elements/houseTransitions.h"
+#include "elements/tools.h"
+#include "music/musicPlayer.h"
+#include "ostrakit/game/Font.h"
+#include "ostrakit/game/game.h"
+#include "ostrakit/game/gameGraphics.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
+#include "ostrakit/util/SettingsManager.h"
+#include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
 #include "pages/AuctionPage.h"
 #include "pages/BuyAuctionPage.h"
 #include "pages/CheckinHousePage.h"
@@ -17,25 +27,16 @@
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
 #include "pages/StaleHousePage.h"
-#include "shell/PageTable.h"
-#include "widgets/TextField.h"
-#include "elements/galleryObjects.h"
-#include "elements/houseObjects.h"
-#include "elements/houseTransitions.h"
 #include "protocol/loginState.h"
-#include "ostrakit/game/Font.h"
-#include "ostrakit/game/game.h"
-#include "ostrakit/game/gameGraphics.h"
-#include "ostrakit/util/SettingsManager.h"
-#include "ostrakit/util/log/AppLog.h"
-#include "ostrakit/util/stringUtils.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "shell/PageTable.h"
 #include "shell/pauseScreen.h"
 #include "shell/recordedGameData.h"
-#include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
-#include "elements/tools.h"
-#include "music/musicPlayer.h"
-#include "ostrakit/sound/filters/ReverbSoundFilter.h"
+#include "widgets/TextField.h"
+#include "widgets/elementSprites.h"
 
 LoginPage *loginPage = nullptr;
 FinalMessagePage *finalMessagePage = nullptr;
@@ -273,6 +274,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
 
     // A data error is reported through loadingFailed; the pages are built
     // anyway and the platform stops the game at the next frame.
+    attachElementSprites();
     initHouseObjects();
     initTools();
     initGalleryObjects();
@@ -350,6 +352,7 @@ void freeFrameDrawer() {
     freeHouseTransitions();
     freeTools();
     freeGalleryObjects();
+    detachElementSprites();
 
     delete[] shutdownMessage;
     shutdownMessage = nullptr;

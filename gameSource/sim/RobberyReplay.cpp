@@ -8,11 +8,6 @@
 
 RobberyReplay::RobberyReplay(const SimRules *inRules)
     : RobberySimulation(inRules),
-      mStepShown(true),
-      mFasterShown(false),
-      mPlayShown(true),
-      mStopShown(false),
-      mRestartShown(false),
       mPlaying(false),
       mSpeedFactor(1),
       mFullSpeed(false),
@@ -135,11 +130,11 @@ void RobberyReplay::setMoveList(const char *inMoveList) {
     }
     mPlaying = false;
     mFullSpeed = false;
-    mStepShown = true;
-    mPlayShown = true;
-    mStopShown = false;
-    mFasterShown = false;
-    mRestartShown = false;
+    mButtons.step = true;
+    mButtons.play = true;
+    mButtons.stop = false;
+    mButtons.faster = false;
+    mButtons.restart = false;
     mHideRobber = false;
     mPanning = false;
 }
@@ -149,10 +144,10 @@ void RobberyReplay::playAtFullSpeed(double inFrameRateFactor) {
     mFullSpeed = true;
     mSpeedFactor = stepsPerMove(inFrameRateFactor, 1);
     mStepsUntilNextPlayStep = 1;
-    mStopShown = true;
-    mFasterShown = false;
-    mPlayShown = false;
-    mStepShown = false;
+    mButtons.stop = true;
+    mButtons.faster = false;
+    mButtons.play = false;
+    mButtons.step = false;
 }
 
 bool RobberyReplay::getJustRestarted() {
@@ -192,7 +187,7 @@ static bool parseToolEntry(const std::string &inEntry, int *outTool, int *outTar
 }
 
 void RobberyReplay::takeStep() {
-    mRestartShown = true;
+    mButtons.restart = true;
     endPanning();
     if (!mReplayMoveList.empty()) {
         const std::string entry = mReplayMoveList.front();
@@ -264,10 +259,10 @@ void RobberyReplay::takeStep() {
     }
     if (mReplayMoveList.empty()) {
         mPlaying = false;
-        mStepShown = false;
-        mPlayShown = false;
-        mStopShown = false;
-        mFasterShown = false;
+        mButtons.step = false;
+        mButtons.play = false;
+        mButtons.stop = false;
+        mButtons.faster = false;
     }
 }
 
@@ -290,10 +285,10 @@ void RobberyReplay::pressPlay(double inFrameRateFactor) {
     int steps = stepsPerMove(inFrameRateFactor, 1);
     mStepsUntilNextPlayStep = steps < 1 ? 1 : steps;
     if (mPlaying) {
-        mStopShown = true;
-        mFasterShown = true;
-        mPlayShown = false;
-        mStepShown = false;
+        mButtons.stop = true;
+        mButtons.faster = true;
+        mButtons.play = false;
+        mButtons.step = false;
     }
 }
 
@@ -301,15 +296,15 @@ void RobberyReplay::pressFaster(double inFrameRateFactor) {
     if (stepsPerMove(inFrameRateFactor, mSpeedFactor) > 1) {
         mSpeedFactor *= 2;
     }
-    mFasterShown = stepsPerMove(inFrameRateFactor, mSpeedFactor) > 1;
+    mButtons.faster = stepsPerMove(inFrameRateFactor, mSpeedFactor) > 1;
 }
 
 void RobberyReplay::pressStop() {
     mPlaying = false;
-    mStopShown = false;
-    mFasterShown = false;
-    mPlayShown = true;
-    mStepShown = true;
+    mButtons.stop = false;
+    mButtons.faster = false;
+    mButtons.play = true;
+    mButtons.step = true;
 }
 
 void RobberyReplay::pressRestart() {
@@ -321,11 +316,11 @@ void RobberyReplay::pressRestart() {
     setWifeMoney(money);
     mBackpack = backpack;
     stopUsingTool();
-    mRestartShown = false;
-    mStopShown = false;
-    mFasterShown = false;
-    mPlayShown = true;
-    mStepShown = true;
+    mButtons.restart = false;
+    mButtons.stop = false;
+    mButtons.faster = false;
+    mButtons.play = true;
+    mButtons.step = true;
     mPlaying = false;
     mJustRestarted = true;
     mEntriesRefused = 0;
@@ -334,8 +329,6 @@ void RobberyReplay::pressRestart() {
 void RobberyReplay::pressToggleVisibility() {
     endPanning();
     mVisibilityToggle = !mVisibilityToggle;
-    setForceAllTileToolTips(mVisibilityToggle);
-    setBlockVisibilityFading(mVisibilityToggle);
     recomputeVisibility();
 }
 
@@ -378,8 +371,7 @@ void RobberyReplay::endPanning() {
     bool moved = mSubMapOffsetX != mSavedVisibleOffsetX || mSubMapOffsetY != mSavedVisibleOffsetY;
     setVisibleOffset(mSavedVisibleOffsetX, mSavedVisibleOffsetY);
     mPanning = false;
-    if (moved) {
-        memset(mVisibleMap, 255, sizeof(mVisibleMap));
-        memset(mVisibleUnderSlipMap, 255, sizeof(mVisibleUnderSlipMap));
+    if (moved && mListener != nullptr) {
+        mListener->windowReturned();
     }
 }

@@ -64,13 +64,17 @@ class RobberyReplay : public RobberySimulation {
     static int stepsPerMove(double inFrameRateFactor, int inSpeedFactor);
 
     // Which buttons show.
-    bool mStepShown, mFasterShown, mPlayShown, mStopShown, mRestartShown;
+    struct Buttons {
+        bool step = true, faster = false, play = true, stop = false, restart = false;
+    };
+    const Buttons &getButtons() const { return mButtons; }
 
   private:
     void refuseEntry(const std::string &inEntry, const char *inWhy);
     bool backpackHas(int inToolID) const;
     void backpackUse(int inToolID);
 
+    Buttons mButtons;
     bool mPlaying;
     int mSpeedFactor;
     bool mFullSpeed;

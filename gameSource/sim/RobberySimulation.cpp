@@ -41,16 +41,10 @@ RobberySimulation::RobberySimulation(const SimRules *inRules)
       mSafeMoveProposed(false),
       mSafeMoveConfirmed(false),
       mSafeMoveIndex(-1),
-      mBlockVisibilityFading(false),
-      mForceAllTileToolTips(false),
       mFinalMapReady(false),
       mRobberStoleFromWife(false) {
-    // A grid that never ran a robbery shows no shroud.
-    memset(mVisibleMap, 0, sizeof(mVisibleMap));
-    memset(mVisibleUnderSlipMap, 0, sizeof(mVisibleUnderSlipMap));
     memset(mTargetVisibleMap, 0, sizeof(mTargetVisibleMap));
     memset(mTargetVisibleUnderSlipMap, 0, sizeof(mTargetVisibleUnderSlipMap));
-    memset(mShroudPunchThroughMap, 255, sizeof(mShroudPunchThroughMap));
     memset(mTargetShroudPunchThroughMap, 0, sizeof(mTargetShroudPunchThroughMap));
     memset(mTileVisibleMap, 0, sizeof(mTileVisibleMap));
 }
@@ -101,9 +95,6 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     mHouseMapCellStates = std::move(layers.states);
     mHouseMapMobileIDs = std::move(layers.mobileIDs);
     mHouseMapMobileCellStates = std::move(layers.mobileStates);
-    mHouseMapCellFades.assign(n, 1.0f);
-    mHouseMapMobileCellFades.assign(n, 1.0f);
-    mHouseMapCellFadesWorking.assign(n, 1.0f);
     // A new map never keeps the vault of the one before.
     mGoalIndex = layers.goalIndex;
 
@@ -148,16 +139,13 @@ void RobberySimulation::setHouseMap(const char *inHouseMap) {
     resetToggledStates(1, false);
     mRobberState = 1;
 
-    memset(mVisibleMap, 255, sizeof(mVisibleMap));
-    memset(mVisibleUnderSlipMap, 255, sizeof(mVisibleUnderSlipMap));
     memset(mTargetVisibleMap, 0, sizeof(mTargetVisibleMap));
     memset(mTargetVisibleUnderSlipMap, 0, sizeof(mTargetVisibleUnderSlipMap));
-    memset(mShroudPunchThroughMap, 255, sizeof(mShroudPunchThroughMap));
     memset(mTargetShroudPunchThroughMap, 0, sizeof(mTargetShroudPunchThroughMap));
     memset(mTileVisibleMap, 0, sizeof(mTileVisibleMap));
-    mHouseMapCellFades.assign(n, 0.0f);
-    mHouseMapMobileCellFades.assign(n, 0.0f);
-    mHouseMapCellFadesWorking.assign(n, 0.0f);
+    if (mListener != nullptr) {
+        mListener->mapStarted();
+    }
 
     // The house settles before the first move; nothing walks.
     mEngine.freezeMobileObjects(true);
@@ -277,37 +265,13 @@ void RobberySimulation::setVisibleOffset(int inXOffset, int inYOffset) {
     if (inYOffset < 0) inYOffset = 0;
     int dx = inXOffset - mSubMapOffsetX;
     int dy = inYOffset - mSubMapOffsetY;
-    if ((dx != 0 || dy != 0) && mSubMapOffsetX >= 0) {
-        uint8_t oldVis[kNumVisCells], oldSlip[kNumVisCells], oldPunch[kNumVisTiles];
-        memcpy(oldVis, mVisibleMap, sizeof(oldVis));
-        memcpy(oldSlip, mVisibleUnderSlipMap, sizeof(oldSlip));
-        memcpy(oldPunch, mShroudPunchThroughMap, sizeof(oldPunch));
-        for (int v = 0; v < kVisCells; v++) {
-            for (int u = 0; u < kVisCells; u++) {
-                int ou = u + 2 * dx, ov = v - 2 * dy;
-                bool inside = ou >= 0 && ou < kVisCells && ov >= 0 && ov < kVisCells;
-                mVisibleMap[u + v * kVisCells] = inside ? oldVis[ou + ov * kVisCells] : 255;
-                mVisibleUnderSlipMap[u + v * kVisCells] =
-                    inside ? oldSlip[ou + ov * kVisCells] : 255;
-            }
-        }
-        for (int r = 0; r < kVisTiles; r++) {
-            for (int c = 0; c < kVisTiles; c++) {
-                int oc = c + dx, orow = r + dy;
-                bool inside = oc >= 0 && oc < kVisTiles && orow >= 0 && orow < kVisTiles;
-                mShroudPunchThroughMap[c + r * kVisTiles] =
-                    inside ? oldPunch[oc + orow * kVisTiles] : 255;
-            }
-        }
+    if (mSubMapOffsetX < 0) {
+        dx = dy = 0;  // no window before: nothing to carry over
     }
     mSubMapOffsetX = inXOffset;
     mSubMapOffsetY = inYOffset;
-    for (int i = 0; i < mFullMapD * mFullMapD && i < mNumMapSpots; i++) {
-        if (fullToSub(i) < 0) {
-            mHouseMapCellFades[i] = 0;
-            mHouseMapCellFadesWorking[i] = 0;
-            mHouseMapMobileCellFades[i] = 0;
-        }
+    if (mListener != nullptr) {
+        mListener->windowSet(dx, dy);
     }
 }
 
@@ -677,7 +641,9 @@ void RobberySimulation::applyTransitionsAndProcess() {
                     mHouseMapCellStates[nextCell] = mHouseMapCellStates[cell];
                     mHouseMapIDs[cell] = 0;
                     mHouseMapCellStates[cell] = 1;
-                    mHouseMapCellFades[nextCell] = mHouseMapCellFades[cell];
+                    if (mListener != nullptr) {
+                        mListener->floorObjectMoved(cell, nextCell);
+                    }
                     mFamilyExitPathProgress[m]++;
                 }
             } else if (length > 1 && mFamilyStatus[m] == 1 && cell == mStartIndex &&
@@ -689,12 +655,32 @@ void RobberySimulation::applyTransitionsAndProcess() {
         }
     }
 
-    // 3. One engine step.
+    // 3. One engine step.  The engine carries a number along with every
+    // mobile it moves; each cell's own index, carried so, tells the
+    // listener where every mobile came from.
+    float *origins = nullptr;
+    if (mListener != nullptr) {
+        mMobileOriginScratch.resize(cells);
+        for (int i = 0; i < cells; i++) {
+            mMobileOriginScratch[i] = (float)i;
+        }
+        origins = mMobileOriginScratch.data();
+    }
     mEngine.applyTransitions(mHouseMapIDs.data(), mHouseMapCellStates.data(),
                              mHouseMapMobileIDs.data(), mHouseMapMobileCellStates.data(),
-                             mHouseMapMobileStartingPositions.data(),
-                             mHouseMapMobileCellFades.data(), D, D, mRobberIndex,
+                             mHouseMapMobileStartingPositions.data(), origins, D, D, mRobberIndex,
                              mLastRobberIndex, mStartIndex);
+    if (origins != nullptr) {
+        bool moved = false;
+        mMobileOrigins.resize(cells);
+        for (int i = 0; i < cells; i++) {
+            mMobileOrigins[i] = (int)origins[i];
+            moved = moved || mMobileOrigins[i] != i;
+        }
+        if (moved) {
+            mListener->mobilesMoved(mMobileOrigins);
+        }
+    }
 
     // 5. Death check.
     if (!mDead && mRobberIndex != mStartIndex && mRobberIndex != mGoalIndex) {
@@ -927,151 +913,4 @@ void RobberySimulation::recomputeVisibilityInt() {
     memcpy(mTargetVisibleUnderSlipMap, out.targetUnderSlip, sizeof(mTargetVisibleUnderSlipMap));
     memcpy(mTargetShroudPunchThroughMap, out.targetPunchThrough,
            sizeof(mTargetShroudPunchThroughMap));
-}
-
-void RobberySimulation::renderShroudOnce(ShroudRender *ioLast, const uint8_t *inVisibleMap,
-                                         uint8_t inBorderFill, int inNumBlurRounds,
-                                         uint8_t *outCanvas) {
-    if (!ioLast->valid || memcmp(ioLast->visible, inVisibleMap, sizeof(ioLast->visible)) != 0 ||
-        memcmp(ioLast->punchThrough, mShroudPunchThroughMap, sizeof(ioLast->punchThrough)) != 0) {
-        renderShroud(inVisibleMap, mShroudPunchThroughMap, 2, inBorderFill, inNumBlurRounds,
-                     ioLast->canvas);
-        memcpy(ioLast->visible, inVisibleMap, sizeof(ioLast->visible));
-        memcpy(ioLast->punchThrough, mShroudPunchThroughMap, sizeof(ioLast->punchThrough));
-        ioLast->valid = true;
-    }
-    memcpy(outCanvas, ioLast->canvas, sizeof(ioLast->canvas));
-}
-
-void RobberySimulation::stepShroudFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
-                                        uint8_t *outUnderSlipCanvas) {
-    if (!mHouseMapSet) {
-        return;
-    }
-    const double f = inFrameRateFactor;
-    bool onVault = mRobberIndex == mGoalIndex;
-    easePunchThrough(mShroudPunchThroughMap, mTargetShroudPunchThroughMap, onVault, f);
-    uint8_t scratch[kShroudCanvas * kShroudCanvas];
-    easeShroud(mVisibleMap, mTargetVisibleMap, onVault, 20, 5, f);
-    renderShroudOnce(&mShroudRenders[0], mVisibleMap, 255, 10,
-                     outMainCanvas != nullptr ? outMainCanvas : scratch);
-    easeShroud(mVisibleUnderSlipMap, mTargetVisibleUnderSlipMap, onVault, 60, 1, f);
-    renderShroudOnce(&mShroudRenders[1], mVisibleUnderSlipMap, 0, 6,
-                     outUnderSlipCanvas != nullptr ? outUnderSlipCanvas : scratch);
-
-    const float up = (float)(20 * f / 255), upFast = (float)(60 * f / 255);
-    const float down = (float)(f / 255);
-    for (int s = 0; s < kNumVisTiles; s++) {
-        int full = subToFull(s);
-        bool seen = mBlockVisibilityFading || mTileVisibleMap[s];
-        float &w = mHouseMapCellFadesWorking[full];
-        float &mf = mHouseMapMobileCellFades[full];
-        if (seen) {
-            w += mRules->getNumOrientations(mHouseMapIDs[full], 0) == 16 ? upFast : up;
-            if (w > 1) w = 1;
-            mf += up;
-            if (mf > 1) mf = 1;
-        } else {
-            w -= down;
-            if (w < 0) w = 0;
-            mf -= down;
-            if (mf < 0) mf = 0;
-        }
-    }
-    propagateVisibilityFades(up, down);
-}
-
-void RobberySimulation::propagateVisibilityFades(float inFadeRevealStep, float inFadeHideStep) {
-    const int D = mFullMapD;
-    const int cells = D * D;
-    std::vector<uint8_t> steppedDown(cells, 0), steppedUp(cells, 0), mobileUp(cells, 0);
-    for (int i = 0; i < cells; i++) {
-        float &shown = mHouseMapCellFades[i];
-        float working = mHouseMapCellFadesWorking[i];
-        if (working >= shown) {
-            shown = working;
-        } else {
-            shown -= inFadeHideStep;
-            steppedDown[i] = 1;
-            if (shown < working) {
-                shown = working;
-            }
-        }
-    }
-    static const int kDX[8] = {0, 1, 1, 1, 0, -1, -1, -1};
-    static const int kDY[8] = {1, 1, 0, -1, -1, -1, 0, 1};
-    auto vbAt = [&](int inX, int inY) {
-        return inX >= 0 && inX < D && inY >= 0 && inY < D &&
-               isMapPropertySet(inX + inY * D, visionBlocking);
-    };
-    for (int s = 0; s < kNumVisTiles; s++) {
-        int full = subToFull(s);
-        float w = mHouseMapCellFadesWorking[full];
-        if (w <= 0 || isMapPropertySet(full, visionBlocking)) {
-            continue;
-        }
-        int x = full % D, y = full / D;
-        for (int k = 0; k < 8; k++) {
-            int nx = x + kDX[k], ny = y + kDY[k];
-            if (nx < 0 || nx >= D || ny < 0 || ny >= D) {
-                continue;
-            }
-            int n = nx + ny * D;
-            if (kDX[k] != 0 && kDY[k] != 0 && vbAt(x + kDX[k], y) && vbAt(x, y + kDY[k]) &&
-                !isMapPropertySet(n, visionBlocking)) {
-                continue;
-            }
-            if (!steppedUp[n] && w > mHouseMapCellFades[n]) {
-                float step = inFadeRevealStep + (steppedDown[n] ? inFadeHideStep : 0);
-                mHouseMapCellFades[n] += step;
-                if (mHouseMapCellFades[n] > w) mHouseMapCellFades[n] = w;
-                steppedUp[n] = 1;
-            }
-            if (!mobileUp[n] && w > mHouseMapMobileCellFades[n]) {
-                mHouseMapMobileCellFades[n] += inFadeRevealStep;
-                if (mHouseMapMobileCellFades[n] > w) mHouseMapMobileCellFades[n] = w;
-                mobileUp[n] = 1;
-            }
-        }
-    }
-    bool visited[kNumVisTiles];
-    for (int s = 0; s < kNumVisTiles; s++) {
-        int full = subToFull(s);
-        if (mHouseMapCellFades[full] > 0 &&
-            mRules->getNumOrientations(mHouseMapIDs[full], 0) == 16) {
-            memset(visited, 0, sizeof(visited));
-            visited[s] = true;
-            setConnectedFadeRecursive(mHouseMapCellFades[full], mHouseMapIDs[full], s, visited);
-        }
-    }
-}
-
-void RobberySimulation::setConnectedFadeRecursive(float inTargetFadeValue, int inStartTileID,
-                                                  int inCurrentIndex, bool *inVisitedFlags) {
-    // An explicit stack: the flood may cover the whole window.
-    int stack[kNumVisTiles];
-    int top = 0;
-    stack[top++] = inCurrentIndex;
-    while (top > 0) {
-        int s = stack[--top];
-        int c = s % 13, r = s / 13;
-        const int nc[4] = {c, c, c - 1, c + 1};
-        const int nr[4] = {r + 1, r - 1, r, r};
-        for (int k = 0; k < 4; k++) {
-            if (nc[k] < 0 || nc[k] > 12 || nr[k] < 0 || nr[k] > 12) {
-                continue;
-            }
-            int n = nc[k] + nr[k] * 13;
-            if (inVisitedFlags[n]) {
-                continue;
-            }
-            inVisitedFlags[n] = true;
-            int full = subToFull(n);
-            if (mHouseMapCellFades[full] < inTargetFadeValue &&
-                mRules->isInGroup(inStartTileID, mHouseMapIDs[full])) {
-                mHouseMapCellFades[full] = inTargetFadeValue;
-                stack[top++] = n;
-            }
-        }
-    }
 }

@@ -22,6 +22,25 @@
 enum { kRobberID = 1000, kVaultID = 999, kFillerID = 998 };
 enum { kKeyLeft = 100, kKeyUp = 101, kKeyRight = 102, kKeyDown = 103 };
 
+// Told when the robbery moves what state kept beside it must follow (the
+// grids' shroud and fades); the simulation reads nothing back from it.
+class RobberyMapListener {
+  public:
+    virtual ~RobberyMapListener() {}
+    // A new map stands and nothing of it has been seen yet.
+    virtual void mapStarted() = 0;
+    // The window was set, moved by (inDX, inDY) tiles from where it was
+    // (0, 0 when it stayed or there was none before).
+    virtual void windowSet(int inDX, int inDY) = 0;
+    // A family member stepped from one cell to another.
+    virtual void floorObjectMoved(int inFrom, int inTo) = 0;
+    // Mobiles walked: the mobile now at cell i came from inOrigins[i] (i
+    // for every cell nothing moved into).
+    virtual void mobilesMoved(const std::vector<int> &inOrigins) = 0;
+    // The window went back to the robber after panning elsewhere.
+    virtual void windowReturned() = 0;
+};
+
 class RobberySimulation {
   public:
     explicit RobberySimulation(const SimRules *inRules);
@@ -117,25 +136,15 @@ class RobberySimulation {
     std::string getFamilyExitPaths() const;
 
     // ---- visibility ----
+    // What the robber sees; the shroud drawn from it is the grid's.
     virtual void recomputeVisibility();
     bool isTileVisible(int inSubIndex) const { return mTileVisibleMap[inSubIndex]; }
     bool isFullCellVisible(int inFullIndex) const;
     const bool *getTargetVisibleMap() const { return mTargetVisibleMap; }
     const bool *getTargetVisibleUnderSlipMap() const { return mTargetVisibleUnderSlipMap; }
     const bool *getTargetPunchThroughMap() const { return mTargetShroudPunchThroughMap; }
-    const uint8_t *getVisibleMap() const { return mVisibleMap; }
-    const uint8_t *getVisibleUnderSlipMap() const { return mVisibleUnderSlipMap; }
-    const uint8_t *getPunchThroughMap() const { return mShroudPunchThroughMap; }
-    // One frame of shroud easing and object fading; fills the two shroud
-    // canvases (64 x 64 alpha, top row first) when given.
-    void stepShroudFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
-                         uint8_t *outUnderSlipCanvas);
-    float getCellFade(int inFullIndex) const { return mHouseMapCellFades[inFullIndex]; }
-    float getMobileFade(int inFullIndex) const { return mHouseMapMobileCellFades[inFullIndex]; }
-    float getWorkingFade(int inFullIndex) const { return mHouseMapCellFadesWorking[inFullIndex]; }
-    virtual void propagateVisibilityFades(float inFadeRevealStep, float inFadeHideStep);
-    void setBlockVisibilityFading(bool inBlock) { mBlockVisibilityFading = inBlock; }
-    void setForceAllTileToolTips(bool inForce) { mForceAllTileToolTips = inForce; }
+    // One listener at most (null for none); it must outlive its robberies.
+    void setMapListener(RobberyMapListener *inListener) { mListener = inListener; }
 
     const SimRules *getRules() const { return mRules; }
     // The layers as they stand, mNumMapSpots entries each (for drawing).
@@ -143,12 +152,9 @@ class RobberySimulation {
     const int *getFloorStates() const { return mHouseMapCellStates.data(); }
     const int *getMobileIDs() const { return mHouseMapMobileIDs.data(); }
     const int *getMobileStates() const { return mHouseMapMobileCellStates.data(); }
-    const float *getFloorFades() const { return mHouseMapCellFades.data(); }
-    const float *getMobileFades() const { return mHouseMapMobileCellFades.data(); }
     bool isHouseMapSet() const { return mHouseMapSet; }
     // The last map text set could not be read and the default map stands in.
     bool getHouseMapReplacedByDefault() const { return mHouseMapReplacedByDefault; }
-    bool getForceAllTileToolTips() const { return mForceAllTileToolTips; }
     // Reuse of recent line-of-sight results (on by default; the results are
     // the same either way).
     void setVisibilityCacheEnabled(bool inOn) { mVisCacheEnabled = inOn; }
@@ -166,8 +172,6 @@ class RobberySimulation {
     int pathCell(int inMember) const;
     void computeToolTargets();
     virtual void recomputeVisibilityInt();
-    void setConnectedFadeRecursive(float inTargetFadeValue, int inStartTileID,
-                                   int inCurrentIndex, bool *inVisitedFlags);
     // The rule book's answers, for the map text and the house model's rules.
     MapPropertyTest propertyTest() const;
     // The layers as the house model's rules take them.
@@ -183,7 +187,6 @@ class RobberySimulation {
     int mFullMapD;
     std::vector<int> mHouseMapIDs, mHouseMapCellStates;
     std::vector<int> mHouseMapMobileIDs, mHouseMapMobileCellStates;
-    std::vector<float> mHouseMapCellFades, mHouseMapMobileCellFades;
     int mSubMapOffsetX, mSubMapOffsetY;
     int mStartIndex, mGoalIndex;
     int mRobberIndex, mLastRobberIndex, mRobberState, mRobberOrientation;
@@ -205,28 +208,16 @@ class RobberySimulation {
     bool mSafeMoveMode, mSafeMoveProposed, mSafeMoveConfirmed;
     int mSafeMoveIndex;
 
-    // Visibility and shroud.
-    uint8_t mVisibleMap[kNumVisCells];
-    uint8_t mVisibleUnderSlipMap[kNumVisCells];
+    // Visibility.
     bool mTargetVisibleMap[kNumVisCells];
     bool mTargetVisibleUnderSlipMap[kNumVisCells];
-    uint8_t mShroudPunchThroughMap[kNumVisTiles];
     bool mTargetShroudPunchThroughMap[kNumVisTiles];
     bool mTileVisibleMap[kNumVisTiles];
-    // The shroud canvases as last rendered, with what they were rendered
-    // from: a settled shroud is not blurred again every frame.
-    struct ShroudRender {
-        bool valid = false;
-        uint8_t visible[kNumVisCells];
-        uint8_t punchThrough[kNumVisTiles];
-        uint8_t canvas[kShroudCanvas * kShroudCanvas];
-    };
-    ShroudRender mShroudRenders[2];
-    void renderShroudOnce(ShroudRender *ioLast, const uint8_t *inVisibleMap, uint8_t inBorderFill,
-                          int inNumBlurRounds, uint8_t *outCanvas);
-    bool mBlockVisibilityFading;
-    std::vector<float> mHouseMapCellFadesWorking;
-    bool mForceAllTileToolTips;
+
+    RobberyMapListener *mListener = nullptr;
+    // Where each mobile of an engine step came from, for the listener.
+    std::vector<float> mMobileOriginScratch;
+    std::vector<int> mMobileOrigins;
 
     std::vector<std::string> mMoveList;
     std::vector<int> mHouseMapMobileStartingPositions;

@@ -12,11 +12,12 @@
 
 #include "elements/formatText.h"
 #include "elements/houseObjects.h"
+#include "elements/tools.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
 #include "shell/shellState.h"
-#include "elements/tools.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 

@@ -4,10 +4,11 @@
 
 #include "elements/formatText.h"
 #include "elements/galleryObjects.h"
+#include "elements/tools.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/game/game.h"
-#include "elements/tools.h"
+#include "widgets/elementSprites.h"
 
 InventorySlotButton::InventorySlotButton(Font *inFont, double inX, double inY,
                                          double inDrawScale)

@@ -1,6 +1,6 @@
-// The drawing interface every game module draws through: image files,
-// sprites, flat quads and triangles, the draw colour, blending, scissor
-// and stencil.
+// The drawing interface every game module draws through: sprites (and the
+// image files they load from), flat quads and triangles, the draw colour,
+// blending, scissor and stencil.
 //
 // Two builds define these functions: the OpenGL one (ostrakit_draw_gl) and
 // a headless one (ostrakit_draw_headless) in which drawing does nothing and
@@ -14,23 +14,10 @@
 
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/graphics/Image.h"
+#include "ostrakit/graphics/tgaFiles.h"
 
 // Opaque handle of a loaded sprite; null means no sprite.
 typedef void *SpriteHandle;
-
-// ---- Image files ----------------------------------------------------------
-
-// A new image read from the folder "graphics" under the working directory,
-// or null (with a logged critical error) when the file is missing or not a
-// 24/32-bit uncompressed true-colour TGA.
-Image *readTGAFile(const char *inTGAFileName);
-
-// The same with the name relative to the working directory.
-Image *readTGAFileBase(const char *inTGAFileName);
-
-// Writes a 3- or 4-channel image relative to the working directory.  True
-// only when the whole file was written.
-char writeTGAFile(const char *inTGAFileName, Image *inImage);
 
 // readTGAFile / readTGAFileBase, then fillSprite; null when reading failed.
 SpriteHandle loadSprite(const char *inTGAFileName, char inTransparentLowerLeftCorner);

@@ -20,6 +20,7 @@ add_library(ostrakit_graphics STATIC
   ${gfx_dir}/converters/TGAImageConverter.cpp
   ${gfx_dir}/filters/FastBlurFilter.cpp
   ${gfx_dir}/filters/FastBoxBlurFilter.cpp
+  ${gfx_dir}/tgaFiles.cpp
   ${game_dir}/doublePair.cpp)
 target_link_libraries(ostrakit_graphics PUBLIC ostrakit)
 

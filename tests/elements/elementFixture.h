@@ -11,6 +11,7 @@
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
 #include "elements/tools.h"
+#include "widgets/elementSprites.h"
 
 class ElementFixture : public ::testing::Test {
   protected:
@@ -26,6 +27,8 @@ class ElementFixture : public ::testing::Test {
         setElementSignatureKey(testSignatureKey);
         setElementProblemHandler(capture);
         reports().clear();
+        // The sprites the game makes of the pictures the loaders hand over.
+        attachElementSprites();
     }
 
     void TearDown() override {
@@ -33,6 +36,7 @@ class ElementFixture : public ::testing::Test {
         freeGalleryObjects();
         freeTools();
         freeHouseObjects();
+        detachElementSprites();
         setGameElementsFolder(nullptr);
         setElementSignatureKey(nullptr);
         setElementProblemHandler(nullptr);

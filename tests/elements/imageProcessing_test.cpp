@@ -139,11 +139,9 @@ TEST_F(ElementImages, ShadeMapMismatchInAStateNamesTheFile) {
 
 TEST_F(ElementImages, UnreadablePictureGivesNoFrames) {
     folder.write("bad.tga", "not a picture at all");
-    SpriteHandle sprites[16] = {};
-    EXPECT_EQ(readShadeMappedSprites(path("bad.tga").c_str(), nullptr, sprites, nullptr, false),
-              0);
-    EXPECT_EQ(readShadeMappedSprites(path("missing.tga").c_str(), nullptr, sprites, nullptr,
-                                     true),
-              0);
-    EXPECT_EQ(sprites[0], nullptr);
+    int frames = 0;
+    auto count = [&frames](int, Image *) { frames++; };
+    EXPECT_EQ(readShadeMappedFrames(path("bad.tga").c_str(), nullptr, false, count), 0);
+    EXPECT_EQ(readShadeMappedFrames(path("missing.tga").c_str(), nullptr, true, count), 0);
+    EXPECT_EQ(frames, 0);
 }

@@ -125,7 +125,7 @@ TEST_F(Gallery, UnknownIdsAreEmptySlotsKeepingTheirId) {
     for (int id : {-1, 0, 1, 3, 6, 999999}) {
         galleryObjectRecord record = getGalleryObjectRecord(id);
         EXPECT_EQ(record.id, id);
-        EXPECT_EQ(record.sprite, nullptr);
+        EXPECT_EQ(getGalleryObjectSprite(id), nullptr);
         EXPECT_STREQ(getGalleryObjectName(id), "");
         EXPECT_STREQ(getGalleryObjectDescription(id), "");
     }

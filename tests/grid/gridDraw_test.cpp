@@ -6,14 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "widgets/EyedropperStatusDisplay.h"
-#include "grid/HouseGridDisplay.h"
-#include "widgets/HouseObjectPicker.h"
-#include "gridTestSupport.h"
 #include "elements/houseObjects.h"
+#include "grid/HouseGridDisplay.h"
+#include "gridTestSupport.h"
 #include "ostrakit/game/Font.h"
-#include "shell/shellState.h"
 #include "recordingDraw.h"
+#include "shell/shellState.h"
+#include "widgets/EyedropperStatusDisplay.h"
+#include "widgets/HouseObjectPicker.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 

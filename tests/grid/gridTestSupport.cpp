@@ -6,14 +6,15 @@
 
 #include <sstream>
 
-#include "elements/gameElements.h"
 #include "elements/galleryObjects.h"
+#include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "elements/tools.h"
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/util/TranslationManager.h"
+#include "widgets/elementSprites.h"
 
 bool testCommandKeyDown = false;
 std::vector<ScreenGrab> testScreenGrabs;
@@ -66,6 +67,7 @@ namespace {
 class HouseObjectsEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        attachElementSprites();
         initHouseObjects();
         initTools();
         initGalleryObjects();
@@ -75,6 +77,7 @@ class HouseObjectsEnvironment : public ::testing::Environment {
         freeGalleryObjects();
         freeTools();
         freeHouseObjects();
+        detachElementSprites();
     }
 };
 

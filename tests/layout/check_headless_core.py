@@ -1,9 +1,10 @@
 #!/usr/bin/env python3
 """The headless core (element loaders, the house model, the simulation) must
-build without a window, OpenGL, SDL or sockets.  Follows every quoted
-include of the core's sources through the repository and fails when one
-reaches a header of SDL, OpenGL/GLU, X11, the socket API, the utility
-library's network or platform code, or a game folder outside the core.
+build without a window, OpenGL, SDL or sockets, and makes no sprites.
+Follows every quoted include of the core's sources through the repository
+and fails when one reaches a header of SDL, OpenGL/GLU, X11, the socket API,
+the utility library's network, platform or drawing (sprite) code, or a game
+folder outside the core.
 
     check_headless_core.py REPO_ROOT
 """
@@ -12,14 +13,16 @@ import re
 import sys
 
 CORE = ['gameSource/elements', 'gameSource/model', 'gameSource/sim']
-CORE_FILES = []
-GAME_CORE_PREFIXES = ('elements/', 'model/', 'sim/')
+# The robbery grids' shroud: the rest of grid/ are widgets.
+CORE_FILES = ['gameSource/grid/RobberyShroud.h', 'gameSource/grid/RobberyShroud.cpp']
+GAME_CORE_PREFIXES = ('elements/', 'model/', 'sim/', 'grid/RobberyShroud.h')
 
 FORBIDDEN_SYSTEM = re.compile(
     r'^(SDL|GL/|GLES|EGL/|X11/|sys/socket\.h$|netinet/|arpa/|netdb\.h$|'
     r'sys/un\.h$|winsock|ws2tcpip)', re.I)
 FORBIDDEN_LOCAL = re.compile(r'^ostrakit/(network/(?!web/(URLUtils|redactSecrets)\.h$)|'
-                             r'game/platforms/|graphics/openGL/)')
+                             r'game/platforms/|graphics/openGL/|'
+                             r'game/(gameGraphics|Font|drawUtils)\.h$)')
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 
 

@@ -6,12 +6,13 @@
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
 #include "elements/tools.h"
-#include "pages/LiveHousePage.h"
 #include "ostrakit/game/Font.h"
-#include "shell/shellState.h"
+#include "ostrakit/util/stringUtils.h"
+#include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
-#include "ostrakit/util/stringUtils.h"
+#include "shell/shellState.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 
@@ -196,6 +197,7 @@ void HouseElementsTest::SetUp() {
     linkGameData();
     numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 5);
     tinyFont = new Font("font_4_8.tga", 1, 2, false, 1.0, 0);
+    attachElementSprites();
     initHouseObjects();
     initTools();
     initGalleryObjects();
@@ -207,6 +209,7 @@ void HouseElementsTest::TearDown() {
     freeHouseTransitions();
     freeTools();
     freeGalleryObjects();
+    detachElementSprites();
     delete numbersFontFixed;
     delete tinyFont;
     numbersFontFixed = tinyFont = nullptr;

@@ -20,6 +20,7 @@
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
 #include "simTestHouses.h"
+#include "widgets/elementSprites.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ class Robbery : public ShellTest {
         ShellTest::SetUp();
         // The shipped elements, read where the game reads them.
         ASSERT_EQ(0, symlink(BRICKLORE_ELEMENTS_DIR, "gameElements"));
+        attachElementSprites();
         initHouseObjects();
         initTools();
         initHouseTransitions();
@@ -50,6 +52,7 @@ class Robbery : public ShellTest {
         freeHouseTransitions();
         freeTools();
         freeHouseObjects();
+        detachElementSprites();
         ShellTest::TearDown();
     }
     RobHousePage *make(const TestHouse &inHouse, const char *inBackpack = "#") {

@@ -9,6 +9,7 @@
 #include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/ticketHash.h"
+#include "widgets/elementSprites.h"
 
 void ShopTest::SetUp() {
     ShellTest::SetUp();
@@ -22,6 +23,7 @@ void ShopTest::SetUp() {
     }
     setGameElementsFolder(SHOP_DATA_DIR "/gameElements");
     setElementSignaturesChecked(false);
+    attachElementSprites();
     initTools();
     initGalleryObjects();
     ASSERT_TRUE(getToolInRange(300)) << "shipped tools did not load";
@@ -43,6 +45,7 @@ void ShopTest::TearDown() {
     LiveHousePage::resetSharedState();
     freeGalleryObjects();
     freeTools();
+    detachElementSprites();
     setElementSignaturesChecked(true);
     setGameElementsFolder("gameElements");
     ShellTest::TearDown();

@@ -30,6 +30,7 @@
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
 #include "simTestHouses.h"
+#include "widgets/elementSprites.h"
 #include "widgets/inventorySlots.h"
 
 namespace {
@@ -57,6 +58,7 @@ class Tapes : public ShellTest {
         writeTestPicture("skull.tga", 16, 16);
         // The shipped elements, read where the game reads them.
         ASSERT_EQ(0, symlink(BRICKLORE_ELEMENTS_DIR, "gameElements"));
+        attachElementSprites();
         initHouseObjects();
         initTools();
         initHouseTransitions();
@@ -83,6 +85,7 @@ class Tapes : public ShellTest {
         freeHouseTransitions();
         freeTools();
         freeHouseObjects();
+        detachElementSprites();
         delete[] serverURL;
         serverURL = nullptr;
         delete[] downloadCode;

@@ -452,7 +452,6 @@ TEST(Robbery, NothingHappensBeforeAMapIsSet) {
     sim.startUsingTool(tSaw);
     EXPECT_FALSE(sim.fireToolAt(1));
     sim.processFamilyAndMobilesAtEnd();
-    sim.stepShroudFrame(1.0, nullptr, nullptr);
     EXPECT_EQ(0, sim.getSuccess());
     EXPECT_TRUE(sim.getMoveEntries().empty());
     EXPECT_EQ("", sim.getHouseMap());
@@ -512,72 +511,13 @@ TEST(Robbery, TheWindowNeverLeavesTheMap) {
         sim.setVisibleOffset(c.x, c.y);
         EXPECT_EQ(c.wantX, sim.getVisibleOffsetX()) << c.x << "," << c.y;
         EXPECT_EQ(c.wantY, sim.getVisibleOffsetY()) << c.x << "," << c.y;
-        // The shroud and the sub-cells read the map through the window
-        // (outside the arrays before the clamp; ASan shows it).
+        // The sub-cells read the map through the window (outside the
+        // arrays before the clamp; ASan shows it).
         sim.recomputeVisibility();
-        sim.stepShroudFrame(1.0, nullptr, nullptr);
         for (int s = 0; s < 169; s++) {
             ASSERT_LT(sim.subToFull(s), 21 * 21);
         }
     }
-}
-
-TEST(Robbery, VaultDarkensTheWholeWindow) {
-    TestHouse h;
-    h.put(2, 6, oVault);
-    Robbery r(h);
-    r.keys("R");
-    for (int f = 0; f < 60; f++) r.sim.stepShroudFrame(1.0, nullptr, nullptr);
-    int clear = 0;
-    for (int c = 0; c < 676; c++) clear += r.sim.getVisibleMap()[c] < 255;
-    EXPECT_GT(clear, 300);
-    r.keys("R");
-    ASSERT_EQ(1, r.sim.getSuccess());
-    uint8_t canvas[64 * 64];
-    r.sim.stepShroudFrame(1.0, canvas, nullptr);
-    for (int c = 0; c < 676; c++) ASSERT_EQ(255, r.sim.getVisibleMap()[c]);
-    for (int t = 0; t < 169; t++) ASSERT_EQ(255, r.sim.getPunchThroughMap()[t]);
-}
-
-// The canvases come from the maps as they stand after each frame's easing,
-// also on the frames where a settled shroud is not rendered again.
-TEST(Robbery, ShroudCanvasesFollowTheMapsThroughSettlingAndMoves) {
-    TestHouse h;
-    h.put(6, 6, "80:3").put(11, 11, oVault).put(8, 1, oBrick).put(8, 2, oBrick);
-    Robbery r(h);
-    uint8_t main[64 * 64], slip[64 * 64], want[64 * 64];
-    int settledFrames = 0;
-    for (const char *keys : {"R", "R", "U", "", "L"}) {
-        r.keys(keys);
-        uint8_t before[64 * 64];
-        bool first = true;
-        for (int f = 0; f < 80; f++) {
-            r.sim.stepShroudFrame(1.0, main, slip);
-            renderShroud(r.sim.getVisibleMap(), r.sim.getPunchThroughMap(), 2, 255, 10, want);
-            ASSERT_EQ(0, memcmp(main, want, sizeof(want))) << keys << " frame " << f;
-            renderShroud(r.sim.getVisibleUnderSlipMap(), r.sim.getPunchThroughMap(), 2, 0, 6,
-                         want);
-            ASSERT_EQ(0, memcmp(slip, want, sizeof(want))) << keys << " frame " << f;
-            if (!first && memcmp(before, main, sizeof(main)) == 0) settledFrames++;
-            memcpy(before, main, sizeof(main));
-            first = false;
-        }
-    }
-    // The walk both moved the shroud and let it settle.
-    EXPECT_GT(settledFrames, 100);
-    EXPECT_LT(settledFrames, 5 * 79);
-}
-
-TEST(Robbery, FadesFollowTheView) {
-    TestHouse h;
-    h.put(6, 6, "80:3").put(11, 11, oVault).put(8, 1, oBrick).put(8, 2, oBrick).put(9, 2, oBrick);
-    h.put(7, 2, oBrick).put(8, 3, oBrick);
-    Robbery r(h);
-    r.keys("R");
-    for (int f = 0; f < 30; f++) r.sim.stepShroudFrame(1.0, nullptr, nullptr);
-    EXPECT_GT(r.sim.getCellFade(h.at(3, 6)), 0.5f);
-    EXPECT_GT(r.sim.getMobileFade(h.at(6, 6)), 0.5f);
-    EXPECT_NEAR(0.0f, r.sim.getWorkingFade(h.at(8, 1)), 1e-6);  // walled in, unseen
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "shell/shellState.h"
+#include "widgets/elementSprites.h"
 
 void initDrawString(int, int) {
     setViewCenterPosition(0, 0);
@@ -47,6 +48,7 @@ void freeShellFonts() {
 }
 
 void loadPageElements() {
+    attachElementSprites();
     initHouseObjects();
     initTools();
     initGalleryObjects();
@@ -58,6 +60,7 @@ void freePageElements() {
     freeGalleryObjects();
     freeTools();
     freeHouseObjects();
+    detachElementSprites();
 }
 
 std::string firstPaintingsGallery(int inCount) {

@@ -14,20 +14,21 @@
 
 #include <string>
 
-#include "shell/GamePage.h"
-#include "grid/HouseGridDisplay.h"
-#include "widgets/HouseObjectPicker.h"
 #include "elements/galleryObjects.h"
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
+#include "elements/tools.h"
+#include "grid/HouseGridDisplay.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "shell/GamePage.h"
 #include "shell/shellState.h"
-#include "elements/tools.h"
 #include "testGame.h"
 #include "testHouses.h"
 #include "testPage.h"
+#include "widgets/HouseObjectPicker.h"
+#include "widgets/elementSprites.h"
 
 #include <GL/gl.h>
 
@@ -134,6 +135,7 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     setMouseReportingMode(true);
     mainFont = new Font("font_8_16.tga", 1, 4, false, 1.0, 0);
     numbersFontFixed = new Font("font_8_16.tga", 1, 4, true, 1.0, 0);
+    attachElementSprites();
     initHouseObjects();
     initTools();
     initGalleryObjects();
@@ -166,6 +168,7 @@ void freeFrameDrawer() {
     freeGalleryObjects();
     freeTools();
     freeHouseObjects();
+    detachElementSprites();
     delete mainFont;
     delete numbersFontFixed;
     mainFont = numbersFontFixed = nullptr;
