@@ -8,9 +8,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/shellState.h"
 
 char *galleryWithPaintingFirst(const char *inGalleryContents, int inPaintingID) {
@@ -26,8 +24,7 @@ char *quotedPaintingDescription(int inPaintingID) {
 }
 
 BuyAuctionPage::BuyAuctionPage()
-    : mWebRequest(-1),
-      mObjectID(-1),
+    : mObjectID(-1),
       mGalleryContents(stringDuplicate("#")),
       mLootValue(0),
       mDone(false),
@@ -42,9 +39,6 @@ BuyAuctionPage::BuyAuctionPage()
 }
 
 BuyAuctionPage::~BuyAuctionPage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     delete[] mGalleryContents;
 }
 
@@ -65,15 +59,8 @@ void BuyAuctionPage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    char *ticket = getTicketHash();
-    char *body =
-        autoSprintf("action=buy_auction&user_id=%d&%s&object_id=%d", userID, ticket, mObjectID);
-    delete[] ticket;
-    mWebRequest = startWebRequestSerial("POST", serverURL, body);
-    delete[] body;
+    mRequest.post("buy_auction", fieldText("&user_id=%d", userID),
+                  fieldText("&object_id=%d", mObjectID));
     mReturnToHome = false;
     setStatus(nullptr, false);
     mHomeButton.setVisible(false);
@@ -82,11 +69,8 @@ void BuyAuctionPage::makeActive(char inFresh) {
 }
 
 void BuyAuctionPage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (result == 0) {
         return;
     }
@@ -96,9 +80,7 @@ void BuyAuctionPage::step() {
         setStatus("err_webRequest", true);
         return;
     }
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     if (response.isDenied()) {
         setStatus("auctionBuyFailed", true);

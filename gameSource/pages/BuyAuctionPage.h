@@ -5,6 +5,7 @@
 #define BRICKLORE_BUY_AUCTION_PAGE_H
 
 #include "shell/GamePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/InventorySlotButton.h"
@@ -33,10 +34,10 @@ class BuyAuctionPage : public GamePage, public ActionListener {
     const char *getStatusKey() { return mStatusMessageKey; }
     const char *getStatusText() { return mStatusMessage; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
 
   protected:
-    int mWebRequest;
+    PageRequest mRequest;
     int mObjectID;
     char *mGalleryContents;
     int mLootValue;

@@ -5,9 +5,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/shellState.h"
 
 namespace {
@@ -27,7 +25,6 @@ char *formValue(const char *inValue) {
 
 CheckinHousePage::CheckinHousePage()
     : mRequestStarted(false),
-      mWebRequest(-1),
       mHouseMap(nullptr),
       mVaultContents(nullptr),
       mBackpackContents(nullptr),
@@ -51,9 +48,6 @@ CheckinHousePage::CheckinHousePage()
 }
 
 CheckinHousePage::~CheckinHousePage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     char **strings[] = {&mHouseMap,        &mVaultContents,   &mBackpackContents,
                         &mGalleryContents, &mFamilyExitPaths, &mPurchaseList,
                         &mSellList,        &mPriceList,       &mMoveList};
@@ -95,10 +89,6 @@ void CheckinHousePage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
-    }
     mRequestStarted = false;
     mReturnToMenu = false;
     mStartOver = false;
@@ -119,7 +109,6 @@ void CheckinHousePage::step() {
         return;
     }
     if (!mRequestStarted) {
-        char *ticket = getTicketHash();
         const char *values[] = {mHouseMap,        mVaultContents, mBackpackContents,
                                 mGalleryContents, mPriceList,     mPurchaseList,
                                 mSellList,        mMoveList,      mFamilyExitPaths};
@@ -127,27 +116,21 @@ void CheckinHousePage::step() {
         for (int i = 0; i < 9; i++) {
             encoded[i] = formValue(values[i]);
         }
-        char *body = autoSprintf(
-            "action=end_edit_house&user_id=%d&%s&died=%d&house_map=%s&vault_contents=%s"
-            "&backpack_contents=%s&gallery_contents=%s&price_list=%s&purchase_list=%s"
-            "&sell_list=%s&self_test_move_list=%s&family_exit_paths=%s",
-            userID, ticket, mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
-            encoded[5], encoded[6], encoded[7], encoded[8]);
+        mRequest.post(
+            "end_edit_house", fieldText("&user_id=%d", userID),
+            fieldText("&died=%d&house_map=%s&vault_contents=%s&backpack_contents=%s"
+                      "&gallery_contents=%s&price_list=%s&purchase_list=%s&sell_list=%s"
+                      "&self_test_move_list=%s&family_exit_paths=%s",
+                      mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
+                      encoded[5], encoded[6], encoded[7], encoded[8]));
         for (int i = 0; i < 9; i++) {
             delete[] encoded[i];
         }
-        delete[] ticket;
-        mWebRequest = startWebRequestSerial("POST", serverURL != nullptr ? serverURL : "", body);
-        delete[] body;
         mRequestStarted = true;
         setWaiting(true);
     }
-    if (mWebRequest == -1) {
-        return;
-    }
-
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (result == 0) {
         return;
     }
@@ -157,9 +140,7 @@ void CheckinHousePage::step() {
         mMenuButton.setVisible(true);
         return;
     }
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     // "OK" only as a whole word of an answer that is no refusal: a failed
     // check-in must never look like a success.

@@ -4,6 +4,7 @@
 #define BRICKLORE_CHECKIN_HOUSE_PAGE_H
 
 #include "pages/LiveHousePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 
@@ -36,13 +37,13 @@ class CheckinHousePage : public LiveHousePage, public ActionListener {
     TextButton *getStartOverButton() { return &mStartOverButton; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return !mRequestStarted || mWebRequest != -1; }
+    char isRequestOpen() { return !mRequestStarted || mRequest.isRunning(); }
 
   protected:
     void finish(const char *inStatusKey, char inError);
 
     char mRequestStarted;
-    int mWebRequest;
+    PageRequest mRequest;
     char *mHouseMap;
     char *mVaultContents;
     char *mBackpackContents;

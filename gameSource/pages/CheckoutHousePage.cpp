@@ -5,9 +5,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/shellState.h"
 
 namespace {
@@ -22,7 +20,7 @@ const int checkoutTokens = 16;
 }  // namespace
 
 CheckoutHousePage::CheckoutHousePage()
-    : mWebRequest(-1), mWifeName(nullptr), mSonName(nullptr), mDaughterName(nullptr),
+    : mWifeName(nullptr), mSonName(nullptr), mDaughterName(nullptr),
       mPaymentCount(0), mYouPaidTotal(0), mWifePaidTotal(0), mNumberOfTapes(0),
       mHouseMap(nullptr), mVaultContents(nullptr), mBackpackContents(nullptr),
       mGalleryContents(nullptr), mPriceList(nullptr), mLootValue(0), mMustSelfTest(false),
@@ -33,9 +31,6 @@ CheckoutHousePage::CheckoutHousePage()
 }
 
 CheckoutHousePage::~CheckoutHousePage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     freeStrings();
 }
 
@@ -69,19 +64,11 @@ void CheckoutHousePage::makeActive(char inFresh) {
         return;
     }
     freeStrings();
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     mPaymentCount = mYouPaidTotal = mWifePaidTotal = mNumberOfTapes = 0;
     mLootValue = mMusicSeed = 0;
     mMustSelfTest = false;
 
-    char *ticket = getTicketHash();
-    char *url = autoSprintf("%s?action=start_edit_house&user_id=%d&%s",
-                            serverURL != nullptr ? serverURL : "", userID, ticket);
-    delete[] ticket;
-    mWebRequest = startWebRequestSerial("GET", url, nullptr);
-    delete[] url;
+    mRequest.get("start_edit_house", fieldText("&user_id=%d", userID));
 
     mMenuButton.setVisible(false);
     setStatus(nullptr, false);
@@ -95,8 +82,8 @@ void CheckoutHousePage::fail(const char *inStatusKey) {
 }
 
 void CheckoutHousePage::step() {
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (result == 0) {
         return;
     }
@@ -105,9 +92,7 @@ void CheckoutHousePage::step() {
         fail("err_webRequest");
         return;
     }
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     if (response.isDenied()) {
         fail("houseBeingRobbed");

@@ -5,6 +5,7 @@
 #define BRICKLORE_CHECKOUT_HOUSE_PAGE_H
 
 #include "shell/GamePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 
@@ -41,13 +42,13 @@ class CheckoutHousePage : public GamePage, public ActionListener {
     TextButton *getMenuButton() { return &mMenuButton; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
 
   protected:
     void freeStrings();
     void fail(const char *inStatusKey);
 
-    int mWebRequest;
+    PageRequest mRequest;
     char *mWifeName;
     char *mSonName;
     char *mDaughterName;

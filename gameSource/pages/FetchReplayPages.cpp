@@ -7,9 +7,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
 
@@ -32,8 +30,7 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
 }  // namespace
 
 FetchReplayPage::FetchReplayPage()
-    : mWebRequest(-1),
-      mRecordReady(false),
+    : mRecordReady(false),
       mLogRecord(emptyRobberyLog()),
       mMenuButton(mainFont, 4, -4, translate("returnMenu")),
       mReturnToMenu(false) {
@@ -42,9 +39,6 @@ FetchReplayPage::FetchReplayPage()
 }
 
 FetchReplayPage::~FetchReplayPage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     freeRobberyLog(&mLogRecord);
 }
 
@@ -61,14 +55,7 @@ void FetchReplayPage::makeActive(char inFresh) {
     freeRobberyLog(&mLogRecord);
     mRecordReady = false;
 
-    char *ticket = getTicketHash();
-    char *url = makeRequestURL(ticket);
-    delete[] ticket;
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    mWebRequest = startWebRequestSerial("GET", url, nullptr);
-    delete[] url;
+    startRequest();
 
     mMenuButton.setVisible(false);
     setStatus(nullptr, false);
@@ -83,11 +70,8 @@ void FetchReplayPage::fail(const char *inStatusKey) {
 }
 
 void FetchReplayPage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (result == 0) {
         return;
     }
@@ -96,10 +80,7 @@ void FetchReplayPage::step() {
         fail("err_webRequest");
         return;
     }
-    printf("Web result = %s\n", body);
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     if (response.isDenied()) {
         fail("robberyLogNotFound");
@@ -116,9 +97,8 @@ void FetchReplayPage::step() {
 
 FetchRobberyReplayPage::FetchRobberyReplayPage() : mLogID(-1) {}
 
-char *FetchRobberyReplayPage::makeRequestURL(const char *inTicket) {
-    return autoSprintf("%s?action=get_robbery_log&user_id=%d&log_id=%d&%s", serverURL, userID,
-                       mLogID, inTicket);
+void FetchRobberyReplayPage::startRequest() {
+    mRequest.get("get_robbery_log", fieldText("&user_id=%d&log_id=%d", userID, mLogID));
 }
 
 bool FetchRobberyReplayPage::takeAnswer(const ServerResponse &inResponse) {
@@ -151,16 +131,14 @@ void FetchSelfTestReplayPage::setOwnerCharacterName(const char *inName) {
     mOwnerCharacterName = inName != nullptr ? stringDuplicate(inName) : nullptr;
 }
 
-char *FetchSelfTestReplayPage::makeRequestURL(const char *inTicket) {
+void FetchSelfTestReplayPage::startRequest() {
     // The name came from the server's list and goes back encoded, so it
     // cannot add or change fields of the request.
     char *name = URLUtils::urlEncode(mOwnerCharacterName != nullptr ? mOwnerCharacterName : "");
-    char *url = autoSprintf(
-        "%s?action=get_self_test_log&user_id=%d&house_owner_id=%d"
-        "&house_owner_character_name=%s&%s",
-        serverURL, userID, mOwnerID, name, inTicket);
+    mRequest.get("get_self_test_log",
+                 fieldText("&user_id=%d&house_owner_id=%d&house_owner_character_name=%s",
+                           userID, mOwnerID, name));
     delete[] name;
-    return url;
 }
 
 bool FetchSelfTestReplayPage::takeAnswer(const ServerResponse &inResponse) {

@@ -6,6 +6,7 @@
 #define BRICKLORE_FETCH_REPLAY_PAGES_H
 
 #include "pages/RobberyLog.h"
+#include "pages/PageRequest.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -34,14 +35,14 @@ class FetchReplayPage : public GamePage, public ActionListener {
     char isStatusError() { return mStatusError; }
 
   protected:
-    // The request URL, without the ticket (new string).
-    virtual char *makeRequestURL(const char *inTicket) = 0;
+    // Starts mRequest for the log to fetch.
+    virtual void startRequest() = 0;
     // Fills mLogRecord from a well-shaped answer; false if the shape is
     // wrong.
     virtual bool takeAnswer(const ServerResponse &inResponse) = 0;
     void fail(const char *inStatusKey);
 
-    int mWebRequest;
+    PageRequest mRequest;
     char mRecordReady;
     RobberyLog mLogRecord;
     TextButton mMenuButton;
@@ -54,7 +55,7 @@ class FetchRobberyReplayPage : public FetchReplayPage {
     void setLogID(int inLogID) { mLogID = inLogID; }
 
   protected:
-    virtual char *makeRequestURL(const char *inTicket) override;
+    virtual void startRequest() override;
     virtual bool takeAnswer(const ServerResponse &inResponse) override;
 
     int mLogID;
@@ -68,7 +69,7 @@ class FetchSelfTestReplayPage : public FetchReplayPage {
     void setOwnerCharacterName(const char *inName);
 
   protected:
-    virtual char *makeRequestURL(const char *inTicket) override;
+    virtual void startRequest() override;
     virtual bool takeAnswer(const ServerResponse &inResponse) override;
 
     int mOwnerID;

@@ -9,10 +9,8 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
 #include "protocol/sha1Encryption.h"
-#include "protocol/ticketHash.h"
 #include "shell/mapEncryptionKey.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
@@ -33,8 +31,7 @@ void placeInGrid(InventorySlotButton **inSlots) {
 }  // namespace
 
 RobCheckinHousePage::RobCheckinHousePage()
-    : mWebRequest(-1),
-      mBackpackContents(nullptr),
+    : mBackpackContents(nullptr),
       mMoveList(nullptr),
       mHouseMap(nullptr),
       mWifeKilledRobber(false),
@@ -65,9 +62,6 @@ RobCheckinHousePage::RobCheckinHousePage()
 }
 
 RobCheckinHousePage::~RobCheckinHousePage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     for (int i = 0; i < numRobVaultSlots; i++) {
         delete mVaultSlots[i];
     }
@@ -110,21 +104,14 @@ void RobCheckinHousePage::makeActive(char inFresh) {
     clearString(mHouseMap);
     mHouseMap = nullptr;
 
-    char *ticket = getTicketHash();
-    char *body = autoSprintf(
-        "action=end_rob_house&user_id=%d&%s&success=%d&wife_killed_robber=%d&wife_killed=%d"
-        "&wife_robbed=%d&family_killed_count=%d&backpack_contents=%s&move_list=%s"
-        "&map_encryption_key=%s&encrypted_house_map=%s",
-        userID, ticket, mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0,
-        mWifeRobbed ? 1 : 0, mFamilyKilledCount,
-        mBackpackContents != nullptr ? mBackpackContents : "#",
-        mMoveList != nullptr ? mMoveList : "#", key, encoded);
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    mWebRequest = startWebRequestSerial("POST", serverURL, body);
-    delete[] body;
-    delete[] ticket;
+    mRequest.post("end_rob_house", fieldText("&user_id=%d", userID),
+                  fieldText("&success=%d&wife_killed_robber=%d&wife_killed=%d&wife_robbed=%d"
+                            "&family_killed_count=%d&backpack_contents=%s&move_list=%s"
+                            "&map_encryption_key=%s&encrypted_house_map=%s",
+                            mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0,
+                            mWifeRobbed ? 1 : 0, mFamilyKilledCount,
+                            mBackpackContents != nullptr ? mBackpackContents : "#",
+                            mMoveList != nullptr ? mMoveList : "#", key, encoded));
     delete[] encoded;
     delete[] key;
 
@@ -151,11 +138,8 @@ void RobCheckinHousePage::failHome(const char *inStatusKey) {
 }
 
 void RobCheckinHousePage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (result == 0) {
         return;
     }
@@ -164,13 +148,10 @@ void RobCheckinHousePage::step() {
         failHome("err_webRequest");
         return;
     }
-    takeAnswer(body);
-    delete[] body;
+    takeAnswer(body.c_str());
 }
 
 void RobCheckinHousePage::takeAnswer(const char *inBody) {
-    printf("Web result = %s\n", inBody);
-    AppLog::infoF("Web result = %s", inBody);
     ServerResponse response(inBody);
     if (response.isDenied()) {
         failHome("houseCheckInFailed");

@@ -4,6 +4,7 @@
 #define BRICKLORE_ROB_CHECKIN_HOUSE_PAGE_H
 
 #include "ostrakit/util/SimpleVector.h"
+#include "pages/PageRequest.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -44,7 +45,7 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     int getMoneyTaken() { return mMoneyTaken; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
     // The key of the result message drawn now, or null.
     const char *getResultMessageKey();
 
@@ -52,7 +53,7 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     void takeAnswer(const char *inBody);
     void failHome(const char *inStatusKey);
 
-    int mWebRequest;
+    PageRequest mRequest;
     char *mBackpackContents;
     char *mMoveList;
     char *mHouseMap;

@@ -1,17 +1,13 @@
 #include "pages/RobCheckoutHousePage.h"
 
-#include <stdio.h>
-
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "pages/LiveHousePage.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
 #include "protocol/sha1Encryption.h"
-#include "protocol/ticketHash.h"
 #include "shell/mapEncryptionKey.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
@@ -20,20 +16,10 @@ namespace {
 
 char *copyOrNull(const char *inText) { return inText != nullptr ? stringDuplicate(inText) : nullptr; }
 
-void logValue(const char *inFormat, const char *inValue) {
-    printf(inFormat, inValue);
-    AppLog::infoF(inFormat, inValue);
-}
-
-void logNumber(const char *inFormat, int inValue) {
-    printf(inFormat, inValue);
-    AppLog::infoF(inFormat, inValue);
-}
-
 }  // namespace
 
 RobCheckoutHousePage::RobCheckoutHousePage()
-    : mWebRequest(-1), mMapEncryptionKey(nullptr), mWifeName(nullptr), mSonName(nullptr),
+    : mMapEncryptionKey(nullptr), mWifeName(nullptr), mSonName(nullptr),
       mDaughterName(nullptr), mOwnerName(nullptr), mHouseMap(nullptr),
       mBackpackContents(nullptr), mGalleryContents(nullptr), mWifeMoney(0), mMusicSeed(0),
       mMaxSeconds(0), mMenuButton(mainFont, 4, -4, translate("returnMenu")),
@@ -43,9 +29,6 @@ RobCheckoutHousePage::RobCheckoutHousePage()
 }
 
 RobCheckoutHousePage::~RobCheckoutHousePage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     clearStrings();
     delete[] mToRobCharacterName;
 }
@@ -99,16 +82,10 @@ void RobCheckoutHousePage::makeActive(char inFresh) {
     // The name came from the server and goes back encoded, so it cannot add
     // or change fields.
     char *name = URLUtils::urlEncode(mToRobCharacterName != nullptr ? mToRobCharacterName : "");
-    char *ticket = getTicketHash();
-    char *url = autoSprintf("%s?action=start_rob_house&user_id=%d&to_rob_home_id=%d"
-                            "&to_rob_character_name=%s&map_encryption_key=%s&%s",
-                            serverURL, userID, mToRobHomeID, name, mMapEncryptionKey, ticket);
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    mWebRequest = startWebRequestSerial("GET", url, nullptr);
-    delete[] url;
-    delete[] ticket;
+    mRequest.get("start_rob_house",
+                 fieldText("&user_id=%d&to_rob_home_id=%d&to_rob_character_name=%s"
+                           "&map_encryption_key=%s",
+                           userID, mToRobHomeID, name, mMapEncryptionKey));
     delete[] name;
 
     mMenuButton.setVisible(false);
@@ -124,11 +101,8 @@ void RobCheckoutHousePage::fail(const char *inStatusKey) {
 }
 
 void RobCheckoutHousePage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (result == 0) {
         return;
     }
@@ -138,9 +112,7 @@ void RobCheckoutHousePage::step() {
         return;
     }
     // The answer holds the enciphered map only, so it may be logged.
-    logValue("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     if (response.isDenied()) {
         fail("houseBeingRobbedOrEdited");
@@ -172,15 +144,15 @@ void RobCheckoutHousePage::step() {
     mDaughterName = stringDuplicate(response.getToken(8));
     mMaxSeconds = response.getInt(9);
 
-    logValue("OwnerName = %s\n", mOwnerName);
-    logValue("Backpack = %s\n", mBackpackContents);
-    logValue("Gallery = %s\n", mGalleryContents);
-    logNumber("WifeMoney = %d\n", mWifeMoney);
-    logNumber("MusicSeed = %d\n", mMusicSeed);
-    logValue("Wife = %s\n", mWifeName);
-    logValue("Son = %s\n", mSonName);
-    logValue("Daughter = %s\n", mDaughterName);
-    logNumber("MaxSeconds = %d\n", mMaxSeconds);
+    AppLog::infoF("OwnerName = %s\n", mOwnerName);
+    AppLog::infoF("Backpack = %s\n", mBackpackContents);
+    AppLog::infoF("Gallery = %s\n", mGalleryContents);
+    AppLog::infoF("WifeMoney = %d\n", mWifeMoney);
+    AppLog::infoF("MusicSeed = %d\n", mMusicSeed);
+    AppLog::infoF("Wife = %s\n", mWifeName);
+    AppLog::infoF("Son = %s\n", mSonName);
+    AppLog::infoF("Daughter = %s\n", mDaughterName);
+    AppLog::infoF("MaxSeconds = %d\n", mMaxSeconds);
     // A fresh checkout counts as a ping.
     LiveHousePage::setLastPingTime((int)game_time(nullptr));
 }

@@ -6,6 +6,7 @@
 #define BRICKLORE_ROB_CHECKOUT_HOUSE_PAGE_H
 
 #include "shell/GamePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 
@@ -40,14 +41,14 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     TextButton *getMenuButton() { return &mMenuButton; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
     const char *getMapEncryptionKeyUsed() { return mMapEncryptionKey; }
 
   protected:
     void clearStrings();
     void fail(const char *inStatusKey);
 
-    int mWebRequest;
+    PageRequest mRequest;
     char *mMapEncryptionKey;
     char *mWifeName;
     char *mSonName;
