@@ -27,6 +27,7 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     // Hands the plain map over once: the caller gets the only copy (and
     // wipes it with clearString when done); null afterwards.
     virtual char *getHouseMap();
+    bool hasHouseMap() const { return mHouseMap != nullptr; }
     virtual char *getBackpackContents();
     virtual char *getGalleryContents();
     virtual int getWifeMoney() { return mWifeMoney; }

@@ -14,35 +14,7 @@
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
-CheckoutHousePage *checkoutHousePage = nullptr;
-PaymentReportPage *paymentReportPage = nullptr;
-EditHousePage *editHousePage = nullptr;
-PickerGridPage *objectPickerGridPage = nullptr;
-PickerGridPage *toolPickerGridPage = nullptr;
-CheckinHousePage *checkinHousePage = nullptr;
-StaleHousePage *staleHousePage = nullptr;
-StaleHousePage *staleHouseDeadPage = nullptr;
-
 namespace {
-
-// The rows name pages through these; set when the rows are added, after
-// the pages are built.
-GamePage *loginSlot = nullptr;
-GamePage *checkoutSlot = nullptr;
-GamePage *paymentSlot = nullptr;
-GamePage *editSlot = nullptr;
-GamePage *objectPickerSlot = nullptr;
-GamePage *toolPickerSlot = nullptr;
-GamePage *checkinSlot = nullptr;
-GamePage *staleSlot = nullptr;
-GamePage *staleDeadSlot = nullptr;
-GamePage *menuSlot = nullptr;
-
-void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
-            void (*inHandOver)() = nullptr, QuitBlocking inQuitting = QUIT_UNCHANGED,
-            void (*inAfter)() = nullptr) {
-    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, inQuitting, inAfter, false});
-}
 
 // Hands a getter's new string to a setter, then frees it.
 template <class P>
@@ -153,37 +125,28 @@ bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
 }  // namespace
 
 void addHousePageRows() {
-    loginSlot = loginPage;
-    checkoutSlot = checkoutHousePage;
-    paymentSlot = paymentReportPage;
-    editSlot = editHousePage;
-    objectPickerSlot = objectPickerGridPage;
-    toolPickerSlot = toolPickerGridPage;
-    checkinSlot = checkinHousePage;
-    staleSlot = staleHousePage;
-    staleDeadSlot = staleHouseDeadPage;
-    menuSlot = menuPage;
-
     // The login has filled the login state.
-    addRow(&loginSlot, loginDone, &checkoutSlot);
+    addPageRow(&loginPage, loginDone, &checkoutHousePage);
 
     // Payments since the last visit are reported once, before editing.
-    addRow(&checkoutSlot, checkoutHasPayments, &paymentSlot, handPayments);
-    addRow(&checkoutSlot, checkoutComplete, &editSlot, handCheckoutToEdit);
-    addRow(&paymentSlot, checkoutReturnsToMenu, &menuSlot);
-    addRow(&paymentSlot, paymentReportDone, &editSlot, handCheckoutToEdit);
+    addPageRow(&checkoutHousePage, checkoutHasPayments, &paymentReportPage, handPayments);
+    addPageRow(&checkoutHousePage, checkoutComplete, &editHousePage, handCheckoutToEdit);
+    // A failed check-out's menu button.
+    addPageRow(&checkoutHousePage, checkoutReturnsToMenu, &menuPage);
+    addPageRow(&paymentReportPage, checkoutReturnsToMenu, &menuPage);
+    addPageRow(&paymentReportPage, paymentReportDone, &editHousePage, handCheckoutToEdit);
 
-    addRow(&editSlot, editStale, &staleSlot);
-    addRow(&editSlot, editWantsObjectGrid, &objectPickerSlot, handEditToObjectPicker);
-    addRow(&editSlot, editDoneWithoutSelfTest, &checkinSlot, handEditToCheckin);
+    addPageRow(&editHousePage, editStale, &staleHousePage);
+    addPageRow(&editHousePage, editWantsObjectGrid, &objectPickerGridPage, handEditToObjectPicker);
+    addPageRow(&editHousePage, editDoneWithoutSelfTest, &checkinHousePage, handEditToCheckin);
 
-    addRow(&objectPickerSlot, objectGridStale, &staleSlot);
-    addRow(&objectPickerSlot, objectGridDone, &editSlot, handObjectPickerToEdit);
-    addRow(&toolPickerSlot, toolGridStale, &staleSlot);
+    addPageRow(&objectPickerGridPage, objectGridStale, &staleHousePage);
+    addPageRow(&objectPickerGridPage, objectGridDone, &editHousePage, handObjectPickerToEdit);
+    addPageRow(&toolPickerGridPage, toolGridStale, &staleHousePage);
 
-    addRow(&checkinSlot, checkinReturnsToMenu, &menuSlot, nullptr, QUIT_UNBLOCK);
-    addRow(&checkinSlot, checkinStartsOver, &checkoutSlot, nullptr, QUIT_UNBLOCK);
+    addPageRow(&checkinHousePage, checkinReturnsToMenu, &menuPage, nullptr, QUIT_UNBLOCK);
+    addPageRow(&checkinHousePage, checkinStartsOver, &checkoutHousePage, nullptr, QUIT_UNBLOCK);
 
-    addRow(&staleSlot, staleDone, &menuSlot);
-    addRow(&staleDeadSlot, staleDeadDone, &checkoutSlot);
+    addPageRow(&staleHousePage, staleDone, &menuPage);
+    addPageRow(&staleHouseDeadPage, staleDeadDone, &checkoutHousePage);
 }

@@ -9,25 +9,7 @@
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
-LoadBackpackPage *loadBackpackPage = nullptr;
-AuctionPage *auctionPage = nullptr;
-BuyAuctionPage *buyAuctionPage = nullptr;
-
 namespace {
-
-// The rows name pages through these; set when the rows are added, after
-// the pages are built.
-GamePage *editSlot = nullptr;
-GamePage *staleSlot = nullptr;
-GamePage *backpackSlot = nullptr;
-GamePage *toolGridSlot = nullptr;
-GamePage *auctionSlot = nullptr;
-GamePage *buyAuctionSlot = nullptr;
-
-void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
-            void (*inHandOver)() = nullptr) {
-    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, QUIT_UNCHANGED, nullptr, false});
-}
 
 // Every string a getter gives is the shell's to free once handed on.
 template <class P>
@@ -79,50 +61,43 @@ void handBuyToEdit() {
 }  // namespace
 
 void addShopPageRows() {
-    editSlot = editHousePage;
-    staleSlot = staleHousePage;
-    backpackSlot = loadBackpackPage;
-    toolGridSlot = toolPickerGridPage;
-    auctionSlot = auctionPage;
-    buyAuctionSlot = buyAuctionPage;
-
-    addRow(
-        &editSlot, [] { return (bool)editHousePage->showLoadBackpack(); }, &backpackSlot,
+    addPageRow(
+        &editHousePage, [] { return (bool)editHousePage->showLoadBackpack(); }, &loadBackpackPage,
         handEditToBackpack);
-    addRow(
-        &editSlot, [] { return (bool)editHousePage->showAuctions(); }, &auctionSlot,
+    addPageRow(
+        &editHousePage, [] { return (bool)editHousePage->showAuctions(); }, &auctionPage,
         [] { auctionPage->setLootValue(editHousePage->getLootValue()); });
 
-    addRow(
-        &backpackSlot, [] { return (bool)loadBackpackPage->isStale(); }, &staleSlot);
+    addPageRow(
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->isStale(); }, &staleHousePage);
 
-    addRow(
-        &backpackSlot, [] { return (bool)loadBackpackPage->showGridToolPicker(); }, &toolGridSlot,
+    addPageRow(
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->showGridToolPicker(); }, &toolPickerGridPage,
         [] {
             toolPickerGridPage->setLootValue(loadBackpackPage->getLootValue());
             toolPickerGridPage->pullFromPicker(loadBackpackPage->getToolPicker());
         });
 
-    addRow(
-        &toolGridSlot, [] { return (bool)toolPickerGridPage->getDone(); }, &backpackSlot,
+    addPageRow(
+        &toolPickerGridPage, [] { return (bool)toolPickerGridPage->getDone(); }, &loadBackpackPage,
         [] {
             int selected = toolPickerGridPage->getSelectedObject();
             if (selected != -1) {
                 loadBackpackPage->getToolPicker()->setSelectedObject(selected);
             }
         });
-    addRow(
-        &backpackSlot, [] { return (bool)loadBackpackPage->getDone(); }, &editSlot,
+    addPageRow(
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->getDone(); }, &editHousePage,
         handBackpackToEdit);
 
-    addRow(
-        &auctionSlot, [] { return (bool)auctionPage->isStale(); }, &staleSlot);
-    addRow(
-        &auctionSlot, [] { return (bool)auctionPage->getDone(); }, &editSlot);
-    addRow(
-        &auctionSlot, [] { return (bool)auctionPage->getBuy(); }, &buyAuctionSlot,
+    addPageRow(
+        &auctionPage, [] { return (bool)auctionPage->isStale(); }, &staleHousePage);
+    addPageRow(
+        &auctionPage, [] { return (bool)auctionPage->getDone(); }, &editHousePage);
+    addPageRow(
+        &auctionPage, [] { return (bool)auctionPage->getBuy(); }, &buyAuctionPage,
         handAuctionToBuy);
-    addRow(
-        &buyAuctionSlot, [] { return (bool)buyAuctionPage->getReturnToHome(); }, &editSlot,
+    addPageRow(
+        &buyAuctionPage, [] { return (bool)buyAuctionPage->getReturnToHome(); }, &editHousePage,
         handBuyToEdit);
 }
