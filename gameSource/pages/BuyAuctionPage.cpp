@@ -9,6 +9,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
 #include "protocol/serverResponse.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 char *galleryWithPaintingFirst(const char *inGalleryContents, int inPaintingID) {
@@ -25,7 +26,7 @@ char *quotedPaintingDescription(int inPaintingID) {
 
 BuyAuctionPage::BuyAuctionPage()
     : mObjectID(-1),
-      mGalleryContents(stringDuplicate("#")),
+      mGalleryContents("#"),
       mLootValue(0),
       mDone(false),
       mHomeButton(mainFont, 4, -4, translate("returnHome")),
@@ -39,15 +40,11 @@ BuyAuctionPage::BuyAuctionPage()
 }
 
 BuyAuctionPage::~BuyAuctionPage() {
-    delete[] mGalleryContents;
 }
 
-void BuyAuctionPage::setGalleryContents(const char *inGalleryContents) {
-    delete[] mGalleryContents;
-    mGalleryContents = stringDuplicate(inGalleryContents != nullptr ? inGalleryContents : "#");
+void BuyAuctionPage::setGalleryContents(const std::string &inGalleryContents) {
+    mGalleryContents = inGalleryContents.empty() ? "#" : inGalleryContents;
 }
-
-char *BuyAuctionPage::getGalleryContents() { return stringDuplicate(mGalleryContents); }
 
 void BuyAuctionPage::actionPerformed(GUIComponent *inTarget) {
     if (inTarget == &mHomeButton) {
@@ -93,9 +90,7 @@ void BuyAuctionPage::step() {
     int price = response.getInt(0);
     mBoughtSlot.setObject(mObjectID);
     mLootValue -= price;
-    char *gallery = galleryWithPaintingFirst(mGalleryContents, mObjectID);
-    delete[] mGalleryContents;
-    mGalleryContents = gallery;
+    mGalleryContents = ownedString(galleryWithPaintingFirst(mGalleryContents.c_str(), mObjectID));
 
     char *quoted = quotedPaintingDescription(mObjectID);
     char *text = formatText(translate("auctionBuySucceed"), {quoted, price});

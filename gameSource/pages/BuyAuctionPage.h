@@ -19,10 +19,10 @@ class BuyAuctionPage : public GamePage, public ActionListener {
     virtual void setObject(int inObjectID) { mObjectID = inObjectID; }
     virtual void setLootValue(int inLootValue) { mLootValue = inLootValue; }
     virtual int getLootValue() { return mLootValue; }
-    // Gallery contents string: ids joined by "#", "#" when empty.  Copied.
-    virtual void setGalleryContents(const char *inGalleryContents);
+    // Gallery contents string: ids joined by "#", "#" when empty.
+    virtual void setGalleryContents(const std::string &inGalleryContents);
     // New string.
-    virtual char *getGalleryContents();
+    virtual const std::string &getGalleryContents() const { return mGalleryContents; }
     virtual void actionPerformed(GUIComponent *inTarget) override;
 
     virtual void step() override;
@@ -39,7 +39,7 @@ class BuyAuctionPage : public GamePage, public ActionListener {
   protected:
     PageRequest mRequest;
     int mObjectID;
-    char *mGalleryContents;
+    std::string mGalleryContents;
     int mLootValue;
     char mDone;
     TextButton mHomeButton;

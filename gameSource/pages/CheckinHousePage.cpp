@@ -10,30 +10,14 @@
 
 namespace {
 
-void replaceCopy(char **inField, const char *inValue) {
-    delete[] * inField;
-    *inField = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
-}
-
 // A form value: percent-encoded, so no value can end its field early or
 // add one.
-char *formValue(const char *inValue) {
-    return URLUtils::urlEncode(inValue != nullptr ? inValue : "");
-}
+char *formValue(const std::string &inValue) { return URLUtils::urlEncode(inValue.c_str()); }
 
 }  // namespace
 
 CheckinHousePage::CheckinHousePage()
     : mRequestStarted(false),
-      mHouseMap(nullptr),
-      mVaultContents(nullptr),
-      mBackpackContents(nullptr),
-      mGalleryContents(nullptr),
-      mFamilyExitPaths(nullptr),
-      mPurchaseList(nullptr),
-      mSellList(nullptr),
-      mPriceList(nullptr),
-      mMoveList(nullptr),
       mDied(2),
       mMenuButton(mainFont, 4, -4, translate("returnMenu")),
       mStartOverButton(mainFont, 4, -4, translate("startOver")),
@@ -47,34 +31,17 @@ CheckinHousePage::CheckinHousePage()
     mStartOverButton.setVisible(false);
 }
 
-CheckinHousePage::~CheckinHousePage() {
-    char **strings[] = {&mHouseMap,        &mVaultContents,   &mBackpackContents,
-                        &mGalleryContents, &mFamilyExitPaths, &mPurchaseList,
-                        &mSellList,        &mPriceList,       &mMoveList};
-    for (char **s : strings) {
-        delete[] * s;
-    }
-}
+CheckinHousePage::~CheckinHousePage() {}
 
-void CheckinHousePage::setHouseMap(const char *inValue) { replaceCopy(&mHouseMap, inValue); }
-void CheckinHousePage::setVaultContents(const char *inValue) {
-    replaceCopy(&mVaultContents, inValue);
-}
-void CheckinHousePage::setBackpackContents(const char *inValue) {
-    replaceCopy(&mBackpackContents, inValue);
-}
-void CheckinHousePage::setGalleryContents(const char *inValue) {
-    replaceCopy(&mGalleryContents, inValue);
-}
-void CheckinHousePage::setFamilyExitPaths(const char *inValue) {
-    replaceCopy(&mFamilyExitPaths, inValue);
-}
-void CheckinHousePage::setPurchaseList(const char *inValue) {
-    replaceCopy(&mPurchaseList, inValue);
-}
-void CheckinHousePage::setSellList(const char *inValue) { replaceCopy(&mSellList, inValue); }
-void CheckinHousePage::setPriceList(const char *inValue) { replaceCopy(&mPriceList, inValue); }
-void CheckinHousePage::setMoveList(const char *inValue) { replaceCopy(&mMoveList, inValue); }
+void CheckinHousePage::setHouseMap(const std::string &inValue) { mHouseMap = inValue; }
+void CheckinHousePage::setVaultContents(const std::string &inValue) { mVaultContents = inValue; }
+void CheckinHousePage::setBackpackContents(const std::string &inValue) { mBackpackContents = inValue; }
+void CheckinHousePage::setGalleryContents(const std::string &inValue) { mGalleryContents = inValue; }
+void CheckinHousePage::setFamilyExitPaths(const std::string &inValue) { mFamilyExitPaths = inValue; }
+void CheckinHousePage::setPurchaseList(const std::string &inValue) { mPurchaseList = inValue; }
+void CheckinHousePage::setSellList(const std::string &inValue) { mSellList = inValue; }
+void CheckinHousePage::setPriceList(const std::string &inValue) { mPriceList = inValue; }
+void CheckinHousePage::setMoveList(const std::string &inValue) { mMoveList = inValue; }
 
 void CheckinHousePage::actionPerformed(GUIComponent *inTarget) {
     if (inTarget == &mMenuButton) {
@@ -109,12 +76,10 @@ void CheckinHousePage::step() {
         return;
     }
     if (!mRequestStarted) {
-        const char *values[] = {mHouseMap,        mVaultContents, mBackpackContents,
-                                mGalleryContents, mPriceList,     mPurchaseList,
-                                mSellList,        mMoveList,      mFamilyExitPaths};
+        const std::string *values[] = {&mHouseMap,        &mVaultContents, &mBackpackContents, &mGalleryContents, &mPriceList, &mPurchaseList, &mSellList, &mMoveList, &mFamilyExitPaths};
         char *encoded[9];
         for (int i = 0; i < 9; i++) {
-            encoded[i] = formValue(values[i]);
+            encoded[i] = formValue(*values[i]);
         }
         mRequest.post(
             "end_edit_house", fieldText("&user_id=%d", userID),

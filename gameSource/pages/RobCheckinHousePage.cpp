@@ -13,12 +13,11 @@
 #include "protocol/sha1Encryption.h"
 #include "shell/mapEncryptionKey.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
 namespace {
-
-char *copyOrNull(const char *inText) { return inText != nullptr ? stringDuplicate(inText) : nullptr; }
 
 void placeInGrid(InventorySlotButton **inSlots) {
     for (int j = 0; j < 6; j++) {
@@ -31,10 +30,7 @@ void placeInGrid(InventorySlotButton **inSlots) {
 }  // namespace
 
 RobCheckinHousePage::RobCheckinHousePage()
-    : mBackpackContents(nullptr),
-      mMoveList(nullptr),
-      mHouseMap(nullptr),
-      mWifeKilledRobber(false),
+    : mWifeKilledRobber(false),
       mWifeKilled(false),
       mWifeRobbed(false),
       mFamilyKilledCount(0),
@@ -65,24 +61,12 @@ RobCheckinHousePage::~RobCheckinHousePage() {
     for (int i = 0; i < numRobVaultSlots; i++) {
         delete mVaultSlots[i];
     }
-    delete[] mBackpackContents;
-    delete[] mMoveList;
-    clearString(mHouseMap);
+    wipeString(&mHouseMap);
 }
 
-void RobCheckinHousePage::setHouseMap(const char *inHouseMap) {
-    clearString(mHouseMap);
-    mHouseMap = copyOrNull(inHouseMap);
-}
-
-void RobCheckinHousePage::setBackpackContents(const char *inContents) {
-    delete[] mBackpackContents;
-    mBackpackContents = copyOrNull(inContents);
-}
-
-void RobCheckinHousePage::setMoveList(const char *inMoveList) {
-    delete[] mMoveList;
-    mMoveList = copyOrNull(inMoveList);
+void RobCheckinHousePage::setHouseMap(const std::string &inHouseMap) {
+    wipeString(&mHouseMap);
+    mHouseMap = inHouseMap;
 }
 
 void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) {
@@ -98,11 +82,10 @@ void RobCheckinHousePage::makeActive(char inFresh) {
         return;
     }
     char *key = getMapEncryptionKey();
-    char *enciphered = sha1Encrypt(key, mHouseMap != nullptr ? mHouseMap : "");
+    char *enciphered = sha1Encrypt(key, mHouseMap.c_str());
     char *encoded = URLUtils::urlEncode(enciphered);
     delete[] enciphered;
-    clearString(mHouseMap);
-    mHouseMap = nullptr;
+    wipeString(&mHouseMap);
 
     mRequest.post("end_rob_house", fieldText("&user_id=%d", userID),
                   fieldText("&success=%d&wife_killed_robber=%d&wife_killed=%d&wife_robbed=%d"
@@ -110,8 +93,8 @@ void RobCheckinHousePage::makeActive(char inFresh) {
                             "&map_encryption_key=%s&encrypted_house_map=%s",
                             mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0,
                             mWifeRobbed ? 1 : 0, mFamilyKilledCount,
-                            mBackpackContents != nullptr ? mBackpackContents : "#",
-                            mMoveList != nullptr ? mMoveList : "#", key, encoded));
+                            mBackpackContents.empty() ? "#" : mBackpackContents.c_str(),
+                            mMoveList.empty() ? "#" : mMoveList.c_str(), key, encoded));
     delete[] encoded;
     delete[] key;
 

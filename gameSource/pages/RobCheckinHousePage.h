@@ -20,11 +20,14 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
 
     virtual char getReturnToHome() { return mReturnToHome; }
     virtual char getStartOver() { return mStartOver; }
-    // Setters copy; the map's earlier copy is wiped first.
-    virtual void setHouseMap(const char *inHouseMap);
+    // The map's earlier copy is wiped first.  Empty contents and moves go
+    // to the server as "#".
+    virtual void setHouseMap(const std::string &inHouseMap);
     virtual void setSuccess(int inSuccess) { mSuccess = inSuccess; }
-    virtual void setBackpackContents(const char *inContents);
-    virtual void setMoveList(const char *inMoveList);
+    virtual void setBackpackContents(const std::string &inContents) {
+        mBackpackContents = inContents;
+    }
+    virtual void setMoveList(const std::string &inMoveList) { mMoveList = inMoveList; }
     virtual void setWifeKilledRobber(char inKilled) { mWifeKilledRobber = inKilled; }
     virtual void setWifeKilled(char inKilled) { mWifeKilled = inKilled; }
     virtual void setWifeRobbed(char inRobbed) { mWifeRobbed = inRobbed; }
@@ -54,9 +57,9 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     void failHome(const char *inStatusKey);
 
     PageRequest mRequest;
-    char *mBackpackContents;
-    char *mMoveList;
-    char *mHouseMap;
+    std::string mBackpackContents;
+    std::string mMoveList;
+    std::string mHouseMap;
     char mWifeKilledRobber;
     char mWifeKilled;
     char mWifeRobbed;

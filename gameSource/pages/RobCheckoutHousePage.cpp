@@ -10,58 +10,43 @@
 #include "protocol/sha1Encryption.h"
 #include "shell/mapEncryptionKey.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 namespace {
 
-char *copyOrNull(const char *inText) { return inText != nullptr ? stringDuplicate(inText) : nullptr; }
-
 }  // namespace
 
 RobCheckoutHousePage::RobCheckoutHousePage()
-    : mMapEncryptionKey(nullptr), mWifeName(nullptr), mSonName(nullptr),
-      mDaughterName(nullptr), mOwnerName(nullptr), mHouseMap(nullptr),
-      mBackpackContents(nullptr), mGalleryContents(nullptr), mWifeMoney(0), mMusicSeed(0),
-      mMaxSeconds(0), mMenuButton(mainFont, 4, -4, translate("returnMenu")),
-      mReturnToMenu(false), mToRobHomeID(-1), mToRobCharacterName(nullptr) {
+    : mHaveHouseMap(false), mWifeMoney(0), mMusicSeed(0), mMaxSeconds(0),
+      mMenuButton(mainFont, 4, -4, translate("returnMenu")), mReturnToMenu(false),
+      mToRobHomeID(-1) {
     addComponent(&mMenuButton);
     mMenuButton.addActionListener(this);
 }
 
 RobCheckoutHousePage::~RobCheckoutHousePage() {
     clearStrings();
-    delete[] mToRobCharacterName;
 }
 
 void RobCheckoutHousePage::clearStrings() {
-    delete[] mMapEncryptionKey;
-    delete[] mWifeName;
-    delete[] mSonName;
-    delete[] mDaughterName;
-    delete[] mOwnerName;
-    clearString(mHouseMap);
-    delete[] mBackpackContents;
-    delete[] mGalleryContents;
-    mMapEncryptionKey = mWifeName = mSonName = mDaughterName = mOwnerName = nullptr;
-    mHouseMap = mBackpackContents = mGalleryContents = nullptr;
+    wipeString(&mHouseMap);
+    mHaveHouseMap = false;
+    for (std::string *s : {&mMapEncryptionKey, &mWifeName, &mSonName, &mDaughterName, &mOwnerName,
+                           &mBackpackContents, &mGalleryContents}) {
+        s->clear();
+    }
 }
 
 void RobCheckoutHousePage::setToRobCharacterName(const char *inName) {
-    delete[] mToRobCharacterName;
-    mToRobCharacterName = copyOrNull(inName);
+    mToRobCharacterName = inName != nullptr ? inName : "";
 }
 
-char *RobCheckoutHousePage::getWifeName() { return copyOrNull(mWifeName); }
-char *RobCheckoutHousePage::getSonName() { return copyOrNull(mSonName); }
-char *RobCheckoutHousePage::getDaughterName() { return copyOrNull(mDaughterName); }
-char *RobCheckoutHousePage::getOwnerName() { return copyOrNull(mOwnerName); }
-char *RobCheckoutHousePage::getBackpackContents() { return copyOrNull(mBackpackContents); }
-char *RobCheckoutHousePage::getGalleryContents() { return copyOrNull(mGalleryContents); }
-
-char *RobCheckoutHousePage::getHouseMap() {
+std::string RobCheckoutHousePage::takeHouseMap() {
     // The stored copy goes to the caller as it is: no second plain copy.
-    char *map = mHouseMap;
-    mHouseMap = nullptr;
+    std::string map;
+    map.swap(mHouseMap);
+    mHaveHouseMap = false;
     return map;
 }
 
@@ -77,15 +62,15 @@ void RobCheckoutHousePage::makeActive(char inFresh) {
     }
     clearStrings();
     mWifeMoney = mMusicSeed = mMaxSeconds = 0;
-    mMapEncryptionKey = getMapEncryptionKey();
+    mMapEncryptionKey = ownedString(getMapEncryptionKey());
 
     // The name came from the server and goes back encoded, so it cannot add
     // or change fields.
-    char *name = URLUtils::urlEncode(mToRobCharacterName != nullptr ? mToRobCharacterName : "");
+    char *name = URLUtils::urlEncode(mToRobCharacterName.c_str());
     mRequest.get("start_rob_house",
                  fieldText("&user_id=%d&to_rob_home_id=%d&to_rob_character_name=%s"
                            "&map_encryption_key=%s",
-                           userID, mToRobHomeID, name, mMapEncryptionKey));
+                           userID, mToRobHomeID, name, mMapEncryptionKey.c_str()));
     delete[] name;
 
     mMenuButton.setVisible(false);
@@ -133,25 +118,26 @@ void RobCheckoutHousePage::step() {
         return;
     }
 
-    mOwnerName = nameParse(stringDuplicate(response.getToken(0)));
-    mHouseMap = sha1Decrypt(mMapEncryptionKey, response.getToken(1));
-    mBackpackContents = stringDuplicate(response.getToken(2));
-    mGalleryContents = stringDuplicate(response.getToken(3));
+    mOwnerName = ownedString(nameParse(stringDuplicate(response.getToken(0))));
+    mHouseMap = ownedMap(sha1Decrypt(mMapEncryptionKey.c_str(), response.getToken(1)));
+    mHaveHouseMap = true;
+    mBackpackContents = response.getToken(2);
+    mGalleryContents = response.getToken(3);
     mWifeMoney = response.getInt(4);
     mMusicSeed = response.getInt(5);
-    mWifeName = stringDuplicate(response.getToken(6));
-    mSonName = stringDuplicate(response.getToken(7));
-    mDaughterName = stringDuplicate(response.getToken(8));
+    mWifeName = response.getToken(6);
+    mSonName = response.getToken(7);
+    mDaughterName = response.getToken(8);
     mMaxSeconds = response.getInt(9);
 
-    AppLog::infoF("OwnerName = %s\n", mOwnerName);
-    AppLog::infoF("Backpack = %s\n", mBackpackContents);
-    AppLog::infoF("Gallery = %s\n", mGalleryContents);
+    AppLog::infoF("OwnerName = %s\n", mOwnerName.c_str());
+    AppLog::infoF("Backpack = %s\n", mBackpackContents.c_str());
+    AppLog::infoF("Gallery = %s\n", mGalleryContents.c_str());
     AppLog::infoF("WifeMoney = %d\n", mWifeMoney);
     AppLog::infoF("MusicSeed = %d\n", mMusicSeed);
-    AppLog::infoF("Wife = %s\n", mWifeName);
-    AppLog::infoF("Son = %s\n", mSonName);
-    AppLog::infoF("Daughter = %s\n", mDaughterName);
+    AppLog::infoF("Wife = %s\n", mWifeName.c_str());
+    AppLog::infoF("Son = %s\n", mSonName.c_str());
+    AppLog::infoF("Daughter = %s\n", mDaughterName.c_str());
     AppLog::infoF("MaxSeconds = %d\n", mMaxSeconds);
     // A fresh checkout counts as a ping.
     LiveHousePage::setLastPingTime((int)game_time(nullptr));

@@ -16,20 +16,21 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     virtual ~RobCheckoutHousePage();
 
     void setToRobHomeID(int inID) { mToRobHomeID = inID; }
+    // Null reads as "".
     void setToRobCharacterName(const char *inName);
 
     virtual char getReturnToMenu() { return mReturnToMenu; }
-    // New copies, or null while there is none.
-    virtual char *getWifeName();
-    virtual char *getSonName();
-    virtual char *getDaughterName();
-    virtual char *getOwnerName();
+    // Empty while there is none.
+    const std::string &getWifeName() const { return mWifeName; }
+    const std::string &getSonName() const { return mSonName; }
+    const std::string &getDaughterName() const { return mDaughterName; }
+    const std::string &getOwnerName() const { return mOwnerName; }
     // Hands the plain map over once: the caller gets the only copy (and
-    // wipes it with clearString when done); null afterwards.
-    virtual char *getHouseMap();
-    bool hasHouseMap() const { return mHouseMap != nullptr; }
-    virtual char *getBackpackContents();
-    virtual char *getGalleryContents();
+    // wipes it with wipeString when done); none afterwards.
+    std::string takeHouseMap();
+    bool hasHouseMap() const { return mHaveHouseMap; }
+    const std::string &getBackpackContents() const { return mBackpackContents; }
+    const std::string &getGalleryContents() const { return mGalleryContents; }
     virtual int getWifeMoney() { return mWifeMoney; }
     virtual int getMusicSeed() { return mMusicSeed; }
     virtual int getMaxSeconds() { return mMaxSeconds; }
@@ -43,28 +44,29 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
     char isRequestOpen() { return mRequest.isRunning(); }
-    const char *getMapEncryptionKeyUsed() { return mMapEncryptionKey; }
+    const char *getMapEncryptionKeyUsed() { return mMapEncryptionKey.c_str(); }
 
   protected:
     void clearStrings();
     void fail(const char *inStatusKey);
 
     PageRequest mRequest;
-    char *mMapEncryptionKey;
-    char *mWifeName;
-    char *mSonName;
-    char *mDaughterName;
-    char *mOwnerName;
-    char *mHouseMap;
-    char *mBackpackContents;
-    char *mGalleryContents;
+    std::string mMapEncryptionKey;
+    std::string mWifeName;
+    std::string mSonName;
+    std::string mDaughterName;
+    std::string mOwnerName;
+    std::string mHouseMap;
+    bool mHaveHouseMap;
+    std::string mBackpackContents;
+    std::string mGalleryContents;
     int mWifeMoney;
     int mMusicSeed;
     int mMaxSeconds;
     TextButton mMenuButton;
     char mReturnToMenu;
     int mToRobHomeID;
-    char *mToRobCharacterName;
+    std::string mToRobCharacterName;
 };
 
 #endif

@@ -37,6 +37,9 @@ extern StaleHousePage *staleHousePage;
 extern StaleHousePage *staleHouseDeadPage;
 // Rows into, out of and between the house pages.
 void addHousePageRows();
+// The edited house from the edit page to the check-in (the check-in's
+// moves and death are the caller's).
+void handEditedHouseToCheckin();
 // The owner's self test of a changed map (a robbery page without backpack
 // or time limit) between editing and the check-in.
 extern RobHousePage *selfHouseTestPage;

@@ -1,7 +1,5 @@
 // The page-table rows of the player's own house: from the login to the
 // check-out, through the editing pages, to the check-in or a stale page.
-// Every string taken from a getter is freed here once handed on (the
-// setters copy).
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
@@ -16,58 +14,34 @@
 
 namespace {
 
-// Hands a getter's new string to a setter, then frees it.
-template <class P>
-void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
-    (inPage->*inSetter)(inValue);
-    delete[] inValue;
-}
-
 bool checkoutHasPayments() {
-    char *wife = checkoutHousePage->getWifeName();
-    bool some =
-        wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
-        (checkoutHousePage->getYouPaidTotal() >= 1 || checkoutHousePage->getWifePaidTotal() >= 1);
-    delete[] wife;
-    return some;
+    return checkoutHousePage->isCheckedOut() && checkoutHousePage->getPaymentCount() >= 1 &&
+           (checkoutHousePage->getYouPaidTotal() >= 1 ||
+            checkoutHousePage->getWifePaidTotal() >= 1);
 }
 
-// While any string is missing the check-out is still running.
-bool checkoutComplete() {
-    char *values[] = {
-        checkoutHousePage->getWifeName(),        checkoutHousePage->getSonName(),
-        checkoutHousePage->getDaughterName(),    checkoutHousePage->getHouseMap(),
-        checkoutHousePage->getVaultContents(),   checkoutHousePage->getBackpackContents(),
-        checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
-    bool complete = true;
-    for (char *v : values) {
-        complete = complete && v != nullptr;
-        delete[] v;
-    }
-    return complete;
-}
+// Until the answer is in, the check-out is still running.
+bool checkoutComplete() { return checkoutHousePage->isCheckedOut(); }
 
 void handPayments() {
-    char *wife = checkoutHousePage->getWifeName();
-    paymentReportPage->setPayments(wife, checkoutHousePage->getPaymentCount(),
-                                   checkoutHousePage->getYouPaidTotal(),
-                                   checkoutHousePage->getWifePaidTotal());
-    delete[] wife;
+    paymentReportPage->setPayments(
+        checkoutHousePage->getWifeName(), checkoutHousePage->getPaymentCount(),
+        checkoutHousePage->getYouPaidTotal(), checkoutHousePage->getWifePaidTotal());
 }
 
 void handCheckoutToEdit() {
     CheckoutHousePage *c = checkoutHousePage;
     EditHousePage *e = editHousePage;
-    pass(e, &EditHousePage::setWifeName, c->getWifeName());
-    pass(e, &EditHousePage::setSonName, c->getSonName());
-    pass(e, &EditHousePage::setDaughterName, c->getDaughterName());
+    e->setWifeName(c->getWifeName());
+    e->setSonName(c->getSonName());
+    e->setDaughterName(c->getDaughterName());
     e->setPurchaseList("#");
     e->setSellList("#");
-    pass(e, &EditHousePage::setHouseMap, c->getHouseMap());
-    pass(e, &EditHousePage::setVaultContents, c->getVaultContents());
-    pass(e, &EditHousePage::setBackpackContents, c->getBackpackContents());
-    pass(e, &EditHousePage::setGalleryContents, c->getGalleryContents());
-    pass(e, &EditHousePage::setPriceList, c->getPriceList());
+    e->setHouseMap(c->getHouseMap());
+    e->setVaultContents(c->getVaultContents());
+    e->setBackpackContents(c->getBackpackContents());
+    e->setGalleryContents(c->getGalleryContents());
+    e->setPriceList(c->getPriceList());
     e->setNumberOfTapes(c->getNumberOfTapes());
     e->setLootValue(c->getLootValue());
     e->setMustSelfTest(c->getMustSelfTest());
@@ -86,18 +60,9 @@ void handObjectPickerToEdit() {
 }
 
 void handEditToCheckin() {
-    EditHousePage *e = editHousePage;
-    CheckinHousePage *c = checkinHousePage;
-    c->setDied(e->getDead() ? 1 : 2);
-    pass(c, &CheckinHousePage::setHouseMap, e->getHouseMap());
-    pass(c, &CheckinHousePage::setVaultContents, e->getVaultContents());
-    pass(c, &CheckinHousePage::setBackpackContents, e->getBackpackContents());
-    pass(c, &CheckinHousePage::setGalleryContents, e->getGalleryContents());
-    pass(c, &CheckinHousePage::setFamilyExitPaths, e->getFamilyExitPaths());
-    pass(c, &CheckinHousePage::setPurchaseList, e->getPurchaseList());
-    pass(c, &CheckinHousePage::setSellList, e->getSellList());
-    pass(c, &CheckinHousePage::setPriceList, e->getPriceList());
-    c->setMoveList("#");
+    checkinHousePage->setDied(editHousePage->getDead() ? 1 : 2);
+    handEditedHouseToCheckin();
+    checkinHousePage->setMoveList("#");
 }
 
 // ---- conditions ----
@@ -123,6 +88,19 @@ bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
 
 
 }  // namespace
+
+void handEditedHouseToCheckin() {
+    EditHousePage *e = editHousePage;
+    CheckinHousePage *c = checkinHousePage;
+    c->setHouseMap(e->getHouseMap());
+    c->setVaultContents(e->getVaultContents());
+    c->setBackpackContents(e->getBackpackContents());
+    c->setGalleryContents(e->getGalleryContents());
+    c->setFamilyExitPaths(e->getFamilyExitPaths());
+    c->setPurchaseList(e->getPurchaseList());
+    c->setSellList(e->getSellList());
+    c->setPriceList(e->getPriceList());
+}
 
 void addHousePageRows() {
     // The login has filled the login state.

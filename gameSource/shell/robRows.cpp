@@ -16,13 +16,9 @@
 #include "protocol/sha1Encryption.h"
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
+#include "shell/ownedString.h"
 
 namespace {
-
-void handOnString(void (RobHousePage::*inSetter)(const char *), char *inValue) {
-    (robHousePage->*inSetter)(inValue);
-    delete[] inValue;
-}
 
 // ---- menu ----
 
@@ -45,15 +41,16 @@ bool robCheckoutReturnsToMenu() { return robCheckoutHousePage->getReturnToMenu()
 bool robCheckoutHasMap() { return robCheckoutHousePage->hasHouseMap(); }
 
 void handRobCheckoutToRobbery() {
-    char *map = robCheckoutHousePage->getHouseMap();
+    RobCheckoutHousePage *c = robCheckoutHousePage;
+    std::string map = c->takeHouseMap();
     robHousePage->setHouseMap(map);
-    clearString(map);
-    handOnString(&RobHousePage::setWifeName, robCheckoutHousePage->getWifeName());
-    handOnString(&RobHousePage::setSonName, robCheckoutHousePage->getSonName());
-    handOnString(&RobHousePage::setDaughterName, robCheckoutHousePage->getDaughterName());
-    handOnString(&RobHousePage::setBackpackContents, robCheckoutHousePage->getBackpackContents());
-    handOnString(&RobHousePage::setGalleryContents, robCheckoutHousePage->getGalleryContents());
-    char *possessive = makePossessive(robCheckoutHousePage->getOwnerName());
+    wipeString(&map);
+    robHousePage->setWifeName(c->getWifeName());
+    robHousePage->setSonName(c->getSonName());
+    robHousePage->setDaughterName(c->getDaughterName());
+    robHousePage->setBackpackContents(c->getBackpackContents());
+    robHousePage->setGalleryContents(c->getGalleryContents());
+    char *possessive = makePossessive(stringDuplicate(c->getOwnerName().c_str()));
     char *description = formatText(translate("robDescription"), {possessive});
     robHousePage->setDescription(description);
     delete[] description;
@@ -79,20 +76,16 @@ bool robCheckinGoesHome() { return robCheckinHousePage->getReturnToHome(); }
 bool robCheckinStartsOver() { return robCheckinHousePage->getStartOver(); }
 
 void handRobberyToRobCheckin() {
-    char *backpack = robHousePage->getBackpackContents();
-    robCheckinHousePage->setBackpackContents(backpack);
-    delete[] backpack;
-    char *map = robHousePage->getHouseMap();
+    robCheckinHousePage->setBackpackContents(robHousePage->getBackpackContents());
+    std::string map = robHousePage->getHouseMap();
     robCheckinHousePage->setHouseMap(map);
-    clearString(map);
+    wipeString(&map);
     robCheckinHousePage->setSuccess(robHousePage->getSuccess());
     robCheckinHousePage->setWifeKilledRobber(robHousePage->getWifeKilledRobber());
     robCheckinHousePage->setWifeKilled(robHousePage->getWifeKilled());
     robCheckinHousePage->setWifeRobbed(robHousePage->getWifeRobbed());
     robCheckinHousePage->setFamilyKilledCount(robHousePage->getFamilyKilledCount());
-    char *moves = robHousePage->getMoveList();
-    robCheckinHousePage->setMoveList(moves);
-    delete[] moves;
+    robCheckinHousePage->setMoveList(robHousePage->getMoveList());
 }
 
 }  // namespace

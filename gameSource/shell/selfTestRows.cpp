@@ -12,12 +12,6 @@
 
 namespace {
 
-template <class P>
-void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
-    (inPage->*inSetter)(inValue);
-    delete[] inValue;
-}
-
 bool editNeedsSelfTest() {
     return editHousePage->getDone() && editHousePage->houseMapChanged() &&
            !editHousePage->getDead();
@@ -25,11 +19,11 @@ bool editNeedsSelfTest() {
 
 void handEditToSelfTest() {
     RobHousePage *t = selfHouseTestPage;
-    pass(t, &RobHousePage::setWifeName, editHousePage->getWifeName());
-    pass(t, &RobHousePage::setSonName, editHousePage->getSonName());
-    pass(t, &RobHousePage::setDaughterName, editHousePage->getDaughterName());
-    pass(t, &RobHousePage::setHouseMap, editHousePage->getHouseMap());
-    pass(t, &RobHousePage::setGalleryContents, editHousePage->getGalleryContents());
+    t->setWifeName(editHousePage->getWifeName());
+    t->setSonName(editHousePage->getSonName());
+    t->setDaughterName(editHousePage->getDaughterName());
+    t->setHouseMap(editHousePage->getHouseMap());
+    t->setGalleryContents(editHousePage->getGalleryContents());
     t->setDescription(translate("selfTestDescription"));
     t->setWifeMoney(editHousePage->getWifeLiving() ? editHousePage->getLootValue() / 2 : 0);
     t->setMusicSeed(checkoutHousePage->getMusicSeed());
@@ -54,17 +48,9 @@ void handSelfTestStaleToDeadPage() { staleHouseDeadPage->setOutOfTime(false); }
 void handSelfTestBackToEditing() { editHousePage->endSelfTest(); }
 
 void handSelfTestToCheckin() {
-    CheckinHousePage *c = checkinHousePage;
-    pass(c, &CheckinHousePage::setHouseMap, editHousePage->getHouseMap());
-    pass(c, &CheckinHousePage::setVaultContents, editHousePage->getVaultContents());
-    pass(c, &CheckinHousePage::setBackpackContents, editHousePage->getBackpackContents());
-    pass(c, &CheckinHousePage::setGalleryContents, editHousePage->getGalleryContents());
-    pass(c, &CheckinHousePage::setFamilyExitPaths, editHousePage->getFamilyExitPaths());
-    pass(c, &CheckinHousePage::setPurchaseList, editHousePage->getPurchaseList());
-    pass(c, &CheckinHousePage::setSellList, editHousePage->getSellList());
-    pass(c, &CheckinHousePage::setPriceList, editHousePage->getPriceList());
-    pass(c, &CheckinHousePage::setMoveList, selfHouseTestPage->getMoveList());
-    c->setDied(selfHouseTestPage->getSuccess() == 0 ? 1 : 0);
+    handEditedHouseToCheckin();
+    checkinHousePage->setMoveList(selfHouseTestPage->getMoveList());
+    checkinHousePage->setDied(selfHouseTestPage->getSuccess() == 0 ? 1 : 0);
 }
 
 }  // namespace

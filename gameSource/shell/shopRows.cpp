@@ -11,50 +11,34 @@
 
 namespace {
 
-// Every string a getter gives is the shell's to free once handed on.
-template <class P>
-void handString(char *inValue, P *inPage, void (P::*inSetter)(const char *)) {
-    (inPage->*inSetter)(inValue);
-    delete[] inValue;
-}
-
 void handEditToBackpack() {
     loadBackpackPage->setLootValue(editHousePage->getLootValue());
-    handString(editHousePage->getVaultContents(), loadBackpackPage,
-               &LoadBackpackPage::setVaultContents);
-    handString(editHousePage->getBackpackContents(), loadBackpackPage,
-               &LoadBackpackPage::setBackpackContents);
-    handString(editHousePage->getPurchaseList(), loadBackpackPage,
-               &LoadBackpackPage::setPurchaseList);
-    handString(editHousePage->getSellList(), loadBackpackPage, &LoadBackpackPage::setSellList);
-    handString(editHousePage->getPriceList(), loadBackpackPage, &LoadBackpackPage::setPriceList);
+    loadBackpackPage->setVaultContents(editHousePage->getVaultContents());
+    loadBackpackPage->setBackpackContents(editHousePage->getBackpackContents());
+    loadBackpackPage->setPurchaseList(editHousePage->getPurchaseList());
+    loadBackpackPage->setSellList(editHousePage->getSellList());
+    loadBackpackPage->setPriceList(editHousePage->getPriceList());
 }
 
 void handBackpackToEdit() {
     if (loadBackpackPage->getChangeHappened()) {
         editHousePage->setBackpackOrVaultChanged();
     }
-    handString(loadBackpackPage->getVaultContents(), editHousePage,
-               &EditHousePage::setVaultContents);
-    handString(loadBackpackPage->getBackpackContents(), editHousePage,
-               &EditHousePage::setBackpackContents);
-    handString(loadBackpackPage->getPurchaseList(), editHousePage, &EditHousePage::setPurchaseList);
-    handString(loadBackpackPage->getSellList(), editHousePage, &EditHousePage::setSellList);
+    editHousePage->setVaultContents(loadBackpackPage->getVaultContents());
+    editHousePage->setBackpackContents(loadBackpackPage->getBackpackContents());
+    editHousePage->setPurchaseList(loadBackpackPage->getPurchaseList());
+    editHousePage->setSellList(loadBackpackPage->getSellList());
     editHousePage->setLootValue(loadBackpackPage->getLootValue());
 }
 
 void handAuctionToBuy() {
     buyAuctionPage->setObject(auctionPage->getBoughtObject());
     buyAuctionPage->setLootValue(editHousePage->getLootValue());
-    char *gallery = editHousePage->getGalleryContents();
-    buyAuctionPage->setGalleryContents(gallery);
-    delete[] gallery;
+    buyAuctionPage->setGalleryContents(editHousePage->getGalleryContents());
 }
 
 void handBuyToEdit() {
-    char *gallery = buyAuctionPage->getGalleryContents();
-    editHousePage->setGalleryContents(gallery);
-    delete[] gallery;
+    editHousePage->setGalleryContents(buyAuctionPage->getGalleryContents());
     editHousePage->setLootValue(buyAuctionPage->getLootValue());
 }
 

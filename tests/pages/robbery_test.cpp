@@ -101,10 +101,10 @@ TEST_F(Robbery, WalkingOntoTheVaultEndsTheRobbery) {
     keys("R");
     EXPECT_TRUE(mPage->getDone());
     EXPECT_EQ(1, mPage->getSuccess());
-    EXPECT_EQ("m79#m80#m81#m82", take(mPage->getMoveList()));
-    EXPECT_EQ("#", take(mPage->getBackpackContents()));
+    EXPECT_EQ("m79#m80#m81#m82", mPage->getMoveList());
+    EXPECT_EQ("#", mPage->getBackpackContents());
     // The page's final map is the grid's.
-    EXPECT_EQ(take(mPage->getGrid()->getHouseMap()), take(mPage->getHouseMap()));
+    EXPECT_EQ(take(mPage->getGrid()->getHouseMap()), mPage->getHouseMap());
 }
 
 TEST_F(Robbery, LeavingByTheDoorIsSuccessTwo) {
@@ -216,8 +216,8 @@ TEST_F(Robbery, BackpackRingsUseAndCancelTools) {
     mPage->base_pointerUp(wall.x, wall.y);
     EXPECT_EQ(1, saw->getQuantity());
     EXPECT_FALSE(saw->getRingOn());
-    EXPECT_EQ("300:1#302:1", take(mPage->getBackpackContents()));
-    EXPECT_NE(std::string::npos, take(mPage->getMoveList()).find("t300@"));
+    EXPECT_EQ("300:1#302:1", mPage->getBackpackContents());
+    EXPECT_NE(std::string::npos, mPage->getMoveList().find("t300@"));
 
     // A move with a ring on just takes the ring off.
     mPage->actionPerformed((GUIComponent *)plank);
