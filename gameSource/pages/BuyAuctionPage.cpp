@@ -67,11 +67,10 @@ void BuyAuctionPage::makeActive(char inFresh) {
 
 void BuyAuctionPage::step() {
     std::string body;
-    int result = mRequest.take(&body);
+    int result = mRequest.takeFor(this, &body);
     if (result == 0) {
         return;
     }
-    setWaiting(false);
     mHomeButton.setVisible(true);
     if (result == -1) {
         setStatus("err_webRequest", true);

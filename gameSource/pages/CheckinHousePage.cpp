@@ -95,11 +95,10 @@ void CheckinHousePage::step() {
         setWaiting(true);
     }
     std::string body;
-    int result = mRequest.take(&body);
+    int result = mRequest.takeFor(this, &body);
     if (result == 0) {
         return;
     }
-    setWaiting(false);
     if (result == -1) {
         finish("err_webRequest", true);
         mMenuButton.setVisible(true);

@@ -6,18 +6,14 @@
 
 #include <string>
 
-#include "shell/GamePage.h"
-#include "pages/PageRequest.h"
-#include "widgets/ActionListener.h"
-#include "widgets/Button.h"
+#include "pages/MenuRequestPage.h"
 
-class CheckoutHousePage : public GamePage, public ActionListener {
+class CheckoutHousePage : public MenuRequestPage {
   public:
     CheckoutHousePage();
     virtual ~CheckoutHousePage();
 
     // The strings are empty until a check-out has come in.
-    virtual char getReturnToMenu() { return mReturnToMenu; }
     bool isCheckedOut() const { return mCheckedOut; }
     const std::string &getWifeName() const { return mWifeName; }
     const std::string &getSonName() const { return mSonName; }
@@ -35,21 +31,10 @@ class CheckoutHousePage : public GamePage, public ActionListener {
     virtual char getMustSelfTest() { return mMustSelfTest; }
     virtual int getMusicSeed() { return mMusicSeed; }
 
-    virtual void actionPerformed(GUIComponent *inTarget) override;
-
     virtual void step() override;
     virtual void makeActive(char inFresh) override;
 
-    // For tests.
-    TextButton *getMenuButton() { return &mMenuButton; }
-    const char *getStatusKey() { return mStatusMessageKey; }
-    char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mRequest.isRunning(); }
-
   protected:
-    void fail(const char *inStatusKey);
-
-    PageRequest mRequest;
     bool mCheckedOut;
     std::string mWifeName;
     std::string mSonName;
@@ -66,8 +51,6 @@ class CheckoutHousePage : public GamePage, public ActionListener {
     int mLootValue;
     char mMustSelfTest;
     int mMusicSeed;
-    TextButton mMenuButton;
-    char mReturnToMenu;
 };
 
 #endif

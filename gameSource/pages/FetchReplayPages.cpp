@@ -30,22 +30,10 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
 }  // namespace
 
 FetchReplayPage::FetchReplayPage()
-    : mRecordReady(false),
-      mLogRecord(emptyRobberyLog()),
-      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
-      mReturnToMenu(false) {
-    addComponent(&mMenuButton);
-    mMenuButton.addActionListener(this);
-}
+    : mRecordReady(false), mLogRecord(emptyRobberyLog()) {}
 
 FetchReplayPage::~FetchReplayPage() {
     freeRobberyLog(&mLogRecord);
-}
-
-void FetchReplayPage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mMenuButton) {
-        mReturnToMenu = true;
-    }
 }
 
 void FetchReplayPage::makeActive(char inFresh) {
@@ -56,37 +44,20 @@ void FetchReplayPage::makeActive(char inFresh) {
     mRecordReady = false;
 
     startRequest();
-
-    mMenuButton.setVisible(false);
-    setStatus(nullptr, false);
-    mReturnToMenu = false;
-    setWaiting(true);
+    startWaiting();
 }
 
 void FetchReplayPage::fail(const char *inStatusKey) {
     freeRobberyLog(&mLogRecord);
-    setStatus(inStatusKey, true);
-    mMenuButton.setVisible(true);
+    MenuRequestPage::fail(inStatusKey);
 }
 
 void FetchReplayPage::step() {
-    std::string body;
-    int result = mRequest.take(&body);
-    if (result == 0) {
+    std::unique_ptr<ServerResponse> response = takeResponse("robberyLogNotFound");
+    if (response == nullptr) {
         return;
     }
-    setWaiting(false);
-    if (result == -1) {
-        fail("err_webRequest");
-        return;
-    }
-    ServerResponse response(body.c_str());
-
-    if (response.isDenied()) {
-        fail("robberyLogNotFound");
-        return;
-    }
-    if (!takeAnswer(response)) {
+    if (!takeAnswer(*response)) {
         fail("err_badServerResponse");
         return;
     }

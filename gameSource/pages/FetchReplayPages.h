@@ -5,34 +5,22 @@
 #ifndef BRICKLORE_FETCH_REPLAY_PAGES_H
 #define BRICKLORE_FETCH_REPLAY_PAGES_H
 
+#include "pages/MenuRequestPage.h"
 #include "pages/RobberyLog.h"
-#include "pages/PageRequest.h"
-#include "shell/GamePage.h"
-#include "widgets/ActionListener.h"
-#include "widgets/Button.h"
-
-class ServerResponse;
 
 // What the two fetch pages share: the request's life, the answer's
 // refusals and the record they hand on.
-class FetchReplayPage : public GamePage, public ActionListener {
+class FetchReplayPage : public MenuRequestPage {
   public:
     FetchReplayPage();
     virtual ~FetchReplayPage();
 
-    virtual char getReturnToMenu() { return mReturnToMenu; }
     virtual char getRecordReady() { return mRecordReady; }
     // The record by value; its strings stay owned by this page until the
     // next fetch or the page's end.
     virtual RobberyLog getLogRecord() { return mLogRecord; }
-    virtual void actionPerformed(GUIComponent *inTarget) override;
     virtual void makeActive(char inFresh) override;
     virtual void step() override;
-
-    // Read by tests.
-    TextButton *getMenuButton() { return &mMenuButton; }
-    const char *getStatusKey() { return mStatusMessageKey; }
-    char isStatusError() { return mStatusError; }
 
   protected:
     // Starts mRequest for the log to fetch.
@@ -40,13 +28,11 @@ class FetchReplayPage : public GamePage, public ActionListener {
     // Fills mLogRecord from a well-shaped answer; false if the shape is
     // wrong.
     virtual bool takeAnswer(const ServerResponse &inResponse) = 0;
-    void fail(const char *inStatusKey);
+    // The half-read record goes too.
+    virtual void fail(const char *inStatusKey) override;
 
-    PageRequest mRequest;
     char mRecordReady;
     RobberyLog mLogRecord;
-    TextButton mMenuButton;
-    char mReturnToMenu;
 };
 
 class FetchRobberyReplayPage : public FetchReplayPage {

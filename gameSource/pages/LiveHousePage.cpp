@@ -84,11 +84,10 @@ void LiveHousePage::sendLiveRequest(const char *inAction) {
 void LiveHousePage::step() {
     if (liveRequest().isRunning()) {
         std::string body;
-        int result = liveRequest().take(&body);
+        int result = liveRequest().takeFor(this, &body);
         if (result == 0) {
             return;
         }
-        setWaiting(false);
         if (result == -1) {
             mCheckoutStale = true;
             if (mCurrentRequestForStartTest) {

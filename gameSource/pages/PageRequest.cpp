@@ -7,6 +7,7 @@
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "protocol/ticketHash.h"
+#include "shell/PageComponent.h"
 
 namespace {
 
@@ -85,6 +86,14 @@ int PageRequest::take(std::string *outBody) {
         AppLog::infoF("%s%s", mLogLabel, body);
         outBody->assign(body);
         delete[] body;
+    }
+    return result;
+}
+
+int PageRequest::takeFor(PageComponent *inWaiter, std::string *outBody) {
+    int result = take(outBody);
+    if (result != 0) {
+        inWaiter->setWaiting(false);
     }
     return result;
 }

@@ -11,6 +11,8 @@
 
 #include "ostrakit/util/log/Log.h"
 
+class PageComponent;
+
 class PageRequest {
   public:
     // inLogLabel (kept, not copied) comes before each logged answer.
@@ -36,6 +38,9 @@ class PageRequest {
     // 0 while it runs, or with no request; -1 when it failed; 1 when
     // answered, with the body in *outBody.  Either end frees the request.
     int take(std::string *outBody);
+    // take() in a step of inWaiter: once the request has ended it stops
+    // showing the waiting icon.
+    int takeFor(PageComponent *inWaiter, std::string *outBody);
 
   private:
     void start(const char *inMethod, const std::string &inURL, const char *inBody);

@@ -122,11 +122,10 @@ void RobCheckinHousePage::failHome(const char *inStatusKey) {
 
 void RobCheckinHousePage::step() {
     std::string body;
-    int result = mRequest.take(&body);
+    int result = mRequest.takeFor(this, &body);
     if (result == 0) {
         return;
     }
-    setWaiting(false);
     if (result == -1) {
         failHome("err_webRequest");
         return;

@@ -19,11 +19,7 @@ namespace {
 
 RobCheckoutHousePage::RobCheckoutHousePage()
     : mHaveHouseMap(false), mWifeMoney(0), mMusicSeed(0), mMaxSeconds(0),
-      mMenuButton(mainFont, 4, -4, translate("returnMenu")), mReturnToMenu(false),
-      mToRobHomeID(-1) {
-    addComponent(&mMenuButton);
-    mMenuButton.addActionListener(this);
-}
+      mToRobHomeID(-1) {}
 
 RobCheckoutHousePage::~RobCheckoutHousePage() {
     clearStrings();
@@ -50,12 +46,6 @@ std::string RobCheckoutHousePage::takeHouseMap() {
     return map;
 }
 
-void RobCheckoutHousePage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mMenuButton) {
-        mReturnToMenu = true;
-    }
-}
-
 void RobCheckoutHousePage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
@@ -73,36 +63,21 @@ void RobCheckoutHousePage::makeActive(char inFresh) {
                            userID, mToRobHomeID, name, mMapEncryptionKey.c_str()));
     delete[] name;
 
-    mMenuButton.setVisible(false);
-    setStatus(nullptr, false);
-    mReturnToMenu = false;
-    setWaiting(true);
+    startWaiting();
 }
 
 void RobCheckoutHousePage::fail(const char *inStatusKey) {
-    setStatus(inStatusKey, true);
-    mMenuButton.setVisible(true);
+    MenuRequestPage::fail(inStatusKey);
     blockQuitting(false);
 }
 
 void RobCheckoutHousePage::step() {
-    std::string body;
-    int result = mRequest.take(&body);
-    if (result == 0) {
-        return;
-    }
-    setWaiting(false);
-    if (result == -1) {
-        fail("err_webRequest");
-        return;
-    }
     // The answer holds the enciphered map only, so it may be logged.
-    ServerResponse response(body.c_str());
-
-    if (response.isDenied()) {
-        fail("houseBeingRobbedOrEdited");
+    std::unique_ptr<ServerResponse> answer = takeResponse("houseBeingRobbedOrEdited");
+    if (answer == nullptr) {
         return;
     }
+    const ServerResponse &response = *answer;
     if (response.contains("RECLAIMED")) {
         fail("houseReclaimed");
         return;
@@ -112,33 +87,22 @@ void RobCheckoutHousePage::step() {
         return;
     }
     if (!response.isWellFormed(11)) {
-        setStatus("err_badServerResponse", true);
-        mMenuButton.setVisible(true);
-        blockQuitting(false);
+        fail("err_badServerResponse");
         return;
     }
 
     mOwnerName = ownedString(nameParse(stringDuplicate(response.getToken(0))));
     mHouseMap = ownedMap(sha1Decrypt(mMapEncryptionKey.c_str(), response.getToken(1)));
     mHaveHouseMap = true;
-    mBackpackContents = response.getToken(2);
-    mGalleryContents = response.getToken(3);
-    mWifeMoney = response.getInt(4);
-    mMusicSeed = response.getInt(5);
-    mWifeName = response.getToken(6);
-    mSonName = response.getToken(7);
-    mDaughterName = response.getToken(8);
-    mMaxSeconds = response.getInt(9);
-
     AppLog::infoF("OwnerName = %s\n", mOwnerName.c_str());
-    AppLog::infoF("Backpack = %s\n", mBackpackContents.c_str());
-    AppLog::infoF("Gallery = %s\n", mGalleryContents.c_str());
-    AppLog::infoF("WifeMoney = %d\n", mWifeMoney);
-    AppLog::infoF("MusicSeed = %d\n", mMusicSeed);
-    AppLog::infoF("Wife = %s\n", mWifeName.c_str());
-    AppLog::infoF("Son = %s\n", mSonName.c_str());
-    AppLog::infoF("Daughter = %s\n", mDaughterName.c_str());
-    AppLog::infoF("MaxSeconds = %d\n", mMaxSeconds);
+    readAnswerFields(response, {{"Backpack", 2, &mBackpackContents, nullptr},
+                                {"Gallery", 3, &mGalleryContents, nullptr},
+                                {"WifeMoney", 4, nullptr, &mWifeMoney},
+                                {"MusicSeed", 5, nullptr, &mMusicSeed},
+                                {"Wife", 6, &mWifeName, nullptr},
+                                {"Son", 7, &mSonName, nullptr},
+                                {"Daughter", 8, &mDaughterName, nullptr},
+                                {"MaxSeconds", 9, nullptr, &mMaxSeconds}});
     // A fresh checkout counts as a ping.
     LiveHousePage::setLastPingTime((int)game_time(nullptr));
 }

@@ -5,12 +5,11 @@
 #ifndef BRICKLORE_ROB_CHECKOUT_HOUSE_PAGE_H
 #define BRICKLORE_ROB_CHECKOUT_HOUSE_PAGE_H
 
-#include "shell/GamePage.h"
-#include "pages/PageRequest.h"
-#include "widgets/ActionListener.h"
-#include "widgets/Button.h"
+#include <string>
 
-class RobCheckoutHousePage : public GamePage, public ActionListener {
+#include "pages/MenuRequestPage.h"
+
+class RobCheckoutHousePage : public MenuRequestPage {
   public:
     RobCheckoutHousePage();
     virtual ~RobCheckoutHousePage();
@@ -19,7 +18,6 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     // Null reads as "".
     void setToRobCharacterName(const char *inName);
 
-    virtual char getReturnToMenu() { return mReturnToMenu; }
     // Empty while there is none.
     const std::string &getWifeName() const { return mWifeName; }
     const std::string &getSonName() const { return mSonName; }
@@ -35,22 +33,17 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     virtual int getMusicSeed() { return mMusicSeed; }
     virtual int getMaxSeconds() { return mMaxSeconds; }
 
-    virtual void actionPerformed(GUIComponent *inTarget) override;
     virtual void step() override;
     virtual void makeActive(char inFresh) override;
 
     // Read by tests.
-    TextButton *getMenuButton() { return &mMenuButton; }
-    const char *getStatusKey() { return mStatusMessageKey; }
-    char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mRequest.isRunning(); }
     const char *getMapEncryptionKeyUsed() { return mMapEncryptionKey.c_str(); }
 
   protected:
     void clearStrings();
-    void fail(const char *inStatusKey);
+    // Quitting is unblocked too: the robbery will not start.
+    virtual void fail(const char *inStatusKey) override;
 
-    PageRequest mRequest;
     std::string mMapEncryptionKey;
     std::string mWifeName;
     std::string mSonName;
@@ -63,8 +56,6 @@ class RobCheckoutHousePage : public GamePage, public ActionListener {
     int mWifeMoney;
     int mMusicSeed;
     int mMaxSeconds;
-    TextButton mMenuButton;
-    char mReturnToMenu;
     int mToRobHomeID;
     std::string mToRobCharacterName;
 };

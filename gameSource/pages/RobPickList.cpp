@@ -297,11 +297,10 @@ void RobPickList::step() {
     if (mRequest.isRunning()) {
         mProgressiveDrawSteps = 0;
         std::string body;
-        int result = mRequest.take(&body);
+        int result = mRequest.takeFor(this, &body);
         if (result == 0) {
             return;
         }
-        setWaiting(false);
         if (result == -1) {
             mParentPage->setStatus("err_webRequest", true);
             return;
