@@ -6,8 +6,8 @@
 #define BRICKLORE_AUCTION_PAGE_H
 
 #include "pages/AuctionLots.h"
-#include "pages/PageRequest.h"
 #include "pages/LiveHousePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/InventorySlotButton.h"

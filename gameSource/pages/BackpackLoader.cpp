@@ -8,8 +8,8 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/message.h"
-#include "shell/shellState.h"
 #include "shell/ownedString.h"
+#include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
 namespace {

@@ -39,8 +39,7 @@ BuyAuctionPage::BuyAuctionPage()
     mBoughtSlot.setObject(-1);
 }
 
-BuyAuctionPage::~BuyAuctionPage() {
-}
+BuyAuctionPage::~BuyAuctionPage() {}
 
 void BuyAuctionPage::setGalleryContents(const std::string &inGalleryContents) {
     mGalleryContents = inGalleryContents.empty() ? "#" : inGalleryContents;

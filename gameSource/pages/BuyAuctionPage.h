@@ -4,8 +4,8 @@
 #ifndef BRICKLORE_BUY_AUCTION_PAGE_H
 #define BRICKLORE_BUY_AUCTION_PAGE_H
 
-#include "shell/GamePage.h"
 #include "pages/PageRequest.h"
+#include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/InventorySlotButton.h"

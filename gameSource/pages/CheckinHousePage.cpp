@@ -35,9 +35,15 @@ CheckinHousePage::~CheckinHousePage() {}
 
 void CheckinHousePage::setHouseMap(const std::string &inValue) { mHouseMap = inValue; }
 void CheckinHousePage::setVaultContents(const std::string &inValue) { mVaultContents = inValue; }
-void CheckinHousePage::setBackpackContents(const std::string &inValue) { mBackpackContents = inValue; }
-void CheckinHousePage::setGalleryContents(const std::string &inValue) { mGalleryContents = inValue; }
-void CheckinHousePage::setFamilyExitPaths(const std::string &inValue) { mFamilyExitPaths = inValue; }
+void CheckinHousePage::setBackpackContents(const std::string &inValue) {
+    mBackpackContents = inValue;
+}
+void CheckinHousePage::setGalleryContents(const std::string &inValue) {
+    mGalleryContents = inValue;
+}
+void CheckinHousePage::setFamilyExitPaths(const std::string &inValue) {
+    mFamilyExitPaths = inValue;
+}
 void CheckinHousePage::setPurchaseList(const std::string &inValue) { mPurchaseList = inValue; }
 void CheckinHousePage::setSellList(const std::string &inValue) { mSellList = inValue; }
 void CheckinHousePage::setPriceList(const std::string &inValue) { mPriceList = inValue; }
@@ -76,18 +82,19 @@ void CheckinHousePage::step() {
         return;
     }
     if (!mRequestStarted) {
-        const std::string *values[] = {&mHouseMap,        &mVaultContents, &mBackpackContents, &mGalleryContents, &mPriceList, &mPurchaseList, &mSellList, &mMoveList, &mFamilyExitPaths};
+        const std::string *values[] = {&mHouseMap,        &mVaultContents, &mBackpackContents,
+                                       &mGalleryContents, &mPriceList,     &mPurchaseList,
+                                       &mSellList,        &mMoveList,      &mFamilyExitPaths};
         char *encoded[9];
         for (int i = 0; i < 9; i++) {
             encoded[i] = formValue(*values[i]);
         }
-        mRequest.post(
-            "end_edit_house", fieldText("&user_id=%d", userID),
-            fieldText("&died=%d&house_map=%s&vault_contents=%s&backpack_contents=%s"
-                      "&gallery_contents=%s&price_list=%s&purchase_list=%s&sell_list=%s"
-                      "&self_test_move_list=%s&family_exit_paths=%s",
-                      mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
-                      encoded[5], encoded[6], encoded[7], encoded[8]));
+        mRequest.post("end_edit_house", fieldText("&user_id=%d", userID),
+                      fieldText("&died=%d&house_map=%s&vault_contents=%s&backpack_contents=%s"
+                                "&gallery_contents=%s&price_list=%s&purchase_list=%s&sell_list=%s"
+                                "&self_test_move_list=%s&family_exit_paths=%s",
+                                mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
+                                encoded[5], encoded[6], encoded[7], encoded[8]));
         for (int i = 0; i < 9; i++) {
             delete[] encoded[i];
         }

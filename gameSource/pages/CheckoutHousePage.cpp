@@ -16,8 +16,13 @@ const int checkoutTokens = 16;
 }  // namespace
 
 CheckoutHousePage::CheckoutHousePage()
-    : mCheckedOut(false), mPaymentCount(0), mYouPaidTotal(0), mWifePaidTotal(0),
-      mNumberOfTapes(0), mLootValue(0), mMustSelfTest(false),
+    : mCheckedOut(false),
+      mPaymentCount(0),
+      mYouPaidTotal(0),
+      mWifePaidTotal(0),
+      mNumberOfTapes(0),
+      mLootValue(0),
+      mMustSelfTest(false),
       mMusicSeed(0) {}
 
 CheckoutHousePage::~CheckoutHousePage() {}

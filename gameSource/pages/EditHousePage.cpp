@@ -163,7 +163,9 @@ std::string EditHousePage::getDaughterName() { return ownedString(mGridDisplay.g
 std::string EditHousePage::getHouseMap() { return ownedString(mGridDisplay.getHouseMap()); }
 std::string EditHousePage::getVaultContents() { return mVaultContents; }
 std::string EditHousePage::getBackpackContents() { return mBackpackContents; }
-std::string EditHousePage::getGalleryContents() { return ownedString(mGallery.getGalleryContents()); }
+std::string EditHousePage::getGalleryContents() {
+    return ownedString(mGallery.getGalleryContents());
+}
 std::string EditHousePage::getEditList() { return ownedString(mGridDisplay.getEditList()); }
 std::string EditHousePage::getFamilyExitPaths() {
     return ownedString(mGridDisplay.getFamilyExitPaths());

@@ -6,8 +6,8 @@
 #ifndef BRICKLORE_EDIT_HOUSE_PAGE_H
 #define BRICKLORE_EDIT_HOUSE_PAGE_H
 
-#include "grid/HouseGridDisplay.h"
 #include <string>
+#include "grid/HouseGridDisplay.h"
 
 #include "pages/LiveHousePage.h"
 #include "widgets/ActionListener.h"

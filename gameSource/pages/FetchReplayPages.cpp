@@ -29,12 +29,9 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
 
 }  // namespace
 
-FetchReplayPage::FetchReplayPage()
-    : mRecordReady(false), mLogRecord(emptyRobberyLog()) {}
+FetchReplayPage::FetchReplayPage() : mRecordReady(false), mLogRecord(emptyRobberyLog()) {}
 
-FetchReplayPage::~FetchReplayPage() {
-    freeRobberyLog(&mLogRecord);
-}
+FetchReplayPage::~FetchReplayPage() { freeRobberyLog(&mLogRecord); }
 
 void FetchReplayPage::makeActive(char inFresh) {
     if (!inFresh) {
@@ -107,8 +104,8 @@ void FetchSelfTestReplayPage::startRequest() {
     // cannot add or change fields of the request.
     char *name = URLUtils::urlEncode(mOwnerCharacterName != nullptr ? mOwnerCharacterName : "");
     mRequest.get("get_self_test_log",
-                 fieldText("&user_id=%d&house_owner_id=%d&house_owner_character_name=%s",
-                           userID, mOwnerID, name));
+                 fieldText("&user_id=%d&house_owner_id=%d&house_owner_character_name=%s", userID,
+                           mOwnerID, name));
     delete[] name;
 }
 

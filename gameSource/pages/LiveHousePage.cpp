@@ -5,8 +5,8 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
-#include "protocol/loginState.h"
 #include "pages/PageRequest.h"
+#include "protocol/loginState.h"
 #include "protocol/serverResponse.h"
 
 namespace {

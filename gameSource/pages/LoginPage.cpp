@@ -5,14 +5,14 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "protocol/loginState.h"
-#include "shell/message.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/serverResponse.h"
+#include "shell/message.h"
 #include "shell/shellState.h"
 
 namespace {
@@ -48,8 +48,12 @@ LoginPage::LoginPage()
                    downloadCodeChars, nullptr),
       mAtSignButton(mainFont, 6, 1, "@"),
       mPasteButton(mainFont, 6, -1, translate("paste"), 'v', 'V'),
-      mLoginButton(mainFont, 4, -4, translate("loginButton")), mHaveServerURL(false),
-      mLoggedIn(false), mLoginBlocked(false), mRequestSteps(0), mRequest("Server response: ") {
+      mLoginButton(mainFont, 4, -4, translate("loginButton")),
+      mHaveServerURL(false),
+      mLoggedIn(false),
+      mLoginBlocked(false),
+      mRequestSteps(0),
+      mRequest("Server response: ") {
     minRequestSteps = (int)(60 / frameRateFactor);
 
     // The code is a credential: shown as stars, kept as typed.
@@ -200,8 +204,8 @@ void LoginPage::step() {
         int minVersion = 0, readUserID = -1, admin = 0;
         long long sequenceNumber = 0;
         char endWord[10] = "";
-        int numRead = sscanf(body.c_str(), "%d %d %lld %d %9s", &minVersion, &readUserID, &sequenceNumber,
-                             &admin, endWord);
+        int numRead = sscanf(body.c_str(), "%d %d %lld %d %9s", &minVersion, &readUserID,
+                             &sequenceNumber, &admin, endWord);
         // Every ticket counts the sequence number up by one: a number the
         // client cannot count up from is a bad answer.
         if (numRead < 5 || sequenceNumber < 0 || sequenceNumber >= INT_MAX) {

@@ -4,10 +4,10 @@
 #ifndef BRICKLORE_LOGIN_PAGE_H
 #define BRICKLORE_LOGIN_PAGE_H
 
-#include "widgets/ActionListener.h"
 #include "pages/PageRequest.h"
-#include "widgets/Button.h"
 #include "shell/GamePage.h"
+#include "widgets/ActionListener.h"
+#include "widgets/Button.h"
 #include "widgets/TextField.h"
 
 class LoginPage : public GamePage, public ActionListener {

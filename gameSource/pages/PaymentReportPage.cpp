@@ -53,7 +53,6 @@ void PaymentReportPage::draw(doublePair, double) {
     drawFormatted(mPaymentCount < 2 ? "workReport" : "workReportPlural", {mPaymentCount}, 1);
     drawFormatted("youEarnReport", {mYouPaidTotal}, 0);
     if (mWifePaidTotal >= 1) {
-        drawFormatted("wifeEarnReport", {mWifeName.c_str(), mWifePaidTotal},
-                      -1);
+        drawFormatted("wifeEarnReport", {mWifeName.c_str(), mWifePaidTotal}, -1);
     }
 }

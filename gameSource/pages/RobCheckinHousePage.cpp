@@ -87,14 +87,14 @@ void RobCheckinHousePage::makeActive(char inFresh) {
     delete[] enciphered;
     wipeString(&mHouseMap);
 
-    mRequest.post("end_rob_house", fieldText("&user_id=%d", userID),
-                  fieldText("&success=%d&wife_killed_robber=%d&wife_killed=%d&wife_robbed=%d"
-                            "&family_killed_count=%d&backpack_contents=%s&move_list=%s"
-                            "&map_encryption_key=%s&encrypted_house_map=%s",
-                            mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0,
-                            mWifeRobbed ? 1 : 0, mFamilyKilledCount,
-                            mBackpackContents.empty() ? "#" : mBackpackContents.c_str(),
-                            mMoveList.empty() ? "#" : mMoveList.c_str(), key, encoded));
+    mRequest.post(
+        "end_rob_house", fieldText("&user_id=%d", userID),
+        fieldText("&success=%d&wife_killed_robber=%d&wife_killed=%d&wife_robbed=%d"
+                  "&family_killed_count=%d&backpack_contents=%s&move_list=%s"
+                  "&map_encryption_key=%s&encrypted_house_map=%s",
+                  mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0, mWifeRobbed ? 1 : 0,
+                  mFamilyKilledCount, mBackpackContents.empty() ? "#" : mBackpackContents.c_str(),
+                  mMoveList.empty() ? "#" : mMoveList.c_str(), key, encoded));
     delete[] encoded;
     delete[] key;
 

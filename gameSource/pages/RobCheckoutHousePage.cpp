@@ -18,12 +18,9 @@ namespace {
 }  // namespace
 
 RobCheckoutHousePage::RobCheckoutHousePage()
-    : mHaveHouseMap(false), mWifeMoney(0), mMusicSeed(0), mMaxSeconds(0),
-      mToRobHomeID(-1) {}
+    : mHaveHouseMap(false), mWifeMoney(0), mMusicSeed(0), mMaxSeconds(0), mToRobHomeID(-1) {}
 
-RobCheckoutHousePage::~RobCheckoutHousePage() {
-    clearStrings();
-}
+RobCheckoutHousePage::~RobCheckoutHousePage() { clearStrings(); }
 
 void RobCheckoutHousePage::clearStrings() {
     wipeString(&mHouseMap);

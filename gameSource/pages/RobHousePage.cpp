@@ -84,7 +84,9 @@ RobHousePage::~RobHousePage() {
 void RobHousePage::setWifeName(const std::string &inName) {
     mGridDisplay.setWifeName(inName.c_str());
 }
-void RobHousePage::setSonName(const std::string &inName) { mGridDisplay.setSonName(inName.c_str()); }
+void RobHousePage::setSonName(const std::string &inName) {
+    mGridDisplay.setSonName(inName.c_str());
+}
 void RobHousePage::setDaughterName(const std::string &inName) {
     mGridDisplay.setDaughterName(inName.c_str());
 }

@@ -133,17 +133,27 @@ char *trimName(const char *inRawName, double inWidth) {
 }
 
 RobPickList::RobPickList(double inX, double inY, char inRobberyLog, GamePage *inParentPage)
-    : PageComponent(inX, inY), mParentPage(inParentPage), mArePagesLeft(0),
-      mCurrentSkip(inRobberyLog ? 0 : -1), mProgressiveDrawSteps(0),
-      mRobberyLog(inRobberyLog), mSkullSprite(loadSprite("skull.tga", true)), mHover(false),
-      mUpButton("up.tga", 8.25, 1, 1 / 16.0), mDownButton("down.tga", 8.25, -1, 1 / 16.0),
+    : PageComponent(inX, inY),
+      mParentPage(inParentPage),
+      mArePagesLeft(0),
+      mCurrentSkip(inRobberyLog ? 0 : -1),
+      mProgressiveDrawSteps(0),
+      mRobberyLog(inRobberyLog),
+      mSkullSprite(loadSprite("skull.tga", true)),
+      mHover(false),
+      mUpButton("up.tga", 8.25, 1, 1 / 16.0),
+      mDownButton("down.tga", 8.25, -1, 1 / 16.0),
       mSearchField(mainFontFixed, mainFont, 0, 4, 8, false, translate("nameSearch"),
                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ "),
       mFilterButton(mainFont, 4, 4, translate("filter")),
       mIgnoreButton(mainFont, -4, 6, translate("ignoreHouse")),
       mClearIgnoreListButton(mainFont, 4, 6, translate("clearIgnoreList")),
-      mAppliedSearchWords(stringDuplicate("")), mIgnoreSet(false), mIgnoreTarget(nullptr),
-      mAnyPossiblyIgnored(true), mClearIgnoreListSet(false), mShownTip(nullptr) {
+      mAppliedSearchWords(stringDuplicate("")),
+      mIgnoreSet(false),
+      mIgnoreTarget(nullptr),
+      mAnyPossiblyIgnored(true),
+      mClearIgnoreListSet(false),
+      mShownTip(nullptr) {
     addComponent(&mUpButton);
     addComponent(&mDownButton);
     addComponent(&mSearchField);

@@ -6,9 +6,9 @@
 #define BRICKLORE_ROB_PICK_LIST_H
 
 #include "ostrakit/game/doublePair.h"
-#include "pages/PageRequest.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/SimpleVector.h"
+#include "pages/PageRequest.h"
 #include "shell/PageComponent.h"
 #include "widgets/ActionListener.h"
 #include "widgets/ActionListenerList.h"

@@ -4,36 +4,36 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "shell/FinalMessagePage.h"
-#include "shell/GamePage.h"
-#include "pages/LiveHousePage.h"
-#include "pages/LoginPage.h"
-#include "shell/PageTable.h"
-#include "widgets/TextField.h"
 #include "elements/galleryObjects.h"
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
-#include "protocol/loginState.h"
+#include "elements/tools.h"
+#include "music/musicPlayer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "ostrakit/sound/filters/ReverbSoundFilter.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/LiveHousePage.h"
+#include "pages/LoginPage.h"
+#include "protocol/loginState.h"
+#include "protocol/serialWebRequests.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "shell/PageTable.h"
 #include "shell/pauseScreen.h"
 #include "shell/recordedGameData.h"
-#include "protocol/serialWebRequests.h"
 #include "shell/shellState.h"
-#include "elements/tools.h"
-#include "music/musicPlayer.h"
-#include "ostrakit/sound/filters/ReverbSoundFilter.h"
+#include "widgets/TextField.h"
 
 PageTable pageTable;
 
 void addPageRow(PageSlot inFrom, bool (*inCondition)(), PageSlot inTo, void (*inHandOver)(),
                 QuitBlocking inQuitting, void (*inAfterActivation)(), bool inLaterRowsOverride) {
-    pageTable.addRow(
-        {inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation, inLaterRowsOverride});
+    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation,
+                      inLaterRowsOverride});
 }
 
 float mouseDataBuffer[mouseDataBufferSize];

@@ -103,8 +103,7 @@ void addRobPageRows() {
                QUIT_UNBLOCK, clearMusicNotes);
     addPageRow(&robHousePage, robberyDone, &robCheckinHousePage, handRobberyToRobCheckin);
 
-    addPageRow(&robCheckinHousePage, robCheckinGoesHome, &checkoutHousePage, nullptr,
-               QUIT_UNBLOCK);
+    addPageRow(&robCheckinHousePage, robCheckinGoesHome, &checkoutHousePage, nullptr, QUIT_UNBLOCK);
     addPageRow(&robCheckinHousePage, robCheckinStartsOver, &checkoutHousePage, nullptr,
                QUIT_UNBLOCK);
 }

@@ -61,9 +61,9 @@ void addSelfTestPageRows() {
                QUIT_BLOCK, startSelfTestNotice);
     addPageRow(&selfHouseTestPage, selfTestStartFailed, &staleHousePage, nullptr, QUIT_UNBLOCK,
                clearMusicNotes);
-    addPageRow(&selfHouseTestPage, selfTestStale, &staleHouseDeadPage,
-               handSelfTestStaleToDeadPage, QUIT_UNBLOCK, clearMusicNotes);
-    addPageRow(&selfHouseTestPage, selfTestLeftTheHouse, &editHousePage,
-               handSelfTestBackToEditing, QUIT_UNBLOCK);
+    addPageRow(&selfHouseTestPage, selfTestStale, &staleHouseDeadPage, handSelfTestStaleToDeadPage,
+               QUIT_UNBLOCK, clearMusicNotes);
+    addPageRow(&selfHouseTestPage, selfTestLeftTheHouse, &editHousePage, handSelfTestBackToEditing,
+               QUIT_UNBLOCK);
     addPageRow(&selfHouseTestPage, selfTestEnded, &checkinHousePage, handSelfTestToCheckin);
 }

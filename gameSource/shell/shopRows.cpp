@@ -56,7 +56,8 @@ void addShopPageRows() {
         &loadBackpackPage, [] { return (bool)loadBackpackPage->isStale(); }, &staleHousePage);
 
     addPageRow(
-        &loadBackpackPage, [] { return (bool)loadBackpackPage->showGridToolPicker(); }, &toolPickerGridPage,
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->showGridToolPicker(); },
+        &toolPickerGridPage,
         [] {
             toolPickerGridPage->setLootValue(loadBackpackPage->getLootValue());
             toolPickerGridPage->pullFromPicker(loadBackpackPage->getToolPicker());

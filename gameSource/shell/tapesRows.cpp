@@ -67,16 +67,20 @@ void addTapesPageRows() {
     // wins over the self-test tape, which wins over robbing, and both
     // override going home (that row lets later rows decide).
     addPageRow(&menuPage, menuWantsReplayList, &robberyReplayMenuPage, handMenuToReplayMenu);
-    addPageRow(&menuPage, menuWantsSelfTestReplay, &fetchSelfTestReplayPage, handMenuToSelfTestFetch);
+    addPageRow(&menuPage, menuWantsSelfTestReplay, &fetchSelfTestReplayPage,
+               handMenuToSelfTestFetch);
 
     addPageRow(&robberyReplayMenuPage, replayMenuReturnsToMenu, &menuPage);
     addPageRow(&robberyReplayMenuPage, replayMenuGoesHome, &checkoutHousePage);
-    addPageRow(&robberyReplayMenuPage, replayMenuStartsReplay, &fetchRobberyReplayPage, handReplayMenuToFetch);
+    addPageRow(&robberyReplayMenuPage, replayMenuStartsReplay, &fetchRobberyReplayPage,
+               handReplayMenuToFetch);
 
     addPageRow(&fetchRobberyReplayPage, robberyFetchReturnsToMenu, &menuPage);
-    addPageRow(&fetchRobberyReplayPage, robberyFetchReady, &replayRobHousePage, handRobberyFetchToReplay);
+    addPageRow(&fetchRobberyReplayPage, robberyFetchReady, &replayRobHousePage,
+               handRobberyFetchToReplay);
     addPageRow(&fetchSelfTestReplayPage, selfTestFetchReturnsToMenu, &menuPage);
-    addPageRow(&fetchSelfTestReplayPage, selfTestFetchReady, &replayRobHousePage, handSelfTestFetchToReplay);
+    addPageRow(&fetchSelfTestReplayPage, selfTestFetchReady, &replayRobHousePage,
+               handSelfTestFetchToReplay);
 
     addPageRow(&replayRobHousePage, replayDone, &robberyReplayMenuPage);
 }
