@@ -116,9 +116,7 @@ void LoginPage::startLogin(char inFreshLogin) {
     mEmailField.setActive(false);
     mTicketField.setActive(false);
 
-    char *email = mEmailField.getText();
-    char *encoded = URLUtils::urlEncode(email);
-    delete[] email;
+    char *encoded = URLUtils::urlEncode(mEmailField.getText().c_str());
 
     // Neither request is signed: the ticket needs the user id it asks for.
     if (mHaveServerURL) {
@@ -221,7 +219,7 @@ void LoginPage::step() {
             serverSequenceNumber = (int)sequenceNumber;
             playerIsAdmin = admin;
             delete[] downloadCode;
-            downloadCode = mTicketField.getText();
+            downloadCode = stringDuplicate(mTicketField.getText().c_str());
             mRequest.get("check_hmac", fieldText("&user_id=%d", userID));
             setWaiting(true);
         }
@@ -232,9 +230,9 @@ void LoginPage::step() {
             AppLog::infoF("Request not denied, result %s\n", body.c_str());
             mLoggedIn = true;
             delete[] userEmail;
-            userEmail = mEmailField.getText();
+            userEmail = stringDuplicate(mEmailField.getText().c_str());
             delete[] downloadCode;
-            downloadCode = mTicketField.getText();
+            downloadCode = stringDuplicate(mTicketField.getText().c_str());
             if (!gamePlayingBack) {
                 if (!SettingsManager::setSetting("email", userEmail)) {
                     AppLog::warning("Could not save the e-mail setting");

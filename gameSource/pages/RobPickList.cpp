@@ -346,9 +346,7 @@ void RobPickList::actionPerformed(GUIComponent *inTarget) {
         mCurrentSkip += linesPerPage;
         refreshList(true, true);
     } else if (inTarget == &mFilterButton || inTarget == &mSearchField) {
-        char *text = mSearchField.getText();
-        SimpleVector<char *> *words = tokenizeString(text);
-        delete[] text;
+        SimpleVector<char *> *words = tokenizeString(mSearchField.getText().c_str());
         delete[] mAppliedSearchWords;
         if (words->size() > 0) {
             mAppliedSearchWords = joinWords(words, "+");

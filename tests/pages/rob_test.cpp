@@ -561,7 +561,7 @@ TEST_F(Checkin, LootLayoutAndMessages) {
     EXPECT_DOUBLE_EQ(3.25, mPage->getVaultSlot(8)->getPosition().y);
     EXPECT_DOUBLE_EQ(0.75, mPage->getGalleryPosition().y);
     ASSERT_EQ(2, mPage->getNumPaintingsTaken());
-    EXPECT_EQ("7#8", take(mPage->getGalleryDisplay()->getContentsString()));
+    EXPECT_EQ("7#8", mPage->getGalleryDisplay()->getContentsString());
     clearRecordedDraws();
     mPage->base_draw({0, 0}, 20);
     EXPECT_NE(nullptr, findText(drawnTexts(), "backpackDropLeave$10andtheseitems:"));

@@ -340,7 +340,7 @@ TEST_F(Robbery, TheGalleryMakesWayForTheLeaveSign) {
     // On the door tile the robber is about to leave: no gallery at once.
     ASSERT_TRUE(mPage->getGrid()->getAboutToLeave());
     EXPECT_FLOAT_EQ(0, mPage->getGallery()->getFade());
-    EXPECT_EQ("1#2", take(mPage->getGallery()->getGalleryContents()));
+    EXPECT_EQ("1#2", mPage->getGallery()->getGalleryContents());
     keys("R");
     for (int f = 0; f < 60; f++) drawTextsOnly(mPage.get());
     EXPECT_FLOAT_EQ(1, mPage->getGallery()->getFade());
