@@ -55,11 +55,9 @@ void BM_RobberyPageStep(benchmark::State &state) {
         }
     }
     // The keys must have walked the robber, or nothing was timed.
-    char *moves = page.getMoveList();
-    if (std::string(moves) == "#") {
+    if (page.getMoveList() == "#") {
         state.SkipWithError("the robber never moved");
     }
-    delete[] moves;
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_RobberyPageStep)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);

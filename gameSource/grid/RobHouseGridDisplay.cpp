@@ -241,7 +241,7 @@ void RobHouseGridDisplay::setSafeMoveMode(char inOn) {
 
 void RobHouseGridDisplay::processFamilyAndMobilesAtEnd() { mSim->processFamilyAndMobilesAtEnd(); }
 
-char *RobHouseGridDisplay::getMoveList() { return stringDuplicate(mSim->getMoveList().c_str()); }
+std::string RobHouseGridDisplay::getMoveList() { return mSim->getMoveList(); }
 
 void RobHouseGridDisplay::draw() {
     if (!mMap.isSet()) {

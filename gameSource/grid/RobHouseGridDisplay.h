@@ -51,7 +51,7 @@ class RobHouseGridDisplay : public HouseGridDisplay {
     void processFamilyAndMobilesAtEnd();
     void clearMoveList() { mSim->clearMoveList(); }
     // New text ("#" when empty), the caller frees it.
-    char *getMoveList();
+    std::string getMoveList();
 
     RobberyReplay *getSimulation() { return mSim; }
 

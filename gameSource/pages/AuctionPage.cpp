@@ -12,9 +12,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "pages/BuyAuctionPage.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
 #include "widgets/EyedropperStatusDisplay.h"
@@ -37,7 +35,6 @@ AuctionPage::AuctionPage()
       mUpButton("up.tga", 6.5, 5, 1.0 / 16),
       mDownButton("down.tga", 6.5, -2, 1.0 / 16),
       mLootValue(0),
-      mWebRequest(-1),
       mDone(false),
       mBuyExecuted(false),
       mBoughtObjectID(-1),
@@ -64,9 +61,6 @@ AuctionPage::AuctionPage()
 }
 
 AuctionPage::~AuctionPage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     for (GallerySlotButton *slot : mAuctionSlots) {
         delete slot;
     }
@@ -107,10 +101,6 @@ void AuctionPage::setUpDownVisibility() {
 
 void AuctionPage::refreshPrices() {
     mForceRefresh = false;
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
-    }
     mDisplayOffset = 0;
     mLots.clear();
     populateSlots();
@@ -118,20 +108,16 @@ void AuctionPage::refreshPrices() {
     mUpdateButton.setVisible(false);
     mDoneButton.setVisible(false);
 
-    char *ticket = getTicketHash();
-    char *body = autoSprintf("action=list_auctions&user_id=%d&%s", userID, ticket);
-    delete[] ticket;
-    mWebRequest = startWebRequestSerial("POST", serverURL, body);
-    delete[] body;
+    mRequest.post("list_auctions", fieldText("&user_id=%d", userID));
     setWaiting(true);
 }
 
 void AuctionPage::step() {
     LiveHousePage::step();
 
-    if (mWebRequest != -1) {
-        char *body;
-        int result = takeWebAnswerSerial(&mWebRequest, &body);
+    if (mRequest.isRunning()) {
+        std::string body;
+        int result = mRequest.take(&body);
         if (result != 0) {
             setWaiting(false);
             mDoneButton.setVisible(true);
@@ -139,19 +125,17 @@ void AuctionPage::step() {
         if (result == -1) {
             setStatus("err_webRequest", true);
         } else if (result == 1) {
-            AppLog::infoF("Web result = %s\n", body);
-            ServerResponse response(body);
+            ServerResponse response(body.c_str());
             if (response.isDenied()) {
                 setStatus("auctionListFetchFailed", true);
             } else {
                 setStatus(nullptr, false);
-                if (!mLots.read(body, game_time(nullptr))) {
+                if (!mLots.read(body.c_str(), game_time(nullptr))) {
                     setStatus("auctionListFetchFailed", true);
                 }
                 populateSlots();
                 setUpDownVisibility();
             }
-            delete[] body;
         }
         return;
     }
@@ -238,7 +222,7 @@ void AuctionPage::makeActive(char inFresh) {
     // painting was ringed.
     turnAllRingsOff();
     mBuyButton.setVisible(false);
-    if (mWebRequest == -1 &&
+    if (!mRequest.isRunning() &&
         (mForceRefresh || mLots.getSecondsUntilUpdate() < 1 || getPricesStale())) {
         setStatus(nullptr, false);
         refreshPrices();

@@ -7,6 +7,7 @@
 
 #include "pages/AuctionLots.h"
 #include "pages/LiveHousePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/InventorySlotButton.h"
@@ -46,7 +47,7 @@ class AuctionPage : public LiveHousePage, public ActionListener {
     const char *getBuyTip() { return mBuyTip; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
     int getDisplayOffset() { return mDisplayOffset; }
 
   protected:
@@ -62,7 +63,7 @@ class AuctionPage : public LiveHousePage, public ActionListener {
     SpriteButton mUpButton;
     SpriteButton mDownButton;
     int mLootValue;
-    int mWebRequest;
+    PageRequest mRequest;
     char mDone;
     char mBuyExecuted;
     int mBoughtObjectID;

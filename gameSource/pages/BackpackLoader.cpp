@@ -8,6 +8,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
@@ -125,47 +126,49 @@ void BackpackLoader::setLootValue(int inLootValue) {
     checkBuyButtonStatus();
 }
 
-void BackpackLoader::setVaultContents(const char *inContents) {
-    inventorySlotsFromString(inContents != nullptr ? inContents : "#", mVaultSlots, numVaultSlots);
+void BackpackLoader::setVaultContents(const std::string &inContents) {
+    inventorySlotsFromString(inContents.empty() ? "#" : inContents.c_str(), mVaultSlots,
+                             numVaultSlots);
     mChangeHappened = false;
     checkSellModeStatus();
 }
 
-void BackpackLoader::setBackpackContents(const char *inContents) {
-    inventorySlotsFromString(inContents != nullptr ? inContents : "#", mPackSlots, numPackSlots);
+void BackpackLoader::setBackpackContents(const std::string &inContents) {
+    inventorySlotsFromString(inContents.empty() ? "#" : inContents.c_str(), mPackSlots,
+                             numPackSlots);
     checkSellModeStatus();
 }
 
-void BackpackLoader::setPurchaseList(const char *inList) {
-    replaceRecords(&mPurchaseRecords, inList);
+void BackpackLoader::setPurchaseList(const std::string &inList) {
+    replaceRecords(&mPurchaseRecords, inList.c_str());
     mPurchaseHistory.deleteAll();
     checkUndoStatus();
 }
 
-void BackpackLoader::setSellList(const char *inList) {
-    replaceRecords(&mSellRecords, inList);
+void BackpackLoader::setSellList(const std::string &inList) {
+    replaceRecords(&mSellRecords, inList.c_str());
     mPurchaseHistory.deleteAll();
     checkUndoStatus();
 }
 
-void BackpackLoader::setPriceList(const char *inPriceList) {
-    if (inPriceList != nullptr) {
-        mToolPicker.setPriceList(inPriceList);
+void BackpackLoader::setPriceList(const std::string &inPriceList) {
+    if (!inPriceList.empty()) {
+        mToolPicker.setPriceList(inPriceList.c_str());
     }
     checkSellModeStatus();
 }
 
-char *BackpackLoader::getVaultContents() {
-    return stringFromInventorySlots(mVaultSlots, numVaultSlots);
+std::string BackpackLoader::getVaultContents() {
+    return ownedString(stringFromInventorySlots(mVaultSlots, numVaultSlots));
 }
 
-char *BackpackLoader::getBackpackContents() {
-    return stringFromInventorySlots(mPackSlots, numPackSlots);
+std::string BackpackLoader::getBackpackContents() {
+    return ownedString(stringFromInventorySlots(mPackSlots, numPackSlots));
 }
 
-char *BackpackLoader::getPurchaseList() { return toString(&mPurchaseRecords); }
+std::string BackpackLoader::getPurchaseList() { return ownedString(toString(&mPurchaseRecords)); }
 
-char *BackpackLoader::getSellList() { return toString(&mSellRecords); }
+std::string BackpackLoader::getSellList() { return ownedString(toString(&mSellRecords)); }
 
 void BackpackLoader::startVisit() {
     mDone = false;

@@ -9,6 +9,7 @@
 #define BRICKLORE_BACKPACK_LOADER_H
 
 #include <functional>
+#include <string>
 
 #include "elements/inventory.h"
 #include "ostrakit/util/SimpleVector.h"
@@ -50,18 +51,19 @@ class BackpackLoader : public PageComponent, public ActionListener {
     // Set by the shell before every visit.
     void setLootValue(int inLootValue);
     // Fills the slots; clears the change flag.
-    void setVaultContents(const char *inContents);
-    void setBackpackContents(const char *inContents);
+    // Empty contents read as "#" (nothing); an empty price list keeps the
+    // picker's.
+    void setVaultContents(const std::string &inContents);
+    void setBackpackContents(const std::string &inContents);
     // Replace the records and start a new undo stack.
-    void setPurchaseList(const char *inList);
-    void setSellList(const char *inList);
-    void setPriceList(const char *inPriceList);
+    void setPurchaseList(const std::string &inList);
+    void setSellList(const std::string &inList);
+    void setPriceList(const std::string &inPriceList);
 
-    // New strings.
-    char *getVaultContents();
-    char *getBackpackContents();
-    char *getPurchaseList();
-    char *getSellList();
+    std::string getVaultContents();
+    std::string getBackpackContents();
+    std::string getPurchaseList();
+    std::string getSellList();
     int getLootValue() { return mLootValue; }
     char getChangeHappened() { return mChangeHappened; }
     char getDone() { return mDone; }

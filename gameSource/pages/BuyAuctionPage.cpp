@@ -8,9 +8,8 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 char *galleryWithPaintingFirst(const char *inGalleryContents, int inPaintingID) {
@@ -26,9 +25,8 @@ char *quotedPaintingDescription(int inPaintingID) {
 }
 
 BuyAuctionPage::BuyAuctionPage()
-    : mWebRequest(-1),
-      mObjectID(-1),
-      mGalleryContents(stringDuplicate("#")),
+    : mObjectID(-1),
+      mGalleryContents("#"),
       mLootValue(0),
       mDone(false),
       mHomeButton(mainFont, 4, -4, translate("returnHome")),
@@ -41,19 +39,11 @@ BuyAuctionPage::BuyAuctionPage()
     mBoughtSlot.setObject(-1);
 }
 
-BuyAuctionPage::~BuyAuctionPage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    delete[] mGalleryContents;
-}
+BuyAuctionPage::~BuyAuctionPage() {}
 
-void BuyAuctionPage::setGalleryContents(const char *inGalleryContents) {
-    delete[] mGalleryContents;
-    mGalleryContents = stringDuplicate(inGalleryContents != nullptr ? inGalleryContents : "#");
+void BuyAuctionPage::setGalleryContents(const std::string &inGalleryContents) {
+    mGalleryContents = inGalleryContents.empty() ? "#" : inGalleryContents;
 }
-
-char *BuyAuctionPage::getGalleryContents() { return stringDuplicate(mGalleryContents); }
 
 void BuyAuctionPage::actionPerformed(GUIComponent *inTarget) {
     if (inTarget == &mHomeButton) {
@@ -65,15 +55,8 @@ void BuyAuctionPage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    char *ticket = getTicketHash();
-    char *body =
-        autoSprintf("action=buy_auction&user_id=%d&%s&object_id=%d", userID, ticket, mObjectID);
-    delete[] ticket;
-    mWebRequest = startWebRequestSerial("POST", serverURL, body);
-    delete[] body;
+    mRequest.post("buy_auction", fieldText("&user_id=%d", userID),
+                  fieldText("&object_id=%d", mObjectID));
     mReturnToHome = false;
     setStatus(nullptr, false);
     mHomeButton.setVisible(false);
@@ -82,23 +65,17 @@ void BuyAuctionPage::makeActive(char inFresh) {
 }
 
 void BuyAuctionPage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.takeFor(this, &body);
     if (result == 0) {
         return;
     }
-    setWaiting(false);
     mHomeButton.setVisible(true);
     if (result == -1) {
         setStatus("err_webRequest", true);
         return;
     }
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     if (response.isDenied()) {
         setStatus("auctionBuyFailed", true);
@@ -111,9 +88,7 @@ void BuyAuctionPage::step() {
     int price = response.getInt(0);
     mBoughtSlot.setObject(mObjectID);
     mLootValue -= price;
-    char *gallery = galleryWithPaintingFirst(mGalleryContents, mObjectID);
-    delete[] mGalleryContents;
-    mGalleryContents = gallery;
+    mGalleryContents = ownedString(galleryWithPaintingFirst(mGalleryContents.c_str(), mObjectID));
 
     char *quoted = quotedPaintingDescription(mObjectID);
     char *text = formatText(translate("auctionBuySucceed"), {quoted, price});

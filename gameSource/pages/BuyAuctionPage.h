@@ -4,6 +4,7 @@
 #ifndef BRICKLORE_BUY_AUCTION_PAGE_H
 #define BRICKLORE_BUY_AUCTION_PAGE_H
 
+#include "pages/PageRequest.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -18,10 +19,10 @@ class BuyAuctionPage : public GamePage, public ActionListener {
     virtual void setObject(int inObjectID) { mObjectID = inObjectID; }
     virtual void setLootValue(int inLootValue) { mLootValue = inLootValue; }
     virtual int getLootValue() { return mLootValue; }
-    // Gallery contents string: ids joined by "#", "#" when empty.  Copied.
-    virtual void setGalleryContents(const char *inGalleryContents);
+    // Gallery contents string: ids joined by "#", "#" when empty.
+    virtual void setGalleryContents(const std::string &inGalleryContents);
     // New string.
-    virtual char *getGalleryContents();
+    virtual const std::string &getGalleryContents() const { return mGalleryContents; }
     virtual void actionPerformed(GUIComponent *inTarget) override;
 
     virtual void step() override;
@@ -33,12 +34,12 @@ class BuyAuctionPage : public GamePage, public ActionListener {
     const char *getStatusKey() { return mStatusMessageKey; }
     const char *getStatusText() { return mStatusMessage; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
 
   protected:
-    int mWebRequest;
+    PageRequest mRequest;
     int mObjectID;
-    char *mGalleryContents;
+    std::string mGalleryContents;
     int mLootValue;
     char mDone;
     TextButton mHomeButton;

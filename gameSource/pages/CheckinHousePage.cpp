@@ -5,38 +5,19 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/shellState.h"
 
 namespace {
 
-void replaceCopy(char **inField, const char *inValue) {
-    delete[] * inField;
-    *inField = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
-}
-
 // A form value: percent-encoded, so no value can end its field early or
 // add one.
-char *formValue(const char *inValue) {
-    return URLUtils::urlEncode(inValue != nullptr ? inValue : "");
-}
+char *formValue(const std::string &inValue) { return URLUtils::urlEncode(inValue.c_str()); }
 
 }  // namespace
 
 CheckinHousePage::CheckinHousePage()
     : mRequestStarted(false),
-      mWebRequest(-1),
-      mHouseMap(nullptr),
-      mVaultContents(nullptr),
-      mBackpackContents(nullptr),
-      mGalleryContents(nullptr),
-      mFamilyExitPaths(nullptr),
-      mPurchaseList(nullptr),
-      mSellList(nullptr),
-      mPriceList(nullptr),
-      mMoveList(nullptr),
       mDied(2),
       mMenuButton(mainFont, 4, -4, translate("returnMenu")),
       mStartOverButton(mainFont, 4, -4, translate("startOver")),
@@ -50,37 +31,23 @@ CheckinHousePage::CheckinHousePage()
     mStartOverButton.setVisible(false);
 }
 
-CheckinHousePage::~CheckinHousePage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    char **strings[] = {&mHouseMap,        &mVaultContents,   &mBackpackContents,
-                        &mGalleryContents, &mFamilyExitPaths, &mPurchaseList,
-                        &mSellList,        &mPriceList,       &mMoveList};
-    for (char **s : strings) {
-        delete[] * s;
-    }
-}
+CheckinHousePage::~CheckinHousePage() {}
 
-void CheckinHousePage::setHouseMap(const char *inValue) { replaceCopy(&mHouseMap, inValue); }
-void CheckinHousePage::setVaultContents(const char *inValue) {
-    replaceCopy(&mVaultContents, inValue);
+void CheckinHousePage::setHouseMap(const std::string &inValue) { mHouseMap = inValue; }
+void CheckinHousePage::setVaultContents(const std::string &inValue) { mVaultContents = inValue; }
+void CheckinHousePage::setBackpackContents(const std::string &inValue) {
+    mBackpackContents = inValue;
 }
-void CheckinHousePage::setBackpackContents(const char *inValue) {
-    replaceCopy(&mBackpackContents, inValue);
+void CheckinHousePage::setGalleryContents(const std::string &inValue) {
+    mGalleryContents = inValue;
 }
-void CheckinHousePage::setGalleryContents(const char *inValue) {
-    replaceCopy(&mGalleryContents, inValue);
+void CheckinHousePage::setFamilyExitPaths(const std::string &inValue) {
+    mFamilyExitPaths = inValue;
 }
-void CheckinHousePage::setFamilyExitPaths(const char *inValue) {
-    replaceCopy(&mFamilyExitPaths, inValue);
-}
-void CheckinHousePage::setPurchaseList(const char *inValue) {
-    replaceCopy(&mPurchaseList, inValue);
-}
-void CheckinHousePage::setSellList(const char *inValue) { replaceCopy(&mSellList, inValue); }
-void CheckinHousePage::setPriceList(const char *inValue) { replaceCopy(&mPriceList, inValue); }
-void CheckinHousePage::setMoveList(const char *inValue) { replaceCopy(&mMoveList, inValue); }
+void CheckinHousePage::setPurchaseList(const std::string &inValue) { mPurchaseList = inValue; }
+void CheckinHousePage::setSellList(const std::string &inValue) { mSellList = inValue; }
+void CheckinHousePage::setPriceList(const std::string &inValue) { mPriceList = inValue; }
+void CheckinHousePage::setMoveList(const std::string &inValue) { mMoveList = inValue; }
 
 void CheckinHousePage::actionPerformed(GUIComponent *inTarget) {
     if (inTarget == &mMenuButton) {
@@ -94,10 +61,6 @@ void CheckinHousePage::makeActive(char inFresh) {
     LiveHousePage::makeActive(inFresh);
     if (!inFresh) {
         return;
-    }
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
     }
     mRequestStarted = false;
     mReturnToMenu = false;
@@ -119,47 +82,36 @@ void CheckinHousePage::step() {
         return;
     }
     if (!mRequestStarted) {
-        char *ticket = getTicketHash();
-        const char *values[] = {mHouseMap,        mVaultContents, mBackpackContents,
-                                mGalleryContents, mPriceList,     mPurchaseList,
-                                mSellList,        mMoveList,      mFamilyExitPaths};
+        const std::string *values[] = {&mHouseMap,        &mVaultContents, &mBackpackContents,
+                                       &mGalleryContents, &mPriceList,     &mPurchaseList,
+                                       &mSellList,        &mMoveList,      &mFamilyExitPaths};
         char *encoded[9];
         for (int i = 0; i < 9; i++) {
-            encoded[i] = formValue(values[i]);
+            encoded[i] = formValue(*values[i]);
         }
-        char *body = autoSprintf(
-            "action=end_edit_house&user_id=%d&%s&died=%d&house_map=%s&vault_contents=%s"
-            "&backpack_contents=%s&gallery_contents=%s&price_list=%s&purchase_list=%s"
-            "&sell_list=%s&self_test_move_list=%s&family_exit_paths=%s",
-            userID, ticket, mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
-            encoded[5], encoded[6], encoded[7], encoded[8]);
+        mRequest.post("end_edit_house", fieldText("&user_id=%d", userID),
+                      fieldText("&died=%d&house_map=%s&vault_contents=%s&backpack_contents=%s"
+                                "&gallery_contents=%s&price_list=%s&purchase_list=%s&sell_list=%s"
+                                "&self_test_move_list=%s&family_exit_paths=%s",
+                                mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
+                                encoded[5], encoded[6], encoded[7], encoded[8]));
         for (int i = 0; i < 9; i++) {
             delete[] encoded[i];
         }
-        delete[] ticket;
-        mWebRequest = startWebRequestSerial("POST", serverURL != nullptr ? serverURL : "", body);
-        delete[] body;
         mRequestStarted = true;
         setWaiting(true);
     }
-    if (mWebRequest == -1) {
-        return;
-    }
-
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.takeFor(this, &body);
     if (result == 0) {
         return;
     }
-    setWaiting(false);
     if (result == -1) {
         finish("err_webRequest", true);
         mMenuButton.setVisible(true);
         return;
     }
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
+    ServerResponse response(body.c_str());
 
     // "OK" only as a whole word of an answer that is no refusal: a failed
     // check-in must never look like a success.

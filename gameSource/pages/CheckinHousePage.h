@@ -3,7 +3,10 @@
 #ifndef BRICKLORE_CHECKIN_HOUSE_PAGE_H
 #define BRICKLORE_CHECKIN_HOUSE_PAGE_H
 
+#include <string>
+
 #include "pages/LiveHousePage.h"
+#include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 
@@ -14,16 +17,15 @@ class CheckinHousePage : public LiveHousePage, public ActionListener {
 
     virtual char getReturnToMenu() { return mReturnToMenu; }
     virtual char getStartOver() { return mStartOver; }
-    // Each setter stores a copy (null as null).
-    virtual void setHouseMap(const char *inHouseMap);
-    virtual void setVaultContents(const char *inVaultContents);
-    virtual void setBackpackContents(const char *inBackpackContents);
-    virtual void setGalleryContents(const char *inGalleryContents);
-    virtual void setFamilyExitPaths(const char *inFamilyExitPaths);
-    virtual void setPurchaseList(const char *inPurchaseList);
-    virtual void setSellList(const char *inSellList);
-    virtual void setPriceList(const char *inPriceList);
-    virtual void setMoveList(const char *inMoveList);
+    virtual void setHouseMap(const std::string &inHouseMap);
+    virtual void setVaultContents(const std::string &inVaultContents);
+    virtual void setBackpackContents(const std::string &inBackpackContents);
+    virtual void setGalleryContents(const std::string &inGalleryContents);
+    virtual void setFamilyExitPaths(const std::string &inFamilyExitPaths);
+    virtual void setPurchaseList(const std::string &inPurchaseList);
+    virtual void setSellList(const std::string &inSellList);
+    virtual void setPriceList(const std::string &inPriceList);
+    virtual void setMoveList(const std::string &inMoveList);
     // 0 self test passed, 1 the player died, 2 no self test.
     virtual void setDied(int inDied) { mDied = inDied; }
     virtual void actionPerformed(GUIComponent *inTarget) override;
@@ -36,22 +38,22 @@ class CheckinHousePage : public LiveHousePage, public ActionListener {
     TextButton *getStartOverButton() { return &mStartOverButton; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return !mRequestStarted || mWebRequest != -1; }
+    char isRequestOpen() { return !mRequestStarted || mRequest.isRunning(); }
 
   protected:
     void finish(const char *inStatusKey, char inError);
 
     char mRequestStarted;
-    int mWebRequest;
-    char *mHouseMap;
-    char *mVaultContents;
-    char *mBackpackContents;
-    char *mGalleryContents;
-    char *mFamilyExitPaths;
-    char *mPurchaseList;
-    char *mSellList;
-    char *mPriceList;
-    char *mMoveList;
+    PageRequest mRequest;
+    std::string mHouseMap;
+    std::string mVaultContents;
+    std::string mBackpackContents;
+    std::string mGalleryContents;
+    std::string mFamilyExitPaths;
+    std::string mPurchaseList;
+    std::string mSellList;
+    std::string mPriceList;
+    std::string mMoveList;
     int mDied;
     TextButton mMenuButton;
     TextButton mStartOverButton;

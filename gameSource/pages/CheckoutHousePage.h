@@ -4,67 +4,53 @@
 #ifndef BRICKLORE_CHECKOUT_HOUSE_PAGE_H
 #define BRICKLORE_CHECKOUT_HOUSE_PAGE_H
 
-#include "shell/GamePage.h"
-#include "widgets/ActionListener.h"
-#include "widgets/Button.h"
+#include <string>
 
-class CheckoutHousePage : public GamePage, public ActionListener {
+#include "pages/MenuRequestPage.h"
+
+class CheckoutHousePage : public MenuRequestPage {
   public:
     CheckoutHousePage();
     virtual ~CheckoutHousePage();
 
-    // String getters return new copies, or null while nothing was checked
-    // out; the caller frees them.
-    virtual char getReturnToMenu() { return mReturnToMenu; }
-    virtual char *getWifeName();
-    virtual char *getSonName();
-    virtual char *getDaughterName();
+    // The strings are empty until a check-out has come in.
+    bool isCheckedOut() const { return mCheckedOut; }
+    const std::string &getWifeName() const { return mWifeName; }
+    const std::string &getSonName() const { return mSonName; }
+    const std::string &getDaughterName() const { return mDaughterName; }
     virtual int getPaymentCount() { return mPaymentCount; }
     virtual int getYouPaidTotal() { return mYouPaidTotal; }
     virtual int getWifePaidTotal() { return mWifePaidTotal; }
     virtual int getNumberOfTapes() { return mNumberOfTapes; }
-    virtual char *getHouseMap();
-    virtual char *getVaultContents();
-    virtual char *getBackpackContents();
-    virtual char *getGalleryContents();
-    virtual char *getPriceList();
+    const std::string &getHouseMap() const { return mHouseMap; }
+    const std::string &getVaultContents() const { return mVaultContents; }
+    const std::string &getBackpackContents() const { return mBackpackContents; }
+    const std::string &getGalleryContents() const { return mGalleryContents; }
+    const std::string &getPriceList() const { return mPriceList; }
     virtual int getLootValue() { return mLootValue; }
     virtual char getMustSelfTest() { return mMustSelfTest; }
     virtual int getMusicSeed() { return mMusicSeed; }
 
-    virtual void actionPerformed(GUIComponent *inTarget) override;
-
     virtual void step() override;
     virtual void makeActive(char inFresh) override;
 
-    // For tests.
-    TextButton *getMenuButton() { return &mMenuButton; }
-    const char *getStatusKey() { return mStatusMessageKey; }
-    char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
-
   protected:
-    void freeStrings();
-    void fail(const char *inStatusKey);
-
-    int mWebRequest;
-    char *mWifeName;
-    char *mSonName;
-    char *mDaughterName;
+    bool mCheckedOut;
+    std::string mWifeName;
+    std::string mSonName;
+    std::string mDaughterName;
     int mPaymentCount;
     int mYouPaidTotal;
     int mWifePaidTotal;
     int mNumberOfTapes;
-    char *mHouseMap;
-    char *mVaultContents;
-    char *mBackpackContents;
-    char *mGalleryContents;
-    char *mPriceList;
+    std::string mHouseMap;
+    std::string mVaultContents;
+    std::string mBackpackContents;
+    std::string mGalleryContents;
+    std::string mPriceList;
     int mLootValue;
     char mMustSelfTest;
     int mMusicSeed;
-    TextButton mMenuButton;
-    char mReturnToMenu;
 };
 
 #endif

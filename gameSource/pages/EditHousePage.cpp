@@ -8,34 +8,17 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 namespace {
 
-void replaceCopy(char **inField, const char *inValue) {
-    delete[] * inField;
-    *inField = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
-}
-
-char *copyOrNull(const char *inString) {
-    return inString != nullptr ? stringDuplicate(inString) : nullptr;
-}
-
-// The grid answers "" for a map or name it does not have; callers of the
-// page expect null then.
-char *copyOrNullIfEmpty(const std::string &inText) {
-    return inText.empty() ? nullptr : stringDuplicate(inText.c_str());
-}
-
 }  // namespace
 
 EditHousePage::EditHousePage()
-    : mStartHouseMap(nullptr),
-      mVaultContents(nullptr),
-      mBackpackContents(nullptr),
-      mPriceList(nullptr),
-      mPurchaseList(stringDuplicate("#")),
-      mSellList(stringDuplicate("#")),
+    : mHaveStartHouseMap(false),
+      mPurchaseList("#"),
+      mSellList("#"),
       mLootValue(0),
       mChangesCost(0),
       mMustSelfTest(false),
@@ -104,30 +87,27 @@ EditHousePage::EditHousePage()
     mObjectPicker.addActionListener(this);
 }
 
-EditHousePage::~EditHousePage() {
-    char **strings[] = {&mStartHouseMap, &mVaultContents, &mBackpackContents,
-                        &mPriceList,     &mPurchaseList,  &mSellList};
-    for (char **s : strings) {
-        delete[] * s;
-    }
-}
+EditHousePage::~EditHousePage() {}
 
 // ---- setters ------------------------------------------------------------------
 
-void EditHousePage::setWifeName(const char *inWifeName) {
-    mGridDisplay.setWifeName(inWifeName);
-    mObjectPicker.setWifeName(inWifeName);
+void EditHousePage::setWifeName(const std::string &inWifeName) {
+    mGridDisplay.setWifeName(inWifeName.c_str());
+    mObjectPicker.setWifeName(inWifeName.c_str());
 }
 
-void EditHousePage::setSonName(const char *inSonName) { mGridDisplay.setSonName(inSonName); }
-
-void EditHousePage::setDaughterName(const char *inDaughterName) {
-    mGridDisplay.setDaughterName(inDaughterName);
+void EditHousePage::setSonName(const std::string &inSonName) {
+    mGridDisplay.setSonName(inSonName.c_str());
 }
 
-void EditHousePage::setHouseMap(const char *inHouseMap) {
-    replaceCopy(&mStartHouseMap, inHouseMap);
-    mGridDisplay.setHouseMap(inHouseMap);
+void EditHousePage::setDaughterName(const std::string &inDaughterName) {
+    mGridDisplay.setDaughterName(inDaughterName.c_str());
+}
+
+void EditHousePage::setHouseMap(const std::string &inHouseMap) {
+    mStartHouseMap = inHouseMap;
+    mHaveStartHouseMap = true;
+    mGridDisplay.setHouseMap(inHouseMap.c_str());
     mUndoButton.setVisible(mGridDisplay.canUndo());
     mDoneButton.setVisible(mGridDisplay.areMandatoriesPlaced() &&
                            mGridDisplay.doAllFamilyObjectsHaveExitPath());
@@ -137,29 +117,29 @@ void EditHousePage::setHouseMap(const char *inHouseMap) {
     mBackpackOrVaultChanged = false;
 }
 
-void EditHousePage::setVaultContents(const char *inVaultContents) {
-    replaceCopy(&mVaultContents, inVaultContents);
+void EditHousePage::setVaultContents(const std::string &inVaultContents) {
+    mVaultContents = inVaultContents;
 }
 
-void EditHousePage::setBackpackContents(const char *inBackpackContents) {
-    replaceCopy(&mBackpackContents, inBackpackContents);
+void EditHousePage::setBackpackContents(const std::string &inBackpackContents) {
+    mBackpackContents = inBackpackContents;
 }
 
-void EditHousePage::setGalleryContents(const char *inGalleryContents) {
-    mGallery.setGalleryContents(inGalleryContents);
+void EditHousePage::setGalleryContents(const std::string &inGalleryContents) {
+    mGallery.setGalleryContents(inGalleryContents.c_str());
 }
 
 void EditHousePage::setNumberOfTapes(int inNumberOfTapes) { mNumberOfTapes = inNumberOfTapes; }
 
-void EditHousePage::setPurchaseList(const char *inPurchaseList) {
-    replaceCopy(&mPurchaseList, inPurchaseList);
+void EditHousePage::setPurchaseList(const std::string &inPurchaseList) {
+    mPurchaseList = inPurchaseList;
 }
 
-void EditHousePage::setSellList(const char *inSellList) { replaceCopy(&mSellList, inSellList); }
+void EditHousePage::setSellList(const std::string &inSellList) { mSellList = inSellList; }
 
-void EditHousePage::setPriceList(const char *inPriceList) {
-    replaceCopy(&mPriceList, inPriceList);
-    mObjectPicker.setPriceList(inPriceList);
+void EditHousePage::setPriceList(const std::string &inPriceList) {
+    mPriceList = inPriceList;
+    mObjectPicker.setPriceList(inPriceList.c_str());
 }
 
 void EditHousePage::setLootValue(int inLootValue) {
@@ -177,33 +157,31 @@ void EditHousePage::setBackpackOrVaultChanged() { mBackpackOrVaultChanged = true
 
 // ---- getters ------------------------------------------------------------------
 
-char *EditHousePage::getWifeName() { return copyOrNullIfEmpty(mGridDisplay.getWifeName()); }
-char *EditHousePage::getSonName() { return copyOrNullIfEmpty(mGridDisplay.getSonName()); }
-char *EditHousePage::getDaughterName() { return copyOrNullIfEmpty(mGridDisplay.getDaughterName()); }
-char *EditHousePage::getHouseMap() { return copyOrNullIfEmpty(mGridDisplay.getHouseMap()); }
-char *EditHousePage::getVaultContents() { return copyOrNull(mVaultContents); }
-char *EditHousePage::getBackpackContents() { return copyOrNull(mBackpackContents); }
-char *EditHousePage::getGalleryContents() { return mGallery.getGalleryContents(); }
-char *EditHousePage::getEditList() { return stringDuplicate(mGridDisplay.getEditList().c_str()); }
-char *EditHousePage::getFamilyExitPaths() {
-    return stringDuplicate(mGridDisplay.getFamilyExitPaths().c_str());
-}
+std::string EditHousePage::getWifeName() { return mGridDisplay.getWifeName(); }
+std::string EditHousePage::getSonName() { return mGridDisplay.getSonName(); }
+std::string EditHousePage::getDaughterName() { return mGridDisplay.getDaughterName(); }
+std::string EditHousePage::getHouseMap() { return mGridDisplay.getHouseMap(); }
+std::string EditHousePage::getVaultContents() { return mVaultContents; }
+std::string EditHousePage::getBackpackContents() { return mBackpackContents; }
+std::string EditHousePage::getGalleryContents() { return mGallery.getGalleryContents(); }
+std::string EditHousePage::getEditList() { return mGridDisplay.getEditList(); }
+std::string EditHousePage::getFamilyExitPaths() { return mGridDisplay.getFamilyExitPaths(); }
 char EditHousePage::getWifeLiving() { return mGridDisplay.getWifeLiving(); }
-char *EditHousePage::getPurchaseList() { return copyOrNull(mPurchaseList); }
-char *EditHousePage::getSellList() { return copyOrNull(mSellList); }
-char *EditHousePage::getPriceList() { return copyOrNull(mPriceList); }
+std::string EditHousePage::getPurchaseList() { return mPurchaseList; }
+std::string EditHousePage::getSellList() { return mSellList; }
+std::string EditHousePage::getPriceList() { return mPriceList; }
 
 char EditHousePage::houseMapChanged() {
     if (!mGridDisplay.getEditList().empty()) {
         return true;
     }
-    if (mStartHouseMap == nullptr || mMustSelfTest) {
+    if (!mHaveStartHouseMap || mMustSelfTest) {
         return true;
     }
     std::string current = mGridDisplay.getHouseMap();
     bool differs = current.empty() || current != mStartHouseMap;
     if (differs) {
-        AppLog::infoF("House maps differ.  Old:\n%s\n\nNew:\n%s\n\n", mStartHouseMap,
+        AppLog::infoF("House maps differ.  Old:\n%s\n\nNew:\n%s\n\n", mStartHouseMap.c_str(),
                       current.c_str());
     }
     return differs;

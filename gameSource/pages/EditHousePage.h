@@ -6,7 +6,9 @@
 #ifndef BRICKLORE_EDIT_HOUSE_PAGE_H
 #define BRICKLORE_EDIT_HOUSE_PAGE_H
 
+#include <string>
 #include "grid/HouseGridDisplay.h"
+
 #include "pages/LiveHousePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -22,36 +24,36 @@ class EditHousePage : public LiveHousePage, public ActionListener {
     EditHousePage(const EditHousePage &) = delete;
     EditHousePage &operator=(const EditHousePage &) = delete;
 
-    // ---- setters for the shell (strings are copied) ----
-    void setWifeName(const char *inWifeName);
-    void setSonName(const char *inSonName);
-    void setDaughterName(const char *inDaughterName);
-    void setHouseMap(const char *inHouseMap);
-    void setVaultContents(const char *inVaultContents);
-    void setBackpackContents(const char *inBackpackContents);
-    void setGalleryContents(const char *inGalleryContents);
+    // ---- setters for the shell  ----
+    void setWifeName(const std::string &inWifeName);
+    void setSonName(const std::string &inSonName);
+    void setDaughterName(const std::string &inDaughterName);
+    void setHouseMap(const std::string &inHouseMap);
+    void setVaultContents(const std::string &inVaultContents);
+    void setBackpackContents(const std::string &inBackpackContents);
+    void setGalleryContents(const std::string &inGalleryContents);
     void setNumberOfTapes(int inNumberOfTapes);
-    void setPurchaseList(const char *inPurchaseList);
-    void setSellList(const char *inSellList);
-    void setPriceList(const char *inPriceList);
+    void setPurchaseList(const std::string &inPurchaseList);
+    void setSellList(const std::string &inSellList);
+    void setPriceList(const std::string &inPriceList);
     void setLootValue(int inLootValue);
     void setMustSelfTest(char inMustSelfTest);
     void setBackpackOrVaultChanged();
 
-    // ---- getters; strings are new copies the caller frees ----
-    char *getWifeName();
-    char *getSonName();
-    char *getDaughterName();
-    char *getHouseMap();
-    char *getVaultContents();
-    char *getBackpackContents();
-    char *getGalleryContents();
-    char *getEditList();
-    char *getFamilyExitPaths();
+    // ---- getters ----
+    std::string getWifeName();
+    std::string getSonName();
+    std::string getDaughterName();
+    std::string getHouseMap();
+    std::string getVaultContents();
+    std::string getBackpackContents();
+    std::string getGalleryContents();
+    std::string getEditList();
+    std::string getFamilyExitPaths();
     char getWifeLiving();
-    char *getPurchaseList();
-    char *getSellList();
-    char *getPriceList();
+    std::string getPurchaseList();
+    std::string getSellList();
+    std::string getPriceList();
     int getLootValue() { return mLootValue; }
     HouseObjectPicker *getObjectPicker() { return &mObjectPicker; }
 
@@ -93,12 +95,14 @@ class EditHousePage : public LiveHousePage, public ActionListener {
     void recomputeChangeCost();
     void blockQuittingWhileRequestsPending();
 
-    char *mStartHouseMap;
-    char *mVaultContents;
-    char *mBackpackContents;
-    char *mPriceList;
-    char *mPurchaseList;
-    char *mSellList;
+    // Empty and unset until the shell hands a map over.
+    std::string mStartHouseMap;
+    bool mHaveStartHouseMap;
+    std::string mVaultContents;
+    std::string mBackpackContents;
+    std::string mPriceList;
+    std::string mPurchaseList;
+    std::string mSellList;
     int mLootValue;
     int mChangesCost;
     char mMustSelfTest;

@@ -7,9 +7,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
 
@@ -31,28 +29,9 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
 
 }  // namespace
 
-FetchReplayPage::FetchReplayPage()
-    : mWebRequest(-1),
-      mRecordReady(false),
-      mLogRecord(emptyRobberyLog()),
-      mMenuButton(mainFont, 4, -4, translate("returnMenu")),
-      mReturnToMenu(false) {
-    addComponent(&mMenuButton);
-    mMenuButton.addActionListener(this);
-}
+FetchReplayPage::FetchReplayPage() : mRecordReady(false), mLogRecord(emptyRobberyLog()) {}
 
-FetchReplayPage::~FetchReplayPage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    freeRobberyLog(&mLogRecord);
-}
-
-void FetchReplayPage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mMenuButton) {
-        mReturnToMenu = true;
-    }
-}
+FetchReplayPage::~FetchReplayPage() { freeRobberyLog(&mLogRecord); }
 
 void FetchReplayPage::makeActive(char inFresh) {
     if (!inFresh) {
@@ -61,51 +40,21 @@ void FetchReplayPage::makeActive(char inFresh) {
     freeRobberyLog(&mLogRecord);
     mRecordReady = false;
 
-    char *ticket = getTicketHash();
-    char *url = makeRequestURL(ticket);
-    delete[] ticket;
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    mWebRequest = startWebRequestSerial("GET", url, nullptr);
-    delete[] url;
-
-    mMenuButton.setVisible(false);
-    setStatus(nullptr, false);
-    mReturnToMenu = false;
-    setWaiting(true);
+    startRequest();
+    startWaiting();
 }
 
 void FetchReplayPage::fail(const char *inStatusKey) {
     freeRobberyLog(&mLogRecord);
-    setStatus(inStatusKey, true);
-    mMenuButton.setVisible(true);
+    MenuRequestPage::fail(inStatusKey);
 }
 
 void FetchReplayPage::step() {
-    if (mWebRequest == -1) {
+    std::unique_ptr<ServerResponse> response = takeResponse("robberyLogNotFound");
+    if (response == nullptr) {
         return;
     }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
-    if (result == 0) {
-        return;
-    }
-    setWaiting(false);
-    if (result == -1) {
-        fail("err_webRequest");
-        return;
-    }
-    printf("Web result = %s\n", body);
-    AppLog::infoF("Web result = %s\n", body);
-    ServerResponse response(body);
-    delete[] body;
-
-    if (response.isDenied()) {
-        fail("robberyLogNotFound");
-        return;
-    }
-    if (!takeAnswer(response)) {
+    if (!takeAnswer(*response)) {
         fail("err_badServerResponse");
         return;
     }
@@ -116,9 +65,8 @@ void FetchReplayPage::step() {
 
 FetchRobberyReplayPage::FetchRobberyReplayPage() : mLogID(-1) {}
 
-char *FetchRobberyReplayPage::makeRequestURL(const char *inTicket) {
-    return autoSprintf("%s?action=get_robbery_log&user_id=%d&log_id=%d&%s", serverURL, userID,
-                       mLogID, inTicket);
+void FetchRobberyReplayPage::startRequest() {
+    mRequest.get("get_robbery_log", fieldText("&user_id=%d&log_id=%d", userID, mLogID));
 }
 
 bool FetchRobberyReplayPage::takeAnswer(const ServerResponse &inResponse) {
@@ -151,16 +99,14 @@ void FetchSelfTestReplayPage::setOwnerCharacterName(const char *inName) {
     mOwnerCharacterName = inName != nullptr ? stringDuplicate(inName) : nullptr;
 }
 
-char *FetchSelfTestReplayPage::makeRequestURL(const char *inTicket) {
+void FetchSelfTestReplayPage::startRequest() {
     // The name came from the server's list and goes back encoded, so it
     // cannot add or change fields of the request.
     char *name = URLUtils::urlEncode(mOwnerCharacterName != nullptr ? mOwnerCharacterName : "");
-    char *url = autoSprintf(
-        "%s?action=get_self_test_log&user_id=%d&house_owner_id=%d"
-        "&house_owner_character_name=%s&%s",
-        serverURL, userID, mOwnerID, name, inTicket);
+    mRequest.get("get_self_test_log",
+                 fieldText("&user_id=%d&house_owner_id=%d&house_owner_character_name=%s", userID,
+                           mOwnerID, name));
     delete[] name;
-    return url;
 }
 
 bool FetchSelfTestReplayPage::takeAnswer(const ServerResponse &inResponse) {

@@ -5,47 +5,34 @@
 #ifndef BRICKLORE_FETCH_REPLAY_PAGES_H
 #define BRICKLORE_FETCH_REPLAY_PAGES_H
 
+#include "pages/MenuRequestPage.h"
 #include "pages/RobberyLog.h"
-#include "shell/GamePage.h"
-#include "widgets/ActionListener.h"
-#include "widgets/Button.h"
-
-class ServerResponse;
 
 // What the two fetch pages share: the request's life, the answer's
 // refusals and the record they hand on.
-class FetchReplayPage : public GamePage, public ActionListener {
+class FetchReplayPage : public MenuRequestPage {
   public:
     FetchReplayPage();
     virtual ~FetchReplayPage();
 
-    virtual char getReturnToMenu() { return mReturnToMenu; }
     virtual char getRecordReady() { return mRecordReady; }
     // The record by value; its strings stay owned by this page until the
     // next fetch or the page's end.
     virtual RobberyLog getLogRecord() { return mLogRecord; }
-    virtual void actionPerformed(GUIComponent *inTarget) override;
     virtual void makeActive(char inFresh) override;
     virtual void step() override;
 
-    // Read by tests.
-    TextButton *getMenuButton() { return &mMenuButton; }
-    const char *getStatusKey() { return mStatusMessageKey; }
-    char isStatusError() { return mStatusError; }
-
   protected:
-    // The request URL, without the ticket (new string).
-    virtual char *makeRequestURL(const char *inTicket) = 0;
+    // Starts mRequest for the log to fetch.
+    virtual void startRequest() = 0;
     // Fills mLogRecord from a well-shaped answer; false if the shape is
     // wrong.
     virtual bool takeAnswer(const ServerResponse &inResponse) = 0;
-    void fail(const char *inStatusKey);
+    // The half-read record goes too.
+    virtual void fail(const char *inStatusKey) override;
 
-    int mWebRequest;
     char mRecordReady;
     RobberyLog mLogRecord;
-    TextButton mMenuButton;
-    char mReturnToMenu;
 };
 
 class FetchRobberyReplayPage : public FetchReplayPage {
@@ -54,7 +41,7 @@ class FetchRobberyReplayPage : public FetchReplayPage {
     void setLogID(int inLogID) { mLogID = inLogID; }
 
   protected:
-    virtual char *makeRequestURL(const char *inTicket) override;
+    virtual void startRequest() override;
     virtual bool takeAnswer(const ServerResponse &inResponse) override;
 
     int mLogID;
@@ -68,7 +55,7 @@ class FetchSelfTestReplayPage : public FetchReplayPage {
     void setOwnerCharacterName(const char *inName);
 
   protected:
-    virtual char *makeRequestURL(const char *inTicket) override;
+    virtual void startRequest() override;
     virtual bool takeAnswer(const ServerResponse &inResponse) override;
 
     int mOwnerID;

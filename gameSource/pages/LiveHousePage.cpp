@@ -5,10 +5,9 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/PageRequest.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 
 namespace {
 
@@ -20,10 +19,16 @@ const int activeWindowSeconds = 299;
 
 int nowSeconds() { return (int)game_time(nullptr); }
 
+// Shared by every live page.  Never destroyed, so that no exit-time
+// destructor reaches into the request queue after it is gone.
+PageRequest &liveRequest() {
+    static PageRequest *request = new PageRequest("Server response:  ");
+    return *request;
+}
+
 }  // namespace
 
 int LiveHousePage::sLastPingTime = 0;
-int LiveHousePage::sWebRequest = -1;
 SimpleVector<char *> LiveHousePage::sPendingTestRequests;
 
 LiveHousePage::LiveHousePage()
@@ -37,10 +42,7 @@ LiveHousePage::LiveHousePage()
 LiveHousePage::~LiveHousePage() {}
 
 void LiveHousePage::resetSharedState() {
-    if (sWebRequest != -1) {
-        clearWebRequestSerial(sWebRequest);
-        sWebRequest = -1;
-    }
+    liveRequest().cancel();
     for (int i = 0; i < sPendingTestRequests.size(); i++) {
         delete[] *sPendingTestRequests.getElement(i);
     }
@@ -49,7 +51,7 @@ void LiveHousePage::resetSharedState() {
 }
 
 char LiveHousePage::areRequestsPending() {
-    return sWebRequest != -1 || sPendingTestRequests.size() > 0;
+    return liveRequest().isRunning() || sPendingTestRequests.size() > 0;
 }
 
 void LiveHousePage::startSelfTest() {
@@ -74,24 +76,18 @@ void LiveHousePage::makeActive(char inFresh) {
 }
 
 void LiveHousePage::sendLiveRequest(const char *inAction) {
-    char *ticket = getTicketHash();
-    char *url = autoSprintf("%s?action=%s&user_id=%d&%s", serverURL != nullptr ? serverURL : "",
-                            inAction, userID, ticket);
-    delete[] ticket;
-    sWebRequest = startWebRequestSerial("GET", url, nullptr);
-    delete[] url;
+    liveRequest().get(inAction, fieldText("&user_id=%d", userID));
     setWaiting(true, true);
     sLastPingTime = nowSeconds();
 }
 
 void LiveHousePage::step() {
-    if (sWebRequest != -1) {
-        char *body;
-        int result = takeWebAnswerSerial(&sWebRequest, &body);
+    if (liveRequest().isRunning()) {
+        std::string body;
+        int result = liveRequest().takeFor(this, &body);
         if (result == 0) {
             return;
         }
-        setWaiting(false);
         if (result == -1) {
             mCheckoutStale = true;
             if (mCurrentRequestForStartTest) {
@@ -99,8 +95,7 @@ void LiveHousePage::step() {
             }
             AppLog::error("Web request FAILED!");
         } else {
-            AppLog::infoF("Server response:  %s\n", body);
-            ServerResponse response(body);
+            ServerResponse response(body.c_str());
             // "OK" only as a whole word of an answer that is no refusal.
             if (response.isDenied() || !response.hasOK()) {
                 mCheckoutStale = true;
@@ -113,7 +108,6 @@ void LiveHousePage::step() {
             } else if (response.contains("SERVER_GOING_DOWN")) {
                 showShutdownPendingWarning();
             }
-            delete[] body;
         }
         return;
     }

@@ -43,7 +43,6 @@ class LiveHousePage : public GamePage {
     char mCurrentRequestForStartTest;
 
     static int sLastPingTime;
-    static int sWebRequest;
     // Owned action names, oldest first.
     static SimpleVector<char *> sPendingTestRequests;
 

@@ -12,17 +12,19 @@ class LoadBackpackPage : public LiveHousePage {
     LoadBackpackPage();
 
     void setLootValue(int inLootValue) { mLoader.setLootValue(inLootValue); }
-    void setVaultContents(const char *inContents) { mLoader.setVaultContents(inContents); }
-    void setBackpackContents(const char *inContents) { mLoader.setBackpackContents(inContents); }
-    void setPurchaseList(const char *inList) { mLoader.setPurchaseList(inList); }
-    void setSellList(const char *inList) { mLoader.setSellList(inList); }
-    void setPriceList(const char *inPriceList) { mLoader.setPriceList(inPriceList); }
+    void setVaultContents(const std::string &inContents) { mLoader.setVaultContents(inContents); }
+    void setBackpackContents(const std::string &inContents) {
+        mLoader.setBackpackContents(inContents);
+    }
+    void setPurchaseList(const std::string &inList) { mLoader.setPurchaseList(inList); }
+    void setSellList(const std::string &inList) { mLoader.setSellList(inList); }
+    void setPriceList(const std::string &inPriceList) { mLoader.setPriceList(inPriceList); }
 
     // New strings.
-    char *getVaultContents() { return mLoader.getVaultContents(); }
-    char *getBackpackContents() { return mLoader.getBackpackContents(); }
-    char *getPurchaseList() { return mLoader.getPurchaseList(); }
-    char *getSellList() { return mLoader.getSellList(); }
+    std::string getVaultContents() { return mLoader.getVaultContents(); }
+    std::string getBackpackContents() { return mLoader.getBackpackContents(); }
+    std::string getPurchaseList() { return mLoader.getPurchaseList(); }
+    std::string getSellList() { return mLoader.getSellList(); }
     int getLootValue() { return mLoader.getLootValue(); }
     char getChangeHappened() { return mLoader.getChangeHappened(); }
     char getDone() { return mLoader.getDone(); }

@@ -5,17 +5,15 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "protocol/loginState.h"
-#include "shell/message.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
-#include "protocol/serialWebRequests.h"
+#include "protocol/loginState.h"
 #include "protocol/serverResponse.h"
+#include "shell/message.h"
 #include "shell/shellState.h"
-#include "protocol/ticketHash.h"
 
 namespace {
 
@@ -50,8 +48,12 @@ LoginPage::LoginPage()
                    downloadCodeChars, nullptr),
       mAtSignButton(mainFont, 6, 1, "@"),
       mPasteButton(mainFont, 6, -1, translate("paste"), 'v', 'V'),
-      mLoginButton(mainFont, 4, -4, translate("loginButton")), mHaveServerURL(false),
-      mLoggedIn(false), mLoginBlocked(false), mRequestSteps(0), mWebRequest(-1) {
+      mLoginButton(mainFont, 4, -4, translate("loginButton")),
+      mHaveServerURL(false),
+      mLoggedIn(false),
+      mLoginBlocked(false),
+      mRequestSteps(0),
+      mRequest("Server response: ") {
     minRequestSteps = (int)(60 / frameRateFactor);
 
     // The code is a credential: shown as stars, kept as typed.
@@ -74,11 +76,7 @@ LoginPage::LoginPage()
     setTipPosition(true);
 }
 
-LoginPage::~LoginPage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-}
+LoginPage::~LoginPage() {}
 
 void LoginPage::acceptInput() {
     mEmailField.setActive(true);
@@ -118,20 +116,16 @@ void LoginPage::startLogin(char inFreshLogin) {
     mEmailField.setActive(false);
     mTicketField.setActive(false);
 
-    char *email = mEmailField.getText();
-    char *encoded = URLUtils::urlEncode(email);
-    delete[] email;
+    char *encoded = URLUtils::urlEncode(mEmailField.getText().c_str());
 
-    char *url;
+    // Neither request is signed: the ticket needs the user id it asks for.
     if (mHaveServerURL) {
-        url = autoSprintf("%s?action=check_user&email=%s", serverURL, encoded);
+        mRequest.getUnsigned(fieldText("%s?action=check_user&email=%s", serverURL, encoded));
     } else {
-        url = autoSprintf("%s?action=reflect&email=%s", reflectorURL != nullptr ? reflectorURL : "",
-                          encoded);
+        mRequest.getUnsigned(fieldText("%s?action=reflect&email=%s",
+                                       reflectorURL != nullptr ? reflectorURL : "", encoded));
     }
     delete[] encoded;
-    mWebRequest = startWebRequestSerial("GET", url, nullptr);
-    delete[] url;
 
     setStatus("loginMessage", false);
     setWaiting(true);
@@ -141,7 +135,7 @@ void LoginPage::step() {
     mPasteButton.setVisible(isClipboardSupported() && mTicketField.isFocused());
     mAtSignButton.setVisible(mEmailField.isFocused());
 
-    if (mWebRequest != -1) {
+    if (mRequest.isRunning()) {
         mRequestSteps++;
     }
 
@@ -154,17 +148,17 @@ void LoginPage::step() {
     if (phase == TICKET_PHASE && mLoggedIn) {
         return;
     }
-    if (mWebRequest == -1) {
+    if (!mRequest.isRunning()) {
         return;
     }
 
     if (mRequestSteps <= minRequestSteps) {
         // The answer is held back; the request still moves on.
-        stepWebRequestSerial(mWebRequest);
+        mRequest.stepOnly();
         return;
     }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.take(&body);
     if (phase == TICKET_PHASE && result != 0) {
         setWaiting(false);
     }
@@ -179,13 +173,13 @@ void LoginPage::step() {
         return;
     }
 
-    ServerResponse response(body);
+    ServerResponse response(body.c_str());
 
     if (phase == REFLECTOR_PHASE) {
         if (response.isDenied()) {
             failAndAcceptInput("loginFailed");
         } else {
-            char *trimmed = trimWhitespace(body);
+            char *trimmed = trimWhitespace(body.c_str());
             if (isUsableServerURL(trimmed)) {
                 delete[] serverURL;
                 serverURL = trimmed;
@@ -200,7 +194,6 @@ void LoginPage::step() {
         if (response.isDenied()) {
             forgetServerURL();
             failAndAcceptInput("loginFailed");
-            delete[] body;
             return;
         }
         // Read into locals: the login state changes only for a complete,
@@ -209,44 +202,37 @@ void LoginPage::step() {
         int minVersion = 0, readUserID = -1, admin = 0;
         long long sequenceNumber = 0;
         char endWord[10] = "";
-        int numRead = sscanf(body, "%d %d %lld %d %9s", &minVersion, &readUserID, &sequenceNumber,
-                             &admin, endWord);
+        int numRead = sscanf(body.c_str(), "%d %d %lld %d %9s", &minVersion, &readUserID,
+                             &sequenceNumber, &admin, endWord);
         // Every ticket counts the sequence number up by one: a number the
         // client cannot count up from is a bad answer.
         if (numRead < 5 || sequenceNumber < 0 || sequenceNumber >= INT_MAX) {
-            AppLog::infoF("Server response: %s\n", body);
             failAndAcceptInput("err_badServerResponse");
         } else if (minVersion > versionNumber) {
             setStatus("outOfDateClient", true);
             mLoginBlocked = true;
             setWaiting(false);
         } else if (strcmp(endWord, "OK") != 0 || readUserID == -1) {
-            AppLog::infoF("Server response: %s\n", body);
             failAndAcceptInput("err_badServerResponse");
         } else {
             userID = readUserID;
             serverSequenceNumber = (int)sequenceNumber;
             playerIsAdmin = admin;
             delete[] downloadCode;
-            downloadCode = mTicketField.getText();
-            char *ticket = getTicketHash();
-            char *url = autoSprintf("%s?action=check_hmac&user_id=%d&%s", serverURL, userID,
-                                    ticket);
-            delete[] ticket;
-            mWebRequest = startWebRequestSerial("GET", url, nullptr);
-            delete[] url;
+            downloadCode = stringDuplicate(mTicketField.getText().c_str());
+            mRequest.get("check_hmac", fieldText("&user_id=%d", userID));
             setWaiting(true);
         }
     } else {
         // "DENIED" first, and "OK" only as a whole word, so that an answer
         // such as "NOT_OK" or "DENIED OK" is no success.
         if (!response.isDenied() && response.hasOK()) {
-            AppLog::infoF("Request not denied, result %s\n", body);
+            AppLog::infoF("Request not denied, result %s\n", body.c_str());
             mLoggedIn = true;
             delete[] userEmail;
-            userEmail = mEmailField.getText();
+            userEmail = stringDuplicate(mEmailField.getText().c_str());
             delete[] downloadCode;
-            downloadCode = mTicketField.getText();
+            downloadCode = stringDuplicate(mTicketField.getText().c_str());
             if (!gamePlayingBack) {
                 if (!SettingsManager::setSetting("email", userEmail)) {
                     AppLog::warning("Could not save the e-mail setting");
@@ -261,13 +247,12 @@ void LoginPage::step() {
             failAndAcceptInput("loginFailed");
         }
     }
-    delete[] body;
 }
 
 void LoginPage::draw(doublePair, double) { drawMessage("quitMessage", {0, -7}, false, 1.0); }
 
 void LoginPage::makeActive(char inFresh) {
-    bool idle = mWebRequest == -1 && !mLoggedIn && !mLoginBlocked;
+    bool idle = !mRequest.isRunning() && !mLoggedIn && !mLoginBlocked;
     if (idle) {
         acceptInput();
     }
@@ -302,7 +287,7 @@ void LoginPage::actionPerformed(GUIComponent *inTarget) {
 }
 
 void LoginPage::keyDown(unsigned char inASCII) {
-    if (mWebRequest != -1 || mLoggedIn) {
+    if (mRequest.isRunning() || mLoggedIn) {
         return;
     }
     if (inASCII == 9) {
@@ -317,7 +302,7 @@ void LoginPage::keyDown(unsigned char inASCII) {
 }
 
 void LoginPage::specialKeyDown(int inKeyCode) {
-    if (mWebRequest != -1 || mLoggedIn) {
+    if (mRequest.isRunning() || mLoggedIn) {
         return;
     }
     // Up and down arrows.

@@ -4,9 +4,10 @@
 #ifndef BRICKLORE_LOGIN_PAGE_H
 #define BRICKLORE_LOGIN_PAGE_H
 
+#include "pages/PageRequest.h"
+#include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
-#include "shell/GamePage.h"
 #include "widgets/TextField.h"
 
 class LoginPage : public GamePage, public ActionListener {
@@ -33,7 +34,7 @@ class LoginPage : public GamePage, public ActionListener {
     Button *getPasteButton() { return &mPasteButton; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
 
   protected:
     void startLogin(char inFreshLogin);
@@ -53,7 +54,7 @@ class LoginPage : public GamePage, public ActionListener {
     char mLoggedIn;
     char mLoginBlocked;
     int mRequestSteps;
-    int mWebRequest;
+    PageRequest mRequest;
 };
 
 // True when a reflector's answer (already trimmed) may be used as the game

@@ -19,7 +19,6 @@ void drawFormatted(const char *inKey, std::initializer_list<TextArg> inArgs, dou
 PaymentReportPage::PaymentReportPage()
     : mDoneButton(mainFont, 4, -4, translate("okay")),
       mDone(false),
-      mWifeName(nullptr),
       mPaymentCount(0),
       mYouPaidTotal(0),
       mWifePaidTotal(0) {
@@ -27,7 +26,7 @@ PaymentReportPage::PaymentReportPage()
     mDoneButton.addActionListener(this);
 }
 
-PaymentReportPage::~PaymentReportPage() { delete[] mWifeName; }
+PaymentReportPage::~PaymentReportPage() {}
 
 void PaymentReportPage::actionPerformed(GUIComponent *inTarget) {
     if (inTarget == &mDoneButton) {
@@ -35,10 +34,9 @@ void PaymentReportPage::actionPerformed(GUIComponent *inTarget) {
     }
 }
 
-void PaymentReportPage::setPayments(const char *inWifeName, int inPaymentCount, int inYouPaidTotal,
-                                    int inWifePaidTotal) {
-    delete[] mWifeName;
-    mWifeName = stringDuplicate(inWifeName != nullptr ? inWifeName : "");
+void PaymentReportPage::setPayments(const std::string &inWifeName, int inPaymentCount,
+                                    int inYouPaidTotal, int inWifePaidTotal) {
+    mWifeName = inWifeName;
     mPaymentCount = inPaymentCount;
     mYouPaidTotal = inYouPaidTotal;
     mWifePaidTotal = inWifePaidTotal;
@@ -55,7 +53,6 @@ void PaymentReportPage::draw(doublePair, double) {
     drawFormatted(mPaymentCount < 2 ? "workReport" : "workReportPlural", {mPaymentCount}, 1);
     drawFormatted("youEarnReport", {mYouPaidTotal}, 0);
     if (mWifePaidTotal >= 1) {
-        drawFormatted("wifeEarnReport", {mWifeName != nullptr ? mWifeName : "", mWifePaidTotal},
-                      -1);
+        drawFormatted("wifeEarnReport", {mWifeName.c_str(), mWifePaidTotal}, -1);
     }
 }

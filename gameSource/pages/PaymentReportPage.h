@@ -3,6 +3,8 @@
 #ifndef BRICKLORE_PAYMENT_REPORT_PAGE_H
 #define BRICKLORE_PAYMENT_REPORT_PAGE_H
 
+#include <string>
+
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -15,8 +17,7 @@ class PaymentReportPage : public GamePage, public ActionListener {
     virtual char getDone() { return mDone; }
     virtual void actionPerformed(GUIComponent *inTarget) override;
 
-    // Copies the name.
-    void setPayments(const char *inWifeName, int inPaymentCount, int inYouPaidTotal,
+    void setPayments(const std::string &inWifeName, int inPaymentCount, int inYouPaidTotal,
                      int inWifePaidTotal);
 
     virtual void makeActive(char inFresh) override;
@@ -27,7 +28,7 @@ class PaymentReportPage : public GamePage, public ActionListener {
   protected:
     TextButton mDoneButton;
     char mDone;
-    char *mWifeName;
+    std::string mWifeName;
     int mPaymentCount;
     int mYouPaidTotal;
     int mWifePaidTotal;

@@ -9,18 +9,15 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
 #include "protocol/sha1Encryption.h"
-#include "protocol/ticketHash.h"
 #include "shell/mapEncryptionKey.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
 namespace {
-
-char *copyOrNull(const char *inText) { return inText != nullptr ? stringDuplicate(inText) : nullptr; }
 
 void placeInGrid(InventorySlotButton **inSlots) {
     for (int j = 0; j < 6; j++) {
@@ -33,11 +30,7 @@ void placeInGrid(InventorySlotButton **inSlots) {
 }  // namespace
 
 RobCheckinHousePage::RobCheckinHousePage()
-    : mWebRequest(-1),
-      mBackpackContents(nullptr),
-      mMoveList(nullptr),
-      mHouseMap(nullptr),
-      mWifeKilledRobber(false),
+    : mWifeKilledRobber(false),
       mWifeKilled(false),
       mWifeRobbed(false),
       mFamilyKilledCount(0),
@@ -65,30 +58,15 @@ RobCheckinHousePage::RobCheckinHousePage()
 }
 
 RobCheckinHousePage::~RobCheckinHousePage() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     for (int i = 0; i < numRobVaultSlots; i++) {
         delete mVaultSlots[i];
     }
-    delete[] mBackpackContents;
-    delete[] mMoveList;
-    clearString(mHouseMap);
+    wipeString(&mHouseMap);
 }
 
-void RobCheckinHousePage::setHouseMap(const char *inHouseMap) {
-    clearString(mHouseMap);
-    mHouseMap = copyOrNull(inHouseMap);
-}
-
-void RobCheckinHousePage::setBackpackContents(const char *inContents) {
-    delete[] mBackpackContents;
-    mBackpackContents = copyOrNull(inContents);
-}
-
-void RobCheckinHousePage::setMoveList(const char *inMoveList) {
-    delete[] mMoveList;
-    mMoveList = copyOrNull(inMoveList);
+void RobCheckinHousePage::setHouseMap(const std::string &inHouseMap) {
+    wipeString(&mHouseMap);
+    mHouseMap = inHouseMap;
 }
 
 void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) {
@@ -104,27 +82,19 @@ void RobCheckinHousePage::makeActive(char inFresh) {
         return;
     }
     char *key = getMapEncryptionKey();
-    char *enciphered = sha1Encrypt(key, mHouseMap != nullptr ? mHouseMap : "");
+    char *enciphered = sha1Encrypt(key, mHouseMap.c_str());
     char *encoded = URLUtils::urlEncode(enciphered);
     delete[] enciphered;
-    clearString(mHouseMap);
-    mHouseMap = nullptr;
+    wipeString(&mHouseMap);
 
-    char *ticket = getTicketHash();
-    char *body = autoSprintf(
-        "action=end_rob_house&user_id=%d&%s&success=%d&wife_killed_robber=%d&wife_killed=%d"
-        "&wife_robbed=%d&family_killed_count=%d&backpack_contents=%s&move_list=%s"
-        "&map_encryption_key=%s&encrypted_house_map=%s",
-        userID, ticket, mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0,
-        mWifeRobbed ? 1 : 0, mFamilyKilledCount,
-        mBackpackContents != nullptr ? mBackpackContents : "#",
-        mMoveList != nullptr ? mMoveList : "#", key, encoded);
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
-    mWebRequest = startWebRequestSerial("POST", serverURL, body);
-    delete[] body;
-    delete[] ticket;
+    mRequest.post(
+        "end_rob_house", fieldText("&user_id=%d", userID),
+        fieldText("&success=%d&wife_killed_robber=%d&wife_killed=%d&wife_robbed=%d"
+                  "&family_killed_count=%d&backpack_contents=%s&move_list=%s"
+                  "&map_encryption_key=%s&encrypted_house_map=%s",
+                  mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0, mWifeRobbed ? 1 : 0,
+                  mFamilyKilledCount, mBackpackContents.empty() ? "#" : mBackpackContents.c_str(),
+                  mMoveList.empty() ? "#" : mMoveList.c_str(), key, encoded));
     delete[] encoded;
     delete[] key;
 
@@ -151,26 +121,19 @@ void RobCheckinHousePage::failHome(const char *inStatusKey) {
 }
 
 void RobCheckinHousePage::step() {
-    if (mWebRequest == -1) {
-        return;
-    }
-    char *body;
-    int result = takeWebAnswerSerial(&mWebRequest, &body);
+    std::string body;
+    int result = mRequest.takeFor(this, &body);
     if (result == 0) {
         return;
     }
-    setWaiting(false);
     if (result == -1) {
         failHome("err_webRequest");
         return;
     }
-    takeAnswer(body);
-    delete[] body;
+    takeAnswer(body.c_str());
 }
 
 void RobCheckinHousePage::takeAnswer(const char *inBody) {
-    printf("Web result = %s\n", inBody);
-    AppLog::infoF("Web result = %s", inBody);
     ServerResponse response(inBody);
     if (response.isDenied()) {
         failHome("houseCheckInFailed");

@@ -4,6 +4,7 @@
 #define BRICKLORE_ROB_CHECKIN_HOUSE_PAGE_H
 
 #include "ostrakit/util/SimpleVector.h"
+#include "pages/PageRequest.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -19,11 +20,14 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
 
     virtual char getReturnToHome() { return mReturnToHome; }
     virtual char getStartOver() { return mStartOver; }
-    // Setters copy; the map's earlier copy is wiped first.
-    virtual void setHouseMap(const char *inHouseMap);
+    // The map's earlier copy is wiped first.  Empty contents and moves go
+    // to the server as "#".
+    virtual void setHouseMap(const std::string &inHouseMap);
     virtual void setSuccess(int inSuccess) { mSuccess = inSuccess; }
-    virtual void setBackpackContents(const char *inContents);
-    virtual void setMoveList(const char *inMoveList);
+    virtual void setBackpackContents(const std::string &inContents) {
+        mBackpackContents = inContents;
+    }
+    virtual void setMoveList(const std::string &inMoveList) { mMoveList = inMoveList; }
     virtual void setWifeKilledRobber(char inKilled) { mWifeKilledRobber = inKilled; }
     virtual void setWifeKilled(char inKilled) { mWifeKilled = inKilled; }
     virtual void setWifeRobbed(char inRobbed) { mWifeRobbed = inRobbed; }
@@ -44,7 +48,7 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     int getMoneyTaken() { return mMoneyTaken; }
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
     // The key of the result message drawn now, or null.
     const char *getResultMessageKey();
 
@@ -52,10 +56,10 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     void takeAnswer(const char *inBody);
     void failHome(const char *inStatusKey);
 
-    int mWebRequest;
-    char *mBackpackContents;
-    char *mMoveList;
-    char *mHouseMap;
+    PageRequest mRequest;
+    std::string mBackpackContents;
+    std::string mMoveList;
+    std::string mHouseMap;
     char mWifeKilledRobber;
     char mWifeKilled;
     char mWifeRobbed;

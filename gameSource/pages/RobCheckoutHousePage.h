@@ -5,64 +5,59 @@
 #ifndef BRICKLORE_ROB_CHECKOUT_HOUSE_PAGE_H
 #define BRICKLORE_ROB_CHECKOUT_HOUSE_PAGE_H
 
-#include "shell/GamePage.h"
-#include "widgets/ActionListener.h"
-#include "widgets/Button.h"
+#include <string>
 
-class RobCheckoutHousePage : public GamePage, public ActionListener {
+#include "pages/MenuRequestPage.h"
+
+class RobCheckoutHousePage : public MenuRequestPage {
   public:
     RobCheckoutHousePage();
     virtual ~RobCheckoutHousePage();
 
     void setToRobHomeID(int inID) { mToRobHomeID = inID; }
+    // Null reads as "".
     void setToRobCharacterName(const char *inName);
 
-    virtual char getReturnToMenu() { return mReturnToMenu; }
-    // New copies, or null while there is none.
-    virtual char *getWifeName();
-    virtual char *getSonName();
-    virtual char *getDaughterName();
-    virtual char *getOwnerName();
+    // Empty while there is none.
+    const std::string &getWifeName() const { return mWifeName; }
+    const std::string &getSonName() const { return mSonName; }
+    const std::string &getDaughterName() const { return mDaughterName; }
+    const std::string &getOwnerName() const { return mOwnerName; }
     // Hands the plain map over once: the caller gets the only copy (and
-    // wipes it with clearString when done); null afterwards.
-    virtual char *getHouseMap();
-    virtual char *getBackpackContents();
-    virtual char *getGalleryContents();
+    // wipes it with wipeString when done); none afterwards.
+    std::string takeHouseMap();
+    bool hasHouseMap() const { return mHaveHouseMap; }
+    const std::string &getBackpackContents() const { return mBackpackContents; }
+    const std::string &getGalleryContents() const { return mGalleryContents; }
     virtual int getWifeMoney() { return mWifeMoney; }
     virtual int getMusicSeed() { return mMusicSeed; }
     virtual int getMaxSeconds() { return mMaxSeconds; }
 
-    virtual void actionPerformed(GUIComponent *inTarget) override;
     virtual void step() override;
     virtual void makeActive(char inFresh) override;
 
     // Read by tests.
-    TextButton *getMenuButton() { return &mMenuButton; }
-    const char *getStatusKey() { return mStatusMessageKey; }
-    char isStatusError() { return mStatusError; }
-    char isRequestOpen() { return mWebRequest != -1; }
-    const char *getMapEncryptionKeyUsed() { return mMapEncryptionKey; }
+    const char *getMapEncryptionKeyUsed() { return mMapEncryptionKey.c_str(); }
 
   protected:
     void clearStrings();
-    void fail(const char *inStatusKey);
+    // Quitting is unblocked too: the robbery will not start.
+    virtual void fail(const char *inStatusKey) override;
 
-    int mWebRequest;
-    char *mMapEncryptionKey;
-    char *mWifeName;
-    char *mSonName;
-    char *mDaughterName;
-    char *mOwnerName;
-    char *mHouseMap;
-    char *mBackpackContents;
-    char *mGalleryContents;
+    std::string mMapEncryptionKey;
+    std::string mWifeName;
+    std::string mSonName;
+    std::string mDaughterName;
+    std::string mOwnerName;
+    std::string mHouseMap;
+    bool mHaveHouseMap;
+    std::string mBackpackContents;
+    std::string mGalleryContents;
     int mWifeMoney;
     int mMusicSeed;
     int mMaxSeconds;
-    TextButton mMenuButton;
-    char mReturnToMenu;
     int mToRobHomeID;
-    char *mToRobCharacterName;
+    std::string mToRobCharacterName;
 };
 
 #endif

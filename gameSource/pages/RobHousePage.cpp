@@ -12,6 +12,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
@@ -41,7 +42,6 @@ RobHousePage::RobHousePage()
       mTimeMessageFade(0),
       mTimeMessageFadeDirection(1),
       mDone(false),
-      mDescription(nullptr),
       mDeathMessage(nullptr) {
     addComponent(&mGridDisplay);
     addComponent(&mDoneButton);
@@ -78,16 +78,21 @@ RobHousePage::~RobHousePage() {
     for (int i = 0; i < numPackSlots; i++) {
         delete mPackSlots[i];
     }
-    delete[] mDescription;
     delete[] mDeathMessage;
 }
 
-void RobHousePage::setWifeName(const char *inName) { mGridDisplay.setWifeName(inName); }
-void RobHousePage::setSonName(const char *inName) { mGridDisplay.setSonName(inName); }
-void RobHousePage::setDaughterName(const char *inName) { mGridDisplay.setDaughterName(inName); }
+void RobHousePage::setWifeName(const std::string &inName) {
+    mGridDisplay.setWifeName(inName.c_str());
+}
+void RobHousePage::setSonName(const std::string &inName) {
+    mGridDisplay.setSonName(inName.c_str());
+}
+void RobHousePage::setDaughterName(const std::string &inName) {
+    mGridDisplay.setDaughterName(inName.c_str());
+}
 
-void RobHousePage::setHouseMap(const char *inHouseMap) {
-    mGridDisplay.setHouseMap(inHouseMap);
+void RobHousePage::setHouseMap(const std::string &inHouseMap) {
+    mGridDisplay.setHouseMap(inHouseMap.c_str());
     // A robber who starts about to leave would have the gallery under the
     // leave sign.
     mGallery.instantFadeOut(mGridDisplay.getAboutToLeave());
@@ -95,12 +100,12 @@ void RobHousePage::setHouseMap(const char *inHouseMap) {
     mDeathMessage = nullptr;
 }
 
-void RobHousePage::setBackpackContents(const char *inContents) {
-    inventorySlotsFromString(inContents, mPackSlots, numPackSlots);
+void RobHousePage::setBackpackContents(const std::string &inContents) {
+    inventorySlotsFromString(inContents.c_str(), mPackSlots, numPackSlots);
 }
 
-void RobHousePage::setGalleryContents(const char *inContents) {
-    mGallery.setGalleryContents(inContents);
+void RobHousePage::setGalleryContents(const std::string &inContents) {
+    mGallery.setGalleryContents(inContents.c_str());
 }
 
 void RobHousePage::setWifeMoney(int inMoney) { mGridDisplay.setWifeMoney(inMoney); }
@@ -112,9 +117,8 @@ void RobHousePage::setMaxSeconds(int inMaxSeconds) {
     mShowTimeAtEnd = true;
 }
 
-void RobHousePage::setDescription(const char *inDescription) {
-    delete[] mDescription;
-    mDescription = inDescription != nullptr ? stringDuplicate(inDescription) : nullptr;
+void RobHousePage::setDescription(const std::string &inDescription) {
+    mDescription = inDescription;
 }
 
 void RobHousePage::showBackpack(char inShow) {
@@ -124,19 +128,13 @@ void RobHousePage::showBackpack(char inShow) {
     }
 }
 
-char *RobHousePage::getHouseMap() {
-    std::string map = mGridDisplay.getHouseMap();
-    char *copy = map.empty() ? nullptr : stringDuplicate(map.c_str());
-    // Another player's house: the temporary goes as the handed copy will.
-    wipeBytes(&map[0], map.size());
-    return copy;
+std::string RobHousePage::getHouseMap() { return mGridDisplay.getHouseMap(); }
+
+std::string RobHousePage::getBackpackContents() {
+    return ownedString(stringFromInventorySlots(mPackSlots, numPackSlots));
 }
 
-char *RobHousePage::getBackpackContents() {
-    return stringFromInventorySlots(mPackSlots, numPackSlots);
-}
-
-char *RobHousePage::getMoveList() { return mGridDisplay.getMoveList(); }
+std::string RobHousePage::getMoveList() { return mGridDisplay.getMoveList(); }
 
 int RobHousePage::getRemainingSeconds() {
     if (!mShowTimeAtEnd) {
@@ -292,9 +290,9 @@ void RobHousePage::step() {
 }
 
 void RobHousePage::draw(doublePair, double) {
-    if (mDescription != nullptr) {
-        doublePair at = {0, strstr(mDescription, "##") != nullptr ? 7.0 : 6.75};
-        drawMessage(mDescription, at);
+    if (!mDescription.empty()) {
+        doublePair at = {0, mDescription.find("##") != std::string::npos ? 7.0 : 6.75};
+        drawMessage(mDescription.c_str(), at);
     }
     if (mDeathMessage != nullptr) {
         doublePair at = {0, -6.25};

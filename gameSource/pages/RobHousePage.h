@@ -7,6 +7,8 @@
 
 #include <time.h>
 
+#include <string>
+
 #include "grid/RobHouseGridDisplay.h"
 #include "pages/LiveHousePage.h"
 #include "widgets/ActionListener.h"
@@ -22,22 +24,22 @@ class RobHousePage : public LiveHousePage, public ActionListener {
     RobHousePage();
     virtual ~RobHousePage();
 
-    void setWifeName(const char *inName);
-    void setSonName(const char *inName);
-    void setDaughterName(const char *inName);
-    void setHouseMap(const char *inHouseMap);
-    void setBackpackContents(const char *inContents);
-    void setGalleryContents(const char *inContents);
+    void setWifeName(const std::string &inName);
+    void setSonName(const std::string &inName);
+    void setDaughterName(const std::string &inName);
+    void setHouseMap(const std::string &inHouseMap);
+    void setBackpackContents(const std::string &inContents);
+    void setGalleryContents(const std::string &inContents);
     void setWifeMoney(int inMoney);
     void setMusicSeed(int inSeed) { mMusicSeed = inSeed; }
     void setMaxSeconds(int inMaxSeconds);
-    void setDescription(const char *inDescription);
+    void setDescription(const std::string &inDescription);
     void showBackpack(char inShow);
 
-    // New strings; the caller frees them (the map with clearString).
-    char *getHouseMap();
-    char *getBackpackContents();
-    char *getMoveList();
+    // The map of another player's house: the caller wipes it (wipeString).
+    std::string getHouseMap();
+    std::string getBackpackContents();
+    std::string getMoveList();
     // 0 running or dead, 1 reached the vault, 2 left the house.
     int getSuccess() { return mGridDisplay.getSuccess(); }
     char getWifeKilledRobber() { return mGridDisplay.getWifeKilledRobber(); }
@@ -61,7 +63,7 @@ class RobHousePage : public LiveHousePage, public ActionListener {
     InventorySlotButton *getPackSlot(int inIndex) { return mPackSlots[inIndex]; }
     Gallery *getGallery() { return &mGallery; }
     const char *getDeathMessage() { return mDeathMessage; }
-    const char *getDescription() { return mDescription; }
+    const char *getDescription() { return mDescription.c_str(); }
     // The warning's remaining seconds (never below 0) and its opacity;
     // -1 remaining when no limit runs.
     int getRemainingSeconds();
@@ -86,7 +88,7 @@ class RobHousePage : public LiveHousePage, public ActionListener {
     float mTimeMessageFadeDirection;
     InventorySlotButton *mPackSlots[8];
     char mDone;
-    char *mDescription;
+    std::string mDescription;
     char *mDeathMessage;
 };
 

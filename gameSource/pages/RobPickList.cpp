@@ -12,9 +12,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
-#include "protocol/serialWebRequests.h"
 #include "protocol/serverResponse.h"
-#include "protocol/ticketHash.h"
 #include "shell/GamePage.h"
 #include "shell/shellState.h"
 
@@ -135,17 +133,27 @@ char *trimName(const char *inRawName, double inWidth) {
 }
 
 RobPickList::RobPickList(double inX, double inY, char inRobberyLog, GamePage *inParentPage)
-    : PageComponent(inX, inY), mParentPage(inParentPage), mArePagesLeft(0),
-      mCurrentSkip(inRobberyLog ? 0 : -1), mWebRequest(-1), mProgressiveDrawSteps(0),
-      mRobberyLog(inRobberyLog), mSkullSprite(loadSprite("skull.tga", true)), mHover(false),
-      mUpButton("up.tga", 8.25, 1, 1 / 16.0), mDownButton("down.tga", 8.25, -1, 1 / 16.0),
+    : PageComponent(inX, inY),
+      mParentPage(inParentPage),
+      mArePagesLeft(0),
+      mCurrentSkip(inRobberyLog ? 0 : -1),
+      mProgressiveDrawSteps(0),
+      mRobberyLog(inRobberyLog),
+      mSkullSprite(loadSprite("skull.tga", true)),
+      mHover(false),
+      mUpButton("up.tga", 8.25, 1, 1 / 16.0),
+      mDownButton("down.tga", 8.25, -1, 1 / 16.0),
       mSearchField(mainFontFixed, mainFont, 0, 4, 8, false, translate("nameSearch"),
                    "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ "),
       mFilterButton(mainFont, 4, 4, translate("filter")),
       mIgnoreButton(mainFont, -4, 6, translate("ignoreHouse")),
       mClearIgnoreListButton(mainFont, 4, 6, translate("clearIgnoreList")),
-      mAppliedSearchWords(stringDuplicate("")), mIgnoreSet(false), mIgnoreTarget(nullptr),
-      mAnyPossiblyIgnored(true), mClearIgnoreListSet(false), mShownTip(nullptr) {
+      mAppliedSearchWords(stringDuplicate("")),
+      mIgnoreSet(false),
+      mIgnoreTarget(nullptr),
+      mAnyPossiblyIgnored(true),
+      mClearIgnoreListSet(false),
+      mShownTip(nullptr) {
     addComponent(&mUpButton);
     addComponent(&mDownButton);
     addComponent(&mSearchField);
@@ -169,9 +177,6 @@ RobPickList::RobPickList(double inX, double inY, char inRobberyLog, GamePage *in
 }
 
 RobPickList::~RobPickList() {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-    }
     clearHouseList();
     if (mSkullSprite != nullptr) {
         freeSprite(mSkullSprite);
@@ -198,10 +203,6 @@ HouseRecord *RobPickList::getSelectedHouse() {
 }
 
 void RobPickList::refreshList(char inPreserveSearch, char inPreservePosition) {
-    if (mWebRequest != -1) {
-        clearWebRequestSerial(mWebRequest);
-        mWebRequest = -1;
-    }
     clearHouseList();
     clearRowTip();
     mUpButton.setVisible(false);
@@ -236,14 +237,9 @@ void RobPickList::refreshList(char inPreserveSearch, char inPreservePosition) {
     char *skipPart =
         mCurrentSkip != -1 ? autoSprintf("&skip=%d", mCurrentSkip) : stringDuplicate("");
 
-    char *ticket = getTicketHash();
-    char *body = autoSprintf("action=%s%s&limit=%d&name_search=%s%s%s&user_id=%d&%s",
-                             mRobberyLog ? "list_logged_robberies" : "list_houses", skipPart,
-                             linesPerPage, mAppliedSearchWords, ignorePart, clearPart, userID,
-                             ticket);
-    mWebRequest = startWebRequestSerial("POST", serverURL, body);
-    delete[] body;
-    delete[] ticket;
+    mRequest.post(mRobberyLog ? "list_logged_robberies" : "list_houses",
+                  fieldText("%s&limit=%d&name_search=%s%s%s&user_id=%d", skipPart, linesPerPage,
+                            mAppliedSearchWords, ignorePart, clearPart, userID));
     delete[] skipPart;
     delete[] ignorePart;
 
@@ -260,8 +256,6 @@ void RobPickList::pageUp() {
 }
 
 void RobPickList::takeAnswer(const char *inBody) {
-    AppLog::infoF("Web result = %s", inBody);
-    printf("Web result = %s\n", inBody);
     ServerResponse response(inBody);
     if (response.isDenied()) {
         mParentPage->setStatus("listFetchFailed", true);
@@ -291,7 +285,6 @@ void RobPickList::takeAnswer(const char *inBody) {
             mHouseList.push_back(record);
             rowsRead++;
         } else {
-            printf("Unexpected number of parts (%d) on house list line: %d\n", numParts, i);
             AppLog::errorF("Unexpected number of parts (%d) on house list line: %d", numParts, i);
             spoiled = true;
         }
@@ -311,20 +304,18 @@ void RobPickList::takeAnswer(const char *inBody) {
 }
 
 void RobPickList::step() {
-    if (mWebRequest != -1) {
+    if (mRequest.isRunning()) {
         mProgressiveDrawSteps = 0;
-        char *body;
-        int result = takeWebAnswerSerial(&mWebRequest, &body);
+        std::string body;
+        int result = mRequest.takeFor(this, &body);
         if (result == 0) {
             return;
         }
-        setWaiting(false);
         if (result == -1) {
             mParentPage->setStatus("err_webRequest", true);
             return;
         }
-        takeAnswer(body);
-        delete[] body;
+        takeAnswer(body.c_str());
         return;
     }
 
@@ -355,9 +346,7 @@ void RobPickList::actionPerformed(GUIComponent *inTarget) {
         mCurrentSkip += linesPerPage;
         refreshList(true, true);
     } else if (inTarget == &mFilterButton || inTarget == &mSearchField) {
-        char *text = mSearchField.getText();
-        SimpleVector<char *> *words = tokenizeString(text);
-        delete[] text;
+        SimpleVector<char *> *words = tokenizeString(mSearchField.getText().c_str());
         delete[] mAppliedSearchWords;
         if (words->size() > 0) {
             mAppliedSearchWords = joinWords(words, "+");
@@ -461,7 +450,7 @@ void RobPickList::pointerDrag(float inX, float inY) { selectAt(inX, inY); }
 void RobPickList::pointerUp(float inX, float inY) { selectAt(inX, inY); }
 
 void RobPickList::draw() {
-    if (mHouseList.size() == 0 && mWebRequest == -1) {
+    if (mHouseList.size() == 0 && !mRequest.isRunning()) {
         setDrawColor(1, 1, 1, 1);
         if (mainFont != nullptr) {
             doublePair center = {0, 0};

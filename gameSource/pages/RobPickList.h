@@ -8,6 +8,7 @@
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/util/SimpleVector.h"
+#include "pages/PageRequest.h"
 #include "shell/PageComponent.h"
 #include "widgets/ActionListener.h"
 #include "widgets/ActionListenerList.h"
@@ -64,7 +65,7 @@ class RobPickList : public PageComponent, public ActionListener, public ActionLi
     int getNumRows() { return mHouseList.size(); }
     HouseRecord *getRow(int inIndex) { return mHouseList.getElement(inIndex); }
     int getCurrentSkip() { return mCurrentSkip; }
-    char isRequestOpen() { return mWebRequest != -1; }
+    char isRequestOpen() { return mRequest.isRunning(); }
     SpriteButton *getUpButton() { return &mUpButton; }
     SpriteButton *getDownButton() { return &mDownButton; }
     TextField *getSearchField() { return &mSearchField; }
@@ -84,7 +85,7 @@ class RobPickList : public PageComponent, public ActionListener, public ActionLi
     GamePage *mParentPage;
     int mArePagesLeft;
     int mCurrentSkip;
-    int mWebRequest;
+    PageRequest mRequest;
     double mProgressiveDrawSteps;
     char mRobberyLog;
     SimpleVector<HouseRecord> mHouseList;

@@ -14,7 +14,7 @@ GamePage *PageTable::apply(GamePage *inCurrent) {
     const PageRow *decided = nullptr;
     for (int i = 0; i < mRows.size(); i++) {
         const PageRow *row = mRows.getElement(i);
-        if (row->from == nullptr || *row->from != inCurrent || row->condition == nullptr) {
+        if (row->from.get() != inCurrent || row->condition == nullptr) {
             continue;
         }
         if (!row->condition()) {
@@ -25,11 +25,11 @@ GamePage *PageTable::apply(GamePage *inCurrent) {
             break;
         }
     }
-    if (decided == nullptr || decided->to == nullptr || *decided->to == nullptr) {
+    GamePage *next = decided != nullptr ? decided->to.get() : nullptr;
+    if (next == nullptr) {
         return inCurrent;
     }
 
-    GamePage *next = *decided->to;
     if (decided->handOver != nullptr) {
         decided->handOver();
     }

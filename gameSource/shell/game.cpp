@@ -16,17 +16,8 @@
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
-#include "pages/AuctionPage.h"
-#include "pages/BuyAuctionPage.h"
-#include "pages/CheckinHousePage.h"
-#include "pages/CheckoutHousePage.h"
-#include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
-#include "pages/LoadBackpackPage.h"
 #include "pages/LoginPage.h"
-#include "pages/PaymentReportPage.h"
-#include "pages/PickerGridPage.h"
-#include "pages/StaleHousePage.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "shell/FinalMessagePage.h"
@@ -38,11 +29,13 @@
 #include "widgets/TextField.h"
 #include "widgets/elementSprites.h"
 
-LoginPage *loginPage = nullptr;
-FinalMessagePage *finalMessagePage = nullptr;
-GamePage *currentGamePage = nullptr;
-
 PageTable pageTable;
+
+void addPageRow(PageSlot inFrom, bool (*inCondition)(), PageSlot inTo, void (*inHandOver)(),
+                QuitBlocking inQuitting, void (*inAfterActivation)(), bool inLaterRowsOverride) {
+    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, inQuitting, inAfterActivation,
+                      inLaterRowsOverride});
+}
 
 float mouseDataBuffer[mouseDataBufferSize];
 int nextMouseDataIndex = 0;
@@ -85,6 +78,7 @@ void buildPageTable() {
     addTapesPageRows();
     addHousePageRows();
     addShopPageRows();
+    addSelfTestPageRows();
     addRobPageRows();
 }
 
@@ -280,22 +274,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     initGalleryObjects();
     initHouseTransitions();
 
-    loginPage = new LoginPage();
-    finalMessagePage = new FinalMessagePage();
-    checkoutHousePage = new CheckoutHousePage();
-    paymentReportPage = new PaymentReportPage();
-    editHousePage = new EditHousePage();
-    loadBackpackPage = new LoadBackpackPage();
-    objectPickerGridPage = new PickerGridPage(false);
-    toolPickerGridPage = new PickerGridPage(true);
-    auctionPage = new AuctionPage();
-    buyAuctionPage = new BuyAuctionPage();
-    buildSelfHouseTestPage();
-    checkinHousePage = new CheckinHousePage();
-    buildRobPages();
-    buildTapesPages();
-    staleHousePage = new StaleHousePage(false);
-    staleHouseDeadPage = new StaleHousePage(true);
+    buildPages();
     buildPageTable();
 
     currentGamePage = loginPage;
@@ -315,36 +294,7 @@ void freeFrameDrawer() {
 
     resetPauseScreen();
 
-    currentGamePage = nullptr;
-    delete loginPage;
-    loginPage = nullptr;
-    delete finalMessagePage;
-    finalMessagePage = nullptr;
-    delete checkoutHousePage;
-    checkoutHousePage = nullptr;
-    delete paymentReportPage;
-    paymentReportPage = nullptr;
-    delete editHousePage;
-    editHousePage = nullptr;
-    delete loadBackpackPage;
-    loadBackpackPage = nullptr;
-    delete objectPickerGridPage;
-    objectPickerGridPage = nullptr;
-    delete toolPickerGridPage;
-    toolPickerGridPage = nullptr;
-    delete auctionPage;
-    auctionPage = nullptr;
-    delete buyAuctionPage;
-    buyAuctionPage = nullptr;
-    freeSelfHouseTestPage();
-    delete checkinHousePage;
-    checkinHousePage = nullptr;
-    freeRobPages();
-    freeTapesPages();
-    delete staleHousePage;
-    staleHousePage = nullptr;
-    delete staleHouseDeadPage;
-    staleHouseDeadPage = nullptr;
+    freePages();
     LiveHousePage::resetSharedState();
     pageTable.clear();
 

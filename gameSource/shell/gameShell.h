@@ -1,12 +1,17 @@
 // The game shell: the callbacks the platform calls (declared in the
 // platform contract), the page set and the page machine.
+//
+// The pages below are built, named and freed in one place,
+// shell/pageRegistry.cpp; each flow's rows file adds the rows between its
+// pages (called from buildPageTable in game.cpp).
 #ifndef BRICKLORE_GAME_SHELL_PAGES_H
 #define BRICKLORE_GAME_SHELL_PAGES_H
+
+#include "shell/PageTable.h"
 
 class GamePage;
 class LoginPage;
 class FinalMessagePage;
-class PageTable;
 
 extern LoginPage *loginPage;
 extern FinalMessagePage *finalMessagePage;
@@ -19,6 +24,7 @@ class EditHousePage;
 class PickerGridPage;
 class CheckinHousePage;
 class StaleHousePage;
+class RobHousePage;
 extern CheckoutHousePage *checkoutHousePage;
 extern PaymentReportPage *paymentReportPage;
 extern EditHousePage *editHousePage;
@@ -31,6 +37,13 @@ extern StaleHousePage *staleHousePage;
 extern StaleHousePage *staleHouseDeadPage;
 // Rows into, out of and between the house pages.
 void addHousePageRows();
+// The edited house from the edit page to the check-in (the check-in's
+// moves and death are the caller's).
+void handEditedHouseToCheckin();
+// The owner's self test of a changed map (a robbery page without backpack
+// or time limit) between editing and the check-in.
+extern RobHousePage *selfHouseTestPage;
+void addSelfTestPageRows();
 
 // The shop: tools for the backpack, paintings at auction.
 class LoadBackpackPage;
@@ -42,24 +55,15 @@ extern BuyAuctionPage *buyAuctionPage;
 // Rows into, out of and between the shop pages.
 void addShopPageRows();
 
-// Robbing a house: the menu and the robbery pages, and the owner's self
-// test (a robbery page without backpack or time limit).
-class RobHousePage;
+// Robbing a house: the menu and the robbery pages.
 class MenuPage;
 class RobCheckoutHousePage;
 class RobCheckinHousePage;
-extern RobHousePage *selfHouseTestPage;
 extern MenuPage *menuPage;
 extern RobCheckoutHousePage *robCheckoutHousePage;
 extern RobHousePage *robHousePage;
 extern RobCheckinHousePage *robCheckinHousePage;
-// Built and freed at their places in the page order; the rows are added
-// by buildPageTable.
-void buildSelfHouseTestPage();
-void buildRobPages();
 void addRobPageRows();
-void freeSelfHouseTestPage();
-void freeRobPages();
 
 // The tapes: the replay menu of the own house's robberies, fetching a
 // robbery's or a self test's log, and the replay itself.
@@ -71,14 +75,21 @@ extern RobberyReplayMenuPage *robberyReplayMenuPage;
 extern FetchRobberyReplayPage *fetchRobberyReplayPage;
 extern FetchSelfTestReplayPage *fetchSelfTestReplayPage;
 extern ReplayRobHousePage *replayRobHousePage;
-void buildTapesPages();
 // Added before the robbery rows: on the menu the tapes decide first.
 void addTapesPageRows();
-void freeTapesPages();
+
+// Builds every page above, and frees them (in the same order; the pointers
+// go back to null).
+void buildPages();
+void freePages();
 
 // The rules between pages; each page module adds its rows when the shell
 // builds the page set.
 extern PageTable pageTable;
+// Adds a row to pageTable (see PageRow).
+void addPageRow(PageSlot inFrom, bool (*inCondition)(), PageSlot inTo,
+                void (*inHandOver)() = nullptr, QuitBlocking inQuitting = QUIT_UNCHANGED,
+                void (*inAfterActivation)() = nullptr, bool inLaterRowsOverride = false);
 
 // Randomness for the map key: x + y of recent pointer positions.
 const int mouseDataBufferSize = 20;

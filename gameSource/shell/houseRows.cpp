@@ -1,7 +1,5 @@
 // The page-table rows of the player's own house: from the login to the
 // check-out, through the editing pages, to the check-in or a stale page.
-// Every string taken from a getter is freed here once handed on (the
-// setters copy).
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
@@ -14,88 +12,36 @@
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
-CheckoutHousePage *checkoutHousePage = nullptr;
-PaymentReportPage *paymentReportPage = nullptr;
-EditHousePage *editHousePage = nullptr;
-PickerGridPage *objectPickerGridPage = nullptr;
-PickerGridPage *toolPickerGridPage = nullptr;
-CheckinHousePage *checkinHousePage = nullptr;
-StaleHousePage *staleHousePage = nullptr;
-StaleHousePage *staleHouseDeadPage = nullptr;
-
 namespace {
 
-// The rows name pages through these; set when the rows are added, after
-// the pages are built.
-GamePage *loginSlot = nullptr;
-GamePage *checkoutSlot = nullptr;
-GamePage *paymentSlot = nullptr;
-GamePage *editSlot = nullptr;
-GamePage *objectPickerSlot = nullptr;
-GamePage *toolPickerSlot = nullptr;
-GamePage *checkinSlot = nullptr;
-GamePage *staleSlot = nullptr;
-GamePage *staleDeadSlot = nullptr;
-GamePage *menuSlot = nullptr;
-
-void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
-            void (*inHandOver)() = nullptr, QuitBlocking inQuitting = QUIT_UNCHANGED,
-            void (*inAfter)() = nullptr) {
-    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, inQuitting, inAfter, false});
-}
-
-// Hands a getter's new string to a setter, then frees it.
-template <class P>
-void pass(P *inPage, void (P::*inSetter)(const char *), char *inValue) {
-    (inPage->*inSetter)(inValue);
-    delete[] inValue;
-}
-
 bool checkoutHasPayments() {
-    char *wife = checkoutHousePage->getWifeName();
-    bool some =
-        wife != nullptr && checkoutHousePage->getPaymentCount() >= 1 &&
-        (checkoutHousePage->getYouPaidTotal() >= 1 || checkoutHousePage->getWifePaidTotal() >= 1);
-    delete[] wife;
-    return some;
+    return checkoutHousePage->isCheckedOut() && checkoutHousePage->getPaymentCount() >= 1 &&
+           (checkoutHousePage->getYouPaidTotal() >= 1 ||
+            checkoutHousePage->getWifePaidTotal() >= 1);
 }
 
-// While any string is missing the check-out is still running.
-bool checkoutComplete() {
-    char *values[] = {
-        checkoutHousePage->getWifeName(),        checkoutHousePage->getSonName(),
-        checkoutHousePage->getDaughterName(),    checkoutHousePage->getHouseMap(),
-        checkoutHousePage->getVaultContents(),   checkoutHousePage->getBackpackContents(),
-        checkoutHousePage->getGalleryContents(), checkoutHousePage->getPriceList()};
-    bool complete = true;
-    for (char *v : values) {
-        complete = complete && v != nullptr;
-        delete[] v;
-    }
-    return complete;
-}
+// Until the answer is in, the check-out is still running.
+bool checkoutComplete() { return checkoutHousePage->isCheckedOut(); }
 
 void handPayments() {
-    char *wife = checkoutHousePage->getWifeName();
-    paymentReportPage->setPayments(wife, checkoutHousePage->getPaymentCount(),
-                                   checkoutHousePage->getYouPaidTotal(),
-                                   checkoutHousePage->getWifePaidTotal());
-    delete[] wife;
+    paymentReportPage->setPayments(
+        checkoutHousePage->getWifeName(), checkoutHousePage->getPaymentCount(),
+        checkoutHousePage->getYouPaidTotal(), checkoutHousePage->getWifePaidTotal());
 }
 
 void handCheckoutToEdit() {
     CheckoutHousePage *c = checkoutHousePage;
     EditHousePage *e = editHousePage;
-    pass(e, &EditHousePage::setWifeName, c->getWifeName());
-    pass(e, &EditHousePage::setSonName, c->getSonName());
-    pass(e, &EditHousePage::setDaughterName, c->getDaughterName());
+    e->setWifeName(c->getWifeName());
+    e->setSonName(c->getSonName());
+    e->setDaughterName(c->getDaughterName());
     e->setPurchaseList("#");
     e->setSellList("#");
-    pass(e, &EditHousePage::setHouseMap, c->getHouseMap());
-    pass(e, &EditHousePage::setVaultContents, c->getVaultContents());
-    pass(e, &EditHousePage::setBackpackContents, c->getBackpackContents());
-    pass(e, &EditHousePage::setGalleryContents, c->getGalleryContents());
-    pass(e, &EditHousePage::setPriceList, c->getPriceList());
+    e->setHouseMap(c->getHouseMap());
+    e->setVaultContents(c->getVaultContents());
+    e->setBackpackContents(c->getBackpackContents());
+    e->setGalleryContents(c->getGalleryContents());
+    e->setPriceList(c->getPriceList());
     e->setNumberOfTapes(c->getNumberOfTapes());
     e->setLootValue(c->getLootValue());
     e->setMustSelfTest(c->getMustSelfTest());
@@ -114,18 +60,9 @@ void handObjectPickerToEdit() {
 }
 
 void handEditToCheckin() {
-    EditHousePage *e = editHousePage;
-    CheckinHousePage *c = checkinHousePage;
-    c->setDied(e->getDead() ? 1 : 2);
-    pass(c, &CheckinHousePage::setHouseMap, e->getHouseMap());
-    pass(c, &CheckinHousePage::setVaultContents, e->getVaultContents());
-    pass(c, &CheckinHousePage::setBackpackContents, e->getBackpackContents());
-    pass(c, &CheckinHousePage::setGalleryContents, e->getGalleryContents());
-    pass(c, &CheckinHousePage::setFamilyExitPaths, e->getFamilyExitPaths());
-    pass(c, &CheckinHousePage::setPurchaseList, e->getPurchaseList());
-    pass(c, &CheckinHousePage::setSellList, e->getSellList());
-    pass(c, &CheckinHousePage::setPriceList, e->getPriceList());
-    c->setMoveList("#");
+    checkinHousePage->setDied(editHousePage->getDead() ? 1 : 2);
+    handEditedHouseToCheckin();
+    checkinHousePage->setMoveList("#");
 }
 
 // ---- conditions ----
@@ -152,38 +89,42 @@ bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
 
 }  // namespace
 
-void addHousePageRows() {
-    loginSlot = loginPage;
-    checkoutSlot = checkoutHousePage;
-    paymentSlot = paymentReportPage;
-    editSlot = editHousePage;
-    objectPickerSlot = objectPickerGridPage;
-    toolPickerSlot = toolPickerGridPage;
-    checkinSlot = checkinHousePage;
-    staleSlot = staleHousePage;
-    staleDeadSlot = staleHouseDeadPage;
-    menuSlot = menuPage;
+void handEditedHouseToCheckin() {
+    EditHousePage *e = editHousePage;
+    CheckinHousePage *c = checkinHousePage;
+    c->setHouseMap(e->getHouseMap());
+    c->setVaultContents(e->getVaultContents());
+    c->setBackpackContents(e->getBackpackContents());
+    c->setGalleryContents(e->getGalleryContents());
+    c->setFamilyExitPaths(e->getFamilyExitPaths());
+    c->setPurchaseList(e->getPurchaseList());
+    c->setSellList(e->getSellList());
+    c->setPriceList(e->getPriceList());
+}
 
+void addHousePageRows() {
     // The login has filled the login state.
-    addRow(&loginSlot, loginDone, &checkoutSlot);
+    addPageRow(&loginPage, loginDone, &checkoutHousePage);
 
     // Payments since the last visit are reported once, before editing.
-    addRow(&checkoutSlot, checkoutHasPayments, &paymentSlot, handPayments);
-    addRow(&checkoutSlot, checkoutComplete, &editSlot, handCheckoutToEdit);
-    addRow(&paymentSlot, checkoutReturnsToMenu, &menuSlot);
-    addRow(&paymentSlot, paymentReportDone, &editSlot, handCheckoutToEdit);
+    addPageRow(&checkoutHousePage, checkoutHasPayments, &paymentReportPage, handPayments);
+    addPageRow(&checkoutHousePage, checkoutComplete, &editHousePage, handCheckoutToEdit);
+    // A failed check-out's menu button.
+    addPageRow(&checkoutHousePage, checkoutReturnsToMenu, &menuPage);
+    addPageRow(&paymentReportPage, checkoutReturnsToMenu, &menuPage);
+    addPageRow(&paymentReportPage, paymentReportDone, &editHousePage, handCheckoutToEdit);
 
-    addRow(&editSlot, editStale, &staleSlot);
-    addRow(&editSlot, editWantsObjectGrid, &objectPickerSlot, handEditToObjectPicker);
-    addRow(&editSlot, editDoneWithoutSelfTest, &checkinSlot, handEditToCheckin);
+    addPageRow(&editHousePage, editStale, &staleHousePage);
+    addPageRow(&editHousePage, editWantsObjectGrid, &objectPickerGridPage, handEditToObjectPicker);
+    addPageRow(&editHousePage, editDoneWithoutSelfTest, &checkinHousePage, handEditToCheckin);
 
-    addRow(&objectPickerSlot, objectGridStale, &staleSlot);
-    addRow(&objectPickerSlot, objectGridDone, &editSlot, handObjectPickerToEdit);
-    addRow(&toolPickerSlot, toolGridStale, &staleSlot);
+    addPageRow(&objectPickerGridPage, objectGridStale, &staleHousePage);
+    addPageRow(&objectPickerGridPage, objectGridDone, &editHousePage, handObjectPickerToEdit);
+    addPageRow(&toolPickerGridPage, toolGridStale, &staleHousePage);
 
-    addRow(&checkinSlot, checkinReturnsToMenu, &menuSlot, nullptr, QUIT_UNBLOCK);
-    addRow(&checkinSlot, checkinStartsOver, &checkoutSlot, nullptr, QUIT_UNBLOCK);
+    addPageRow(&checkinHousePage, checkinReturnsToMenu, &menuPage, nullptr, QUIT_UNBLOCK);
+    addPageRow(&checkinHousePage, checkinStartsOver, &checkoutHousePage, nullptr, QUIT_UNBLOCK);
 
-    addRow(&staleSlot, staleDone, &menuSlot);
-    addRow(&staleDeadSlot, staleDeadDone, &checkoutSlot);
+    addPageRow(&staleHousePage, staleDone, &menuPage);
+    addPageRow(&staleHouseDeadPage, staleDeadDone, &checkoutHousePage);
 }

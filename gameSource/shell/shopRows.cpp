@@ -9,120 +9,80 @@
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
-LoadBackpackPage *loadBackpackPage = nullptr;
-AuctionPage *auctionPage = nullptr;
-BuyAuctionPage *buyAuctionPage = nullptr;
-
 namespace {
-
-// The rows name pages through these; set when the rows are added, after
-// the pages are built.
-GamePage *editSlot = nullptr;
-GamePage *staleSlot = nullptr;
-GamePage *backpackSlot = nullptr;
-GamePage *toolGridSlot = nullptr;
-GamePage *auctionSlot = nullptr;
-GamePage *buyAuctionSlot = nullptr;
-
-void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
-            void (*inHandOver)() = nullptr) {
-    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, QUIT_UNCHANGED, nullptr, false});
-}
-
-// Every string a getter gives is the shell's to free once handed on.
-template <class P>
-void handString(char *inValue, P *inPage, void (P::*inSetter)(const char *)) {
-    (inPage->*inSetter)(inValue);
-    delete[] inValue;
-}
 
 void handEditToBackpack() {
     loadBackpackPage->setLootValue(editHousePage->getLootValue());
-    handString(editHousePage->getVaultContents(), loadBackpackPage,
-               &LoadBackpackPage::setVaultContents);
-    handString(editHousePage->getBackpackContents(), loadBackpackPage,
-               &LoadBackpackPage::setBackpackContents);
-    handString(editHousePage->getPurchaseList(), loadBackpackPage,
-               &LoadBackpackPage::setPurchaseList);
-    handString(editHousePage->getSellList(), loadBackpackPage, &LoadBackpackPage::setSellList);
-    handString(editHousePage->getPriceList(), loadBackpackPage, &LoadBackpackPage::setPriceList);
+    loadBackpackPage->setVaultContents(editHousePage->getVaultContents());
+    loadBackpackPage->setBackpackContents(editHousePage->getBackpackContents());
+    loadBackpackPage->setPurchaseList(editHousePage->getPurchaseList());
+    loadBackpackPage->setSellList(editHousePage->getSellList());
+    loadBackpackPage->setPriceList(editHousePage->getPriceList());
 }
 
 void handBackpackToEdit() {
     if (loadBackpackPage->getChangeHappened()) {
         editHousePage->setBackpackOrVaultChanged();
     }
-    handString(loadBackpackPage->getVaultContents(), editHousePage,
-               &EditHousePage::setVaultContents);
-    handString(loadBackpackPage->getBackpackContents(), editHousePage,
-               &EditHousePage::setBackpackContents);
-    handString(loadBackpackPage->getPurchaseList(), editHousePage, &EditHousePage::setPurchaseList);
-    handString(loadBackpackPage->getSellList(), editHousePage, &EditHousePage::setSellList);
+    editHousePage->setVaultContents(loadBackpackPage->getVaultContents());
+    editHousePage->setBackpackContents(loadBackpackPage->getBackpackContents());
+    editHousePage->setPurchaseList(loadBackpackPage->getPurchaseList());
+    editHousePage->setSellList(loadBackpackPage->getSellList());
     editHousePage->setLootValue(loadBackpackPage->getLootValue());
 }
 
 void handAuctionToBuy() {
     buyAuctionPage->setObject(auctionPage->getBoughtObject());
     buyAuctionPage->setLootValue(editHousePage->getLootValue());
-    char *gallery = editHousePage->getGalleryContents();
-    buyAuctionPage->setGalleryContents(gallery);
-    delete[] gallery;
+    buyAuctionPage->setGalleryContents(editHousePage->getGalleryContents());
 }
 
 void handBuyToEdit() {
-    char *gallery = buyAuctionPage->getGalleryContents();
-    editHousePage->setGalleryContents(gallery);
-    delete[] gallery;
+    editHousePage->setGalleryContents(buyAuctionPage->getGalleryContents());
     editHousePage->setLootValue(buyAuctionPage->getLootValue());
 }
 
 }  // namespace
 
 void addShopPageRows() {
-    editSlot = editHousePage;
-    staleSlot = staleHousePage;
-    backpackSlot = loadBackpackPage;
-    toolGridSlot = toolPickerGridPage;
-    auctionSlot = auctionPage;
-    buyAuctionSlot = buyAuctionPage;
-
-    addRow(
-        &editSlot, [] { return (bool)editHousePage->showLoadBackpack(); }, &backpackSlot,
+    addPageRow(
+        &editHousePage, [] { return (bool)editHousePage->showLoadBackpack(); }, &loadBackpackPage,
         handEditToBackpack);
-    addRow(
-        &editSlot, [] { return (bool)editHousePage->showAuctions(); }, &auctionSlot,
+    addPageRow(
+        &editHousePage, [] { return (bool)editHousePage->showAuctions(); }, &auctionPage,
         [] { auctionPage->setLootValue(editHousePage->getLootValue()); });
 
-    addRow(
-        &backpackSlot, [] { return (bool)loadBackpackPage->isStale(); }, &staleSlot);
+    addPageRow(
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->isStale(); }, &staleHousePage);
 
-    addRow(
-        &backpackSlot, [] { return (bool)loadBackpackPage->showGridToolPicker(); }, &toolGridSlot,
+    addPageRow(
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->showGridToolPicker(); },
+        &toolPickerGridPage,
         [] {
             toolPickerGridPage->setLootValue(loadBackpackPage->getLootValue());
             toolPickerGridPage->pullFromPicker(loadBackpackPage->getToolPicker());
         });
 
-    addRow(
-        &toolGridSlot, [] { return (bool)toolPickerGridPage->getDone(); }, &backpackSlot,
+    addPageRow(
+        &toolPickerGridPage, [] { return (bool)toolPickerGridPage->getDone(); }, &loadBackpackPage,
         [] {
             int selected = toolPickerGridPage->getSelectedObject();
             if (selected != -1) {
                 loadBackpackPage->getToolPicker()->setSelectedObject(selected);
             }
         });
-    addRow(
-        &backpackSlot, [] { return (bool)loadBackpackPage->getDone(); }, &editSlot,
+    addPageRow(
+        &loadBackpackPage, [] { return (bool)loadBackpackPage->getDone(); }, &editHousePage,
         handBackpackToEdit);
 
-    addRow(
-        &auctionSlot, [] { return (bool)auctionPage->isStale(); }, &staleSlot);
-    addRow(
-        &auctionSlot, [] { return (bool)auctionPage->getDone(); }, &editSlot);
-    addRow(
-        &auctionSlot, [] { return (bool)auctionPage->getBuy(); }, &buyAuctionSlot,
+    addPageRow(
+        &auctionPage, [] { return (bool)auctionPage->isStale(); }, &staleHousePage);
+    addPageRow(
+        &auctionPage, [] { return (bool)auctionPage->getDone(); }, &editHousePage);
+    addPageRow(
+        &auctionPage, [] { return (bool)auctionPage->getBuy(); }, &buyAuctionPage,
         handAuctionToBuy);
-    addRow(
-        &buyAuctionSlot, [] { return (bool)buyAuctionPage->getReturnToHome(); }, &editSlot,
+    addPageRow(
+        &buyAuctionPage, [] { return (bool)buyAuctionPage->getReturnToHome(); }, &editHousePage,
         handBuyToEdit);
 }

@@ -9,27 +9,7 @@
 #include "shell/PageTable.h"
 #include "shell/gameShell.h"
 
-RobberyReplayMenuPage *robberyReplayMenuPage = nullptr;
-FetchRobberyReplayPage *fetchRobberyReplayPage = nullptr;
-FetchSelfTestReplayPage *fetchSelfTestReplayPage = nullptr;
-ReplayRobHousePage *replayRobHousePage = nullptr;
-
 namespace {
-
-// The rows name pages through these; set when the rows are added, after
-// the pages are built.
-GamePage *replayMenuSlot = nullptr;
-GamePage *fetchRobberySlot = nullptr;
-GamePage *fetchSelfTestSlot = nullptr;
-GamePage *replaySlot = nullptr;
-GamePage *menuSlot = nullptr;
-GamePage *editSlot = nullptr;
-GamePage *checkoutSlot = nullptr;
-
-void addRow(GamePage **inFrom, bool (*inCondition)(), GamePage **inTo,
-            void (*inHandOver)() = nullptr) {
-    pageTable.addRow({inFrom, inCondition, inTo, inHandOver, QUIT_UNCHANGED, nullptr, false});
-}
 
 // ---- into the replay menu ----
 
@@ -81,50 +61,26 @@ bool replayDone() { return replayRobHousePage->getDone(); }
 
 }  // namespace
 
-void buildTapesPages() {
-    robberyReplayMenuPage = new RobberyReplayMenuPage();
-    fetchRobberyReplayPage = new FetchRobberyReplayPage();
-    fetchSelfTestReplayPage = new FetchSelfTestReplayPage();
-    replayRobHousePage = new ReplayRobHousePage();
-}
-
 void addTapesPageRows() {
-    replayMenuSlot = robberyReplayMenuPage;
-    fetchRobberySlot = fetchRobberyReplayPage;
-    fetchSelfTestSlot = fetchSelfTestReplayPage;
-    replaySlot = replayRobHousePage;
-    menuSlot = menuPage;
-    editSlot = editHousePage;
-    checkoutSlot = checkoutHousePage;
-
-    addRow(&editSlot, editWantsTapes, &replayMenuSlot, handEditToReplayMenu);
+    addPageRow(&editHousePage, editWantsTapes, &robberyReplayMenuPage, handEditToReplayMenu);
     // On the menu these come before the robbery's row: the replay list
     // wins over the self-test tape, which wins over robbing, and both
     // override going home (that row lets later rows decide).
-    addRow(&menuSlot, menuWantsReplayList, &replayMenuSlot, handMenuToReplayMenu);
-    addRow(&menuSlot, menuWantsSelfTestReplay, &fetchSelfTestSlot, handMenuToSelfTestFetch);
+    addPageRow(&menuPage, menuWantsReplayList, &robberyReplayMenuPage, handMenuToReplayMenu);
+    addPageRow(&menuPage, menuWantsSelfTestReplay, &fetchSelfTestReplayPage,
+               handMenuToSelfTestFetch);
 
-    addRow(&replayMenuSlot, replayMenuReturnsToMenu, &menuSlot);
-    addRow(&replayMenuSlot, replayMenuGoesHome, &checkoutSlot);
-    addRow(&replayMenuSlot, replayMenuStartsReplay, &fetchRobberySlot, handReplayMenuToFetch);
+    addPageRow(&robberyReplayMenuPage, replayMenuReturnsToMenu, &menuPage);
+    addPageRow(&robberyReplayMenuPage, replayMenuGoesHome, &checkoutHousePage);
+    addPageRow(&robberyReplayMenuPage, replayMenuStartsReplay, &fetchRobberyReplayPage,
+               handReplayMenuToFetch);
 
-    addRow(&fetchRobberySlot, robberyFetchReturnsToMenu, &menuSlot);
-    addRow(&fetchRobberySlot, robberyFetchReady, &replaySlot, handRobberyFetchToReplay);
-    addRow(&fetchSelfTestSlot, selfTestFetchReturnsToMenu, &menuSlot);
-    addRow(&fetchSelfTestSlot, selfTestFetchReady, &replaySlot, handSelfTestFetchToReplay);
+    addPageRow(&fetchRobberyReplayPage, robberyFetchReturnsToMenu, &menuPage);
+    addPageRow(&fetchRobberyReplayPage, robberyFetchReady, &replayRobHousePage,
+               handRobberyFetchToReplay);
+    addPageRow(&fetchSelfTestReplayPage, selfTestFetchReturnsToMenu, &menuPage);
+    addPageRow(&fetchSelfTestReplayPage, selfTestFetchReady, &replayRobHousePage,
+               handSelfTestFetchToReplay);
 
-    addRow(&replaySlot, replayDone, &replayMenuSlot);
-}
-
-void freeTapesPages() {
-    delete robberyReplayMenuPage;
-    delete fetchRobberyReplayPage;
-    delete fetchSelfTestReplayPage;
-    delete replayRobHousePage;
-    robberyReplayMenuPage = nullptr;
-    fetchRobberyReplayPage = nullptr;
-    fetchSelfTestReplayPage = nullptr;
-    replayRobHousePage = nullptr;
-    replayMenuSlot = fetchRobberySlot = fetchSelfTestSlot = replaySlot = nullptr;
-    menuSlot = editSlot = checkoutSlot = nullptr;
+    addPageRow(&replayRobHousePage, replayDone, &robberyReplayMenuPage);
 }

@@ -7,6 +7,7 @@
 #include "ostrakit/game/drawUtils.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 namespace {
@@ -81,9 +82,9 @@ int GalleryArchive::swapSelectedObject(int inReplacementObjectID) {
     return old;
 }
 
-char *GalleryArchive::getContentsString() {
+std::string GalleryArchive::getContentsString() {
     if (mObjectList.size() == 0) {
-        return stringDuplicate("#");
+        return "#";
     }
     SimpleVector<char> text;
     for (int i = 0; i < mObjectList.size(); i++) {
@@ -92,7 +93,7 @@ char *GalleryArchive::getContentsString() {
         }
     }
     appendID(&text, *mObjectList.getElement(mSelectedIndex));
-    return text.getElementString();
+    return ownedString(text.getElementString());
 }
 
 char GalleryArchive::isVisible() { return mVisible && mObjectList.size() > 0; }
@@ -184,7 +185,7 @@ void Gallery::setGalleryContents(const char *inGalleryContents) {
     delete[] parts;
 }
 
-char *Gallery::getGalleryContents() {
+std::string Gallery::getGalleryContents() {
     SimpleVector<char> text;
     for (int i = 0; i < 3; i++) {
         int id = mGallerySlots[i]->getObject();
@@ -193,18 +194,11 @@ char *Gallery::getGalleryContents() {
         }
     }
     if (text.size() == 0) {
-        return stringDuplicate("#");
+        return "#";
     }
-    char *hung = text.getElementString();
-    char *archive = mGalleryArchive.getContentsString();
-    if (strcmp(archive, "#") == 0) {
-        delete[] archive;
-        return hung;
-    }
-    char *result = autoSprintf("%s#%s", hung, archive);
-    delete[] hung;
-    delete[] archive;
-    return result;
+    std::string hung = ownedString(text.getElementString());
+    std::string archive = mGalleryArchive.getContentsString();
+    return archive == "#" ? hung : hung + "#" + archive;
 }
 
 void Gallery::fadeOut(char inShouldFade) { mShouldFade = inShouldFade; }

@@ -10,6 +10,8 @@
 #ifndef BRICKLORE_GALLERY_H
 #define BRICKLORE_GALLERY_H
 
+#include <string>
+
 #include "ostrakit/util/SimpleVector.h"
 #include "shell/PageComponent.h"
 #include "widgets/ActionListener.h"
@@ -32,8 +34,8 @@ class GalleryArchive : public PageComponent, public ActionListener, public Actio
     // the one replaced, or -1 when the archive is empty (nothing changes).
     int swapSelectedObject(int inReplacementObjectID);
     int getObjectCount() { return mObjectList.size(); }
-    // New string.
-    char *getContentsString();
+    // "#" when empty.
+    std::string getContentsString();
     // True while it holds a painting.
     virtual char isVisible() override;
     void triggerToolTip();
@@ -66,8 +68,7 @@ class Gallery : public PageComponent, public ActionListener {
     void setAllowEdit(char inAllow) { mAllowEdit = inAllow; }
     // Null counts as "#".
     void setGalleryContents(const char *inGalleryContents);
-    // New string; the caller frees it.
-    char *getGalleryContents();
+    std::string getGalleryContents();
     void fadeOut(char inShouldFade);
     void instantFadeOut(char inShouldFade);
     virtual char isVisible() override;

@@ -108,8 +108,6 @@ void TextField::setText(const char *inText) {
     stopAllRepeats();
 }
 
-char *TextField::getText() { return stringDuplicate(mText); }
-
 void TextField::focus() {
     if (sFocusedTextField != nullptr && sFocusedTextField != this) {
         sFocusedTextField->unfocus();

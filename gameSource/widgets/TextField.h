@@ -6,6 +6,8 @@
 #ifndef BRICKLORE_TEXT_FIELD_H
 #define BRICKLORE_TEXT_FIELD_H
 
+#include <string>
+
 #include "widgets/ActionListenerList.h"
 #include "shell/PageComponent.h"
 
@@ -35,8 +37,7 @@ class TextField : public PageComponent, public ActionListenerList {
 
     // Keeps the characters the filters accept; cursor at the end.
     void setText(const char *inText);
-    // A new copy.
-    char *getText();
+    std::string getText() const { return mText; }
 
     // Inserts at the cursor when the filters accept it.
     void insertCharacter(unsigned char inASCII);

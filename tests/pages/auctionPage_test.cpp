@@ -304,9 +304,9 @@ TEST_F(BackpackPageTest, HandsTheListsThroughAndShowsRefusals) {
     EXPECT_STREQ(mPage->getStatusKey(), "backpackUndoNoRoom");
     EXPECT_EQ(mPage->getLootValue(), 150);
     EXPECT_TRUE(mPage->getChangeHappened());
-    EXPECT_EQ(take(mPage->getPurchaseList()), "302:2");
-    EXPECT_EQ(take(mPage->getSellList()), "300:1");
-    EXPECT_EQ(take(mPage->getBackpackContents()),
+    EXPECT_EQ(mPage->getPurchaseList(), "302:2");
+    EXPECT_EQ(mPage->getSellList(), "300:1");
+    EXPECT_EQ(mPage->getBackpackContents(),
               "302:1#2000:1#2001:1#2002:1#2003:1#2004:1#2005:1#2006:1");
 
     clearRecordedDraws();

@@ -96,7 +96,7 @@ class BuyAuctionTest : public ShopTest {
         ASSERT_TRUE(stepUntil(mPage.get(), [this]() { return !mPage->isRequestOpen(); }));
         EXPECT_TRUE(mPage->getHomeButton()->isVisible());
     }
-    std::string gallery() { return take(mPage->getGalleryContents()); }
+    std::string gallery() { return mPage->getGalleryContents(); }
     std::string status() {
         if (mPage->getStatusText() != nullptr) return mPage->getStatusText();
         return mPage->getStatusKey() != nullptr ? mPage->getStatusKey() : "";

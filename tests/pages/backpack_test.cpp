@@ -89,10 +89,10 @@ class BackpackTest : public ShopTest {
         clickButton(mLoader->getBuyButton());
     }
 
-    std::string vault() { return take(mLoader->getVaultContents()); }
-    std::string pack() { return take(mLoader->getBackpackContents()); }
-    std::string purchases() { return take(mLoader->getPurchaseList()); }
-    std::string sales() { return take(mLoader->getSellList()); }
+    std::string vault() { return mLoader->getVaultContents(); }
+    std::string pack() { return mLoader->getBackpackContents(); }
+    std::string purchases() { return mLoader->getPurchaseList(); }
+    std::string sales() { return mLoader->getSellList(); }
     int money() { return mLoader->getLootValue(); }
     bool visible(Button *inButton) { return inButton->isVisible(); }
 

@@ -66,17 +66,17 @@ TEST_F(CheckoutTest, RequestAndEveryValueOfTheAnswer) {
     EXPECT_EQ(fieldOf(requests[0].fields, "sequence_number"), "100");
     EXPECT_EQ(fieldOf(requests[0].fields, "ticket_hmac").size(), 40u);
 
-    EXPECT_EQ(taken(mPage->getHouseMap()), "1#0#2");
-    EXPECT_EQ(taken(mPage->getVaultContents()), "3:4#5:6");
-    EXPECT_EQ(taken(mPage->getBackpackContents()), "7:1");
-    EXPECT_EQ(taken(mPage->getGalleryContents()), "12#13");
-    EXPECT_EQ(taken(mPage->getPriceList()), "a:2@10:b");
+    EXPECT_EQ(mPage->getHouseMap(), "1#0#2");
+    EXPECT_EQ(mPage->getVaultContents(), "3:4#5:6");
+    EXPECT_EQ(mPage->getBackpackContents(), "7:1");
+    EXPECT_EQ(mPage->getGalleryContents(), "12#13");
+    EXPECT_EQ(mPage->getPriceList(), "a:2@10:b");
     EXPECT_EQ(mPage->getLootValue(), 1234);
     EXPECT_TRUE(mPage->getMustSelfTest());
     EXPECT_EQ(mPage->getMusicSeed(), 99);
-    EXPECT_EQ(taken(mPage->getWifeName()), "Anne_Marie");
-    EXPECT_EQ(taken(mPage->getSonName()), "Bob");
-    EXPECT_EQ(taken(mPage->getDaughterName()), "Cleo");
+    EXPECT_EQ(mPage->getWifeName(), "Anne_Marie");
+    EXPECT_EQ(mPage->getSonName(), "Bob");
+    EXPECT_EQ(mPage->getDaughterName(), "Cleo");
     EXPECT_EQ(mPage->getPaymentCount(), 3);
     EXPECT_EQ(mPage->getYouPaidTotal(), 300);
     EXPECT_EQ(mPage->getWifePaidTotal(), 150);
@@ -90,12 +90,13 @@ TEST_F(CheckoutTest, RequestAndEveryValueOfTheAnswer) {
     // A fresh activation starts over: nothing until the new answer.
     mServer->hold("start_edit_house", true);
     mPage->base_makeActive(true);
-    EXPECT_EQ(taken(mPage->getHouseMap()), "(null)");
-    EXPECT_EQ(taken(mPage->getWifeName()), "(null)");
+    EXPECT_FALSE(mPage->isCheckedOut());
+    EXPECT_EQ(mPage->getHouseMap(), "");
+    EXPECT_EQ(mPage->getWifeName(), "");
     EXPECT_EQ(mPage->getLootValue(), 0);
     mServer->hold("start_edit_house", false);
     stepUntil(mPage.get(), [this] { return !mPage->isRequestOpen(); });
-    EXPECT_EQ(taken(mPage->getHouseMap()), "1#0#2");
+    EXPECT_EQ(mPage->getHouseMap(), "1#0#2");
     EXPECT_EQ(mServer->count("start_edit_house"), 2);
 }
 
@@ -103,7 +104,7 @@ TEST_F(CheckoutTest, UnreadableNumbersStayZeroAndOnlyOneMeansMustSelfTest) {
     std::string answer = "m # # # p x 2 y W S D z q r s OK";
     mServer->answer("start_edit_house", answer);
     checkOut();
-    EXPECT_EQ(taken(mPage->getHouseMap()), "m");
+    EXPECT_EQ(mPage->getHouseMap(), "m");
     EXPECT_EQ(mPage->getLootValue(), 0);
     EXPECT_FALSE(mPage->getMustSelfTest());
     EXPECT_EQ(mPage->getMusicSeed(), 0);
@@ -133,9 +134,10 @@ TEST_F(CheckoutTest, RefusalsAndBadAnswersOfferOnlyTheMenu) {
         EXPECT_STREQ(mPage->getStatusKey(), c.status) << c.body;
         EXPECT_TRUE(mPage->isStatusError()) << c.body;
         EXPECT_TRUE(mPage->getMenuButton()->isVisible()) << c.body;
-        EXPECT_EQ(taken(mPage->getHouseMap()), "(null)") << c.body;
-        EXPECT_EQ(taken(mPage->getPriceList()), "(null)") << c.body;
-        EXPECT_EQ(taken(mPage->getWifeName()), "(null)") << c.body;
+        EXPECT_FALSE(mPage->isCheckedOut()) << c.body;
+        EXPECT_EQ(mPage->getHouseMap(), "") << c.body;
+        EXPECT_EQ(mPage->getPriceList(), "") << c.body;
+        EXPECT_EQ(mPage->getWifeName(), "") << c.body;
         EXPECT_FALSE(mPage->getReturnToMenu());
     }
     mPage->base_pointerDown(4, -4);

@@ -72,7 +72,7 @@ TEST_F(EditPageTest, PlacingCostsMoneyAndUndoGivesItBack) {
     EXPECT_TRUE(mPage->getUndoButton()->isVisible());
     EXPECT_TRUE(mPage->getDoneButton()->isVisible());
     EXPECT_TRUE(mPage->houseMapChanged());
-    EXPECT_EQ(taken(mPage->getEditList()), "2@70");
+    EXPECT_EQ(mPage->getEditList(), "2@70");
     clickCell(71);
     EXPECT_EQ(mPage->getChangesCost(), 20);
 
@@ -88,20 +88,20 @@ TEST_F(EditPageTest, PlacingCostsMoneyAndUndoGivesItBack) {
     EXPECT_EQ(mPage->getChangesCost(), 0);
     EXPECT_FALSE(mPage->getUndoButton()->isVisible());
     EXPECT_FALSE(mPage->houseMapChanged());
-    EXPECT_EQ(taken(mPage->getHouseMap()), map);
+    EXPECT_EQ(mPage->getHouseMap(), map);
 
     // What the shell hands on: copies, the price list as received.
-    EXPECT_EQ(taken(mPage->getPriceList()), prices);
-    EXPECT_EQ(taken(mPage->getVaultContents()), "3:1");
-    EXPECT_EQ(taken(mPage->getBackpackContents()), "#");
-    EXPECT_EQ(taken(mPage->getPurchaseList()), "#");
-    EXPECT_EQ(taken(mPage->getSellList()), "#");
-    EXPECT_EQ(taken(mPage->getGalleryContents()), "#");
-    EXPECT_EQ(taken(mPage->getWifeName()), "Anne");
-    EXPECT_EQ(taken(mPage->getSonName()), "Bob");
-    EXPECT_EQ(taken(mPage->getDaughterName()), "Cleo");
+    EXPECT_EQ(mPage->getPriceList(), prices);
+    EXPECT_EQ(mPage->getVaultContents(), "3:1");
+    EXPECT_EQ(mPage->getBackpackContents(), "#");
+    EXPECT_EQ(mPage->getPurchaseList(), "#");
+    EXPECT_EQ(mPage->getSellList(), "#");
+    EXPECT_EQ(mPage->getGalleryContents(), "#");
+    EXPECT_EQ(mPage->getWifeName(), "Anne");
+    EXPECT_EQ(mPage->getSonName(), "Bob");
+    EXPECT_EQ(mPage->getDaughterName(), "Cleo");
     EXPECT_TRUE(mPage->getWifeLiving());
-    EXPECT_NE(taken(mPage->getFamilyExitPaths()), "##");
+    EXPECT_NE(mPage->getFamilyExitPaths(), "##");
     EXPECT_EQ(mPage->getLootValue(), 1000);
 
     clickButton(mPage->getDoneButton());
@@ -238,9 +238,9 @@ TEST_F(EditPageTest, UnknownIdsTravelThroughUnchanged) {
     mPage->setVaultContents("4242:3#3:1");
     mPage->setGalleryContents("4242");
     EXPECT_FALSE(mPage->houseMapChanged());
-    EXPECT_EQ(taken(mPage->getHouseMap()), map);
-    EXPECT_EQ(taken(mPage->getVaultContents()), "4242:3#3:1");
-    EXPECT_EQ(taken(mPage->getGalleryContents()), "4242");
+    EXPECT_EQ(mPage->getHouseMap(), map);
+    EXPECT_EQ(mPage->getVaultContents(), "4242:3#3:1");
+    EXPECT_EQ(mPage->getGalleryContents(), "4242");
     // Drawing the page with them does not fail.
     mPage->base_draw({0, 0}, 20);
 }

@@ -32,7 +32,7 @@ class GalleryTest : public HouseElementsTest {
         gallery.reset();
         HouseElementsTest::TearDown();
     }
-    std::string contents() { return taken(gallery->getGalleryContents()); }
+    std::string contents() { return gallery->getGalleryContents(); }
     std::string join(std::vector<int> inIndices) {
         std::string text;
         for (int i : inIndices) text += (text.empty() ? "" : "#") + ids[i];

@@ -82,12 +82,12 @@ TEST_F(HouseRowsTest, CheckoutToEditToPickerAndCheckinUnchanged) {
     std::string map = newHouse({{72, "2"}});
     ASSERT_TRUE(reachEditPage(checkoutAnswer(map, "3:1", "#", "12#13", "1:2@10#30@40:ff", 900, 0, 5,
                                              "Anne", "Bob", "Cleo", 0, 100, 0, 1)));
-    EXPECT_EQ(taken(editHousePage->getHouseMap()), map);
-    EXPECT_EQ(taken(editHousePage->getVaultContents()), "3:1");
-    EXPECT_EQ(taken(editHousePage->getGalleryContents()), "12#13");
-    EXPECT_EQ(taken(editHousePage->getPriceList()), "1:2@10#30@40:ff");
-    EXPECT_EQ(taken(editHousePage->getPurchaseList()), "#");
-    EXPECT_EQ(taken(editHousePage->getWifeName()), "Anne");
+    EXPECT_EQ(editHousePage->getHouseMap(), map);
+    EXPECT_EQ(editHousePage->getVaultContents(), "3:1");
+    EXPECT_EQ(editHousePage->getGalleryContents(), "12#13");
+    EXPECT_EQ(editHousePage->getPriceList(), "1:2@10#30@40:ff");
+    EXPECT_EQ(editHousePage->getPurchaseList(), "#");
+    EXPECT_EQ(editHousePage->getWifeName(), "Anne");
     EXPECT_EQ(editHousePage->getLootValue(), 900);
     EXPECT_TRUE(editHousePage->getJumpToTapesButton()->isVisible());
 

@@ -65,12 +65,7 @@ class FakeGameServer {
     std::vector<std::string> mLines;
 };
 
-std::string text(TextField *inField) {
-    char *t = inField->getText();
-    std::string result = t;
-    delete[] t;
-    return result;
-}
+std::string text(TextField *inField) { return inField->getText(); }
 
 std::string pythonHmac(const std::string &inKey, const std::string &inData) {
     std::string command = "python3 -c \"import hmac,hashlib,sys; print(hmac.new(sys.argv[1].encode(), "

@@ -111,7 +111,7 @@ TEST_F(RobRows, FromTheMenuThroughARobberyAndHome) {
     SeenRequest start = mServer->last("start_rob_house");
     EXPECT_EQ("42", start.fields["to_rob_home_id"]);
     EXPECT_EQ("Ann_Lee", start.fields["to_rob_character_name"]);
-    EXPECT_EQ(nullptr, robCheckoutHousePage->getHouseMap());
+    EXPECT_FALSE(robCheckoutHousePage->hasHouseMap());
     EXPECT_EQ(plain, robHousePage->getGrid()->getHouseMap());
     EXPECT_STREQ("robDescription", robHousePage->getDescription());
     EXPECT_EQ(300, robHousePage->getPackSlot(0)->getObject());
@@ -134,7 +134,7 @@ TEST_F(RobRows, FromTheMenuThroughARobberyAndHome) {
     std::string key = end.fields["map_encryption_key"];
     std::string finalMap =
         takeString(sha1Decrypt(key.c_str(), urlDecode(end.fields["encrypted_house_map"]).c_str()));
-    EXPECT_EQ(finalMap, takeString(robHousePage->getHouseMap()));
+    EXPECT_EQ(finalMap, robHousePage->getHouseMap());
     EXPECT_FALSE(fakePlatform::quittingBlocked);
     EXPECT_EQ(450, robCheckinHousePage->getMoneyTaken());
 

@@ -418,24 +418,24 @@ TEST_F(RobPages, CheckoutDeciphersTheMapAndHandsItOverOnce) {
     EXPECT_EQ(40u, key.size());
     EXPECT_NE(std::string::npos, sent.target.find("&sequence_number=100&ticket_hmac="));
 
-    EXPECT_EQ("Ann Lee", take(page.getOwnerName()));
-    EXPECT_EQ("501:2#502:1", take(page.getBackpackContents()));
-    EXPECT_EQ("3#4", take(page.getGalleryContents()));
+    EXPECT_EQ("Ann Lee", page.getOwnerName());
+    EXPECT_EQ("501:2#502:1", page.getBackpackContents());
+    EXPECT_EQ("3#4", page.getGalleryContents());
     EXPECT_EQ(120, page.getWifeMoney());
     EXPECT_EQ(77, page.getMusicSeed());
-    EXPECT_EQ("Wilma", take(page.getWifeName()));
-    EXPECT_EQ("Sonny", take(page.getSonName()));
-    EXPECT_EQ("Dotty", take(page.getDaughterName()));
+    EXPECT_EQ("Wilma", page.getWifeName());
+    EXPECT_EQ("Sonny", page.getSonName());
+    EXPECT_EQ("Dotty", page.getDaughterName());
     EXPECT_EQ(300, page.getMaxSeconds());
     EXPECT_EQ(nullptr, page.getStatusKey());
     // Quitting stays blocked: the robbery goes on.
     EXPECT_TRUE(fakePlatform::quittingBlocked);
 
-    char *map = page.getHouseMap();
-    ASSERT_NE(nullptr, map);
-    EXPECT_STREQ(plainMap, map);
-    clearString(map);
-    EXPECT_EQ(nullptr, page.getHouseMap());
+    ASSERT_TRUE(page.hasHouseMap());
+    std::string map = page.takeHouseMap();
+    EXPECT_EQ(plainMap, map);
+    EXPECT_FALSE(page.hasHouseMap());
+    EXPECT_EQ("", page.takeHouseMap());
 
     // A second check-out makes another key.
     mServer->answer("start_rob_house", "DENIED");
@@ -470,7 +470,7 @@ TEST_F(RobPages, CheckoutRefusalsAndBadAnswersOfferOnlyTheMenu) {
         EXPECT_TRUE(page.isStatusError());
         EXPECT_TRUE(page.getMenuButton()->isVisible());
         EXPECT_FALSE(fakePlatform::quittingBlocked);
-        EXPECT_EQ(nullptr, page.getHouseMap());
+        EXPECT_FALSE(page.hasHouseMap());
         page.actionPerformed((GUIComponent *)page.getMenuButton());
         EXPECT_TRUE(page.getReturnToMenu());
     }
@@ -482,7 +482,7 @@ TEST_F(RobPages, CheckoutOwnerYouIsTranslated) {
     page.base_makeActive(true);
     mServer->answer("start_rob_house", checkoutAnswer(page.getMapEncryptionKeyUsed(), "You"));
     settle(&page, [&] { return page.isRequestOpen(); });
-    EXPECT_EQ("You (self)", take(page.getOwnerName()));
+    EXPECT_EQ("You (self)", page.getOwnerName());
 }
 
 namespace {
@@ -561,7 +561,7 @@ TEST_F(Checkin, LootLayoutAndMessages) {
     EXPECT_DOUBLE_EQ(3.25, mPage->getVaultSlot(8)->getPosition().y);
     EXPECT_DOUBLE_EQ(0.75, mPage->getGalleryPosition().y);
     ASSERT_EQ(2, mPage->getNumPaintingsTaken());
-    EXPECT_EQ("7#8", take(mPage->getGalleryDisplay()->getContentsString()));
+    EXPECT_EQ("7#8", mPage->getGalleryDisplay()->getContentsString());
     clearRecordedDraws();
     mPage->base_draw({0, 0}, 20);
     EXPECT_NE(nullptr, findText(drawnTexts(), "backpackDropLeave$10andtheseitems:"));

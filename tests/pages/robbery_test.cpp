@@ -24,12 +24,6 @@
 
 namespace {
 
-std::string take(char *inText) {
-    std::string s = inText != nullptr ? inText : "<null>";
-    delete[] inText;
-    return s;
-}
-
 class Robbery : public ShellTest {
   protected:
     void SetUp() override {
@@ -104,10 +98,10 @@ TEST_F(Robbery, WalkingOntoTheVaultEndsTheRobbery) {
     keys("R");
     EXPECT_TRUE(mPage->getDone());
     EXPECT_EQ(1, mPage->getSuccess());
-    EXPECT_EQ("m79#m80#m81#m82", take(mPage->getMoveList()));
-    EXPECT_EQ("#", take(mPage->getBackpackContents()));
+    EXPECT_EQ("m79#m80#m81#m82", mPage->getMoveList());
+    EXPECT_EQ("#", mPage->getBackpackContents());
     // The page's final map is the grid's.
-    EXPECT_EQ(mPage->getGrid()->getHouseMap(), take(mPage->getHouseMap()));
+    EXPECT_EQ(mPage->getGrid()->getHouseMap(), mPage->getHouseMap());
 }
 
 TEST_F(Robbery, LeavingByTheDoorIsSuccessTwo) {
@@ -219,8 +213,8 @@ TEST_F(Robbery, BackpackRingsUseAndCancelTools) {
     mPage->base_pointerUp(wall.x, wall.y);
     EXPECT_EQ(1, saw->getQuantity());
     EXPECT_FALSE(saw->getRingOn());
-    EXPECT_EQ("300:1#302:1", take(mPage->getBackpackContents()));
-    EXPECT_NE(std::string::npos, take(mPage->getMoveList()).find("t300@"));
+    EXPECT_EQ("300:1#302:1", mPage->getBackpackContents());
+    EXPECT_NE(std::string::npos, mPage->getMoveList().find("t300@"));
 
     // A move with a ring on just takes the ring off.
     mPage->actionPerformed((GUIComponent *)plank);
@@ -343,7 +337,7 @@ TEST_F(Robbery, TheGalleryMakesWayForTheLeaveSign) {
     // On the door tile the robber is about to leave: no gallery at once.
     ASSERT_TRUE(mPage->getGrid()->getAboutToLeave());
     EXPECT_FLOAT_EQ(0, mPage->getGallery()->getFade());
-    EXPECT_EQ("1#2", take(mPage->getGallery()->getGalleryContents()));
+    EXPECT_EQ("1#2", mPage->getGallery()->getGalleryContents());
     keys("R");
     for (int f = 0; f < 60; f++) drawTextsOnly(mPage.get());
     EXPECT_FLOAT_EQ(1, mPage->getGallery()->getFade());

@@ -61,7 +61,7 @@ class SelfTestRows : public ShellRowsTest<HousePageTest> {
 TEST_F(SelfTestRows, ReachingTheVaultChecksTheHouseIn) {
     reachSelfTest();
     RobHouseGridDisplay *grid = selfHouseTestPage->getGrid();
-    EXPECT_EQ(grid->getHouseMap(), taken(editHousePage->getHouseMap()));
+    EXPECT_EQ(grid->getHouseMap(), editHousePage->getHouseMap());
     EXPECT_STREQ("selfTestDescription", selfHouseTestPage->getDescription());
     EXPECT_EQ(-1, selfHouseTestPage->getRemainingSeconds());
     EXPECT_FALSE(selfHouseTestPage->getPackSlot(0)->isVisible());
@@ -76,7 +76,7 @@ TEST_F(SelfTestRows, ReachingTheVaultChecksTheHouseIn) {
     EXPECT_EQ(fieldOf(form.fields, "died"), "0");
     std::string moves = decodedFieldOf(form.fields, "self_test_move_list");
     EXPECT_EQ(0u, moves.find("m"));
-    EXPECT_EQ(taken(selfHouseTestPage->getMoveList()), moves);
+    EXPECT_EQ(selfHouseTestPage->getMoveList(), moves);
     // Checked in: on to the menu, quitting allowed again.
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)menuPage; }));
     EXPECT_FALSE(fakePlatform::quittingBlocked);

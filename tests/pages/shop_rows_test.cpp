@@ -102,18 +102,18 @@ TEST_F(ShopRowsTest, EditToBackpackAndAuctionAndBackToTheCheckin) {
     click(8, -3);
     ASSERT_EQ(currentGamePage, (GamePage *)loadBackpackPage);
     EXPECT_EQ(loadBackpackPage->getLootValue(), 2000);
-    EXPECT_EQ(taken(loadBackpackPage->getVaultContents()), "301:2");
-    EXPECT_EQ(taken(loadBackpackPage->getBackpackContents()), "302:1");
+    EXPECT_EQ(loadBackpackPage->getVaultContents(), "301:2");
+    EXPECT_EQ(loadBackpackPage->getBackpackContents(), "302:1");
     EXPECT_EQ(loadBackpackPage->getToolPicker()->getSelectedObject(), 300);
     click(5, 5);   // buy a saw
     click(-8, 2);  // a crowbar from the vault into the backpack
     click(8, -5);
     ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
     EXPECT_EQ(editHousePage->getLootValue(), 1900);
-    EXPECT_EQ(taken(editHousePage->getBackpackContents()), "302:1#300:1#301:1");
-    EXPECT_EQ(taken(editHousePage->getVaultContents()), "301:1");
-    EXPECT_EQ(taken(editHousePage->getPurchaseList()), "300:1");
-    EXPECT_EQ(taken(editHousePage->getSellList()), "#");
+    EXPECT_EQ(editHousePage->getBackpackContents(), "302:1#300:1#301:1");
+    EXPECT_EQ(editHousePage->getVaultContents(), "301:1");
+    EXPECT_EQ(editHousePage->getPurchaseList(), "300:1");
+    EXPECT_EQ(editHousePage->getSellList(), "#");
 
     // The auction gets the money after the tools; the purchase the gallery.
     click(-8, -5);
@@ -129,7 +129,7 @@ TEST_F(ShopRowsTest, EditToBackpackAndAuctionAndBackToTheCheckin) {
     EXPECT_EQ(buyAuctionPage->getLootValue(), 1200);
     click(4, -4);
     ASSERT_EQ(currentGamePage, (GamePage *)editHousePage);
-    EXPECT_EQ(taken(editHousePage->getGalleryContents()), "1#5");
+    EXPECT_EQ(editHousePage->getGalleryContents(), "1#5");
     EXPECT_EQ(editHousePage->getLootValue(), 1200);
 
     // Coming back to the auction within the period asks for fresh prices

@@ -850,11 +850,11 @@ TEST_F(Tapes, TapeReplaysToTheRobberysEnd) {
                 robbery.base_step();
             }
         }
-        std::string moves = take(robbery.getMoveList());
-        std::string finalMap = take(robbery.getHouseMap());
+        std::string moves = robbery.getMoveList();
+        std::string finalMap = robbery.getHouseMap();
         int success = robbery.getSuccess();
         bool dead = robbery.getGrid()->getDead();
-        std::string backpackLeft = take(robbery.getBackpackContents());
+        std::string backpackLeft = robbery.getBackpackContents();
         // The robbery went as its case says, so the replay has something
         // to agree with.
         EXPECT_EQ(r.success, success);

@@ -112,7 +112,7 @@ TEST_F(ShellMachineTest, FrameRateFactorAndRepeatDelays) {
         field.setText("abcdef");
         field.keyDown(8);
         int frames = 0;
-        while ((int)strlen(takeString(field.getText()).c_str()) == 5 && frames < 100) {
+        while (field.getText().size() == 5 && frames < 100) {
             field.base_step();
             frames++;
         }
@@ -150,7 +150,7 @@ TEST_F(ShellMachineTest, RecordedGameDataNeverCarriesCredentials) {
     EXPECT_STRNE(userEmail, "real@example.com");
     // The placeholder survives the code field's filter, so the played-back
     // login sends the same thing it recorded.
-    EXPECT_EQ(takeString(loginPage->getTicketField()->getText()), downloadCode);
+    EXPECT_EQ(loginPage->getTicketField()->getText(), downloadCode);
     freeFrameDrawer();
     freeDrawString();
     resetWebRequestSerial();

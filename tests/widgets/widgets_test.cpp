@@ -26,12 +26,7 @@ class WidgetPage : public GamePage {};
 
 class WidgetsTest : public ShellTest {};
 
-std::string takeText(TextField &inField) {
-    char *text = inField.getText();
-    std::string result = text;
-    delete[] text;
-    return result;
-}
+std::string takeText(TextField &inField) { return inField.getText(); }
 
 }  // namespace
 

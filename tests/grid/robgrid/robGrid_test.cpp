@@ -19,12 +19,6 @@ class RobGrid : public ::testing::Test {
     static void TearDownTestSuite() { freeHouseTransitions(); }
 };
 
-std::string take(char *inText) {
-    std::string s = inText != nullptr ? inText : "";
-    delete[] inText;
-    return s;
-}
-
 TEST_F(RobGrid, KeysAndPointerPlayAsTheSimulation) {
     TestHouse h;
     h.put(3, 6, oBrick).put(6, 8, oDog).put(9, 6, oVault).put(5, 9, oSon);
@@ -66,7 +60,7 @@ TEST_F(RobGrid, KeysAndPointerPlayAsTheSimulation) {
     }
     EXPECT_EQ(sim.getSuccess(), grid.getSuccess());
     EXPECT_EQ(sim.getDead(), (bool)grid.getDead());
-    EXPECT_EQ(sim.getMoveList(), take(grid.getMoveList()));
+    EXPECT_EQ(sim.getMoveList(), grid.getMoveList());
     EXPECT_EQ(sim.getHouseMap(), grid.getHouseMap());
     // The base grid shows the simulation's house.
     for (int i = 0; i < 169; i++) {
@@ -91,7 +85,7 @@ TEST_F(RobGrid, LeavingNotifiesAndDrawingLeavesTheHouseAlone) {
     grid.draw();  // with the leave sign
     grid.specialKeyDown(100);
     EXPECT_EQ(2, grid.getSuccess());
-    EXPECT_EQ("m79#m78#L", take(grid.getMoveList()));
+    EXPECT_EQ("m79#m78#L", grid.getMoveList());
 }
 
 TEST_F(RobGrid, SafeMoveNeedsEnter) {

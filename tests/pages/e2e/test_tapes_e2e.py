@@ -119,10 +119,10 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
                 if "Starting web request" in line and "get_robbery_log" in line]
         self.assertTrue(sent)
         # The answer the replay plays: the logged moves and the house's seed.
-        answer = [line for line in self.folder.log().splitlines()
-                  if line.startswith("Web result = ") and straight_walk() in line]
+        answer = [line.split("Web result = ", 1)[1] for line in self.folder.log().splitlines()
+                  if "Web result = " in line and straight_walk() in line]
         self.assertTrue(answer, self.folder.log()[-3000:])
-        tokens = answer[-1][len("Web result = "):].split()
+        tokens = answer[-1].split()
         self.assertEqual(len(tokens), 12, tokens)
         self.assertEqual((tokens[4], int(tokens[7])), (straight_walk(), seed))
 

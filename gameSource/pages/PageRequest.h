@@ -1,0 +1,55 @@
+// A page's request to the game server: one at a time, on the serial queue.
+//
+// Signed requests go to the server URL as "action=NAME", the fields before
+// the ticket, the ticket, the fields after it; a GET carries them in the
+// URL, a POST in the body.  Every answer is written to the log (never to
+// standard output) under the request's label.
+#ifndef BRICKLORE_PAGE_REQUEST_H
+#define BRICKLORE_PAGE_REQUEST_H
+
+#include <string>
+
+#include "ostrakit/util/log/Log.h"
+
+class PageComponent;
+
+class PageRequest {
+  public:
+    // inLogLabel (kept, not copied) comes before each logged answer.
+    explicit PageRequest(const char *inLogLabel = "Web result = ") : mLogLabel(inLogLabel) {}
+    // A request still running is dropped.
+    ~PageRequest() { cancel(); }
+    PageRequest(const PageRequest &) = delete;
+    PageRequest &operator=(const PageRequest &) = delete;
+
+    // Each drops a running request first.  The fields start with '&'.
+    void get(const char *inAction, const std::string &inFields,
+             const std::string &inAfterTicket = "");
+    void post(const char *inAction, const std::string &inFields,
+              const std::string &inAfterTicket = "");
+    // The URL as given, without a ticket (the login's first steps).
+    void getUnsigned(const std::string &inURL);
+
+    void cancel();
+    bool isRunning() const { return mHandle != -1; }
+
+    // Moves the request on without taking its answer (held back answers).
+    void stepOnly();
+    // 0 while it runs, or with no request; -1 when it failed; 1 when
+    // answered, with the body in *outBody.  Either end frees the request.
+    int take(std::string *outBody);
+    // take() in a step of inWaiter: once the request has ended it stops
+    // showing the waiting icon.
+    int takeFor(PageComponent *inWaiter, std::string *outBody);
+
+  private:
+    void start(const char *inMethod, const std::string &inURL, const char *inBody);
+
+    const char *mLogLabel;
+    int mHandle = -1;
+};
+
+// printf into a std::string, for request fields.
+std::string fieldText(const char *inFormat, ...) OSTRAKIT_PRINTF_FORMAT(1, 2);
+
+#endif
