@@ -166,27 +166,6 @@ std::string writeHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog
     return text;
 }
 
-void resetMapStates(HouseMap *ioMap, const ElementCatalog &inCatalog, int inTargetState,
-                    bool inForce) {
-    for (MapCell &cell : ioMap->cells) {
-        if (inForce || (!inCatalog.hasProperty(cell.id, cell.state, kStuck) &&
-                        !inCatalog.hasProperty(cell.id, cell.state, kNoAutoRevert))) {
-            cell.state = inTargetState;
-        }
-        if (cell.mobileID != 0 &&
-            (inForce || (!inCatalog.hasProperty(cell.mobileID, cell.mobileState, kStuck) &&
-                         !inCatalog.hasProperty(cell.mobileID, cell.mobileState, kNoAutoRevert)))) {
-            cell.mobileState = inTargetState;
-        }
-    }
-}
-
-std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog) {
-    HouseMap copy = inMap;
-    resetMapStates(&copy, inCatalog, 0, false);
-    return writeHouseMap(copy, inCatalog);
-}
-
 namespace {
 
 // The catalog's property bits are the model's property ids.
@@ -226,6 +205,17 @@ struct ModelLayers {
 };
 
 }  // namespace
+
+std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+    ModelLayers map(inMap, inCatalog);
+    resetToggledStates(map.layers, map.isSet, 0, false);
+    HouseMap reset = inMap;
+    for (size_t i = 0; i < reset.cells.size(); i++) {
+        reset.cells[i].state = map.states[i];
+        reset.cells[i].mobileState = map.mobileStates[i];
+    }
+    return writeHouseMap(reset, inCatalog);
+}
 
 QuantityList editPlacements(const HouseMap &inBefore, const HouseMap &inAfter,
                             const ElementCatalog &inCatalog) {

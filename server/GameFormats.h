@@ -47,12 +47,9 @@ bool parseHouseMap(const std::string &inText, const ElementCatalog &inCatalog, i
 // The canonical text form, as the client's writer produces it.
 std::string writeHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog);
 
-// Puts every object back into inTargetState unless its state is stuck or
-// will not revert (always when inForce).
-void resetMapStates(HouseMap *ioMap, const ElementCatalog &inCatalog, int inTargetState,
-                    bool inForce);
-
-// The map text after a reset to state 0: equal texts mean the same house.
+// The map text after every object that reverts by itself went back to
+// state 0 (the house model's toggled-state reset): equal texts mean the
+// same house.
 std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog);
 
 // True when every family member has a walkable route to the start tile.

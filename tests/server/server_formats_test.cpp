@@ -189,6 +189,13 @@ TEST_F(FormatsTest, NormalizedMapsForgetRevertibleStatesOnly) {
     HouseMap stuck = parsed(mapWith({{30, "2:2"}, {31, "13:2"}, {32, "20"}}));
     EXPECT_EQ(normalizedHouseMap(a, catalog), normalizedHouseMap(b, catalog));
     EXPECT_NE(normalizedHouseMap(a, catalog), normalizedHouseMap(stuck, catalog));
+    // A window left open stays open; pets go back to rest unless stuck.
+    EXPECT_NE(normalizedHouseMap(parsed(mapWith({{31, "13"}})), catalog),
+              normalizedHouseMap(parsed(mapWith({{31, "13:2"}})), catalog));
+    EXPECT_EQ(normalizedHouseMap(parsed(mapWith({{31, "2,80:2"}})), catalog),
+              writeHouseMap(parsed(mapWith({{31, "2,80"}})), catalog));
+    EXPECT_EQ(normalizedHouseMap(parsed(mapWith({{31, "80:3"}})), catalog),
+              writeHouseMap(parsed(mapWith({{31, "80:3"}})), catalog));
 }
 
 TEST_F(FormatsTest, FamilyNeedsAWayToTheStartTile) {
