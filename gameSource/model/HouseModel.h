@@ -129,7 +129,8 @@ class HouseModel : public HouseMapLayers {
     // "%d@%d" (new id, full index) per edit, joined by "#".
     std::string editList() const;
 
-    // Placements paid for since the map was set; marks the cells that pay.
+    // Placements paid for since the map was set (houseEditDiff); marks the
+    // cells that pay.
     std::vector<GridDiffRecord> editDiff();
     bool isTouched(int inFullIndex) const;
 
