@@ -1,5 +1,6 @@
 #include "GameFormats.h"
 
+#include <algorithm>
 #include <cctype>
 #include <climits>
 #include <cmath>
@@ -165,96 +166,19 @@ std::string writeHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog
     return text;
 }
 
-void resetMapStates(HouseMap *ioMap, const ElementCatalog &inCatalog, int inTargetState,
-                    bool inForce) {
-    for (MapCell &cell : ioMap->cells) {
-        if (inForce || (!inCatalog.hasProperty(cell.id, cell.state, kStuck) &&
-                        !inCatalog.hasProperty(cell.id, cell.state, kNoAutoRevert))) {
-            cell.state = inTargetState;
-        }
-        if (cell.mobileID != 0 &&
-            (inForce || (!inCatalog.hasProperty(cell.mobileID, cell.mobileState, kStuck) &&
-                         !inCatalog.hasProperty(cell.mobileID, cell.mobileState, kNoAutoRevert)))) {
-            cell.mobileState = inTargetState;
-        }
-    }
-}
-
-std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog) {
-    HouseMap copy = inMap;
-    resetMapStates(&copy, inCatalog, 0, false);
-    return writeHouseMap(copy, inCatalog);
-}
-
-std::vector<std::pair<int, int>> computeEditDiff(const HouseMap &inBefore, const HouseMap &inAfter,
-                                                 const ElementCatalog &inCatalog) {
-    std::vector<std::pair<int, int>> floorCounts;
-    std::vector<std::pair<int, int>> oldMobiles;
-    std::vector<std::pair<int, int>> newMobiles;
-    auto bump = [](std::vector<std::pair<int, int>> *ioTally, int inID) {
-        for (auto &entry : *ioTally) {
-            if (entry.first == inID) {
-                entry.second++;
-                return;
-            }
-        }
-        ioTally->push_back({inID, 1});
-    };
-    auto countOf = [](const std::vector<std::pair<int, int>> &inTally, int inID) {
-        for (const auto &entry : inTally) {
-            if (entry.first == inID) {
-                return entry.second;
-            }
-        }
-        return 0;
-    };
-    size_t n = inBefore.cells.size() < inAfter.cells.size() ? inBefore.cells.size()
-                                                             : inAfter.cells.size();
-    for (size_t i = 0; i < n; i++) {
-        const MapCell &u = inBefore.cells[i];
-        const MapCell &c = inAfter.cells[i];
-        if (!inCatalog.hasProperty(c.id, c.state, kMobile) &&
-            !inCatalog.hasProperty(c.id, c.state, kMandatory)) {
-            if (c.id != u.id ||
-                (inCatalog.hasProperty(u.id, u.state, kStuck) && c.state != u.state)) {
-                bump(&floorCounts, c.id);
-            }
-        }
-        auto mobileOf = [&](const MapCell &inCell) {
-            int mobile = 0;
-            if (inCell.id != 0 && inCatalog.hasProperty(inCell.id, inCell.state, kMobile) &&
-                !inCatalog.hasProperty(inCell.id, inCell.state, kStuck)) {
-                mobile = inCell.id;
-            }
-            if (inCell.mobileID != 0 &&
-                !inCatalog.hasProperty(inCell.mobileID, inCell.mobileState, kStuck)) {
-                mobile = inCell.mobileID;
-            }
-            return mobile;
-        };
-        int oldMobile = mobileOf(u);
-        int newMobile = mobileOf(c);
-        if (oldMobile != 0) {
-            bump(&oldMobiles, oldMobile);
-        }
-        if (newMobile != 0) {
-            bump(&newMobiles, newMobile);
-        }
-    }
-    std::vector<std::pair<int, int>> result = floorCounts;
-    for (const auto &entry : newMobiles) {
-        int net = entry.second - countOf(oldMobiles, entry.first);
-        if (net > 0) {
-            result.push_back({entry.first, net});
-        }
-    }
-    return result;
-}
-
 namespace {
 
-// A parsed map as the house model's layers, its lookups from the catalog
-// (whose property bits are the model's property ids).
+// The catalog's property bits are the model's property ids.
+constexpr bool sameBit(ServerProperty inBit, propertyID inID) { return (int)inBit == (int)inID; }
+static_assert(sameBit(kPermanent, permanent) && sameBit(kMandatory, mandatory) &&
+                  sameBit(kFamily, family) && sameBit(kDeadFamily, deadFamily) &&
+                  sameBit(kWife, wife) && sameBit(kSon, son) && sameBit(kDaughter, daughter) &&
+                  sameBit(kBlocking, blocking) && sameBit(kStuck, stuck) &&
+                  sameBit(kNoAutoRevert, noAutoRevert) && sameBit(kMobile, mobile) &&
+                  sameBit(kInteractingWithPlayer, interactingWithPlayer),
+              "server property bits differ from the model's property ids");
+
+// A parsed map as the house model's layers, its lookups from the catalog.
 struct ModelLayers {
     std::vector<int> ids, states, mobileIDs, mobileStates;
     HouseLayers layers;
@@ -281,6 +205,44 @@ struct ModelLayers {
 };
 
 }  // namespace
+
+std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog) {
+    ModelLayers map(inMap, inCatalog);
+    resetToggledStates(map.layers, map.isSet, 0, false);
+    HouseMap reset = inMap;
+    for (size_t i = 0; i < reset.cells.size(); i++) {
+        reset.cells[i].state = map.states[i];
+        reset.cells[i].mobileState = map.mobileStates[i];
+    }
+    return writeHouseMap(reset, inCatalog);
+}
+
+QuantityList editPlacements(const HouseMap &inBefore, const HouseMap &inAfter,
+                            const ElementCatalog &inCatalog) {
+    ModelLayers before(inBefore, inCatalog), after(inAfter, inCatalog);
+    QuantityList placements;
+    for (const GridDiffRecord &r : houseEditDiff(before.layers, after.layers, after.isSet)) {
+        placements.push_back({r.objectID, r.placementCount});
+    }
+    return placements;
+}
+
+bool priceHouseEdit(const HouseMap &inBefore, const HouseMap &inAfter,
+                    const ElementCatalog &inCatalog, const QuantityList &inPrices,
+                    long long *outCost) {
+    long long cost = 0;
+    for (const auto &placed : editPlacements(inBefore, inAfter, inCatalog)) {
+        auto price = std::find_if(inPrices.begin(), inPrices.end(), [&](const auto &inPrice) {
+            return inPrice.first == placed.first;
+        });
+        if (price == inPrices.end()) {
+            return false;
+        }
+        cost += (long long)placed.second * price->second;
+    }
+    *outCost = cost;
+    return true;
+}
 
 bool allFamilyHaveExitPaths(const HouseMap &inMap, const ElementCatalog &inCatalog) {
     ModelLayers map(inMap, inCatalog);

@@ -47,19 +47,10 @@ bool parseHouseMap(const std::string &inText, const ElementCatalog &inCatalog, i
 // The canonical text form, as the client's writer produces it.
 std::string writeHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog);
 
-// Puts every object back into inTargetState unless its state is stuck or
-// will not revert (always when inForce).
-void resetMapStates(HouseMap *ioMap, const ElementCatalog &inCatalog, int inTargetState,
-                    bool inForce);
-
-// The map text after a reset to state 0: equal texts mean the same house.
+// The map text after every object that reverts by itself went back to
+// state 0 (the house model's toggled-state reset): equal texts mean the
+// same house.
 std::string normalizedHouseMap(const HouseMap &inMap, const ElementCatalog &inCatalog);
-
-// Placements paid for between inBefore and inAfter (same size): per object
-// id, how many were placed; erasures count as id 0.  Floor entries first,
-// then mobiles, each in order of first appearance.
-std::vector<std::pair<int, int>> computeEditDiff(const HouseMap &inBefore, const HouseMap &inAfter,
-                                                 const ElementCatalog &inCatalog);
 
 // True when every family member has a walkable route to the start tile.
 bool allFamilyHaveExitPaths(const HouseMap &inMap, const ElementCatalog &inCatalog);
@@ -79,6 +70,17 @@ void addQuantity(QuantityList *ioList, int inID, int inQuantity);
 // Sum per id over the list.
 int totalQuantity(const QuantityList &inList, int inID);
 bool hasDuplicateIDs(const QuantityList &inList);
+
+// ---- What an edit paid for, by the house model's edit diff ----
+
+// Placements paid for between inBefore and inAfter (same size), per object
+// id (erasures as id 0), as the editor counts them.
+QuantityList editPlacements(const HouseMap &inBefore, const HouseMap &inAfter,
+                            const ElementCatalog &inCatalog);
+// Their cost at inPrices (id, price); false when one of them has no price.
+bool priceHouseEdit(const HouseMap &inBefore, const HouseMap &inAfter,
+                    const ElementCatalog &inCatalog, const QuantityList &inPrices,
+                    long long *outCost);
 
 // ---- Id lists ('#' when empty, else ids joined by '#': galleries, loot) ----
 

@@ -182,14 +182,10 @@ const char *GameServer::planEditCheckIn(const HouseRecord &inHouse,
         return "a family member has no way out";
     }
 
-    // The edit cost, recomputed from the map itself.
+    // The edit cost, recomputed from the map itself as the editor counts it.
     long long editCost = 0;
-    for (const auto &entry : computeEditDiff(before, after, mCatalog)) {
-        int price;
-        if (!priceOf(entry.first, &price)) {
-            return "an object that is not for sale";
-        }
-        editCost += (long long)entry.second * price;
+    if (!priceHouseEdit(before, after, mCatalog, mPrices, &editCost)) {
+        return "an object that is not for sale";
     }
 
     plan.afterText = writeHouseMap(after, mCatalog);

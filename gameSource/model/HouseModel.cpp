@@ -2,6 +2,8 @@
 
 #include <stdio.h>
 
+#include <utility>
+
 #include "model/pathFind.h"
 
 // ---------------------------------------------------------------------------
@@ -240,43 +242,42 @@ void addToDiff(std::vector<GridDiffRecord> *ioDiff, int inID, int inCount) {
 
 }  // namespace
 
-std::vector<GridDiffRecord> HouseModel::editDiff() {
-    std::vector<GridDiffRecord> result;
-    if (!mSet) {
-        return result;
-    }
+std::vector<GridDiffRecord> houseEditDiff(const HouseLayers &inBefore, const HouseLayers &inAfter,
+                                          const MapPropertyTest &inIsSet,
+                                          std::vector<bool> *outTouched) {
     // The mobile of a cell for the diff: the floor object when it is a
     // non-stuck mobile, overridden by a non-stuck object of the mobile layer.
-    auto diffMobileOf = [this](int inID, int inState, int inMobileID, int inMobileState) {
+    auto diffMobileOf = [&inIsSet](int inID, int inState, int inMobileID, int inMobileState) {
         int m = 0;
-        if (mIsSet(inID, inState, mobile) && !mIsSet(inID, inState, stuck)) {
+        if (inIsSet(inID, inState, mobile) && !inIsSet(inID, inState, stuck)) {
             m = inID;
         }
-        if (inMobileID != 0 && !mIsSet(inMobileID, inMobileState, stuck)) {
+        if (inMobileID != 0 && !inIsSet(inMobileID, inMobileState, stuck)) {
             m = inMobileID;
         }
         return m;
     };
 
-    int n = numCells();
-    mTouched.assign(n, false);
+    std::vector<GridDiffRecord> result;
+    int n = inBefore.numCells < inAfter.numCells ? inBefore.numCells : inAfter.numCells;
+    std::vector<bool> touched(n > 0 ? n : 0, false);
     Tally oldMobiles, newMobiles;
-    std::vector<int> currentMobile(n, 0);
+    std::vector<int> currentMobile(touched.size(), 0);
     for (int i = 0; i < n; i++) {
-        int uID = mUntouchedIDs[i];
-        int uState = mUntouchedStates[i];
-        int cID = ids[i];
-        int cState = states[i];
+        int uID = inBefore.ids[i];
+        int uState = inBefore.states[i];
+        int cID = inAfter.ids[i];
+        int cState = inAfter.states[i];
 
-        if (!mIsSet(cID, cState, mobile) && !mIsSet(cID, cState, mandatory)) {
-            if (cID != uID || (mIsSet(uID, uState, stuck) && cState != uState)) {
+        if (!inIsSet(cID, cState, mobile) && !inIsSet(cID, cState, mandatory)) {
+            if (cID != uID || (inIsSet(uID, uState, stuck) && cState != uState)) {
                 addToDiff(&result, cID, 1);
-                mTouched[i] = true;
+                touched[i] = true;
             }
         }
 
-        int um = diffMobileOf(uID, uState, mUntouchedMobileIDs[i], mUntouchedMobileStates[i]);
-        int cm = diffMobileOf(cID, cState, mobileIDs[i], mobileStates[i]);
+        int um = diffMobileOf(uID, uState, inBefore.mobileIDs[i], inBefore.mobileStates[i]);
+        int cm = diffMobileOf(cID, cState, inAfter.mobileIDs[i], inAfter.mobileStates[i]);
         currentMobile[i] = cm;
         if (um != 0) {
             oldMobiles.add(um);
@@ -285,12 +286,12 @@ std::vector<GridDiffRecord> HouseModel::editDiff() {
             newMobiles.add(cm);
         }
         if (cm != 0 && cm != um) {
-            mTouched[i] = true;
+            touched[i] = true;
         }
     }
 
-    // Mobiles are paid by net count: moving one is free, and only as many
-    // cells as were paid for stay marked.
+    // Mobiles are paid by net count: only as many of their cells as were
+    // paid for stay marked.
     for (size_t k = 0; k < newMobiles.ids.size(); k++) {
         int id = newMobiles.ids[k];
         int net = newMobiles.counts[k] - oldMobiles.countOf(id);
@@ -299,16 +300,31 @@ std::vector<GridDiffRecord> HouseModel::editDiff() {
         }
         int kept = 0;
         for (int i = 0; i < n; i++) {
-            if (mTouched[i] && currentMobile[i] == id) {
+            if (touched[i] && currentMobile[i] == id) {
                 if (kept < net) {
                     kept++;
                 } else {
-                    mTouched[i] = false;
+                    touched[i] = false;
                 }
             }
         }
     }
+    if (outTouched != nullptr) {
+        *outTouched = std::move(touched);
+    }
     return result;
+}
+
+std::vector<GridDiffRecord> HouseModel::editDiff() {
+    if (!mSet) {
+        return std::vector<GridDiffRecord>();
+    }
+    HouseLayers before = layers();
+    before.ids = mUntouchedIDs.data();
+    before.states = mUntouchedStates.data();
+    before.mobileIDs = mUntouchedMobileIDs.data();
+    before.mobileStates = mUntouchedMobileStates.data();
+    return houseEditDiff(before, layers(), mIsSet, &mTouched);
 }
 
 bool HouseModel::isTouched(int inFullIndex) const {

@@ -84,6 +84,17 @@ struct GridDiffRecord {
     int placementCount;
 };
 
+// What the edit from inBefore to inAfter (the same cells) paid for, per
+// object id in order of first appearance: each floor cell that took a new
+// object, or left a stuck state, counts for what it holds now (id 0 for an
+// erasure; mobiles and mandatory objects never), then the mobiles by net
+// count, so moving one is free.  With outTouched, one flag per cell: the
+// cells that pay, only as many of a mobile's cells as were paid for.  The
+// editor's balance and the server's check-in both price an edit by it.
+std::vector<GridDiffRecord> houseEditDiff(const HouseLayers &inBefore, const HouseLayers &inAfter,
+                                          const MapPropertyTest &inIsSet,
+                                          std::vector<bool> *outTouched = nullptr);
+
 // The house being edited: its layers (public, as the reader fills them), the
 // map it started from, the undo history and the family exit paths.
 class HouseModel : public HouseMapLayers {
@@ -118,7 +129,8 @@ class HouseModel : public HouseMapLayers {
     // "%d@%d" (new id, full index) per edit, joined by "#".
     std::string editList() const;
 
-    // Placements paid for since the map was set; marks the cells that pay.
+    // Placements paid for since the map was set (houseEditDiff); marks the
+    // cells that pay.
     std::vector<GridDiffRecord> editDiff();
     bool isTouched(int inFullIndex) const;
 

@@ -147,7 +147,39 @@ TEST_F(FormatsTest, EditDiffCountsPlacementsErasuresAndNewPetsOnly) {
     };
     for (const Case &c : cases) {
         HouseMap after = parsed(mapWith(c.cells));
-        EXPECT_EQ(computeEditDiff(before, after, catalog), c.diff) << c.label;
+        EXPECT_EQ(editPlacements(before, after, catalog), c.diff) << c.label;
+    }
+}
+
+TEST_F(FormatsTest, EditCostNeedsAPriceForEveryPlacement) {
+    HouseMap before = parsed(mapWith({{30, "2"}, {40, "80"}}));
+    const QuantityList prices = {{0, 1}, {2, 10}, {80, 100}};
+    struct Case {
+        const char *label;
+        std::vector<std::pair<int, std::string>> cells;
+        QuantityList prices;
+        bool priced;
+        long long cost;
+    } cases[] = {
+        {"unchanged, nothing for sale", {{30, "2"}, {40, "80"}}, {}, true, 0},
+        {"a moved dog needs no price", {{30, "2"}, {41, "80"}}, {}, true, 0},
+        {"walls and a dog",
+         {{30, "2"}, {31, "2"}, {32, "2"}, {40, "80"}, {41, "80"}},
+         prices,
+         true,
+         120},
+        {"an erasure and a dog", {{40, "80"}, {41, "80"}}, prices, true, 101},
+        {"erasing is not for sale", {{40, "80"}}, {{2, 10}, {80, 100}}, false, 0},
+        {"a second dog is not for sale", {{30, "2"}, {40, "80"}, {41, "80"}}, {{0, 1}}, false, 0},
+    };
+    for (const Case &c : cases) {
+        long long cost = -1;
+        EXPECT_EQ(priceHouseEdit(before, parsed(mapWith(c.cells)), catalog, c.prices, &cost),
+                  c.priced)
+            << c.label;
+        if (c.priced) {
+            EXPECT_EQ(cost, c.cost) << c.label;
+        }
     }
 }
 
@@ -157,6 +189,13 @@ TEST_F(FormatsTest, NormalizedMapsForgetRevertibleStatesOnly) {
     HouseMap stuck = parsed(mapWith({{30, "2:2"}, {31, "13:2"}, {32, "20"}}));
     EXPECT_EQ(normalizedHouseMap(a, catalog), normalizedHouseMap(b, catalog));
     EXPECT_NE(normalizedHouseMap(a, catalog), normalizedHouseMap(stuck, catalog));
+    // A window left open stays open; pets go back to rest unless stuck.
+    EXPECT_NE(normalizedHouseMap(parsed(mapWith({{31, "13"}})), catalog),
+              normalizedHouseMap(parsed(mapWith({{31, "13:2"}})), catalog));
+    EXPECT_EQ(normalizedHouseMap(parsed(mapWith({{31, "2,80:2"}})), catalog),
+              writeHouseMap(parsed(mapWith({{31, "2,80"}})), catalog));
+    EXPECT_EQ(normalizedHouseMap(parsed(mapWith({{31, "80:3"}})), catalog),
+              writeHouseMap(parsed(mapWith({{31, "80:3"}})), catalog));
 }
 
 TEST_F(FormatsTest, FamilyNeedsAWayToTheStartTile) {
