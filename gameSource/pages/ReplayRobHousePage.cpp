@@ -53,12 +53,16 @@ ReplayRobHousePage::~ReplayRobHousePage() {
     delete[] mDescription;
 }
 
-void ReplayRobHousePage::setLog(RobberyLog inLog) {
-    mGridDisplay.setWifeName(inLog.wifeName);
-    mGridDisplay.setSonName(inLog.sonName);
-    mGridDisplay.setDaughterName(inLog.daughterName);
-    mGridDisplay.setHouseMap(inLog.houseMap != nullptr ? inLog.houseMap : "");
-    mGridDisplay.setMoveList(inLog.moveList != nullptr ? inLog.moveList : "#");
+void ReplayRobHousePage::setLog(const RobberyLog &inLog) {
+    // An unfilled record reads as no names, an empty house and no moves.
+    auto nameOrNull = [](const std::string &inName) {
+        return inName.empty() ? nullptr : inName.c_str();
+    };
+    mGridDisplay.setWifeName(nameOrNull(inLog.wifeName));
+    mGridDisplay.setSonName(nameOrNull(inLog.sonName));
+    mGridDisplay.setDaughterName(nameOrNull(inLog.daughterName));
+    mGridDisplay.setHouseMap(inLog.houseMap.c_str());
+    mGridDisplay.setMoveList(inLog.moveList.empty() ? "#" : inLog.moveList.c_str());
     mGridDisplay.setWifeMoney(inLog.wifeMoney);
     mGridDisplay.setLeaveCanBeShown(false);
     mMusicSeed = inLog.musicSeed;
@@ -67,13 +71,12 @@ void ReplayRobHousePage::setLog(RobberyLog inLog) {
     // formatter, never by printf.
     const char *key = inLog.isBounty ? "replayDescriptionBounty" : "replayDescription";
     delete[] mDescription;
-    mDescription = formatText(
-        translate(key), {inLog.robberName != nullptr ? inLog.robberName : "",
-                         inLog.victimName != nullptr ? inLog.victimName : "", inLog.lootValue});
+    mDescription =
+        formatText(translate(key), {inLog.robberName.c_str(), inLog.victimName.c_str(), inLog.lootValue});
 
     delete[] mPackSlotsString;
-    mPackSlotsString =
-        stringDuplicate(inLog.backpackContents != nullptr ? inLog.backpackContents : "#");
+    mPackSlotsString = stringDuplicate(
+        inLog.backpackContents.empty() ? "#" : inLog.backpackContents.c_str());
     inventorySlotsFromString(mPackSlotsString, mPackSlots, numPackSlots);
     for (int i = 0; i < numPackSlots; i++) {
         mPackSlots[i]->setRingOn(false);

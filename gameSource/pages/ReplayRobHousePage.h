@@ -15,8 +15,8 @@ class ReplayRobHousePage : public GamePage, public ActionListener {
     ReplayRobHousePage();
     virtual ~ReplayRobHousePage();
 
-    // Copies what it keeps; the record's strings stay with its owner.
-    void setLog(RobberyLog inLog);
+    // Copies what it keeps.
+    void setLog(const RobberyLog &inLog);
     char getDone() { return mDone; }
 
     virtual void makeActive(char inFresh) override;

@@ -1,21 +1,27 @@
 #include "pages/RobberyLog.h"
 
-#include "protocol/sha1Encryption.h"
+#include "shell/ownedString.h"
 
-RobberyLog emptyRobberyLog() {
-    RobberyLog log = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, 0,       0,       0,       false};
-    return log;
+RobberyLog &RobberyLog::operator=(const RobberyLog &inOther) {
+    if (this != &inOther) {
+        // Assigning could keep the old map's bytes in a reused buffer.
+        wipeString(&houseMap);
+        robberName = inOther.robberName;
+        victimName = inOther.victimName;
+        wifeName = inOther.wifeName;
+        sonName = inOther.sonName;
+        daughterName = inOther.daughterName;
+        houseMap = inOther.houseMap;
+        backpackContents = inOther.backpackContents;
+        moveList = inOther.moveList;
+        lootValue = inOther.lootValue;
+        wifeMoney = inOther.wifeMoney;
+        musicSeed = inOther.musicSeed;
+        isBounty = inOther.isBounty;
+    }
+    return *this;
 }
 
-void freeRobberyLog(RobberyLog *ioLog) {
-    delete[] ioLog->robberName;
-    delete[] ioLog->victimName;
-    delete[] ioLog->wifeName;
-    delete[] ioLog->sonName;
-    delete[] ioLog->daughterName;
-    clearString(ioLog->houseMap);
-    delete[] ioLog->backpackContents;
-    delete[] ioLog->moveList;
-    *ioLog = emptyRobberyLog();
-}
+RobberyLog::~RobberyLog() { wipeString(&houseMap); }
+
+void RobberyLog::clear() { *this = RobberyLog(); }
