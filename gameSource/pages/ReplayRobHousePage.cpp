@@ -71,12 +71,12 @@ void ReplayRobHousePage::setLog(const RobberyLog &inLog) {
     // formatter, never by printf.
     const char *key = inLog.isBounty ? "replayDescriptionBounty" : "replayDescription";
     delete[] mDescription;
-    mDescription =
-        formatText(translate(key), {inLog.robberName.c_str(), inLog.victimName.c_str(), inLog.lootValue});
+    mDescription = formatText(
+        translate(key), {inLog.robberName.c_str(), inLog.victimName.c_str(), inLog.lootValue});
 
     delete[] mPackSlotsString;
-    mPackSlotsString = stringDuplicate(
-        inLog.backpackContents.empty() ? "#" : inLog.backpackContents.c_str());
+    mPackSlotsString =
+        stringDuplicate(inLog.backpackContents.empty() ? "#" : inLog.backpackContents.c_str());
     inventorySlotsFromString(mPackSlotsString, mPackSlots, numPackSlots);
     for (int i = 0; i < numPackSlots; i++) {
         mPackSlots[i]->setRingOn(false);

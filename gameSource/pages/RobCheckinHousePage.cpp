@@ -81,8 +81,8 @@ void RobCheckinHousePage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    char *key = getMapEncryptionKey();
-    char *enciphered = sha1Encrypt(key, mHouseMap.c_str());
+    std::string key = getMapEncryptionKey();
+    char *enciphered = sha1Encrypt(key.c_str(), mHouseMap.c_str());
     char *encoded = URLUtils::urlEncode(enciphered);
     delete[] enciphered;
     wipeString(&mHouseMap);
@@ -94,9 +94,8 @@ void RobCheckinHousePage::makeActive(char inFresh) {
                   "&map_encryption_key=%s&encrypted_house_map=%s",
                   mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0, mWifeRobbed ? 1 : 0,
                   mFamilyKilledCount, mBackpackContents.empty() ? "#" : mBackpackContents.c_str(),
-                  mMoveList.empty() ? "#" : mMoveList.c_str(), key, encoded));
+                  mMoveList.empty() ? "#" : mMoveList.c_str(), key.c_str(), encoded));
     delete[] encoded;
-    delete[] key;
 
     mReturnToHome = false;
     mStartOver = false;

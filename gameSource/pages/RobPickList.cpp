@@ -181,9 +181,7 @@ RobPickList::~RobPickList() {
     delete[] mShownTip;
 }
 
-void RobPickList::clearHouseList() {
-    mHouseList.clear();
-}
+void RobPickList::clearHouseList() { mHouseList.clear(); }
 
 HouseRecord *RobPickList::getSelectedHouse() {
     for (int i = 0; i < (int)mHouseList.size(); i++) {
