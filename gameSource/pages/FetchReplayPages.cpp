@@ -33,6 +33,16 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
     *outValue = value;
 }
 
+// Both answers end alike: the wife's money, the music seed and the
+// family's names, from token inFirst on.
+void readHousehold(const ServerResponse &inResponse, int inFirst, RobberyLog *outLog) {
+    outLog->wifeMoney = inResponse.getInt(inFirst);
+    outLog->musicSeed = inResponse.getInt(inFirst + 1);
+    outLog->wifeName = token(inResponse, inFirst + 2);
+    outLog->sonName = token(inResponse, inFirst + 3);
+    outLog->daughterName = token(inResponse, inFirst + 4);
+}
+
 }  // namespace
 
 FetchReplayPage::FetchReplayPage() : mRecordReady(false) {}
@@ -86,11 +96,7 @@ bool FetchRobberyReplayPage::takeAnswer(const ServerResponse &inResponse) {
     log.backpackContents = token(inResponse, 3);
     log.moveList = token(inResponse, 4);
     readLootValue(inResponse.getToken(5), &log.lootValue, &log.isBounty);
-    log.wifeMoney = inResponse.getInt(6);
-    log.musicSeed = inResponse.getInt(7);
-    log.wifeName = token(inResponse, 8);
-    log.sonName = token(inResponse, 9);
-    log.daughterName = token(inResponse, 10);
+    readHousehold(inResponse, 6, &log);
     return true;
 }
 
@@ -127,10 +133,6 @@ bool FetchSelfTestReplayPage::takeAnswer(const ServerResponse &inResponse) {
     log.moveList = token(inResponse, 2);
     log.lootValue = 0;
     log.isBounty = false;
-    log.wifeMoney = inResponse.getInt(3);
-    log.musicSeed = inResponse.getInt(4);
-    log.wifeName = token(inResponse, 5);
-    log.sonName = token(inResponse, 6);
-    log.daughterName = token(inResponse, 7);
+    readHousehold(inResponse, 3, &log);
     return true;
 }
