@@ -46,6 +46,8 @@ RobCheckinHousePage::RobCheckinHousePage()
     addComponent(&mGalleryDisplay);
     mHomeButton.addActionListener(this);
     mStartOverButton.addActionListener(this);
+    mButtonFlags.add(&mHomeButton, &mReturnToHome);
+    mButtonFlags.add(&mStartOverButton, &mStartOver);
     mHomeButton.setMouseOverTip("");
     for (int i = 0; i < numRobVaultSlots; i++) {
         mVaultSlots[i] = new InventorySlotButton(tinyFont, 0, 0, 1 / 32.0);
@@ -69,13 +71,7 @@ void RobCheckinHousePage::setHouseMap(const std::string &inHouseMap) {
     mHouseMap = inHouseMap;
 }
 
-void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mHomeButton) {
-        mReturnToHome = true;
-    } else if (inTarget == &mStartOverButton) {
-        mStartOver = true;
-    }
-}
+void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) { mButtonFlags.raise(inTarget); }
 
 void RobCheckinHousePage::makeActive(char inFresh) {
     if (!inFresh) {
@@ -97,8 +93,7 @@ void RobCheckinHousePage::makeActive(char inFresh) {
                   mMoveList.empty() ? "#" : mMoveList.c_str(), key.c_str(), encoded));
     delete[] encoded;
 
-    mReturnToHome = false;
-    mStartOver = false;
+    mButtonFlags.lowerAll();
     mMoneyTaken = 0;
     setStatus(nullptr, false);
     mHomeButton.setVisible(false);
