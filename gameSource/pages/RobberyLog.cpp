@@ -4,20 +4,9 @@
 
 RobberyLog &RobberyLog::operator=(const RobberyLog &inOther) {
     if (this != &inOther) {
-        // Assigning could keep the old map's bytes in a reused buffer.
+        // The assignment may reuse the old map's buffer or free it unwiped.
         wipeString(&houseMap);
-        robberName = inOther.robberName;
-        victimName = inOther.victimName;
-        wifeName = inOther.wifeName;
-        sonName = inOther.sonName;
-        daughterName = inOther.daughterName;
-        houseMap = inOther.houseMap;
-        backpackContents = inOther.backpackContents;
-        moveList = inOther.moveList;
-        lootValue = inOther.lootValue;
-        wifeMoney = inOther.wifeMoney;
-        musicSeed = inOther.musicSeed;
-        isBounty = inOther.isBounty;
+        RobberyLogFields::operator=(inOther);
     }
     return *this;
 }

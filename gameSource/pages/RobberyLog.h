@@ -5,7 +5,8 @@
 
 #include <string>
 
-struct RobberyLog {
+// The fields; RobberyLog adds the wiping of the map.
+struct RobberyLogFields {
     // Server tokens are never empty, so an empty string is a field the
     // record has not been filled with.
     std::string robberName;
@@ -22,7 +23,9 @@ struct RobberyLog {
     int wifeMoney = 0;
     int musicSeed = 0;
     char isBounty = false;
+};
 
+struct RobberyLog : RobberyLogFields {
     RobberyLog() = default;
     RobberyLog(const RobberyLog &inOther) = default;
     RobberyLog &operator=(const RobberyLog &inOther);
