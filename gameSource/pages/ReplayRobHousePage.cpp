@@ -4,15 +4,15 @@
 #include "music/musicPlayer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
-#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/robberyPageParts.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
 namespace {
 
-const int numPackSlots = 8;
+const int numPackSlots = robberBackpackSlots;
 
 }  // namespace
 
@@ -34,13 +34,10 @@ ReplayRobHousePage::ReplayRobHousePage()
 
     mGridDisplay.setLeaveCanBeShown(false);
     mDoneButton.setMouseOverTip("");
-    mMusicToggleButton.setMouseOverTip(translate("musicOff"));
-    mMusicToggleButton.setMouseOverTipB(translate("musicOn"));
+    setMusicToggleTips(&mMusicToggleButton);
 
-    double columns[2] = {7.25, 8.75};
-    double rows[4] = {4, 2.5, 1, -0.5};
+    makeRobberBackpack(mPackSlots);
     for (int i = 0; i < numPackSlots; i++) {
-        mPackSlots[i] = new InventorySlotButton(tinyFont, columns[i % 2], rows[i / 2], 1 / 32.0);
         addComponent(mPackSlots[i]);
     }
 }
@@ -97,9 +94,7 @@ void ReplayRobHousePage::actionPerformed(GUIComponent *inTarget) {
         mDone = true;
         clearNotes();
     } else if (inTarget == &mMusicToggleButton) {
-        musicOff = mMusicToggleButton.getToggled();
-        setMusicLoudness(musicOff ? 0 : 1.0);
-        SettingsManager::setSetting("musicOff", musicOff);
+        followMusicToggle(&mMusicToggleButton);
     } else if (inTarget == &mGridDisplay) {
         if (mGridDisplay.getJustRestarted()) {
             for (int i = 0; i < numPackSlots; i++) {

@@ -4,6 +4,7 @@
 #define BRICKLORE_REPLAY_ROB_HOUSE_PAGE_H
 
 #include "grid/ReplayRobHouseGridDisplay.h"
+#include "pages/robberyPageParts.h"
 #include "pages/RobberyLog.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
@@ -38,7 +39,7 @@ class ReplayRobHousePage : public GamePage, public ActionListener {
     TextButton mDoneButton;
     SpriteToggleButton mMusicToggleButton;
     char *mPackSlotsString;
-    InventorySlotButton *mPackSlots[8];
+    InventorySlotButton *mPackSlots[robberBackpackSlots];
     char mDone;
     char *mDescription;
 };
