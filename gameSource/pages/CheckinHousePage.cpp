@@ -27,6 +27,8 @@ CheckinHousePage::CheckinHousePage()
     addComponent(&mStartOverButton);
     mMenuButton.addActionListener(this);
     mStartOverButton.addActionListener(this);
+    mButtonFlags.add(&mMenuButton, &mReturnToMenu);
+    mButtonFlags.add(&mStartOverButton, &mStartOver);
     mMenuButton.setVisible(false);
     mStartOverButton.setVisible(false);
 }
@@ -49,13 +51,7 @@ void CheckinHousePage::setSellList(const std::string &inValue) { mSellList = inV
 void CheckinHousePage::setPriceList(const std::string &inValue) { mPriceList = inValue; }
 void CheckinHousePage::setMoveList(const std::string &inValue) { mMoveList = inValue; }
 
-void CheckinHousePage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mMenuButton) {
-        mReturnToMenu = true;
-    } else if (inTarget == &mStartOverButton) {
-        mStartOver = true;
-    }
-}
+void CheckinHousePage::actionPerformed(GUIComponent *inTarget) { mButtonFlags.raise(inTarget); }
 
 void CheckinHousePage::makeActive(char inFresh) {
     LiveHousePage::makeActive(inFresh);
@@ -63,8 +59,7 @@ void CheckinHousePage::makeActive(char inFresh) {
         return;
     }
     mRequestStarted = false;
-    mReturnToMenu = false;
-    mStartOver = false;
+    mButtonFlags.lowerAll();
     setStatus(nullptr, false);
     mMenuButton.setVisible(false);
     mStartOverButton.setVisible(false);

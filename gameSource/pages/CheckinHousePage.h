@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "pages/ButtonFlags.h"
 #include "pages/LiveHousePage.h"
 #include "pages/PageRequest.h"
 #include "widgets/ActionListener.h"
@@ -59,6 +60,7 @@ class CheckinHousePage : public LiveHousePage, public ActionListener {
     TextButton mStartOverButton;
     char mReturnToMenu;
     char mStartOver;
+    ButtonFlags mButtonFlags;
 };
 
 #endif

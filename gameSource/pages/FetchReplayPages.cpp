@@ -9,12 +9,18 @@
 #include "protocol/loginState.h"
 #include "protocol/serverResponse.h"
 #include "shell/message.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 namespace {
 
-char *copyToken(const ServerResponse &inResponse, int inIndex) {
-    return stringDuplicate(inResponse.getToken(inIndex));
+std::string token(const ServerResponse &inResponse, int inIndex) {
+    return inResponse.getToken(inIndex);
+}
+
+// A name token in its readable form.
+std::string nameToken(const ServerResponse &inResponse, int inIndex) {
+    return ownedString(nameParse(stringDuplicate(inResponse.getToken(inIndex))));
 }
 
 // "b%d" marks a bounty; anything else is read with "%d" (0 if unreadable).
@@ -27,17 +33,27 @@ void readLootValue(const char *inToken, int *outValue, char *outBounty) {
     *outValue = value;
 }
 
+// Both answers end alike: the wife's money, the music seed and the
+// family's names, from token inFirst on.
+void readHousehold(const ServerResponse &inResponse, int inFirst, RobberyLog *outLog) {
+    outLog->wifeMoney = inResponse.getInt(inFirst);
+    outLog->musicSeed = inResponse.getInt(inFirst + 1);
+    outLog->wifeName = token(inResponse, inFirst + 2);
+    outLog->sonName = token(inResponse, inFirst + 3);
+    outLog->daughterName = token(inResponse, inFirst + 4);
+}
+
 }  // namespace
 
-FetchReplayPage::FetchReplayPage() : mRecordReady(false), mLogRecord(emptyRobberyLog()) {}
+FetchReplayPage::FetchReplayPage() : mRecordReady(false) {}
 
-FetchReplayPage::~FetchReplayPage() { freeRobberyLog(&mLogRecord); }
+FetchReplayPage::~FetchReplayPage() {}
 
 void FetchReplayPage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    freeRobberyLog(&mLogRecord);
+    mLogRecord.clear();
     mRecordReady = false;
 
     startRequest();
@@ -45,7 +61,7 @@ void FetchReplayPage::makeActive(char inFresh) {
 }
 
 void FetchReplayPage::fail(const char *inStatusKey) {
-    freeRobberyLog(&mLogRecord);
+    mLogRecord.clear();
     MenuRequestPage::fail(inStatusKey);
 }
 
@@ -74,17 +90,13 @@ bool FetchRobberyReplayPage::takeAnswer(const ServerResponse &inResponse) {
         return false;
     }
     RobberyLog &log = mLogRecord;
-    log.robberName = nameParse(copyToken(inResponse, 0));
-    log.victimName = nameParse(copyToken(inResponse, 1));
-    log.houseMap = copyToken(inResponse, 2);
-    log.backpackContents = copyToken(inResponse, 3);
-    log.moveList = copyToken(inResponse, 4);
+    log.robberName = nameToken(inResponse, 0);
+    log.victimName = nameToken(inResponse, 1);
+    log.houseMap = token(inResponse, 2);
+    log.backpackContents = token(inResponse, 3);
+    log.moveList = token(inResponse, 4);
     readLootValue(inResponse.getToken(5), &log.lootValue, &log.isBounty);
-    log.wifeMoney = inResponse.getInt(6);
-    log.musicSeed = inResponse.getInt(7);
-    log.wifeName = copyToken(inResponse, 8);
-    log.sonName = copyToken(inResponse, 9);
-    log.daughterName = copyToken(inResponse, 10);
+    readHousehold(inResponse, 6, &log);
     return true;
 }
 
@@ -114,17 +126,13 @@ bool FetchSelfTestReplayPage::takeAnswer(const ServerResponse &inResponse) {
         return false;
     }
     RobberyLog &log = mLogRecord;
-    log.robberName = nameParse(copyToken(inResponse, 0));
-    log.victimName = stringDuplicate(translate("nameSelf"));
-    log.houseMap = copyToken(inResponse, 1);
-    log.backpackContents = stringDuplicate("");
-    log.moveList = copyToken(inResponse, 2);
+    log.robberName = nameToken(inResponse, 0);
+    log.victimName = translate("nameSelf");
+    log.houseMap = token(inResponse, 1);
+    log.backpackContents = "";
+    log.moveList = token(inResponse, 2);
     log.lootValue = 0;
     log.isBounty = false;
-    log.wifeMoney = inResponse.getInt(3);
-    log.musicSeed = inResponse.getInt(4);
-    log.wifeName = copyToken(inResponse, 5);
-    log.sonName = copyToken(inResponse, 6);
-    log.daughterName = copyToken(inResponse, 7);
+    readHousehold(inResponse, 3, &log);
     return true;
 }

@@ -16,9 +16,8 @@ class FetchReplayPage : public MenuRequestPage {
     virtual ~FetchReplayPage();
 
     virtual char getRecordReady() { return mRecordReady; }
-    // The record by value; its strings stay owned by this page until the
-    // next fetch or the page's end.
-    virtual RobberyLog getLogRecord() { return mLogRecord; }
+    // Emptied by the next fetch.
+    virtual const RobberyLog &getLogRecord() { return mLogRecord; }
     virtual void makeActive(char inFresh) override;
     virtual void step() override;
 

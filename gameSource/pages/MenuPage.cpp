@@ -21,6 +21,10 @@ MenuPage::MenuPage()
     mRobHouseButton.addActionListener(this);
     mShowReplayListButton.addActionListener(this);
     mProofReplayButton.addActionListener(this);
+    mButtonFlags.add(&mEditHouseButton, &mStartEditHouse);
+    mButtonFlags.add(&mRobHouseButton, &mStartRobHouse);
+    mButtonFlags.add(&mShowReplayListButton, &mShowReplayList);
+    mButtonFlags.add(&mProofReplayButton, &mStartSelfTestReplay);
 
     mRobHouseButton.setVisible(false);
     mProofReplayButton.setVisible(false);
@@ -29,18 +33,12 @@ MenuPage::MenuPage()
 MenuPage::~MenuPage() {}
 
 void MenuPage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mEditHouseButton) {
-        mStartEditHouse = true;
-    } else if (inTarget == &mPickList) {
+    if (inTarget == &mPickList) {
         bool selected = mPickList.getSelectedHouse() != nullptr;
         mRobHouseButton.setVisible(selected);
         mProofReplayButton.setVisible(selected && playerIsAdmin);
-    } else if (inTarget == &mRobHouseButton) {
-        mStartRobHouse = true;
-    } else if (inTarget == &mShowReplayListButton) {
-        mShowReplayList = true;
-    } else if (inTarget == &mProofReplayButton) {
-        mStartSelfTestReplay = true;
+    } else {
+        mButtonFlags.raise(inTarget);
     }
 }
 
@@ -48,10 +46,7 @@ void MenuPage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    mStartEditHouse = false;
-    mStartRobHouse = false;
-    mShowReplayList = false;
-    mStartSelfTestReplay = false;
+    mButtonFlags.lowerAll();
     setStatus(nullptr, false);
     mPickList.refreshList(true, true);
 }

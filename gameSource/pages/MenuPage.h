@@ -4,6 +4,7 @@
 #ifndef BRICKLORE_MENU_PAGE_H
 #define BRICKLORE_MENU_PAGE_H
 
+#include "pages/ButtonFlags.h"
 #include "pages/RobPickList.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
@@ -43,6 +44,7 @@ class MenuPage : public GamePage, public ActionListener {
     char mStartRobHouse;
     char mShowReplayList;
     char mStartSelfTestReplay;
+    ButtonFlags mButtonFlags;
 };
 
 #endif

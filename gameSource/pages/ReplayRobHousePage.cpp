@@ -4,15 +4,15 @@
 #include "music/musicPlayer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
-#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/robberyPageParts.h"
 #include "shell/message.h"
 #include "shell/shellState.h"
 #include "widgets/inventorySlots.h"
 
 namespace {
 
-const int numPackSlots = 8;
+const int numPackSlots = robberBackpackSlots;
 
 }  // namespace
 
@@ -34,13 +34,10 @@ ReplayRobHousePage::ReplayRobHousePage()
 
     mGridDisplay.setLeaveCanBeShown(false);
     mDoneButton.setMouseOverTip("");
-    mMusicToggleButton.setMouseOverTip(translate("musicOff"));
-    mMusicToggleButton.setMouseOverTipB(translate("musicOn"));
+    setMusicToggleTips(&mMusicToggleButton);
 
-    double columns[2] = {7.25, 8.75};
-    double rows[4] = {4, 2.5, 1, -0.5};
+    makeRobberBackpack(mPackSlots);
     for (int i = 0; i < numPackSlots; i++) {
-        mPackSlots[i] = new InventorySlotButton(tinyFont, columns[i % 2], rows[i / 2], 1 / 32.0);
         addComponent(mPackSlots[i]);
     }
 }
@@ -53,12 +50,16 @@ ReplayRobHousePage::~ReplayRobHousePage() {
     delete[] mDescription;
 }
 
-void ReplayRobHousePage::setLog(RobberyLog inLog) {
-    mGridDisplay.setWifeName(inLog.wifeName);
-    mGridDisplay.setSonName(inLog.sonName);
-    mGridDisplay.setDaughterName(inLog.daughterName);
-    mGridDisplay.setHouseMap(inLog.houseMap != nullptr ? inLog.houseMap : "");
-    mGridDisplay.setMoveList(inLog.moveList != nullptr ? inLog.moveList : "#");
+void ReplayRobHousePage::setLog(const RobberyLog &inLog) {
+    // An unfilled record reads as no names, an empty house and no moves.
+    auto nameOrNull = [](const std::string &inName) {
+        return inName.empty() ? nullptr : inName.c_str();
+    };
+    mGridDisplay.setWifeName(nameOrNull(inLog.wifeName));
+    mGridDisplay.setSonName(nameOrNull(inLog.sonName));
+    mGridDisplay.setDaughterName(nameOrNull(inLog.daughterName));
+    mGridDisplay.setHouseMap(inLog.houseMap.c_str());
+    mGridDisplay.setMoveList(inLog.moveList.empty() ? "#" : inLog.moveList.c_str());
     mGridDisplay.setWifeMoney(inLog.wifeMoney);
     mGridDisplay.setLeaveCanBeShown(false);
     mMusicSeed = inLog.musicSeed;
@@ -68,12 +69,11 @@ void ReplayRobHousePage::setLog(RobberyLog inLog) {
     const char *key = inLog.isBounty ? "replayDescriptionBounty" : "replayDescription";
     delete[] mDescription;
     mDescription = formatText(
-        translate(key), {inLog.robberName != nullptr ? inLog.robberName : "",
-                         inLog.victimName != nullptr ? inLog.victimName : "", inLog.lootValue});
+        translate(key), {inLog.robberName.c_str(), inLog.victimName.c_str(), inLog.lootValue});
 
     delete[] mPackSlotsString;
     mPackSlotsString =
-        stringDuplicate(inLog.backpackContents != nullptr ? inLog.backpackContents : "#");
+        stringDuplicate(inLog.backpackContents.empty() ? "#" : inLog.backpackContents.c_str());
     inventorySlotsFromString(mPackSlotsString, mPackSlots, numPackSlots);
     for (int i = 0; i < numPackSlots; i++) {
         mPackSlots[i]->setRingOn(false);
@@ -94,9 +94,7 @@ void ReplayRobHousePage::actionPerformed(GUIComponent *inTarget) {
         mDone = true;
         clearNotes();
     } else if (inTarget == &mMusicToggleButton) {
-        musicOff = mMusicToggleButton.getToggled();
-        setMusicLoudness(musicOff ? 0 : 1.0);
-        SettingsManager::setSetting("musicOff", musicOff);
+        followMusicToggle(&mMusicToggleButton);
     } else if (inTarget == &mGridDisplay) {
         if (mGridDisplay.getJustRestarted()) {
             for (int i = 0; i < numPackSlots; i++) {

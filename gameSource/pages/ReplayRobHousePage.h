@@ -4,6 +4,7 @@
 #define BRICKLORE_REPLAY_ROB_HOUSE_PAGE_H
 
 #include "grid/ReplayRobHouseGridDisplay.h"
+#include "pages/robberyPageParts.h"
 #include "pages/RobberyLog.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
@@ -15,8 +16,8 @@ class ReplayRobHousePage : public GamePage, public ActionListener {
     ReplayRobHousePage();
     virtual ~ReplayRobHousePage();
 
-    // Copies what it keeps; the record's strings stay with its owner.
-    void setLog(RobberyLog inLog);
+    // Copies what it keeps.
+    void setLog(const RobberyLog &inLog);
     char getDone() { return mDone; }
 
     virtual void makeActive(char inFresh) override;
@@ -38,7 +39,7 @@ class ReplayRobHousePage : public GamePage, public ActionListener {
     TextButton mDoneButton;
     SpriteToggleButton mMusicToggleButton;
     char *mPackSlotsString;
-    InventorySlotButton *mPackSlots[8];
+    InventorySlotButton *mPackSlots[robberBackpackSlots];
     char mDone;
     char *mDescription;
 };

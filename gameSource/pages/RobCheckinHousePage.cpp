@@ -46,6 +46,8 @@ RobCheckinHousePage::RobCheckinHousePage()
     addComponent(&mGalleryDisplay);
     mHomeButton.addActionListener(this);
     mStartOverButton.addActionListener(this);
+    mButtonFlags.add(&mHomeButton, &mReturnToHome);
+    mButtonFlags.add(&mStartOverButton, &mStartOver);
     mHomeButton.setMouseOverTip("");
     for (int i = 0; i < numRobVaultSlots; i++) {
         mVaultSlots[i] = new InventorySlotButton(tinyFont, 0, 0, 1 / 32.0);
@@ -69,20 +71,14 @@ void RobCheckinHousePage::setHouseMap(const std::string &inHouseMap) {
     mHouseMap = inHouseMap;
 }
 
-void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mHomeButton) {
-        mReturnToHome = true;
-    } else if (inTarget == &mStartOverButton) {
-        mStartOver = true;
-    }
-}
+void RobCheckinHousePage::actionPerformed(GUIComponent *inTarget) { mButtonFlags.raise(inTarget); }
 
 void RobCheckinHousePage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    char *key = getMapEncryptionKey();
-    char *enciphered = sha1Encrypt(key, mHouseMap.c_str());
+    std::string key = getMapEncryptionKey();
+    char *enciphered = sha1Encrypt(key.c_str(), mHouseMap.c_str());
     char *encoded = URLUtils::urlEncode(enciphered);
     delete[] enciphered;
     wipeString(&mHouseMap);
@@ -94,12 +90,10 @@ void RobCheckinHousePage::makeActive(char inFresh) {
                   "&map_encryption_key=%s&encrypted_house_map=%s",
                   mSuccess, mWifeKilledRobber ? 1 : 0, mWifeKilled ? 1 : 0, mWifeRobbed ? 1 : 0,
                   mFamilyKilledCount, mBackpackContents.empty() ? "#" : mBackpackContents.c_str(),
-                  mMoveList.empty() ? "#" : mMoveList.c_str(), key, encoded));
+                  mMoveList.empty() ? "#" : mMoveList.c_str(), key.c_str(), encoded));
     delete[] encoded;
-    delete[] key;
 
-    mReturnToHome = false;
-    mStartOver = false;
+    mButtonFlags.lowerAll();
     mMoneyTaken = 0;
     setStatus(nullptr, false);
     mHomeButton.setVisible(false);

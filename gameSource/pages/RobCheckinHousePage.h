@@ -4,6 +4,7 @@
 #define BRICKLORE_ROB_CHECKIN_HOUSE_PAGE_H
 
 #include "ostrakit/util/SimpleVector.h"
+#include "pages/ButtonFlags.h"
 #include "pages/PageRequest.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
@@ -72,6 +73,7 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     GalleryArchive mGalleryDisplay;
     char mReturnToHome;
     char mStartOver;
+    ButtonFlags mButtonFlags;
 };
 
 #endif

@@ -49,7 +49,7 @@ void RobCheckoutHousePage::makeActive(char inFresh) {
     }
     clearStrings();
     mWifeMoney = mMusicSeed = mMaxSeconds = 0;
-    mMapEncryptionKey = ownedString(getMapEncryptionKey());
+    mMapEncryptionKey = getMapEncryptionKey();
 
     // The name came from the server and goes back encoded, so it cannot add
     // or change fields.

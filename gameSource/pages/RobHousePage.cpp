@@ -8,8 +8,8 @@
 #include "music/musicPlayer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
-#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/stringUtils.h"
+#include "pages/robberyPageParts.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/message.h"
 #include "shell/ownedString.h"
@@ -18,7 +18,7 @@
 
 namespace {
 
-const int numPackSlots = 8;
+const int numPackSlots = robberBackpackSlots;
 
 // The warning's fade steps per frame at 60 frames per second.
 const float timeFadeStep = 0.0166f;
@@ -60,15 +60,12 @@ RobHousePage::RobHousePage()
     mDoneButton.setMouseOverTip(translate("unconfirmedSuicideTip"));
     mSuicideConfirmCheckbox.setMouseOverTip(translate("suicideConfirmTip"));
     mSuicideConfirmCheckbox.setMouseOverTipB(translate("suicideConfirmTip"));
-    mMusicToggleButton.setMouseOverTip(translate("musicOff"));
-    mMusicToggleButton.setMouseOverTipB(translate("musicOn"));
+    setMusicToggleTips(&mMusicToggleButton);
     mSafeMoveToggleButton.setMouseOverTip(translate("safeMoveOn"));
     mSafeMoveToggleButton.setMouseOverTipB(translate("safeMoveOff"));
 
-    double columns[2] = {7.25, 8.75};
-    double rows[4] = {4, 2.5, 1, -0.5};
+    makeRobberBackpack(mPackSlots);
     for (int i = 0; i < numPackSlots; i++) {
-        mPackSlots[i] = new InventorySlotButton(tinyFont, columns[i % 2], rows[i / 2], 1 / 32.0);
         addComponent(mPackSlots[i]);
         mPackSlots[i]->addActionListener(this);
     }
@@ -218,9 +215,7 @@ void RobHousePage::actionPerformed(GUIComponent *inTarget) {
         }
         endRobbery();
     } else if (inTarget == &mMusicToggleButton) {
-        musicOff = mMusicToggleButton.getToggled();
-        setMusicLoudness(musicOff ? 0 : 1.0);
-        SettingsManager::setSetting("musicOff", musicOff);
+        followMusicToggle(&mMusicToggleButton);
     } else if (inTarget == &mSafeMoveToggleButton) {
         mGridDisplay.setSafeMoveMode(mSafeMoveToggleButton.getToggled());
     } else if (inTarget == &mGridDisplay) {

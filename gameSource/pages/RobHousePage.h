@@ -10,6 +10,7 @@
 #include <string>
 
 #include "grid/RobHouseGridDisplay.h"
+#include "pages/robberyPageParts.h"
 #include "pages/LiveHousePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -86,7 +87,7 @@ class RobHousePage : public LiveHousePage, public ActionListener {
     time_t mEndTime;
     float mTimeMessageFade;
     float mTimeMessageFadeDirection;
-    InventorySlotButton *mPackSlots[8];
+    InventorySlotButton *mPackSlots[robberBackpackSlots];
     char mDone;
     std::string mDescription;
     char *mDeathMessage;

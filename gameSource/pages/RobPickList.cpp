@@ -14,6 +14,7 @@
 #include "protocol/loginState.h"
 #include "protocol/serverResponse.h"
 #include "shell/GamePage.h"
+#include "shell/ownedString.h"
 #include "shell/shellState.h"
 
 namespace {
@@ -54,12 +55,6 @@ void freeWords(SimpleVector<char *> *inWords) {
     inWords->deleteAll();
 }
 
-void freeRecord(HouseRecord *inRecord) {
-    delete[] inRecord->rawCharacterName;
-    delete[] inRecord->characterName;
-    delete[] inRecord->lastRobberName;
-}
-
 // Row i of parts (a "#"-split row) into outRecord; false when it has not
 // exactly seven parts.
 bool readRow(char **inParts, int inNumParts, HouseRecord *outRecord) {
@@ -68,7 +63,7 @@ bool readRow(char **inParts, int inNumParts, HouseRecord *outRecord) {
     }
     outRecord->uniqueID = 0;
     sscanf(inParts[0], "%d", &outRecord->uniqueID);
-    outRecord->rawCharacterName = stringDuplicate(inParts[1]);
+    outRecord->rawCharacterName = inParts[1];
     outRecord->characterName = trimName(inParts[1], nameWidth);
     outRecord->lastRobberName = trimName(inParts[2], nameWidth);
     outRecord->bountyFlag = 0;
@@ -104,15 +99,15 @@ char *lastNameOf(const char *inName) {
 
 }  // namespace
 
-char *trimName(const char *inRawName, double inWidth) {
+std::string trimName(const char *inRawName, double inWidth) {
     char found;
     char *name = replaceAll(inRawName != nullptr ? inRawName : "", "_", " ", &found);
     if (strcmp(name, "You") == 0) {
         delete[] name;
-        return stringDuplicate(translate("nameYou"));
+        return translate("nameYou");
     }
     if (measure(name) <= inWidth) {
-        return name;
+        return ownedString(name);
     }
     int numWords = 0;
     char **parts = split(name, " ", &numWords);
@@ -129,7 +124,7 @@ char *trimName(const char *inRawName, double inWidth) {
         }
     }
     freeWords(&words);
-    return name;
+    return ownedString(name);
 }
 
 RobPickList::RobPickList(double inX, double inY, char inRobberyLog, GamePage *inParentPage)
@@ -186,17 +181,12 @@ RobPickList::~RobPickList() {
     delete[] mShownTip;
 }
 
-void RobPickList::clearHouseList() {
-    for (int i = 0; i < mHouseList.size(); i++) {
-        freeRecord(mHouseList.getElement(i));
-    }
-    mHouseList.deleteAll();
-}
+void RobPickList::clearHouseList() { mHouseList.clear(); }
 
 HouseRecord *RobPickList::getSelectedHouse() {
-    for (int i = 0; i < mHouseList.size(); i++) {
-        if (mHouseList.getElement(i)->selected) {
-            return mHouseList.getElement(i);
+    for (int i = 0; i < (int)mHouseList.size(); i++) {
+        if (mHouseList[i].selected) {
+            return &mHouseList[i];
         }
     }
     return nullptr;
@@ -322,19 +312,19 @@ void RobPickList::step() {
     mProgressiveDrawSteps++;
     if (mProgressiveDrawSteps > 2 * frameRateFactor) {
         mProgressiveDrawSteps = 0;
-        for (int i = 0; i < mHouseList.size(); i++) {
-            if (!mHouseList.getElement(i)->draw) {
-                mHouseList.getElement(i)->draw = true;
+        for (int i = 0; i < (int)mHouseList.size(); i++) {
+            if (!mHouseList[i].draw) {
+                mHouseList[i].draw = true;
                 break;
             }
         }
     }
     bool allShown = true;
-    for (int i = 0; i < mHouseList.size(); i++) {
-        allShown = allShown && mHouseList.getElement(i)->draw;
+    for (int i = 0; i < (int)mHouseList.size(); i++) {
+        allShown = allShown && mHouseList[i].draw;
     }
     if (allShown) {
-        mDownButton.setVisible(mHouseList.size() > linesPerPage - 1 && mArePagesLeft != 0);
+        mDownButton.setVisible((int)mHouseList.size() > linesPerPage - 1 && mArePagesLeft != 0);
         mUpButton.setVisible(mCurrentSkip > 0);
     }
 }
@@ -364,7 +354,7 @@ void RobPickList::actionPerformed(GUIComponent *inTarget) {
         }
         mIgnoreSet = true;
         delete[] mIgnoreTarget;
-        mIgnoreTarget = stringDuplicate(selected->rawCharacterName);
+        mIgnoreTarget = stringDuplicate(selected->rawCharacterName.c_str());
         mAnyPossiblyIgnored = true;
         refreshList(true, true);
     } else if (inTarget == &mClearIgnoreListButton) {
@@ -382,8 +372,8 @@ int RobPickList::rowAt(float inX, float inY) {
     if (inX <= -lineWidthLeft || inX >= lineWidthRight) {
         return -1;
     }
-    for (int i = 0; i < mHouseList.size(); i++) {
-        HouseRecord *r = mHouseList.getElement(i);
+    for (int i = 0; i < (int)mHouseList.size(); i++) {
+        HouseRecord *r = &mHouseList[i];
         if (r->draw && fabs(inY - r->position.y) < lineHeight / 2) {
             return i;
         }
@@ -401,13 +391,13 @@ void RobPickList::clearRowTip() {
 void RobPickList::setTip(HouseRecord *inRecord) {
     char *tip;
     if (mRobberyLog) {
-        char *last = lastNameOf(inRecord->lastRobberName);
+        char *last = lastNameOf(inRecord->lastRobberName.c_str());
         tip = formatText(translate(inRecord->bountyFlag ? "replayPickListBountyTip"
                                                         : "replayPickListTip"),
                          {last, inRecord->lootValue, inRecord->stat, inRecord->robberDeaths});
         delete[] last;
     } else {
-        char *possessive = makePossessive(lastNameOf(inRecord->characterName));
+        char *possessive = makePossessive(lastNameOf(inRecord->characterName.c_str()));
         tip = formatText(translate("robPickListTip"),
                          {inRecord->stat, possessive, inRecord->robberDeaths});
         delete[] possessive;
@@ -425,10 +415,10 @@ void RobPickList::selectAt(float inX, float inY) {
         clearRowTip();
         return;
     }
-    for (int i = 0; i < mHouseList.size(); i++) {
-        mHouseList.getElement(i)->selected = (i == hit);
+    for (int i = 0; i < (int)mHouseList.size(); i++) {
+        mHouseList[i].selected = (i == hit);
     }
-    setTip(mHouseList.getElement(hit));
+    setTip(&mHouseList[hit]);
     if (!mRobberyLog) {
         mIgnoreButton.setVisible(true);
         mClearIgnoreListButton.setVisible(false);
@@ -441,7 +431,7 @@ void RobPickList::pointerMove(float inX, float inY) {
     if (hit == -1) {
         clearRowTip();
     } else {
-        setTip(mHouseList.getElement(hit));
+        setTip(&mHouseList[hit]);
     }
 }
 
@@ -459,8 +449,8 @@ void RobPickList::draw() {
         return;
     }
     int shown = 0;
-    for (int i = 0; i < mHouseList.size(); i++) {
-        HouseRecord *r = mHouseList.getElement(i);
+    for (int i = 0; i < (int)mHouseList.size(); i++) {
+        HouseRecord *r = &mHouseList[i];
         if (!r->draw) {
             continue;
         }
@@ -496,7 +486,7 @@ void RobPickList::draw() {
             continue;
         }
         doublePair namePos = {r->position.x - 0.25, r->position.y};
-        mainFont->drawString(mRobberyLog ? r->lastRobberName : r->characterName, namePos,
+        mainFont->drawString((mRobberyLog ? r->lastRobberName : r->characterName).c_str(), namePos,
                              alignRight);
         if (r->bountyFlag && mSkullSprite != nullptr) {
             doublePair skullPos = {r->position.x + 0.5, r->position.y};

@@ -5,9 +5,11 @@
 #ifndef BRICKLORE_ROB_PICK_LIST_H
 #define BRICKLORE_ROB_PICK_LIST_H
 
+#include <string>
+#include <vector>
+
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/gameGraphics.h"
-#include "ostrakit/util/SimpleVector.h"
 #include "pages/PageRequest.h"
 #include "shell/PageComponent.h"
 #include "widgets/ActionListener.h"
@@ -21,10 +23,10 @@ struct HouseRecord {
     // House id (house mode) or log id (robbery-log mode).
     int uniqueID;
     // As sent: words joined by "_".
-    char *rawCharacterName;
+    std::string rawCharacterName;
     // Readable and shortened to fit its column.
-    char *characterName;
-    char *lastRobberName;
+    std::string characterName;
+    std::string lastRobberName;
     int bountyFlag;
     int lootValue;
     // robAttempts in house mode, numSteps in robbery-log mode.
@@ -39,8 +41,8 @@ struct HouseRecord {
 // The readable form of a name: "_" becomes a blank, "You" the translated
 // "nameYou"; when wider than inWidth in the main font, the second word and
 // then the first are cut to their initial and ".".  Names of fewer than two
-// words, and empty words, stay as they are.  New string.
-char *trimName(const char *inRawName, double inWidth);
+// words, and empty words, stay as they are.
+std::string trimName(const char *inRawName, double inWidth);
 
 class RobPickList : public PageComponent, public ActionListener, public ActionListenerList {
   public:
@@ -62,8 +64,8 @@ class RobPickList : public PageComponent, public ActionListener, public ActionLi
     virtual void pointerUp(float inX, float inY) override;
 
     // Read by tests.
-    int getNumRows() { return mHouseList.size(); }
-    HouseRecord *getRow(int inIndex) { return mHouseList.getElement(inIndex); }
+    int getNumRows() { return (int)mHouseList.size(); }
+    HouseRecord *getRow(int inIndex) { return &mHouseList[inIndex]; }
     int getCurrentSkip() { return mCurrentSkip; }
     char isRequestOpen() { return mRequest.isRunning(); }
     SpriteButton *getUpButton() { return &mUpButton; }
@@ -88,7 +90,7 @@ class RobPickList : public PageComponent, public ActionListener, public ActionLi
     PageRequest mRequest;
     double mProgressiveDrawSteps;
     char mRobberyLog;
-    SimpleVector<HouseRecord> mHouseList;
+    std::vector<HouseRecord> mHouseList;
     SpriteHandle mSkullSprite;
     char mHover;
     SpriteButton mUpButton;

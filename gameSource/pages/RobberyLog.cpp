@@ -1,21 +1,16 @@
 #include "pages/RobberyLog.h"
 
-#include "protocol/sha1Encryption.h"
+#include "shell/ownedString.h"
 
-RobberyLog emptyRobberyLog() {
-    RobberyLog log = {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-                      nullptr, nullptr, 0,       0,       0,       false};
-    return log;
+RobberyLog &RobberyLog::operator=(const RobberyLog &inOther) {
+    if (this != &inOther) {
+        // The assignment may reuse the old map's buffer or free it unwiped.
+        wipeString(&houseMap);
+        RobberyLogFields::operator=(inOther);
+    }
+    return *this;
 }
 
-void freeRobberyLog(RobberyLog *ioLog) {
-    delete[] ioLog->robberName;
-    delete[] ioLog->victimName;
-    delete[] ioLog->wifeName;
-    delete[] ioLog->sonName;
-    delete[] ioLog->daughterName;
-    clearString(ioLog->houseMap);
-    delete[] ioLog->backpackContents;
-    delete[] ioLog->moveList;
-    *ioLog = emptyRobberyLog();
-}
+RobberyLog::~RobberyLog() { wipeString(&houseMap); }
+
+void RobberyLog::clear() { *this = RobberyLog(); }

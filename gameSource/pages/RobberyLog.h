@@ -3,29 +3,36 @@
 #ifndef BRICKLORE_ROBBERY_LOG_H
 #define BRICKLORE_ROBBERY_LOG_H
 
-struct RobberyLog {
-    // Owned by the fetch page that filled the record; a copy of the record
-    // handed to the replay page shares them, and the replay page copies
-    // what it keeps.
-    char *robberName;
-    char *victimName;
-    char *wifeName;
-    char *sonName;
-    char *daughterName;
-    char *houseMap;
-    char *backpackContents;
-    char *moveList;
-    int lootValue;
-    int wifeMoney;
-    int musicSeed;
-    char isBounty;
+#include <string>
+
+// The fields; RobberyLog adds the wiping of the map.
+struct RobberyLogFields {
+    // Server tokens are never empty, so an empty string is a field the
+    // record has not been filled with.
+    std::string robberName;
+    std::string victimName;
+    std::string wifeName;
+    std::string sonName;
+    std::string daughterName;
+    // Another player's house: every copy overwrites it with zeros before
+    // it lets it go.
+    std::string houseMap;
+    std::string backpackContents;
+    std::string moveList;
+    int lootValue = 0;
+    int wifeMoney = 0;
+    int musicSeed = 0;
+    char isBounty = false;
 };
 
-// All strings null, all numbers 0.
-RobberyLog emptyRobberyLog();
+struct RobberyLog : RobberyLogFields {
+    RobberyLog() = default;
+    RobberyLog(const RobberyLog &inOther) = default;
+    RobberyLog &operator=(const RobberyLog &inOther);
+    ~RobberyLog();
 
-// Frees the strings (the map overwritten with zeros first: it may be
-// another player's house) and empties the record.
-void freeRobberyLog(RobberyLog *ioLog);
+    // Wipes the map and empties the record.
+    void clear();
+};
 
 #endif

@@ -20,6 +20,9 @@ RobberyReplayMenuPage::RobberyReplayMenuPage()
     mMenuButton.addActionListener(this);
     mReplayButton.addActionListener(this);
     mEditHouseButton.addActionListener(this);
+    mButtonFlags.add(&mMenuButton, &mReturnToMenu);
+    mButtonFlags.add(&mEditHouseButton, &mStartEditHouse);
+    mButtonFlags.add(&mReplayButton, &mStartReplay);
 
     mReplayButton.setVisible(false);
     mEditHouseButton.setVisible(false);
@@ -39,14 +42,10 @@ int RobberyReplayMenuPage::getLogID() {
 }
 
 void RobberyReplayMenuPage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mMenuButton) {
-        mReturnToMenu = true;
-    } else if (inTarget == &mEditHouseButton) {
-        mStartEditHouse = true;
-    } else if (inTarget == &mPickList) {
+    if (inTarget == &mPickList) {
         mReplayButton.setVisible(mPickList.getSelectedHouse() != nullptr);
-    } else if (inTarget == &mReplayButton) {
-        mStartReplay = true;
+    } else {
+        mButtonFlags.raise(inTarget);
     }
 }
 
@@ -54,9 +53,7 @@ void RobberyReplayMenuPage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    mReturnToMenu = false;
-    mStartReplay = false;
-    mStartEditHouse = false;
+    mButtonFlags.lowerAll();
     setStatus(nullptr, false);
     // The refresh clears the selection and fires, which hides the replay
     // button.

@@ -4,6 +4,7 @@
 #ifndef BRICKLORE_ROBBERY_REPLAY_MENU_PAGE_H
 #define BRICKLORE_ROBBERY_REPLAY_MENU_PAGE_H
 
+#include "pages/ButtonFlags.h"
 #include "pages/RobPickList.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
@@ -40,6 +41,7 @@ class RobberyReplayMenuPage : public GamePage, public ActionListener {
     char mReturnToMenu;
     char mStartReplay;
     char mStartEditHouse;
+    ButtonFlags mButtonFlags;
 };
 
 #endif

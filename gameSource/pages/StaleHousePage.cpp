@@ -10,19 +10,16 @@ StaleHousePage::StaleHousePage(char inDead)
       mOutOfTime(false) {
     addComponent(&mDoneButton);
     mDoneButton.addActionListener(this);
+    mButtonFlags.add(&mDoneButton, &mDone);
 }
 
-void StaleHousePage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mDoneButton) {
-        mDone = true;
-    }
-}
+void StaleHousePage::actionPerformed(GUIComponent *inTarget) { mButtonFlags.raise(inTarget); }
 
 void StaleHousePage::makeActive(char inFresh) {
     if (!inFresh) {
         return;
     }
-    mDone = false;
+    mButtonFlags.lowerAll();
     if (!mDead) {
         setStatus("houseStale", true);
     } else {

@@ -4,6 +4,7 @@
 #ifndef BRICKLORE_STALE_HOUSE_PAGE_H
 #define BRICKLORE_STALE_HOUSE_PAGE_H
 
+#include "pages/ButtonFlags.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
@@ -25,6 +26,7 @@ class StaleHousePage : public GamePage, public ActionListener {
   protected:
     TextButton mDoneButton;
     char mDone;
+    ButtonFlags mButtonFlags;
     char mDead;
     char mOutOfTime;
 };

@@ -3,6 +3,7 @@
 #include "ostrakit/game/game.h"
 #include "protocol/sha1Encryption.h"
 #include "shell/gameShell.h"
+#include "shell/ownedString.h"
 
 namespace {
 
@@ -10,9 +11,9 @@ int keysMade = 0;
 
 }  // namespace
 
-char *getMapEncryptionKey() {
-    char *key = makeMapEncryptionKey(mouseDataBuffer, mouseDataBufferSize, keysMade,
-                                     game_time(nullptr));
+std::string getMapEncryptionKey() {
+    std::string key = ownedString(
+        makeMapEncryptionKey(mouseDataBuffer, mouseDataBufferSize, keysMade, game_time(nullptr)));
     keysMade++;
     return key;
 }

@@ -3,7 +3,9 @@
 #ifndef BRICKLORE_MAP_ENCRYPTION_KEY_H
 #define BRICKLORE_MAP_ENCRYPTION_KEY_H
 
-// A new key, never the same twice in a run; the caller frees it.
-char *getMapEncryptionKey();
+#include <string>
+
+// A new key, never the same twice in a run.
+std::string getMapEncryptionKey();
 
 #endif

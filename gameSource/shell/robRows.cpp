@@ -31,7 +31,7 @@ bool menuWantsRob() {
 void handMenuToRobCheckout() {
     HouseRecord *house = menuPage->getSelectedHouse();
     robCheckoutHousePage->setToRobHomeID(house->uniqueID);
-    robCheckoutHousePage->setToRobCharacterName(house->rawCharacterName);
+    robCheckoutHousePage->setToRobCharacterName(house->rawCharacterName.c_str());
 }
 
 // ---- robbery check-out ----

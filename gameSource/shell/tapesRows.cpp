@@ -27,7 +27,7 @@ bool menuWantsSelfTestReplay() {
 void handMenuToSelfTestFetch() {
     HouseRecord *house = menuPage->getSelectedHouse();
     fetchSelfTestReplayPage->setOwnerID(house->uniqueID);
-    fetchSelfTestReplayPage->setOwnerCharacterName(house->rawCharacterName);
+    fetchSelfTestReplayPage->setOwnerCharacterName(house->rawCharacterName.c_str());
 }
 
 // ---- replay menu ----

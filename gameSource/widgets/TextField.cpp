@@ -335,10 +335,10 @@ void TextField::layoutText(char **outPre, char **outPost, char *outLeftCut,
     *outPost = post;
 }
 
-char *TextField::getShownText(char *outLeftCut, char *outRightCut) {
+std::string TextField::getShownText(char *outLeftCut, char *outRightCut) {
     char *pre, *post;
     layoutText(&pre, &post, outLeftCut, outRightCut);
-    char *both = concatonate(pre, post);
+    std::string both = std::string(pre) + post;
     delete[] pre;
     delete[] post;
     return both;

@@ -55,8 +55,8 @@ class TextField : public PageComponent, public ActionListenerList {
     // its filtering stay unchanged.
     void setDrawMasked(char inMasked) { mDrawMasked = inMasked; }
 
-    // What draw() shows, and whether each side is cut.  A new string.
-    char *getShownText(char *outLeftCut, char *outRightCut);
+    // What draw() shows, and whether each side is cut.
+    std::string getShownText(char *outLeftCut, char *outRightCut);
 
     double getWidth() { return mWide; }
     double getHeight() { return mHigh; }

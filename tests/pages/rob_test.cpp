@@ -149,9 +149,9 @@ TEST_F(ListFixture, RowsParsePagingAndRevealOneByOne) {
     ASSERT_EQ(2, mList->getNumRows());
     HouseRecord *a = mList->getRow(0);
     EXPECT_EQ(12, a->uniqueID);
-    EXPECT_STREQ("Ann_Lee", a->rawCharacterName);
-    EXPECT_STREQ("Ann Lee", a->characterName);
-    EXPECT_STREQ("Bob Bo", a->lastRobberName);
+    EXPECT_EQ("Ann_Lee", a->rawCharacterName);
+    EXPECT_EQ("Ann Lee", a->characterName);
+    EXPECT_EQ("Bob Bo", a->lastRobberName);
     EXPECT_EQ(1, a->bountyFlag);
     EXPECT_EQ(250, a->lootValue);
     EXPECT_EQ(4, a->stat);
@@ -159,7 +159,7 @@ TEST_F(ListFixture, RowsParsePagingAndRevealOneByOne) {
     EXPECT_EQ(1, a->flag);
     EXPECT_DOUBLE_EQ(2.625, a->position.y);
     HouseRecord *b = mList->getRow(1);
-    EXPECT_STREQ("You (self)", b->characterName);
+    EXPECT_EQ("You (self)", b->characterName);
     EXPECT_EQ(0, b->bountyFlag);
     EXPECT_EQ(75, b->lootValue);
     EXPECT_DOUBLE_EQ(1.875, b->position.y);
@@ -339,15 +339,15 @@ TEST_F(ListFixture, RowTipsAndSelectionByPointer) {
 
 TEST_F(RobPages, TrimNameCutsSecondThenFirstWordAndLeavesEmptyWords) {
     auto width = [](const char *inText) { return mainFont->measureString(inText); };
-    EXPECT_EQ("Anna Maria Lee", take(trimName("Anna_Maria_Lee", width("Anna Maria Lee"))));
-    EXPECT_EQ("Anna M. Lee", take(trimName("Anna_Maria_Lee", width("Anna M. Lee"))));
-    EXPECT_EQ("A. M. Lee", take(trimName("Anna_Maria_Lee", width("Anna M. Lee") - 0.01)));
+    EXPECT_EQ("Anna Maria Lee", trimName("Anna_Maria_Lee", width("Anna Maria Lee")));
+    EXPECT_EQ("Anna M. Lee", trimName("Anna_Maria_Lee", width("Anna M. Lee")));
+    EXPECT_EQ("A. M. Lee", trimName("Anna_Maria_Lee", width("Anna M. Lee") - 0.01));
     // One word is never cut, however wide.
-    EXPECT_EQ("Bartholomew", take(trimName("Bartholomew", 0.5)));
+    EXPECT_EQ("Bartholomew", trimName("Bartholomew", 0.5));
     // Empty words (doubled or leading underscores) stay empty.
-    EXPECT_EQ(" x.", take(trimName("_x", 0.01)));
-    EXPECT_EQ("A.  y", take(trimName("Ab__y", 0.01)));
-    EXPECT_EQ("You (self)", take(trimName("You", 0.01)));
+    EXPECT_EQ(" x.", trimName("_x", 0.01));
+    EXPECT_EQ("A.  y", trimName("Ab__y", 0.01));
+    EXPECT_EQ("You (self)", trimName("You", 0.01));
 }
 
 TEST_F(RobPages, MenuShowsRobOnSelectionAndProofOnlyToAdmins) {

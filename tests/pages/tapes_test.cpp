@@ -164,18 +164,18 @@ struct LogFields {
 };
 
 void expectLog(const LogFields &inWant, const RobberyLog &inLog) {
-    EXPECT_EQ(inWant.robber, str(inLog.robberName));
-    EXPECT_EQ(inWant.victim, str(inLog.victimName));
-    EXPECT_EQ(inWant.map, str(inLog.houseMap));
-    EXPECT_EQ(inWant.backpack, str(inLog.backpackContents));
-    EXPECT_EQ(inWant.moves, str(inLog.moveList));
+    EXPECT_EQ(inWant.robber, inLog.robberName);
+    EXPECT_EQ(inWant.victim, inLog.victimName);
+    EXPECT_EQ(inWant.map, inLog.houseMap);
+    EXPECT_EQ(inWant.backpack, inLog.backpackContents);
+    EXPECT_EQ(inWant.moves, inLog.moveList);
     EXPECT_EQ(inWant.loot, inLog.lootValue);
     EXPECT_EQ(inWant.bounty, (bool)inLog.isBounty);
     EXPECT_EQ(inWant.wifeMoney, inLog.wifeMoney);
     EXPECT_EQ(inWant.seed, inLog.musicSeed);
-    EXPECT_EQ(inWant.wife, str(inLog.wifeName));
-    EXPECT_EQ(inWant.son, str(inLog.sonName));
-    EXPECT_EQ(inWant.daughter, str(inLog.daughterName));
+    EXPECT_EQ(inWant.wife, inLog.wifeName);
+    EXPECT_EQ(inWant.son, inLog.sonName);
+    EXPECT_EQ(inWant.daughter, inLog.daughterName);
 }
 
 // A refused or misshapen answer: its status shown as an error, only the
@@ -228,7 +228,7 @@ TEST_F(Tapes, RobberyLogRequestAndAnswer) {
     page.setLogID(32);
     page.base_makeActive(true);
     EXPECT_FALSE(page.getRecordReady());
-    EXPECT_EQ(nullptr, page.getLogRecord().houseMap);
+    EXPECT_EQ("", page.getLogRecord().houseMap);
     settle(&page);
     EXPECT_EQ("action=get_robbery_log&user_id=7&log_id=32&" + ticketFor(101),
               query(mServer->last("get_robbery_log")));
@@ -236,7 +236,7 @@ TEST_F(Tapes, RobberyLogRequestAndAnswer) {
     log = page.getLogRecord();
     EXPECT_EQ(450, log.lootValue);
     EXPECT_FALSE(log.isBounty);
-    EXPECT_EQ("Ann", str(log.robberName));
+    EXPECT_EQ("Ann", log.robberName);
 }
 
 TEST_F(Tapes, RobberyLogRefusalsAndBadShapesOfferOnlyTheMenu) {
@@ -261,7 +261,7 @@ TEST_F(Tapes, RobberyLogRefusalsAndBadShapesOfferOnlyTheMenu) {
         page.base_makeActive(true);
         settle(&page);
         expectRefused(&page, c.status);
-        EXPECT_EQ(nullptr, page.getLogRecord().houseMap);
+        EXPECT_EQ("", page.getLogRecord().houseMap);
         EXPECT_FALSE(page.getReturnToMenu());
         click(&page, page.getMenuButton());
         EXPECT_TRUE(page.getReturnToMenu());
@@ -417,28 +417,21 @@ namespace {
 
 RobberyLog makeLog(const std::string &inMap, const std::string &inMoves,
                    const std::string &inBackpack = "#", int inLoot = 450, bool inBounty = false) {
-    RobberyLog log = emptyRobberyLog();
-    log.robberName = stringDuplicate("Rob The Hood");
-    log.victimName = stringDuplicate("Ann");
-    log.wifeName = stringDuplicate("Wilma");
-    log.sonName = stringDuplicate("Sonny");
-    log.daughterName = stringDuplicate("Dotty");
-    log.houseMap = stringDuplicate(inMap.c_str());
-    log.backpackContents = stringDuplicate(inBackpack.c_str());
-    log.moveList = stringDuplicate(inMoves.c_str());
+    RobberyLog log;
+    log.robberName = "Rob The Hood";
+    log.victimName = "Ann";
+    log.wifeName = "Wilma";
+    log.sonName = "Sonny";
+    log.daughterName = "Dotty";
+    log.houseMap = inMap;
+    log.backpackContents = inBackpack;
+    log.moveList = inMoves;
     log.lootValue = inLoot;
     log.wifeMoney = 0;
     log.musicSeed = 91;
     log.isBounty = inBounty;
     return log;
 }
-
-// Owns a log for the length of a test, as a fetch page would.
-struct HeldLog {
-    RobberyLog log;
-    explicit HeldLog(RobberyLog inLog) : log(inLog) {}
-    ~HeldLog() { freeRobberyLog(&log); }
-};
 
 }  // namespace
 
@@ -447,9 +440,9 @@ TEST_F(Tapes, DescriptionIsBountyOrPlain) {
     h.put(4, 6, oVault);
     for (bool bounty : {true, false}) {
         SCOPED_TRACE(bounty);
-        HeldLog held(makeLog(h.map(), "m79", "#", 450, bounty));
+        RobberyLog held = makeLog(h.map(), "m79", "#", 450, bounty);
         ReplayRobHousePage page;
-        page.setLog(held.log);
+        page.setLog(held);
         page.base_makeActive(true);
         std::string expected = std::string(bounty ? "Bounty tape" : "Tape") +
                                " of Rob The Hood robbing Ann##Loot: $450";
@@ -467,20 +460,19 @@ TEST_F(Tapes, DescriptionIsBountyOrPlain) {
 TEST_F(Tapes, NamesWithFormatCharactersAreShownAsText) {
     TestHouse h;
     h.put(4, 6, oVault);
-    HeldLog held(makeLog(h.map(), "m79"));
-    delete[] held.log.robberName;
-    held.log.robberName = stringDuplicate("%s%d%n");
+    RobberyLog held = makeLog(h.map(), "m79");
+    held.robberName = "%s%d%n";
     ReplayRobHousePage page;
-    page.setLog(held.log);
+    page.setLog(held);
     EXPECT_EQ("Tape of %s%d%n robbing Ann##Loot: $450", str(page.getDescription()));
 }
 
 TEST_F(Tapes, BackpackSlotsComeFromTheLog) {
     TestHouse h;
     h.put(4, 6, oVault);
-    HeldLog held(makeLog(h.map(), "m79", "300:2#302:1#305:4"));
+    RobberyLog held = makeLog(h.map(), "m79", "300:2#302:1#305:4");
     ReplayRobHousePage page;
-    page.setLog(held.log);
+    page.setLog(held);
     EXPECT_EQ(tSaw, page.getPackSlot(0)->getObject());
     EXPECT_EQ(2, page.getPackSlot(0)->getQuantity());
     EXPECT_EQ(tPlank, page.getPackSlot(1)->getObject());
@@ -494,8 +486,8 @@ TEST_F(Tapes, BackpackSlotsComeFromTheLog) {
     EXPECT_DOUBLE_EQ(-0.5, page.getPackSlot(7)->getPosition().y);
 
     // A later log replaces them.
-    HeldLog next(makeLog(h.map(), "m79", "304:1"));
-    page.setLog(next.log);
+    RobberyLog next = makeLog(h.map(), "m79", "304:1");
+    page.setLog(next);
     EXPECT_EQ(tCutters, page.getPackSlot(0)->getObject());
     EXPECT_EQ(-1, page.getPackSlot(1)->getObject());
 }
@@ -524,9 +516,9 @@ TEST_F(Tapes, SelfTestReplayShowsTheOwnerAndAnEmptyBackpack) {
 TEST_F(Tapes, ToolRingsFollowTheTapeAndRestartRefillsTheBackpack) {
     TestHouse h;
     h.put(3, 6, oBrick).put(5, 6, oVault);
-    HeldLog held(makeLog(h.map(), "m79#m80#t300@81#m81#m82#m83", "300:2#302:1"));
+    RobberyLog held = makeLog(h.map(), "m79#m80#t300@81#m81#m82#m83", "300:2#302:1");
     ReplayRobHousePage page;
-    page.setLog(held.log);
+    page.setLog(held);
     page.base_makeActive(true);
     ReplayRobHouseGridDisplay *grid = page.getGrid();
     InventorySlotButton *saw = page.getPackSlot(0);
@@ -577,9 +569,9 @@ TEST_F(Tapes, ControlsThroughThePage) {
     const int s = h.start();
     std::string moves;
     for (int i = 0; i < 10; i++) moves += (i ? "#m" : "m") + std::to_string(s + 1 + (i % 2));
-    HeldLog held(makeLog(h.map(), moves));
+    RobberyLog held = makeLog(h.map(), moves);
     ReplayRobHousePage page;
-    page.setLog(held.log);
+    page.setLog(held);
     page.base_makeActive(true);
     ReplayRobHouseGridDisplay *grid = page.getGrid();
     RobberyReplay *sim = grid->getSimulation();
@@ -661,15 +653,15 @@ TEST_F(Tapes, ControlsThroughThePage) {
 TEST_F(Tapes, MusicFromTheLogsSeedUntilDone) {
     TestHouse h;
     h.put(11, 11, oVault);
-    HeldLog held(makeLog(h.map(), "m79"));
-    held.log.musicSeed = 0;  // silence
+    RobberyLog held = makeLog(h.map(), "m79");
+    held.musicSeed = 0;  // silence
     ReplayRobHousePage page;
-    page.setLog(held.log);
+    page.setLog(held);
     page.base_makeActive(true);
     EXPECT_EQ(0, notesOn());
 
-    held.log.musicSeed = 91;
-    page.setLog(held.log);
+    held.musicSeed = 91;
+    page.setLog(held);
     EXPECT_EQ(91, page.getMusicSeed());
     page.base_makeActive(true);
     int seeded = notesOn();
@@ -708,9 +700,9 @@ TEST_F(Tapes, PlusSavesTheWholeMap) {
     // test).
     TestHouse h;
     h.put(11, 11, oVault);
-    HeldLog held(makeLog(h.map(), "m79"));
+    RobberyLog held = makeLog(h.map(), "m79");
     ReplayRobHousePage page;
-    page.setLog(held.log);
+    page.setLog(held);
     page.base_makeActive(true);
     struct stat info;
     page.base_keyDown('-');
@@ -740,9 +732,9 @@ TEST_F(Tapes, MalformedLogsReplayWhatTheyCanAndEnd) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.map + " / " + c.moves + " / " + c.backpack);
-        HeldLog held(makeLog(c.map, c.moves, c.backpack));
+        RobberyLog held = makeLog(c.map, c.moves, c.backpack);
         ReplayRobHousePage page;
-        page.setLog(held.log);
+        page.setLog(held);
         page.base_makeActive(true);
         ReplayRobHouseGridDisplay *grid = page.getGrid();
         // Stepping by hand consumes every entry in a bounded number of

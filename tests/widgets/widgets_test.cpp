@@ -417,16 +417,14 @@ TEST_F(WidgetsTest, LongTextScrollsAroundTheCursorWithFadedEdges) {
     field.focus();
     char leftCut, rightCut;
 
-    char *shown = field.getShownText(&leftCut, &rightCut);
-    EXPECT_STREQ(shown, "");
-    delete[] shown;
+    std::string shown = field.getShownText(&leftCut, &rightCut);
+    EXPECT_EQ(shown, "");
 
     // Fits: all shown, nothing cut.
     field.setText("abc");
     shown = field.getShownText(&leftCut, &rightCut);
-    EXPECT_STREQ(shown, "abc");
+    EXPECT_EQ(shown, "abc");
     EXPECT_FALSE(leftCut || rightCut);
-    delete[] shown;
 
     // Cursor at the end of a long text: the left side is cut.
     std::string longText = "abcdefghijklmnopqrstuvwxyzabcdefghijklmnopqrstuvwxyz";
@@ -437,8 +435,7 @@ TEST_F(WidgetsTest, LongTextScrollsAroundTheCursorWithFadedEdges) {
     std::string tail = shown;
     EXPECT_LT(tail.size(), longText.size());
     EXPECT_EQ(longText.substr(longText.size() - tail.size()), tail);
-    EXPECT_LE(mainFont->measureString(shown), field.getWidth());
-    delete[] shown;
+    EXPECT_LE(mainFont->measureString(shown.c_str()), field.getWidth());
 
     clearRecordedDraws();
     field.draw();
@@ -465,7 +462,6 @@ TEST_F(WidgetsTest, LongTextScrollsAroundTheCursorWithFadedEdges) {
     EXPECT_TRUE(rightCut);
     std::string middle = shown;
     EXPECT_NE(longText.find(middle), std::string::npos);
-    delete[] shown;
     clearRecordedDraws();
     field.draw();
     fadedQuads = 0;
@@ -487,8 +483,7 @@ TEST_F(WidgetsTest, LongTextScrollsAroundTheCursorWithFadedEdges) {
     shown = field.getShownText(&leftCut, &rightCut);
     EXPECT_FALSE(leftCut);
     EXPECT_TRUE(rightCut);
-    EXPECT_EQ(longText.substr(0, strlen(shown)), shown);
-    delete[] shown;
+    EXPECT_EQ(longText.substr(0, shown.size()), shown);
 }
 
 TEST_F(WidgetsTest, MaskedFieldDrawsStarsButKeepsItsText) {
