@@ -45,14 +45,22 @@ std::string livedInHouse(int inD) {
     for (int i = 0; i < inD * inD; i++) {
         int x = i % inD, y = i / inD;
         const char *cell = "0";
-        if (x == 0 && y == inD / 2) cell = "0";
-        else if (x == 1 && y == inD / 2) cell = "999";
-        else if (x == 0 || y == 0 || x == inD - 1 || y == inD - 1) cell = "1";
-        else if (y % 6 == 0) cell = (x % 5 == 2) ? "10" : "2";
-        else if (x % 7 == 3 && y % 3 == 1) cell = "30";
-        else if (x % 11 == 5 && y % 4 == 2) cell = "31:0";
-        else if (x % 13 == 8 && y % 5 == 3) cell = "2:2";
-        else if (x % 9 == 4 && y % 6 == 4) cell = "0,80";
+        if (x == 0 && y == inD / 2)
+            cell = "0";
+        else if (x == 1 && y == inD / 2)
+            cell = "999";
+        else if (x == 0 || y == 0 || x == inD - 1 || y == inD - 1)
+            cell = "1";
+        else if (y % 6 == 0)
+            cell = (x % 5 == 2) ? "10" : "2";
+        else if (x % 7 == 3 && y % 3 == 1)
+            cell = "30";
+        else if (x % 11 == 5 && y % 4 == 2)
+            cell = "31:0";
+        else if (x % 13 == 8 && y % 5 == 3)
+            cell = "2:2";
+        else if (x % 9 == 4 && y % 6 == 4)
+            cell = "0,80";
         // The family, once each (more is no house).
         if (x == inD - 3 && y == 2) cell = "20";
         if (x == inD - 4 && y == 3) cell = "21";

@@ -23,9 +23,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/WebRequest.h"
+#include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 
 time_t game_time(time_t *outT) { return time(outT); }
@@ -130,17 +130,17 @@ void BM_WebRequestWholeLifeSteps(benchmark::State &state) {
     for (auto _ : state) {
         auto startBegin = std::chrono::steady_clock::now();
         WebRequest request("GET", url.c_str(), nullptr);
-        starts.push_back(std::chrono::duration<double, std::micro>(
-                             std::chrono::steady_clock::now() - startBegin)
-                             .count());
+        starts.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - startBegin)
+                .count());
         int result = 0;
         double slowest = 0;
         while (result == 0) {
             auto begin = std::chrono::steady_clock::now();
             result = request.step();
-            double took = std::chrono::duration<double, std::micro>(
-                              std::chrono::steady_clock::now() - begin)
-                              .count();
+            double took =
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - begin)
+                    .count();
             slowest = took > slowest ? took : slowest;
         }
         slowestSteps.push_back(slowest);
@@ -160,7 +160,11 @@ void BM_WebRequestWholeLifeSteps(benchmark::State &state) {
     state.counters["construct_p50_us"] = percentile(starts, 0.5);
     state.counters["construct_p99_us"] = percentile(starts, 0.99);
 }
-BENCHMARK(BM_WebRequestWholeLifeSteps)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_WebRequestWholeLifeSteps)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime();
 
 const int numRequests = 1000;
 

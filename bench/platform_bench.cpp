@@ -13,13 +13,13 @@
 
 #include <string>
 
+#include "../tests/platform/testgame/testScene.h"
 #include "glTestContext.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/graphics/openGL/ScreenGL_SDL_logic.h"
 #include "ostrakit/graphics/openGL/SingleTextureGL.h"
-#include "../tests/platform/testgame/testScene.h"
 
 namespace {
 
@@ -60,15 +60,15 @@ void BM_FramePacing(benchmark::State &state) {
     state.counters["deviation_pct"] = 100.0 * (meanPeriod - budget) / budget;
     state.counters["frames"] = (double)frames;
 }
-BENCHMARK(BM_FramePacing)->Arg(60)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)
-    ->UseRealTime();
+BENCHMARK(BM_FramePacing)->Arg(60)->Arg(30)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 std::string sceneDir;
 
 void removeSceneDir() {
     if (!sceneDir.empty()) {
         std::string command = "rm -rf '" + sceneDir + "'";
-        if (system(command.c_str()) != 0) fprintf(stderr, "could not remove %s\n", sceneDir.c_str());
+        if (system(command.c_str()) != 0)
+            fprintf(stderr, "could not remove %s\n", sceneDir.c_str());
     }
 }
 
@@ -158,7 +158,6 @@ void BM_TestSceneFrame(benchmark::State &state) {
     state.counters["frames_per_s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_TestSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()
-    ->UseRealTime();
+BENCHMARK(BM_TestSceneFrame)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->UseRealTime();
 
 }  // namespace

@@ -13,8 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <arpa/inet.h>
-#include <fcntl.h>
 #include <dirent.h>
+#include <fcntl.h>
 #include <glob.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -112,11 +112,14 @@ struct PostgresCluster {
             return false;
         }
         port = 5432;  // names the socket in the private folder only
-        if (!run(as + bin + "/initdb -D '" + dir + "/data' -U bricklore --auth=trust -E SQL_ASCII"
+        if (!run(as + bin + "/initdb -D '" + dir +
+                 "/data' -U bricklore --auth=trust -E SQL_ASCII"
                  " --locale=C --no-sync >/dev/null") ||
-            !run(as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir + "/log' -w -o \"-c "
-                 "listen_addresses='' -c unix_socket_directories=" + dir + " -p " +
-                 std::to_string(port) + " -c max_connections=100 -c shared_buffers=128MB\" "
+            !run(as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
+                 "/log' -w -o \"-c "
+                 "listen_addresses='' -c unix_socket_directories=" +
+                 dir + " -p " + std::to_string(port) +
+                 " -c max_connections=100 -c shared_buffers=128MB\" "
                  "start >/dev/null")) {
             return false;
         }
@@ -124,8 +127,8 @@ struct PostgresCluster {
         return true;
     }
     std::string conninfo(const std::string &inDatabase) const {
-        return "host=" + dir + " port=" + std::to_string(port) + " user=bricklore dbname=" +
-               inDatabase;
+        return "host=" + dir + " port=" + std::to_string(port) +
+               " user=bricklore dbname=" + inDatabase;
     }
     bool sql(const std::string &inStatement) const {
         return run(bin + "/psql -X -q -h " + dir + " -p " + std::to_string(port) +
@@ -206,9 +209,8 @@ bool makeTemplate(int inHouses, bool inPostgres, WorldTemplate *outWorld) {
     if (inPostgres) {
         PostgresCluster *cluster = postgresCluster();
         outWorld->database = "world" + std::to_string(inHouses);
-        if (cluster == nullptr ||
-            !cluster->sql("CREATE DATABASE " + outWorld->database +
-                          " ENCODING 'SQL_ASCII' TEMPLATE template0")) {
+        if (cluster == nullptr || !cluster->sql("CREATE DATABASE " + outWorld->database +
+                                                " ENCODING 'SQL_ASCII' TEMPLATE template0")) {
             return false;
         }
         database = cluster->conninfo(outWorld->database);
@@ -344,8 +346,8 @@ struct Deployment {
             pids.push_back(child);
             bool up = false;
             for (int k = 0; k < 500 && !up; k++) {
-                up = httpRequest(processPort, "GET /reflector.php?action=reflect", "").find("http") ==
-                     0;
+                up = httpRequest(processPort, "GET /reflector.php?action=reflect", "")
+                         .find("http") == 0;
                 if (!up) {
                     usleep(20000);
                 }
@@ -583,8 +585,8 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
             players.emplace_back([&, p]() {
                 const int myPort = deployment.portFor(p);
                 std::string email = "player" + std::to_string(p) + "%40bench.invalid";
-                std::string user = httpRequest(myPort,
-                                               "GET /server.php?action=check_user&email=" + email, "");
+                std::string user =
+                    httpRequest(myPort, "GET /server.php?action=check_user&email=" + email, "");
                 int minVersion, id, seq, admin;
                 if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
                     failures++;
@@ -598,8 +600,9 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
                     if (inPaceMs > 0) {
                         std::this_thread::sleep_until(due);
                     }
-                    std::string ticket = "sequence_number=" + std::to_string(seq) + "&ticket_hmac=" +
-                                         computeTicketHMAC(key, seq, kVersion, kSecret);
+                    std::string ticket =
+                        "sequence_number=" + std::to_string(seq) +
+                        "&ticket_hmac=" + computeTicketHMAC(key, seq, kVersion, kSecret);
                     seq++;
                     std::string prefix = "user_id=" + std::to_string(id) + "&" + ticket;
                     auto t0 = inPaceMs > 0 ? due : std::chrono::steady_clock::now();
@@ -607,18 +610,18 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
                     std::string answer;
                     switch (r % 4) {
                         case 0:
-                            answer = httpRequest(myPort,
-                                                 "GET /server.php?action=start_edit_house&" + prefix, "");
+                            answer = httpRequest(
+                                myPort, "GET /server.php?action=start_edit_house&" + prefix, "");
                             break;
                         case 1:
                             answer = httpRequest(myPort,
                                                  "GET /server.php?action=ping_house&" + prefix, "");
                             break;
                         case 2: {
-                            answer = httpRequest(
-                                myPort, "POST /server.php",
-                                "action=list_houses&limit=8&name_search=&user_id=" +
-                                    std::to_string(id) + "&" + ticket);
+                            answer =
+                                httpRequest(myPort, "POST /server.php",
+                                            "action=list_houses&limit=8&name_search=&user_id=" +
+                                                std::to_string(id) + "&" + ticket);
                             break;
                         }
                         default:
@@ -638,7 +641,8 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         for (std::thread &player : players) {
             player.join();
         }
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     }
     double resident, peak;
     deployment.memory(&resident, &peak);

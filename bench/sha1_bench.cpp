@@ -12,8 +12,7 @@ static void BM_SHA1(benchmark::State &state) {
         data[i] = (unsigned char)(i * 131 + 7);
     }
     for (auto _ : state) {
-        unsigned char *digest =
-            computeRawSHA1Digest(data.data(), (int)data.size());
+        unsigned char *digest = computeRawSHA1Digest(data.data(), (int)data.size());
         benchmark::DoNotOptimize(digest);
         delete[] digest;
     }

@@ -36,9 +36,9 @@ std::string busyHouse() {
     }
     put(0, 6, "0");
     for (int y = 1; y < 12; y++) put(6, y, "2");
-    put(6, 6, "11");   // power door in the middle wall
-    put(6, 3, "10");   // wooden door
-    put(7, 9, "60");   // generator
+    put(6, 6, "11");  // power door in the middle wall
+    put(6, 3, "10");  // wooden door
+    put(7, 9, "60");  // generator
     for (int x = 8; x < 11; x++) put(x, 9, "61");
     put(7, 8, "61");
     put(7, 7, "61");
@@ -46,13 +46,13 @@ std::string busyHouse() {
     put(8, 10, "51");  // lamp
     put(10, 8, "43");  // electric floor
     put(11, 9, "63");
-    put(11, 10, "44"); // laser grid under a vertical wire
-    put(3, 6, "41");   // pressure plate
-    put(4, 8, "65");   // switch
-    put(2, 10, "50");  // camera
-    put(3, 2, "14");   // pet gate
-    put(2, 2, "80");   // dog
-    put(4, 1, "81");   // cat
+    put(11, 10, "44");  // laser grid under a vertical wire
+    put(3, 6, "41");    // pressure plate
+    put(4, 8, "65");    // switch
+    put(2, 10, "50");   // camera
+    put(3, 2, "14");    // pet gate
+    put(2, 2, "80");    // dog
+    put(4, 1, "81");    // cat
     put(2, 1, "2");
     put(3, 1, "2");
     put(1, 3, "2");

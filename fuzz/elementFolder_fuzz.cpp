@@ -120,14 +120,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
             for (int p = 0; p < endPropertyID; p++) {
                 FUZZ_CHECK(book.isPropertySet(r->id, s, (propertyID)p) ==
                                isPropertySet(r->id, s, (propertyID)p),
-                           "object %d state %d property %d: book and loaders differ", r->id, s,
-                           p);
+                           "object %d state %d property %d: book and loaders differ", r->id, s, p);
             }
             FUZZ_CHECK(book.getNumOrientations(r->id, s) == getNumOrientations(r->id, s),
                        "object %d state %d: orientations differ", r->id, s);
         }
     }
-
 
     if (served) {
         std::map<int, ServerObjectView> server;
@@ -144,8 +142,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
                 bool clientPresent = r->states[s].numOrientations > 0;
                 bool serverPresent = s < (int)o.states.size() && o.states[s].first;
                 FUZZ_CHECK(clientPresent == serverPresent,
-                           "object %d state %d: present on the client %d, on the server %d",
-                           r->id, s, (int)clientPresent, (int)serverPresent);
+                           "object %d state %d: present on the client %d, on the server %d", r->id,
+                           s, (int)clientPresent, (int)serverPresent);
                 if (!clientPresent) continue;
                 for (int p = 0; p < endPropertyID; p++) {
                     std::string word = getPropertyName((propertyID)p);

@@ -2,10 +2,10 @@
 #ifndef BRICKLORE_FUZZ_SUPPORT_H
 #define BRICKLORE_FUZZ_SUPPORT_H
 
+#include <dirent.h>
 #include <stddef.h>
 #include <stdint.h>
 #include <stdio.h>
-#include <dirent.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,15 +16,14 @@
 // A finding that no sanitizer reports by itself (two readers disagree, a
 // round trip changes the value): print it and abort so libFuzzer keeps the
 // input as a crash.
-#define FUZZ_CHECK(cond, ...)                                                   \
-    do {                                                                        \
-        if (!(cond)) {                                                          \
-            fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n", __FILE__, __LINE__, \
-                    #cond);                                                     \
-            fprintf(stderr, __VA_ARGS__);                                       \
-            fprintf(stderr, "\n");                                              \
-            abort();                                                            \
-        }                                                                       \
+#define FUZZ_CHECK(cond, ...)                                                               \
+    do {                                                                                    \
+        if (!(cond)) {                                                                      \
+            fprintf(stderr, "FUZZ_CHECK failed at %s:%d: %s\n", __FILE__, __LINE__, #cond); \
+            fprintf(stderr, __VA_ARGS__);                                                   \
+            fprintf(stderr, "\n");                                                          \
+            abort();                                                                        \
+        }                                                                                   \
     } while (0)
 
 // Splits the input into parts at the first inCount - 1 NUL bytes; missing
@@ -49,9 +48,7 @@ inline std::vector<std::string> splitInput(const uint8_t *inData, size_t inSize,
 }
 
 // The text up to its first NUL (what a C-string reader sees).
-inline std::string cText(const std::string &inText) {
-    return std::string(inText.c_str());
-}
+inline std::string cText(const std::string &inText) { return std::string(inText.c_str()); }
 
 // Where two texts part, with some context, for check messages.
 inline std::string firstDifference(const std::string &inA, const std::string &inB) {

@@ -33,8 +33,8 @@ std::string fixedHouse(unsigned inSeed) {
         if (x == 0 || y == 0 || x == d - 1 || y == d - 1) cells[i] = "1";
     }
     cells[d * (d / 2)] = "0";
-    static const int kinds[] = {2,  2,  3,  10, 11, 12, 13, 14, 15, 30, 31, 40, 41,
-                                42, 43, 44, 50, 51, 60, 61, 62, 63, 64, 65, 66, 80, 81};
+    static const int kinds[] = {2,  2,  3,  10, 11, 12, 13, 14, 15, 30, 31, 40, 41, 42,
+                                43, 44, 50, 51, 60, 61, 62, 63, 64, 65, 66, 80, 81};
     for (int k = 0; k < d * d / 4; k++) {
         int x = 1 + rng() % (d - 2), y = 1 + rng() % (d - 2);
         if (x == 1 && y == d / 2) continue;
@@ -71,8 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     sim.setHouseMap(map.c_str());
     sim.setWifeMoney(money);
     int pack[7] = {2, 1, 2, 1, 2, 3, 1};
-    for (size_t a = 0; a + 1 < actions.size() && a < 400 && sim.getSuccess() == 0 &&
-                       !sim.getDead();
+    for (size_t a = 0; a + 1 < actions.size() && a < 400 && sim.getSuccess() == 0 && !sim.getDead();
          a += 2) {
         int roll = (unsigned char)actions[a], arg = (unsigned char)actions[a + 1];
         if (roll < 40) {
@@ -114,8 +113,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
                "live %d/%d, re-simulated %d/%d for %s", sim.getSuccess(), (int)sim.getDead(),
                resim.success, (int)resim.dead, moves.c_str());
     FUZZ_CHECK(resim.familyKilledCount == sim.getFamilyKilledCount() &&
-                   resim.wifeMoney == sim.getWifeMoney() &&
-                   resim.wifeRobbed == sim.getWifeRobbed(),
+                   resim.wifeMoney == sim.getWifeMoney() && resim.wifeRobbed == sim.getWifeRobbed(),
                "family outcome differs for %s", moves.c_str());
     FUZZ_CHECK(resim.finalMap == liveMap, "the saved house differs for %s %s", moves.c_str(),
                firstDifference(resim.finalMap, liveMap).c_str());
@@ -130,8 +128,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
     while (!replay.getMoveListExhausted() && frames++ < 100000) replay.step(1.0);
     FUZZ_CHECK(replay.getMoveListExhausted(), "the replay never ends");
     replay.processFamilyAndMobilesAtEnd();
-    FUZZ_CHECK(replay.getHouseMap() == liveMap, "the replay's house differs for %s",
-               moves.c_str());
+    FUZZ_CHECK(replay.getHouseMap() == liveMap, "the replay's house differs for %s", moves.c_str());
 
     // Any move list text.
     std::string text = cText(parts[1]);

@@ -27,8 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
             FUZZ_CHECK(r->objectID == server[i].first && r->quantity == server[i].second,
                        "record %d differs: %s", (int)i, text.c_str());
         }
-        FUZZ_CHECK(writeQuantityList(server) == clientText, "the writers differ: %s",
-                   text.c_str());
+        FUZZ_CHECK(writeQuantityList(server) == clientText, "the writers differ: %s", text.c_str());
     }
 
     // What the client writes it reads back as the same list.

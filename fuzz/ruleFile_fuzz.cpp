@@ -89,13 +89,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
             for (int state : states) {
                 for (int triggerState : states) {
                     int loader = checkTransition(target, state, trigger, triggerState);
-                    FUZZ_CHECK(copied.checkTransition(target, state, trigger, triggerState) == loader &&
-                                   read.checkTransition(target, state, trigger, triggerState) == loader,
-                               "target %d state %d trigger %d state %d: loader %d, copy %d, "
-                               "read %d",
-                               target, state, trigger, triggerState, loader,
-                               copied.checkTransition(target, state, trigger, triggerState),
-                               read.checkTransition(target, state, trigger, triggerState));
+                    FUZZ_CHECK(
+                        copied.checkTransition(target, state, trigger, triggerState) == loader &&
+                            read.checkTransition(target, state, trigger, triggerState) == loader,
+                        "target %d state %d trigger %d state %d: loader %d, copy %d, "
+                        "read %d",
+                        target, state, trigger, triggerState, loader,
+                        copied.checkTransition(target, state, trigger, triggerState),
+                        read.checkTransition(target, state, trigger, triggerState));
                 }
             }
         }

@@ -41,7 +41,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
     config->publicBaseURL = "http://127.0.0.1:1";
     config->ticketHashVersion = 1;
     // The fuzz deployment's own secrets, kept beside the targets.
-    config->sharedServerSecret = readFirstLine(BRICKLORE_SOURCE_DIR "/fuzz/settings/sharedServerSecret.ini");
+    config->sharedServerSecret =
+        readFirstLine(BRICKLORE_SOURCE_DIR "/fuzz/settings/sharedServerSecret.ini");
     config->priceListKey = readFirstLine(BRICKLORE_SOURCE_DIR "/fuzz/settings/priceListKey.ini");
     if (config->sharedServerSecret.empty() || config->priceListKey.empty()) abort();
     std::string error;
@@ -85,7 +86,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
         formDecode(fields, &decoded);
 
         ServerRequest r;
-        r.path = (selector & 3) == 3 ? "/reflector.php" : (selector & 3) == 2 ? "/other" : "/server.php";
+        r.path = (selector & 3) == 3   ? "/reflector.php"
+                 : (selector & 3) == 2 ? "/other"
+                                       : "/server.php";
         r.fromLoopback = (selector & 8) != 0;
         if (selector & 4) {
             sequence++;

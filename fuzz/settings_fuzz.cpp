@@ -66,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
         char sixDecimals[512];
         snprintf(sixDecimals, sizeof(sixDecimals), "%f", (double)floatValue);
         float expected = strtof(sixDecimals, nullptr);
-        FUZZ_CHECK(again && back == expected, "float round trip: %.9g vs %.9g",
-                   (double)expected, (double)back);
+        FUZZ_CHECK(again && back == expected, "float round trip: %.9g vs %.9g", (double)expected,
+                   (double)back);
     }
     delete[] word;
     return 0;

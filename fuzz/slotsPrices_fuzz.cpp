@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
         picker->setPriceList(prices.c_str());
         for (int i = 0; i < picker->getNumItems(); i++) {
             int id = picker->getItemID(i);
-            bool known = picker == toolPicker ? getToolRecordAt(0) != nullptr && getToolReach(id) >= 0
-                                              : isObjectIDKnown(id);
+            bool known = picker == toolPicker
+                             ? getToolRecordAt(0) != nullptr && getToolReach(id) >= 0
+                             : isObjectIDKnown(id);
             FUZZ_CHECK(known, "the picker offers %d, which the game does not have", id);
             picker->getPrice(id);
             picker->getSellBackPrice(id);

@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *inData, size_t inSize) {
 
     std::string answer((const char *)inData, inSize);
     size_t headerEnd = answer.find("\r\n\r\n");
-    bool shouldSucceed = headerEnd != std::string::npos && !containsIgnoreCase(answer, "404 Not Found");
+    bool shouldSucceed =
+        headerEnd != std::string::npos && !containsIgnoreCase(answer, "404 Not Found");
     FUZZ_CHECK((result == 1) == shouldSucceed, "the request %s an answer it should %s",
                result == 1 ? "took" : "refused", shouldSucceed ? "take" : "refuse");
     if (result == 1) {

@@ -16,12 +16,12 @@ int serverPropertyByName(const std::string &inWord) {
         const char *name;
         ServerProperty property;
     } names[] = {
-        {"permanent", kPermanent},     {"mandatory", kMandatory},
-        {"family", kFamily},           {"deadFamily", kDeadFamily},
-        {"wife", kWife},               {"son", kSon},
-        {"daughter", kDaughter},       {"blocking", kBlocking},
-        {"stuck", kStuck},             {"noAutoRevert", kNoAutoRevert},
-        {"mobile", kMobile},           {"interactingWithPlayer", kInteractingWithPlayer},
+        {"permanent", kPermanent}, {"mandatory", kMandatory},
+        {"family", kFamily},       {"deadFamily", kDeadFamily},
+        {"wife", kWife},           {"son", kSon},
+        {"daughter", kDaughter},   {"blocking", kBlocking},
+        {"stuck", kStuck},         {"noAutoRevert", kNoAutoRevert},
+        {"mobile", kMobile},       {"interactingWithPlayer", kInteractingWithPlayer},
     };
     for (const auto &entry : names) {
         if (inWord == entry.name) {

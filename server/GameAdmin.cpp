@@ -43,20 +43,22 @@ std::string GameServer::handleTestAction(const std::string &inAction, const Form
         // Names and lists hold only letters, digits and "#:,!@_", so they need
         // no JSON escaping.
         return std::string("{") + "\"life\":" + std::to_string(house.life) +
-               ",\"character_name\":\"" + house.characterName + "\",\"money\":" +
-               std::to_string(house.money) + ",\"map\":\"" + house.map + "\",\"vault\":\"" +
-               house.vault + "\",\"backpack\":\"" + house.backpack + "\",\"gallery\":\"" +
-               house.gallery + "\",\"must_self_test\":" + std::to_string(house.mustSelfTest) +
+               ",\"character_name\":\"" + house.characterName +
+               "\",\"money\":" + std::to_string(house.money) + ",\"map\":\"" + house.map +
+               "\",\"vault\":\"" + house.vault + "\",\"backpack\":\"" + house.backpack +
+               "\",\"gallery\":\"" + house.gallery +
+               "\",\"must_self_test\":" + std::to_string(house.mustSelfTest) +
                ",\"rob_attempts\":" + std::to_string(house.robAttempts) +
                ",\"robber_deaths\":" + std::to_string(house.robberDeaths) +
-               ",\"last_robber_name\":\"" + house.lastRobberName + "\",\"deaths\":" +
-               std::to_string(deaths) + ",\"permadead\":" + std::to_string(permadead) +
+               ",\"last_robber_name\":\"" + house.lastRobberName +
+               "\",\"deaths\":" + std::to_string(deaths) +
+               ",\"permadead\":" + std::to_string(permadead) +
                ",\"last_seq\":" + std::to_string(lastSeq) + ",\"checkout\":" +
-               (hasCheckout ? "{\"kind\":\"" + checkout.kind + "\",\"status\":\"" +
-                                  checkout.status + "\",\"house_id\":" +
-                                  std::to_string(checkout.houseID) + ",\"self_test_running\":" +
-                                  std::to_string(checkout.selfTestRunning) + "}"
-                            : std::string("null")) +
+               (hasCheckout
+                    ? "{\"kind\":\"" + checkout.kind + "\",\"status\":\"" + checkout.status +
+                          "\",\"house_id\":" + std::to_string(checkout.houseID) +
+                          ",\"self_test_running\":" + std::to_string(checkout.selfTestRunning) + "}"
+                    : std::string("null")) +
                "}";
     }
     return kDenied;
@@ -94,9 +96,9 @@ bool GameServer::addUser(const std::string &inEmail, bool inAdmin, std::string *
         *outError = "that e-mail already has an account";
         return false;
     }
-    Statement insert =
-        mDB->prepare("INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
-                     " VALUES(?, ?, ?, ?, ?) RETURNING id");
+    Statement insert = mDB->prepare(
+        "INSERT INTO users(email, download_code, is_admin, is_npc, created_at)"
+        " VALUES(?, ?, ?, ?, ?) RETURNING id");
     insert.bind(1, email)
         .bind(2, code)
         .bind(3, inAdmin ? 1 : 0)

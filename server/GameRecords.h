@@ -24,7 +24,7 @@ struct HouseRecord {
 
 struct CheckoutRecord {
     int userID = 0;
-    std::string kind;    // "edit" or "rob"
+    std::string kind;  // "edit" or "rob"
     int houseID = 0;
     int houseLife = 0;
     std::string status;  // "open" or "expired"

@@ -141,8 +141,8 @@ bool FormatPlayValidator::checkRobbery(const RobberyClaim &inClaim, std::string 
             addQuantity(&remaining, move.toolID, -1);
         }
     }
-    bool reachedVault = end > 0 && inClaim.moves[end - 1].kind == 'm' &&
-                        inClaim.moves[end - 1].index == vault;
+    bool reachedVault =
+        end > 0 && inClaim.moves[end - 1].kind == 'm' && inClaim.moves[end - 1].index == vault;
     bool left = end > 0 && inClaim.moves[end - 1].kind == 'L';
     if (left && lastMoveIndex(inClaim.moves, start.startIndex()) != start.startIndex()) {
         *outWhy = "left the house away from the start tile";
@@ -166,7 +166,8 @@ bool FormatPlayValidator::checkRobbery(const RobberyClaim &inClaim, std::string 
         addQuantity(&used, record.first, 0);
     }
     for (const auto &record : used) {
-        if (totalQuantity(remaining, record.first) != totalQuantity(inClaim.endBackpack, record.first)) {
+        if (totalQuantity(remaining, record.first) !=
+            totalQuantity(inClaim.endBackpack, record.first)) {
             *outWhy = "the backpack does not match the tools used";
             return false;
         }

@@ -22,9 +22,8 @@ bool resultOK(PGresult *inResult) {
 // A clash with another transaction: deadlock, serialisation, lock refused.
 bool isConflict(PGresult *inResult) {
     const char *state = PQresultErrorField(inResult, PG_DIAG_SQLSTATE);
-    return state != nullptr &&
-           (strcmp(state, "40P01") == 0 || strcmp(state, "40001") == 0 ||
-            strcmp(state, "55P03") == 0);
+    return state != nullptr && (strcmp(state, "40P01") == 0 || strcmp(state, "40001") == 0 ||
+                                strcmp(state, "55P03") == 0);
 }
 
 void ignoreNotice(void *, const char *) {}
@@ -41,8 +40,7 @@ std::string trimmedMessage(const char *inMessage) {
 
 class PostgresDatabase::PostgresStatement : public StatementImpl {
   public:
-    PostgresStatement(PostgresDatabase *inDatabase, const char *inSQL)
-        : mDatabase(inDatabase) {
+    PostgresStatement(PostgresDatabase *inDatabase, const char *inSQL) : mDatabase(inDatabase) {
         mText = numberParameters(inSQL, &mCount);
         mName = "s" + std::to_string(inDatabase->mNextName++);
         mValues.resize((size_t)mCount);
@@ -165,8 +163,8 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
             values[i] = mSet[i] ? mValues[i].c_str() : nullptr;
             lengths[i] = (int)mValues[i].size();
         }
-        if (!PQsendQueryPrepared(inConnection, mName.c_str(), mCount, values.data(),
-                                 lengths.data(), formats.data(), 0)) {
+        if (!PQsendQueryPrepared(inConnection, mName.c_str(), mCount, values.data(), lengths.data(),
+                                 formats.data(), 0)) {
             *outError = trimmedMessage(PQerrorMessage(inConnection));
             return false;
         }
@@ -175,9 +173,7 @@ class PostgresDatabase::PostgresStatement : public StatementImpl {
     void forgetPrepared() { mPrepared = false; }
 
   private:
-    bool onRow() const {
-        return mResult != nullptr && mRow < PQntuples(mResult) && mRow >= 0;
-    }
+    bool onRow() const { return mResult != nullptr && mRow < PQntuples(mResult) && mRow >= 0; }
 
     PostgresDatabase *mDatabase;
     std::string mText, mName;
@@ -240,8 +236,9 @@ bool PostgresDatabase::open(const std::string &inConnection, std::string *outErr
     PQsetNoticeProcessor(mConnection, ignoreNotice, nullptr);
     const char *encoding = PQparameterStatus(mConnection, "server_encoding");
     if (encoding == nullptr || strcmp(encoding, "SQL_ASCII") != 0) {
-        *outError = std::string("the PostgreSQL database must be created with ENCODING "
-                                "'SQL_ASCII' (it stores the game's texts byte for byte), not ") +
+        *outError = std::string(
+                        "the PostgreSQL database must be created with ENCODING "
+                        "'SQL_ASCII' (it stores the game's texts byte for byte), not ") +
                     (encoding != nullptr ? encoding : "unknown");
         close();
         return false;
@@ -476,9 +473,9 @@ bool PostgresDatabase::execConstant(const char *inSQL) {
     bool ok = resultOK(result);
     if (!ok) {
         const char *message = result != nullptr ? PQresultErrorMessage(result) : "";
-        serverLogError("database: %s",
-                       trimmedMessage(*message != '\0' ? message : PQerrorMessage(mConnection))
-                           .c_str());
+        serverLogError(
+            "database: %s",
+            trimmedMessage(*message != '\0' ? message : PQerrorMessage(mConnection)).c_str());
     }
     PQclear(result);
     if (pipelined && PQstatus(mConnection) == CONNECTION_OK) {

@@ -18,7 +18,8 @@ bool ReplayPlayValidator::checkSelfTest(const SelfTestClaim &inClaim, std::strin
         return false;
     }
     if (result.success != 1) {
-        *outWhy = result.dead ? "the self test dies in the house" : "the self test does not reach the vault";
+        *outWhy = result.dead ? "the self test dies in the house"
+                              : "the self test does not reach the vault";
         return false;
     }
     return true;
@@ -35,7 +36,9 @@ bool ReplayPlayValidator::checkRobbery(const RobberyClaim &inClaim, std::string 
     if (inClaim.success != result.success) {
         *outWhy = "claimed success " + std::to_string(inClaim.success) + ", the replay gives " +
                   std::to_string(result.success) +
-                  (result.dead ? " (dead)" : result.gaveUp ? " (gave up)" : "");
+                  (result.dead     ? " (dead)"
+                   : result.gaveUp ? " (gave up)"
+                                   : "");
         return false;
     }
     if ((inClaim.wifeKilledRobber != 0) != result.wifeKilledRobber ||

@@ -32,8 +32,8 @@ inline bool isAppliedAnswer(const std::string &inAnswer) {
            (n == 2 || inAnswer[n - 3] == ' ' || inAnswer[n - 3] == '\n');
 }
 
-inline bool getIntField(const FormFields &inFields, const char *inName, long long inLow, long long inHigh,
-                 long long *outValue) {
+inline bool getIntField(const FormFields &inFields, const char *inName, long long inLow,
+                        long long inHigh, long long *outValue) {
     const std::string *text = inFields.find(inName);
     return text != nullptr && parseDecimal(*text, inLow, inHigh, outValue);
 }

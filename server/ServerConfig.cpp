@@ -51,8 +51,7 @@ std::string resolve(const std::string &inBase, const std::string &inPath) {
 
 }  // namespace
 
-bool parseKeyValueText(const std::string &inText,
-                       std::map<std::string, std::string> *outValues,
+bool parseKeyValueText(const std::string &inText, std::map<std::string, std::string> *outValues,
                        std::string *outError) {
     size_t pos = 0;
     int lineNumber = 0;
@@ -77,8 +76,7 @@ bool parseKeyValueText(const std::string &inText,
     return true;
 }
 
-bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
-                      std::string *outError) {
+bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig, std::string *outError) {
     std::string text;
     if (!readWholeFile(inPath, &text)) {
         *outError = "cannot read configuration " + inPath;
@@ -212,8 +210,7 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
         config.priceListKeyFile = resolve(base, "priceListKey.ini");
     }
     if (config.publicBaseURL.empty()) {
-        config.publicBaseURL =
-            "http://" + config.listenAddress + ":" + std::to_string(config.port);
+        config.publicBaseURL = "http://" + config.listenAddress + ":" + std::to_string(config.port);
     }
     *outConfig = config;
     return true;

@@ -86,13 +86,11 @@ struct ServerConfig {
 // Reads inPath into outConfig.  Relative paths inside the file are taken
 // relative to the file's folder.  False with a message on any unknown key,
 // unreadable value or missing required setting.
-bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig,
-                      std::string *outError);
+bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig, std::string *outError);
 
 // Parses "key = value" lines ('#' starts a comment line).  False on a line
 // without '='.
-bool parseKeyValueText(const std::string &inText,
-                       std::map<std::string, std::string> *outValues,
+bool parseKeyValueText(const std::string &inText, std::map<std::string, std::string> *outValues,
                        std::string *outError);
 
 // Reads the shared secret and the price-list key (creating the latter, owner

@@ -118,8 +118,8 @@ std::string hmacHex(const std::string &inKey, const std::string &inData) {
     return result;
 }
 
-std::string computeTicketHMAC(const std::string &inKey, long long inSequenceNumber,
-                              int inVersion, const std::string &inSharedSecret) {
+std::string computeTicketHMAC(const std::string &inKey, long long inSequenceNumber, int inVersion,
+                              const std::string &inSharedSecret) {
     std::string data =
         std::to_string(inSequenceNumber) + std::to_string(inVersion) + inSharedSecret;
     std::string result = hmacHex(inKey, data);
@@ -141,8 +141,7 @@ namespace {
 std::string keystream(const std::string &inKey, const std::string &inSecret, size_t inLength) {
     std::string stream;
     for (int block = 0; stream.size() < inLength; block++) {
-        std::string text =
-            std::to_string(block) + inKey + inSecret + std::to_string(block);
+        std::string text = std::to_string(block) + inKey + inSecret + std::to_string(block);
         unsigned char *digest = computeRawSHA1Digest(text.c_str());
         wipeString(&text);
         if (digest == nullptr) {

@@ -25,8 +25,8 @@ std::string ticketKeyFromCode(const std::string &inCode);
 
 // HMAC-SHA1 over "%d%d%s" (sequence number, version, secret), 40 upper-case
 // hex digits.
-std::string computeTicketHMAC(const std::string &inKey, long long inSequenceNumber,
-                              int inVersion, const std::string &inSharedSecret);
+std::string computeTicketHMAC(const std::string &inKey, long long inSequenceNumber, int inVersion,
+                              const std::string &inSharedSecret);
 
 // HMAC-SHA1 as upper-case hex of arbitrary text.
 std::string hmacHex(const std::string &inKey, const std::string &inData);

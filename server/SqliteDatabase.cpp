@@ -148,8 +148,8 @@ bool SqliteDatabase::startBackgroundWork(long long inLogLimitBytes, std::string 
             int logFrames = 0, copied = 0;
             // PASSIVE never blocks the writer; what it cannot copy now waits
             // for the next round.
-            sqlite3_wal_checkpoint_v2(checkpointDB, nullptr, SQLITE_CHECKPOINT_PASSIVE,
-                                      &logFrames, &copied);
+            sqlite3_wal_checkpoint_v2(checkpointDB, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logFrames,
+                                      &copied);
         }
         sqlite3_close(checkpointDB);
     });

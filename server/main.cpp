@@ -1,25 +1,25 @@
 // bricklore-server: the local game server and reflector, and its
 // administration commands.
+#include <sys/stat.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
-#include "brickloreVersion.h"
 #include "Database.h"
 #include "ElementCatalog.h"
 #include "GameServer.h"
 #include "HttpFrontend.h"
 #include "PlayValidator.h"
-#include "ostrakit/system/programOptions.h"
-#include "ostrakit/util/log/Log.h"
-#include "sim/simRules.h"
 #include "ServerConfig.h"
 #include "ServerCrypto.h"
 #include "ServerLog.h"
+#include "brickloreVersion.h"
+#include "ostrakit/system/programOptions.h"
+#include "ostrakit/util/log/Log.h"
+#include "sim/simRules.h"
 
 namespace {
 
@@ -40,8 +40,7 @@ void usage(FILE *inTo = stderr) {
 
 bool isCommand(const std::string &inWord) {
     return inWord == "serve" || inWord == "adduser" || inWord == "setadmin" ||
-           inWord == "checkcode" || inWord == "newcode" || inWord == "setmode" ||
-           inWord == "seed";
+           inWord == "checkcode" || inWord == "newcode" || inWord == "setmode" || inWord == "seed";
 }
 
 bool jsonSafe(const std::string &inText) {
@@ -125,8 +124,8 @@ int main(int argc, char **argv) {
 
     if (command == "serve" && args.size() == 1) {
         serverLogInfo("%zu house objects, %zu tools, %zu paintings; robberies judged: %s",
-                      catalog.objects().size(), catalog.tools().size(),
-                      catalog.paintings().size(), validator->mode());
+                      catalog.objects().size(), catalog.tools().size(), catalog.paintings().size(),
+                      validator->mode());
         if (catalog.objectIDByName("wall_exterior") < 0) {
             serverLogError("no permanent wall_exterior object: new houses use filler walls");
         }

@@ -60,9 +60,8 @@ bool readPainting(const char *inFolder, const char *inName, galleryObjectRecord 
         return false;
     }
     if (outRecord->id < 0 || outRecord->id > maxElementID) {
-        std::string problem = "painting id " + std::to_string(outRecord->id) +
-                              " is outside 0.." + std::to_string(maxElementID) +
-                              "; painting skipped";
+        std::string problem = "painting id " + std::to_string(outRecord->id) + " is outside 0.." +
+                              std::to_string(maxElementID) + "; painting skipped";
         reportElementProblem(inFolder, problem.c_str());
         delete[] outRecord->description;
         return false;

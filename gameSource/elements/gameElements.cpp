@@ -74,9 +74,7 @@ const char *getElementSignatureKey() {
     return settingKey != nullptr ? settingKey : "";
 }
 
-void setElementProblemHandler(ElementProblemHandler inHandler) {
-    problemHandler = inHandler;
-}
+void setElementProblemHandler(ElementProblemHandler inHandler) { problemHandler = inHandler; }
 
 namespace {
 ElementPictureReceiver *pictureReceiver = nullptr;
@@ -163,7 +161,7 @@ void freeStringVector(SimpleVector<char *> *inVector) {
         return;
     }
     for (int i = 0; i < inVector->size(); i++) {
-        delete[] *inVector->getElement(i);
+        delete[] * inVector->getElement(i);
     }
     delete inVector;
 }
@@ -280,6 +278,4 @@ bool checkSignatureFile(const char *inSignaturePath, const char *inExpectedDiges
     return match;
 }
 
-char *computeTextDigest(const char *inText) {
-    return computeSHA1Digest(inText);
-}
+char *computeTextDigest(const char *inText) { return computeSHA1Digest(inText); }

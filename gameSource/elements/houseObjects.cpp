@@ -83,8 +83,8 @@ void printOrientationMismatch(int inLayerCount, int inFrontCount, const char *in
     printf("  Orientations (%d) doesn't match what is in front TGA (%d)\n", inLayerCount,
            inFrontCount);
     std::string problem = "orientations (" + std::to_string(inLayerCount) +
-                          ") don't match the front picture's (" +
-                          std::to_string(inFrontCount) + ")";
+                          ") don't match the front picture's (" + std::to_string(inFrontCount) +
+                          ")";
     reportElementProblem(inPath, problem.c_str());
 }
 
@@ -148,7 +148,7 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
             }
             delete[] spritePath;
             delete[] spriteExpected;
-            delete[] (char *)bytes;
+            delete[](char *) bytes;
         }
 
         bool halos = outState->properties[darkHaloBehind];
@@ -183,8 +183,7 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
                 readShadeMappedFrames(files[stateFileBehind], files[stateFileBehindShadeMap], false,
                                       handTo(objectLayerBehind));
             if (count != outState->numOrientations) {
-                printOrientationMismatch(count, outState->numOrientations,
-                                         files[stateFileBehind]);
+                printOrientationMismatch(count, outState->numOrientations, files[stateFileBehind]);
                 if (receiver != nullptr) {
                     receiver->objectLayerDropped(outState, objectLayerBehind);
                 }
@@ -198,8 +197,7 @@ void readState(int inObjectID, int inStateNumber, const char *inStateFolder,
                                               outState->properties[underLayerShaded],
                                               handTo(objectLayerUnder));
             if (count != outState->numOrientations) {
-                printOrientationMismatch(count, outState->numOrientations,
-                                         files[stateFileUnder]);
+                printOrientationMismatch(count, outState->numOrientations, files[stateFileUnder]);
                 if (receiver != nullptr) {
                     receiver->objectLayerDropped(outState, objectLayerUnder);
                 }
@@ -301,9 +299,8 @@ void checkObjectSignature(const houseObjectRecord *inRecord, const char *inFolde
     for (int s = 0; s < inRecord->numStates; s++) {
         orientations.push_back(inRecord->states[s].numOrientations);
     }
-    char *expected = computeObjectSignature(inRecord->id, inRecord->numStates,
-                                            orientations.data(), inRecord->numGroupWith,
-                                            inRecord->groupWithNames);
+    char *expected = computeObjectSignature(inRecord->id, inRecord->numStates, orientations.data(),
+                                            inRecord->numGroupWith, inRecord->groupWithNames);
     char *signaturePath = joinElementPath(inFolder, "objectSignature.txt");
     if (!checkSignatureFile(signaturePath, expected)) {
         reportSignatureFailure("badObjectSignature", inFolder);
@@ -313,7 +310,6 @@ void checkObjectSignature(const houseObjectRecord *inRecord, const char *inFolde
 }
 
 }  // namespace
-
 
 void initHouseObjects() {
     freeHouseObjects();
@@ -540,8 +536,7 @@ char *computeObjectSignature(int inID, int inNumSlots, const int *inOrientations
     return computeTextDigest(text.c_str());
 }
 
-char *computePropertiesSignature(int inID, int inState,
-                                 const bool inProperties[endPropertyID]) {
+char *computePropertiesSignature(int inID, int inState, const bool inProperties[endPropertyID]) {
     char *flags = getPropertyFlagString(inProperties);
     std::string text = std::to_string(inID) + " " + std::to_string(inState) + " " + flags + " " +
                        getElementSignatureKey();

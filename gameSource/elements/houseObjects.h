@@ -31,7 +31,6 @@
 #define shadeDark 0.5
 #define shadeStep 0.035
 
-
 struct houseObjectState {
     // Front frames read, 0..16; 0 means the slot is empty.
     int numOrientations;
@@ -139,8 +138,7 @@ char *getPropertyFlagString(const bool inProperties[endPropertyID]);
 // New strings.  inOrientations holds one count per slot.
 char *computeObjectSignature(int inID, int inNumSlots, const int *inOrientations,
                              int inNumGroupWith, char **inGroupWithNames);
-char *computePropertiesSignature(int inID, int inState,
-                                 const bool inProperties[endPropertyID]);
+char *computePropertiesSignature(int inID, int inState, const bool inProperties[endPropertyID]);
 char *computeSpriteSignature(int inID, int inState, const unsigned char *inSpriteFileBytes,
                              int inLength);
 

@@ -9,12 +9,12 @@
 
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
-#include "ostrakit/util/stringUtils.h"
 #include "elements/tools.h"
+#include "ostrakit/util/stringUtils.h"
 
 const char *builtInTriggerNames[trigger_END - trigger_player] = {
-    "player", "mobile", "noMobile", "power", "noPower",
-    "powerNorth", "noPowerNorth", "visible", "notVisible"};
+    "player",     "mobile",       "noMobile", "power",     "noPower",
+    "powerNorth", "noPowerNorth", "visible",  "notVisible"};
 
 namespace {
 
@@ -91,16 +91,16 @@ bool parseTransitionLine(const char *inLine, const TransitionNameLookup &inTrigg
 
     switch (countColons(inLine)) {
         case 0:
-            parsed = sscanf(inLine, "%99[^# \t] # %99[^=> \t] => %d", trigger, target,
-                            &endState) == 3;
+            parsed =
+                sscanf(inLine, "%99[^# \t] # %99[^=> \t] => %d", trigger, target, &endState) == 3;
             break;
         case 2:
             parsed = sscanf(inLine, "%99[^:# \t] : %d # %99[^:=> \t] : %d => %d", trigger,
                             &triggerState, target, &startState, &endState) == 5;
             break;
         case 1:
-            parsed = sscanf(inLine, "%99[^:# \t] : %d # %99[^=> \t] => %d", trigger,
-                            &triggerState, target, &endState) == 4;
+            parsed = sscanf(inLine, "%99[^:# \t] : %d # %99[^=> \t] => %d", trigger, &triggerState,
+                            target, &endState) == 4;
             if (!parsed) {
                 triggerState = -1;
                 parsed = sscanf(inLine, "%99[^# \t] # %99[^:=> \t] : %d => %d", trigger, target,
@@ -163,8 +163,7 @@ void initHouseTransitions() {
         delete[] lines;
 
         char *expected = computeTransitionsSignature(parsedRules.data(), (int)parsedRules.size());
-        char *signaturePath =
-            joinElementPath(getGameElementsFolder(), "transitionsSignature.txt");
+        char *signaturePath = joinElementPath(getGameElementsFolder(), "transitionsSignature.txt");
         if (!checkSignatureFile(signaturePath, expected)) {
             reportSignatureFailure("badTransitionSignature", getGameElementsFolder());
         }

@@ -51,8 +51,7 @@ bool readRecord(const char *inPart, QuantityRecord *outRecord) {
 }  // namespace
 
 void fromString(const char *inString, SimpleVector<QuantityRecord> *inList) {
-    if (inString == nullptr || inString[0] == '\0' ||
-        (inString[0] == '#' && inString[1] == '\0')) {
+    if (inString == nullptr || inString[0] == '\0' || (inString[0] == '#' && inString[1] == '\0')) {
         return;
     }
     int numParts;

@@ -489,10 +489,9 @@ void HouseGridDisplay::updateWallShadow() {
     for (int row = 0; row < HOUSE_D; row++) {
         for (int col = 0; col < HOUSE_D; col++) {
             int s = col + row * HOUSE_D;
-            unsigned char value = isPropertySet(mHouseSubMapIDs[s], mHouseSubMapCellStates[s],
-                                                shadowMaking)
-                                      ? 255
-                                      : 0;
+            unsigned char value =
+                isPropertySet(mHouseSubMapIDs[s], mHouseSubMapCellStates[s], shadowMaking) ? 255
+                                                                                           : 0;
             int imageX = shadowMargin + 8 * col;
             int imageY = shadowMargin + 8 * (HOUSE_D - 1 - row);
             for (int y = 0; y < 8; y++) {
@@ -624,8 +623,8 @@ void HouseGridDisplay::refreshToolTip(int inSubIndex) {
         const char *description = translate("startTileDescription");
         floorText = description != nullptr ? stringDuplicate(description) : nullptr;
     } else {
-        int described = mHouseMapToolTipOverrideOn[full] ? mHouseMapToolTipOverrideState[full]
-                                                          : state;
+        int described =
+            mHouseMapToolTipOverrideOn[full] ? mHouseMapToolTipOverrideState[full] : state;
         char *text = getObjectDescription(id, described, nameOrNull(mWifeName));
         const char *name = nullptr;
         if (isPropertySet(id, described, wife)) {

@@ -108,7 +108,7 @@ int HouseGridDisplay::getOrientationIndex(int inFullIndex, int inTileID, int inT
             }
             if (dx == 0 && dy == 0) {
                 return (mRobberOrientation == 1 || mRobberOrientation == 3) ? mRobberOrientation
-                                                                              : 1;
+                                                                            : 1;
             }
             if (abs(dy) < abs(dx)) {
                 return dx < 0 ? 3 : 1;
@@ -405,8 +405,8 @@ void HouseGridDisplay::drawTiles(char inBeneathShadowsOnly) {
 
             bool S = isPropertySet(id, state, structural) || isPropertySet(id, state, shadowMaking);
             bool F = isPropertySet(id, state, family) || isPropertySet(id, state, deadFamily);
-            bool U = isPropertySet(id, state, forceUnderShadows) ||
-                     isPropertySet(id, state, deadFamily);
+            bool U =
+                isPropertySet(id, state, forceUnderShadows) || isPropertySet(id, state, deadFamily);
             if (U) {
                 S = false;
             }
@@ -576,8 +576,8 @@ bool prepareMapShotsFolder() {
             while ((entry = readdir(dir)) != nullptr) {
                 int number = 0;
                 int consumed = 0;
-                if (sscanf(entry->d_name, "map%d.tga%n", &number, &consumed) == 1 &&
-                    consumed > 0 && entry->d_name[consumed] == '\0' && number > largest) {
+                if (sscanf(entry->d_name, "map%d.tga%n", &number, &consumed) == 1 && consumed > 0 &&
+                    entry->d_name[consumed] == '\0' && number > largest) {
                     largest = number;
                 }
             }

@@ -14,7 +14,7 @@ ReplayRobHouseGridDisplay::ReplayRobHouseGridDisplay(double inX, double inY)
     // The button shows it on hover (a component's setToolTip would only
     // reach a parent, and there is none yet).
     mVisibilityButton->setMouseOverTip(translate("toggleVisibilityTip"));
-    TextButton *all[6] = {mStepButton, mFasterButton, mPlayButton,
+    TextButton *all[6] = {mStepButton, mFasterButton,  mPlayButton,
                           mStopButton, mRestartButton, mVisibilityButton};
     for (TextButton *b : all) {
         addComponent(b);

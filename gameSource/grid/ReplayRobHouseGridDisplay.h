@@ -4,9 +4,9 @@
 #ifndef BRICKLORE_REPLAY_ROB_HOUSE_GRID_DISPLAY_H
 #define BRICKLORE_REPLAY_ROB_HOUSE_GRID_DISPLAY_H
 
+#include "grid/RobHouseGridDisplay.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
-#include "grid/RobHouseGridDisplay.h"
 
 class ReplayRobHouseGridDisplay : public RobHouseGridDisplay, public ActionListener {
   public:

@@ -4,8 +4,8 @@
 
 #include "elements/houseObjects.h"
 #include "ostrakit/game/Font.h"
-#include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/game/game.h"
+#include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/shellState.h"
 

@@ -11,9 +11,7 @@
 #include "shell/ownedString.h"
 #include "shell/shellState.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 EditHousePage::EditHousePage()
     : mHaveStartHouseMap(false),

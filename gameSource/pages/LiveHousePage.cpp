@@ -32,8 +32,11 @@ int LiveHousePage::sLastPingTime = 0;
 SimpleVector<char *> LiveHousePage::sPendingTestRequests;
 
 LiveHousePage::LiveHousePage()
-    : mLastActionTime(nowSeconds()), mCheckoutStale(false), mOutOfTime(false),
-      mStartTestFailed(false), mCurrentRequestForStartTest(false) {
+    : mLastActionTime(nowSeconds()),
+      mCheckoutStale(false),
+      mOutOfTime(false),
+      mStartTestFailed(false),
+      mCurrentRequestForStartTest(false) {
     if (sLastPingTime == 0) {
         sLastPingTime = nowSeconds();
     }
@@ -44,7 +47,7 @@ LiveHousePage::~LiveHousePage() {}
 void LiveHousePage::resetSharedState() {
     liveRequest().cancel();
     for (int i = 0; i < sPendingTestRequests.size(); i++) {
-        delete[] *sPendingTestRequests.getElement(i);
+        delete[] * sPendingTestRequests.getElement(i);
     }
     sPendingTestRequests.deleteAll();
     sLastPingTime = 0;

@@ -29,8 +29,7 @@ enum LoginPhase { REFLECTOR_PHASE, USER_PHASE, TICKET_PHASE };
 }  // namespace
 
 bool isUsableServerURL(const char *inURL) {
-    if (inURL == nullptr || strncmp(inURL, "http://", 7) != 0 ||
-        strstr(inURL, ".php") == nullptr) {
+    if (inURL == nullptr || strncmp(inURL, "http://", 7) != 0 || strstr(inURL, ".php") == nullptr) {
         return false;
     }
     for (const char *p = inURL; *p != '\0'; p++) {

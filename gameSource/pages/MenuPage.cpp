@@ -5,11 +5,15 @@
 #include "shell/shellState.h"
 
 MenuPage::MenuPage()
-    : mPickList(0, 0, false, this), mEditHouseButton(mainFont, 4, -6, translate("returnHome")),
+    : mPickList(0, 0, false, this),
+      mEditHouseButton(mainFont, 4, -6, translate("returnHome")),
       mRobHouseButton(mainFont, -4, -4, translate("startRobHouse")),
       mShowReplayListButton(mainFont, -4, -6, translate("listRobberyReplays")),
-      mProofReplayButton(mainFont, 4, 6, translate("startProofReplay")), mStartEditHouse(false),
-      mStartRobHouse(false), mShowReplayList(false), mStartSelfTestReplay(false) {
+      mProofReplayButton(mainFont, 4, 6, translate("startProofReplay")),
+      mStartEditHouse(false),
+      mStartRobHouse(false),
+      mShowReplayList(false),
+      mStartSelfTestReplay(false) {
     addComponent(&mPickList);
     addComponent(&mEditHouseButton);
     addComponent(&mRobHouseButton);

@@ -15,10 +15,13 @@ const double slotY[3] = {5, 1.5, -2};
 }  // namespace
 
 PickerGridPage::PickerGridPage(char inTools)
-    : mLootValue(0), mDone(false), mSelectedObject(-1),
+    : mLootValue(0),
+      mDone(false),
+      mSelectedObject(-1),
       mBackButton(mainFont, 8, -4, translate("pickerBack")),
       mUpButton("up.tga", slotX[3] + 2, slotY[0], 0.0625),
-      mDownButton("down.tga", slotX[3] + 2, slotY[2], 0.0625), mWifeName(nullptr),
+      mDownButton("down.tga", slotX[3] + 2, slotY[2], 0.0625),
+      mWifeName(nullptr),
       mDisplayOffset(0) {
     addComponent(&mBackButton);
     mBackButton.setMouseOverTip("");

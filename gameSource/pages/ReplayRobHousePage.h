@@ -4,8 +4,8 @@
 #define BRICKLORE_REPLAY_ROB_HOUSE_PAGE_H
 
 #include "grid/ReplayRobHouseGridDisplay.h"
-#include "pages/robberyPageParts.h"
 #include "pages/RobberyLog.h"
+#include "pages/robberyPageParts.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"

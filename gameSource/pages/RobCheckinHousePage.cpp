@@ -211,9 +211,9 @@ void RobCheckinHousePage::draw(doublePair, double) {
     if (key == nullptr) {
         return;
     }
-    char *text = formatText(translate(key),
-                            {translate(mSuccess == 1 ? "backpackDropVault" : "backpackDropLeave"),
-                             mMoneyTaken});
+    char *text = formatText(
+        translate(key),
+        {translate(mSuccess == 1 ? "backpackDropVault" : "backpackDropLeave"), mMoneyTaken});
     doublePair at = {0, 6.75};
     drawMessage(text, at);
     delete[] text;

@@ -13,9 +13,7 @@
 #include "shell/ownedString.h"
 #include "shell/shellState.h"
 
-namespace {
-
-}  // namespace
+namespace {}  // namespace
 
 RobCheckoutHousePage::RobCheckoutHousePage()
     : mHaveHouseMap(false), mWifeMoney(0), mMusicSeed(0), mMaxSeconds(0), mToRobHomeID(-1) {}

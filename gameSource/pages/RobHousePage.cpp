@@ -203,9 +203,8 @@ void RobHousePage::buildDeathMessage() {
 
 void RobHousePage::actionPerformed(GUIComponent *inTarget) {
     if (inTarget == &mSuicideConfirmCheckbox) {
-        mDoneButton.setMouseOverTip(translate(mSuicideConfirmCheckbox.getToggled()
-                                                  ? "suicideTip"
-                                                  : "unconfirmedSuicideTip"));
+        mDoneButton.setMouseOverTip(translate(
+            mSuicideConfirmCheckbox.getToggled() ? "suicideTip" : "unconfirmedSuicideTip"));
     } else if (inTarget == &mDoneButton) {
         if (mSuicideConfirmCheckbox.isVisible() && !mSuicideConfirmCheckbox.getToggled()) {
             return;

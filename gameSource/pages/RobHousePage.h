@@ -10,8 +10,8 @@
 #include <string>
 
 #include "grid/RobHouseGridDisplay.h"
-#include "pages/robberyPageParts.h"
 #include "pages/LiveHousePage.h"
+#include "pages/robberyPageParts.h"
 #include "widgets/ActionListener.h"
 #include "widgets/Button.h"
 #include "widgets/Gallery.h"

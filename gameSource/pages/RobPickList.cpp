@@ -1,7 +1,7 @@
 #include "pages/RobPickList.h"
 
-#include <stdio.h>
 #include <math.h>
+#include <stdio.h>
 #include <string.h>
 
 #include "elements/formatText.h"
@@ -50,7 +50,7 @@ char *joinWords(SimpleVector<char *> *inWords, const char *inGlue) {
 
 void freeWords(SimpleVector<char *> *inWords) {
     for (int i = 0; i < inWords->size(); i++) {
-        delete[] *inWords->getElement(i);
+        delete[] * inWords->getElement(i);
     }
     inWords->deleteAll();
 }
@@ -392,9 +392,9 @@ void RobPickList::setTip(HouseRecord *inRecord) {
     char *tip;
     if (mRobberyLog) {
         char *last = lastNameOf(inRecord->lastRobberName.c_str());
-        tip = formatText(translate(inRecord->bountyFlag ? "replayPickListBountyTip"
-                                                        : "replayPickListTip"),
-                         {last, inRecord->lootValue, inRecord->stat, inRecord->robberDeaths});
+        tip = formatText(
+            translate(inRecord->bountyFlag ? "replayPickListBountyTip" : "replayPickListTip"),
+            {last, inRecord->lootValue, inRecord->stat, inRecord->robberDeaths});
         delete[] last;
     } else {
         char *possessive = makePossessive(lastNameOf(inRecord->characterName.c_str()));

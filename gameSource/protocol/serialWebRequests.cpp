@@ -94,9 +94,9 @@ void appendToRequestLog(const SerialWebRecord *inRecord) {
 }
 
 void startOnPlatform(SerialWebRecord *inRecord) {
-    inRecord->activeHandle = startWebRequest(inRecord->method != nullptr ? inRecord->method : "GET",
-                                             inRecord->url != nullptr ? inRecord->url : "",
-                                             inRecord->body);
+    inRecord->activeHandle =
+        startWebRequest(inRecord->method != nullptr ? inRecord->method : "GET",
+                        inRecord->url != nullptr ? inRecord->url : "", inRecord->body);
     appendToRequestLog(inRecord);
 }
 
@@ -143,8 +143,8 @@ void restartIfDue(int inIndex) {
     char *shownURL = redactSecrets(record->url);
     char *shownBody = redactSecrets(record->body);
     printf("\nRestarting web request %d as %d [%s %s %s]\n\n", oldHandle, record->activeHandle,
-           record->method != nullptr ? record->method : "GET",
-           shownURL != nullptr ? shownURL : "", shownBody != nullptr ? shownBody : "");
+           record->method != nullptr ? record->method : "GET", shownURL != nullptr ? shownURL : "",
+           shownBody != nullptr ? shownBody : "");
     delete[] shownURL;
     delete[] shownBody;
 

@@ -25,7 +25,7 @@ ServerResponse::ServerResponse(const char *inBody, bool inByLines)
 
 ServerResponse::~ServerResponse() {
     for (int i = 0; i < mTokens.size(); i++) {
-        delete[] *mTokens.getElement(i);
+        delete[] * mTokens.getElement(i);
     }
     delete[] mBody;
 }

@@ -3,11 +3,11 @@
 #include <stdio.h>
 #include <string.h>
 
-#include "protocol/sharedServerSecret.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/formats/encodingUtils.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/sharedServerSecret.h"
 
 namespace {
 

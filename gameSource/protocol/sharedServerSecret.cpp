@@ -54,8 +54,9 @@ char *readSecretLine() {
         }
     }
     if (moreLines) {
-        AppLog::error("Setting sharedServerSecret holds more than one line; only the first "
-                      "is used");
+        AppLog::error(
+            "Setting sharedServerSecret holds more than one line; only the first "
+            "is used");
     }
     char *line = new char[lineEnd + 1];
     memcpy(line, all, lineEnd);
@@ -84,8 +85,9 @@ const char *getSharedServerSecret() {
         sharedServerSecret = readSecretLine();
         if (sharedServerSecret == nullptr) {
             // Tickets and map keys made without it are refused by the server.
-            AppLog::error("Setting sharedServerSecret is missing; the server will refuse "
-                          "request tickets");
+            AppLog::error(
+                "Setting sharedServerSecret is missing; the server will refuse "
+                "request tickets");
             sharedServerSecret = stringDuplicate("");
         }
     }

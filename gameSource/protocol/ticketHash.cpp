@@ -3,10 +3,10 @@
 #include <limits.h>
 #include <string.h>
 
-#include "protocol/loginState.h"
-#include "protocol/sharedServerSecret.h"
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
+#include "protocol/sharedServerSecret.h"
 
 namespace {
 
@@ -30,8 +30,8 @@ bool isUpperHexDigit(char inC) { return (inC >= '0' && inC <= '9') || (inC >= 'A
 
 char *getTicketHash() {
     char *key = keyFromDownloadCode();
-    char *data =
-        autoSprintf("%d%d%s", serverSequenceNumber, ticketHashVersionNumber, getSharedServerSecret());
+    char *data = autoSprintf("%d%d%s", serverSequenceNumber, ticketHashVersionNumber,
+                             getSharedServerSecret());
     char *hmac = hmac_sha1(key, data);
     wipeAndFree(data);
     wipeAndFree(key);

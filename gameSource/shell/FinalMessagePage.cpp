@@ -1,9 +1,9 @@
 #include "shell/FinalMessagePage.h"
 
-#include "shell/message.h"
 #include "ostrakit/game/Font.h"
-#include "shell/shellState.h"
 #include "ostrakit/util/stringUtils.h"
+#include "shell/message.h"
+#include "shell/shellState.h"
 
 FinalMessagePage::FinalMessagePage() : mKey(""), mSubMessage(nullptr) {}
 

@@ -5,11 +5,11 @@
 #include <string.h>
 
 #include "elements/formatText.h"
-#include "shell/message.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/serialWebRequests.h"
+#include "shell/message.h"
 #include "shell/shellState.h"
 
 int GamePage::sPageCount = 0;
@@ -36,9 +36,15 @@ bool requestOnWire() { return currentActiveSerialWebRequest != -1; }
 }  // namespace
 
 GamePage::GamePage()
-    : PageComponent(0, 0), mStatusError(false), mStatusMessageKey(nullptr),
-      mStatusMessage(nullptr), mTip(nullptr), mLastTip(nullptr), mLastTipFade(1.0),
-      mTipAtTopOfScreen(false), mResponseWarningTipShowing(false) {
+    : PageComponent(0, 0),
+      mStatusError(false),
+      mStatusMessageKey(nullptr),
+      mStatusMessage(nullptr),
+      mTip(nullptr),
+      mLastTip(nullptr),
+      mLastTipFade(1.0),
+      mTipAtTopOfScreen(false),
+      mResponseWarningTipShowing(false) {
     if (sPageCount == 0) {
         sWindowRegion = newKeptRegion();
         // Missing pictures leave null sprites, which draw nothing.
@@ -153,9 +159,9 @@ void GamePage::base_step() {
         mLastTipFade = 0;
     }
 
-    bool wanted = sWaiting && canShowWaitingIcon() &&
-                  (!sShowWaitingWarningOnly ||
-                   getWebRequestRetryStatus(currentActiveSerialWebRequest) > 0);
+    bool wanted =
+        sWaiting && canShowWaitingIcon() &&
+        (!sShowWaitingWarningOnly || getWebRequestRetryStatus(currentActiveSerialWebRequest) > 0);
     if (wanted) {
         sWaitingFade += 0.05 * frameRateFactor;
         if (sWaitingFade > 1) {

@@ -5,8 +5,8 @@
 #ifndef BRICKLORE_GAME_PAGE_H
 #define BRICKLORE_GAME_PAGE_H
 
-#include "shell/PageComponent.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "shell/PageComponent.h"
 
 class GamePage : public PageComponent {
   public:

@@ -3,7 +3,11 @@
 #include "ostrakit/game/game.h"
 
 PageComponent::PageComponent(double inX, double inY)
-    : mX(inX), mY(inY), mParent(nullptr), mVisible(true), mIgnoreEvents(false),
+    : mX(inX),
+      mY(inY),
+      mParent(nullptr),
+      mVisible(true),
+      mIgnoreEvents(false),
       mMouseEventHog(nullptr) {}
 
 PageComponent::~PageComponent() {}
@@ -69,10 +73,18 @@ void PageComponent::routePointer(PointerEvent inEvent, float inX, float inY) {
 
     auto deliver = [&](PageComponent *inChild) {
         switch (inEvent) {
-            case POINTER_MOVE: inChild->base_pointerMove(x, y); break;
-            case POINTER_DOWN: inChild->base_pointerDown(x, y); break;
-            case POINTER_DRAG: inChild->base_pointerDrag(x, y); break;
-            case POINTER_UP: inChild->base_pointerUp(x, y); break;
+            case POINTER_MOVE:
+                inChild->base_pointerMove(x, y);
+                break;
+            case POINTER_DOWN:
+                inChild->base_pointerDown(x, y);
+                break;
+            case POINTER_DRAG:
+                inChild->base_pointerDrag(x, y);
+                break;
+            case POINTER_UP:
+                inChild->base_pointerUp(x, y);
+                break;
         }
     };
 
@@ -90,10 +102,18 @@ void PageComponent::routePointer(PointerEvent inEvent, float inX, float inY) {
     }
 
     switch (inEvent) {
-        case POINTER_MOVE: pointerMove(x, y); break;
-        case POINTER_DOWN: pointerDown(x, y); break;
-        case POINTER_DRAG: pointerDrag(x, y); break;
-        case POINTER_UP: pointerUp(x, y); break;
+        case POINTER_MOVE:
+            pointerMove(x, y);
+            break;
+        case POINTER_DOWN:
+            pointerDown(x, y);
+            break;
+        case POINTER_DRAG:
+            pointerDrag(x, y);
+            break;
+        case POINTER_UP:
+            pointerUp(x, y);
+            break;
     }
 }
 

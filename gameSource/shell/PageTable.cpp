@@ -1,7 +1,7 @@
 #include "shell/PageTable.h"
 
-#include "shell/GamePage.h"
 #include "ostrakit/game/game.h"
+#include "shell/GamePage.h"
 
 void PageTable::addRow(const PageRow &inRow) { mRows.push_back(inRow); }
 

@@ -211,8 +211,7 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     screenH = inHeight;
 
     if (inTargetFrameRate <= 0) {
-        AppLog::warningF("Target frame rate %d makes no sense; timing as at 60",
-                         inTargetFrameRate);
+        AppLog::warningF("Target frame rate %d makes no sense; timing as at 60", inTargetFrameRate);
     }
     frameRateFactor = frameRateFactorFor(inTargetFrameRate);
     TextField::setDeleteRepeatDelays((int)(30 / frameRateFactor), (int)(2 / frameRateFactor));
@@ -237,9 +236,10 @@ void initFrameDrawer(int inWidth, int inHeight, int inTargetFrameRate,
     userEmail = nullptr;
     if (parseRecordedGameData(inCustomRecordedGameData, &data)) {
         if (data.version != versionNumber) {
-            AppLog::warningF("WARNING:  version number in playback file is %d but game version "
-                             "is %d...",
-                             data.version, versionNumber);
+            AppLog::warningF(
+                "WARNING:  version number in playback file is %d but game version "
+                "is %d...",
+                data.version, versionNumber);
             printf("WARNING:  version number in playback file is %d but game version is %d...\n",
                    data.version, versionNumber);
         }

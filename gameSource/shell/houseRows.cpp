@@ -86,7 +86,6 @@ bool checkinStartsOver() { return checkinHousePage->getStartOver(); }
 bool staleDone() { return staleHousePage->getDone(); }
 bool staleDeadDone() { return staleHouseDeadPage->getDone(); }
 
-
 }  // namespace
 
 void handEditedHouseToCheckin() {

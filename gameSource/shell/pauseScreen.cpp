@@ -38,8 +38,8 @@ void deleteCharFromUserTypedMessage() {
 }
 
 void appendToMessage(const char *inText) {
-    char *longer = concatonate(currentUserTypedMessage != nullptr ? currentUserTypedMessage : "",
-                               inText);
+    char *longer =
+        concatonate(currentUserTypedMessage != nullptr ? currentUserTypedMessage : "", inText);
     delete[] currentUserTypedMessage;
     currentUserTypedMessage = longer;
 }

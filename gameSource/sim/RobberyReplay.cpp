@@ -212,8 +212,8 @@ void RobberyReplay::takeStep() {
             } else if (mCurrentTool != tool) {
                 // First press: aim.
                 stopUsingTool();
-                if (!getRules()->getToolInRange(tool) || !backpackHas(tool) ||
-                    mSuccess != 0 || mDead) {
+                if (!getRules()->getToolInRange(tool) || !backpackHas(tool) || mSuccess != 0 ||
+                    mDead) {
                     mReplayMoveList.pop_front();
                     refuseEntry(entry, "tool not available");
                 } else {
@@ -346,11 +346,20 @@ void RobberyReplay::panKey(int inKeyCode) {
     }
     int x = mSubMapOffsetX, y = mSubMapOffsetY;
     switch (inKeyCode) {
-        case kKeyLeft: x--; break;
-        case kKeyRight: x++; break;
-        case kKeyDown: y--; break;
-        case kKeyUp: y++; break;
-        default: return;
+        case kKeyLeft:
+            x--;
+            break;
+        case kKeyRight:
+            x++;
+            break;
+        case kKeyDown:
+            y--;
+            break;
+        case kKeyUp:
+            y++;
+            break;
+        default:
+            return;
     }
     int limit = mFullMapD - 13;
     if (x < 0 || x > limit || y < 0 || y > limit) {

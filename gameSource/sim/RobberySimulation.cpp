@@ -722,8 +722,8 @@ void RobberySimulation::applyTransitionsAndProcess() {
                 mDead = true;
                 mDeathSourceID = sourceID;
                 mDeathSourceState = sourceState;
-                mRobberState = mRules->checkTransition(kRobberID, mRobberState, sourceID,
-                                                       sourceState);
+                mRobberState =
+                    mRules->checkTransition(kRobberID, mRobberState, sourceID, sourceState);
                 mSuccess = 0;
                 processFamilyAndMobilesAtEnd();
                 break;
@@ -744,8 +744,8 @@ void RobberySimulation::applyTransitionsAndProcess() {
     }
     static_assert(sizeof(bool) == sizeof(uint8_t), "flag arrays are bytes");
     mEngine.applyVisibilityTransitions(mHouseMapIDs.data(), mHouseMapCellStates.data(),
-                                       mHouseMapMobileIDs.data(),
-                                       mHouseMapMobileCellStates.data(), D, D,
+                                       mHouseMapMobileIDs.data(), mHouseMapMobileCellStates.data(),
+                                       D, D,
                                        reinterpret_cast<const bool *>(mFullVisibleScratch.data()));
 
     // 7. Sight.
@@ -878,9 +878,9 @@ void RobberySimulation::recomputeVisibilityInt() {
         uint64_t m = mRules->getPropertyMask(mHouseMapIDs[full], mHouseMapCellStates[full]);
         in.visionBlocking[s] = (m & bit(visionBlocking)) != 0;
         in.thinShroud[s] = (m & bit(thinShroud)) != 0;
-        bool livingMobile =
-            mHouseMapMobileIDs[full] != 0 &&
-            !mRules->isPropertySet(mHouseMapMobileIDs[full], mHouseMapMobileCellStates[full], stuck);
+        bool livingMobile = mHouseMapMobileIDs[full] != 0 &&
+                            !mRules->isPropertySet(mHouseMapMobileIDs[full],
+                                                   mHouseMapMobileCellStates[full], stuck);
         in.punchable[s] = livingMobile || (m & bit(family)) != 0;
     }
     int sub = fullToSub(mRobberIndex);

@@ -43,12 +43,12 @@ static inline long long distSq(int inAX, int inAY, int inBX, int inBY) {
     return dx * dx + dy * dy;
 }
 
-void TransitionEngine::applyMobileTransitions(int *inMapIDs, int *inMapStates,
-                                              int *inMapMobileIDs, int *inMapMobileStates,
+void TransitionEngine::applyMobileTransitions(int *inMapIDs, int *inMapStates, int *inMapMobileIDs,
+                                              int *inMapMobileStates,
                                               int *inMapMobileStartingPositions,
-                                              float *inMapMobileCellFades, int inMapW,
-                                              int inMapH, int inRobberIndex,
-                                              int inLastRobberIndex, int inStartIndex) {
+                                              float *inMapMobileCellFades, int inMapW, int inMapH,
+                                              int inRobberIndex, int inLastRobberIndex,
+                                              int inStartIndex) {
     const int numCells = inMapW * inMapH;
     const bool robberInside = inRobberIndex >= 0 && inRobberIndex < numCells;
     if (!robberInside) {
@@ -247,10 +247,10 @@ void TransitionEngine::propagatePower(const int *inMapIDs, const int *inMapState
                 continue;
             }
             int x = i % inMapW, y = i / inMapW;
-            bool fromSide = (x > 0 && passesSideways(i - 1)) ||
-                            (x < inMapW - 1 && passesSideways(i + 1));
-            bool fromVertical = (y > 0 && passesUpDown(i - inMapW)) ||
-                                (y < inMapH - 1 && passesUpDown(i + inMapW));
+            bool fromSide =
+                (x > 0 && passesSideways(i - 1)) || (x < inMapW - 1 && passesSideways(i + 1));
+            bool fromVertical =
+                (y > 0 && passesUpDown(i - inMapW)) || (y < inMapH - 1 && passesUpDown(i + inMapW));
             if (kind == kindFull) {
                 if (fromSide || fromVertical) {
                     powered[i] = 1;
@@ -281,8 +281,7 @@ void TransitionEngine::propagatePower(const int *inMapIDs, const int *inMapState
 
 bool TransitionEngine::applyPowerTransitions(int *inMapIDs, int *inMapStates,
                                              const int *inMapMobileIDs,
-                                             const int *inMapMobileStates, int inMapW,
-                                             int inMapH) {
+                                             const int *inMapMobileStates, int inMapW, int inMapH) {
     propagatePower(inMapIDs, inMapStates, inMapMobileIDs, inMapMobileStates, inMapW, inMapH,
                    mAffected, &mPowered, &mVertical);
     bool changed = false;
@@ -305,8 +304,7 @@ static bool sameStates(const std::vector<int> &inA, const int *inB, int inCount)
 }
 
 void TransitionEngine::applyTransitions(int *inMapIDs, int *inMapStates, int *inMapMobileIDs,
-                                        int *inMapMobileStates,
-                                        int *inMapMobileStartingPositions,
+                                        int *inMapMobileStates, int *inMapMobileStartingPositions,
                                         float *inMapMobileCellFades, int inMapW, int inMapH,
                                         int inRobberIndex, int inLastRobberIndex,
                                         int inStartIndex) {
@@ -318,8 +316,8 @@ void TransitionEngine::applyTransitions(int *inMapIDs, int *inMapStates, int *in
     // 1. Mobiles.
     if (!mFrozen) {
         applyMobileTransitions(inMapIDs, inMapStates, inMapMobileIDs, inMapMobileStates,
-                               inMapMobileStartingPositions, inMapMobileCellFades, inMapW,
-                               inMapH, inRobberIndex, inLastRobberIndex, inStartIndex);
+                               inMapMobileStartingPositions, inMapMobileCellFades, inMapW, inMapH,
+                               inRobberIndex, inLastRobberIndex, inStartIndex);
     }
 
     // 2. Family on mobiles.
@@ -375,8 +373,8 @@ void TransitionEngine::applyTransitions(int *inMapIDs, int *inMapStates, int *in
             std::vector<int> &remembered = mRemembered[0];
             remembered.assign(inMapStates, inMapStates + numCells);
             mLastPowerRounds++;
-            applyPowerTransitions(inMapIDs, inMapStates, inMapMobileIDs, inMapMobileStates,
-                                  inMapW, inMapH);
+            applyPowerTransitions(inMapIDs, inMapStates, inMapMobileIDs, inMapMobileStates, inMapW,
+                                  inMapH);
             int rounds = 0;
             while (!sameStates(remembered, inMapStates, numCells) && rounds < 32) {
                 for (int i = 0; i < numCells; i++) {

@@ -69,10 +69,9 @@ std::string formatResimOutcome(const ResimOutcome &inOutcome) {
              "success %d\ndead %d\ngave_up %d\ndeath_source %d:%d\nwife_killed_robber %d\n"
              "wife_killed %d\nwife_robbed %d\nfamily_killed_count %d\nwife_money %d\n",
              inOutcome.success, inOutcome.dead ? 1 : 0, inOutcome.gaveUp ? 1 : 0,
-             inOutcome.deathSourceID,
-             inOutcome.deathSourceState, inOutcome.wifeKilledRobber ? 1 : 0,
-             inOutcome.wifeKilled ? 1 : 0, inOutcome.wifeRobbed ? 1 : 0,
-             inOutcome.familyKilledCount, inOutcome.wifeMoney);
+             inOutcome.deathSourceID, inOutcome.deathSourceState,
+             inOutcome.wifeKilledRobber ? 1 : 0, inOutcome.wifeKilled ? 1 : 0,
+             inOutcome.wifeRobbed ? 1 : 0, inOutcome.familyKilledCount, inOutcome.wifeMoney);
     s += line;
     s += "tools_used ";
     if (inOutcome.toolsUsed.empty()) {

@@ -17,9 +17,9 @@ struct ResimOutcome {
     int deathSourceID, deathSourceState;
     bool wifeKilledRobber, wifeKilled, wifeRobbed;
     int familyKilledCount;
-    int wifeMoney;                             // what the wife still holds
+    int wifeMoney;                               // what the wife still holds
     std::vector<std::pair<int, int>> toolsUsed;  // tool id, count, first use first
-    std::string backpackAfter;                 // quantity list
+    std::string backpackAfter;                   // quantity list
     int entriesPlayed, entriesRefused;
     std::string finalMap;
 };

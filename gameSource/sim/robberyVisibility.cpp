@@ -29,8 +29,7 @@ static long long isqrtLL(long long inValue) {
     return r;
 }
 
-bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU,
-                       int inV) {
+bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU, int inV) {
     const long long eyeX = (2 * inRobberCol + 1) * 1260LL, eyeY = (2 * inRobberRow + 1) * 1260LL;
     int y = kVisCells - 1 - inV;
     long long tx = 630 + 1260LL * inU, ty = 630 + 1260LL * y;
@@ -122,8 +121,8 @@ static bool sightRaysAndTiles(const VisibilityInput &inInput, SightWork *outWork
     };
 
     // 1. Between walls.
-    bool betweenWalls = (vbAt(rX - 1, rY) && vbAt(rX + 1, rY)) ||
-                        (vbAt(rX, rY - 1) && vbAt(rX, rY + 1));
+    bool betweenWalls =
+        (vbAt(rX - 1, rY) && vbAt(rX + 1, rY)) || (vbAt(rX, rY - 1) && vbAt(rX, rY + 1));
 
     // 2. Blocking map; 3. corner leaks close the gap on the far side.
     bool blocking[kNumVisTiles];
@@ -506,8 +505,7 @@ void computeRobberVisibility(const VisibilityInput &inInput, VisibilityResult *o
     auto around = [&](uint32_t inRow) { return inRow | (inRow << 1) | (inRow >> 1); };
     auto side = [&](uint32_t inRow) { return ~inRow & ((inRow << 1) | (inRow >> 1)); };
     for (int v = 1; v <= 22; v++) {
-        uint32_t down = ~around(V[v]) & ~around(V[v + 3]) & side(V[v + 1]) & side(V[v + 2]) &
-                        inner;
+        uint32_t down = ~around(V[v]) & ~around(V[v + 3]) & side(V[v + 1]) & side(V[v + 2]) & inner;
         T[v + 1] |= down;
         T[v + 2] |= down;
         uint32_t column = ~(V[v - 1] | V[v] | V[v + 1]);
@@ -610,8 +608,8 @@ void easeShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap, bool inRo
     }
 }
 
-void renderShroud(const uint8_t *inVisibleMap, const uint8_t *inPunchThrough,
-                  int inBlowUpFactor, uint8_t inBorderFill, int inNumBlurRounds,
+void renderShroud(const uint8_t *inVisibleMap, const uint8_t *inPunchThrough, int inBlowUpFactor,
+                  uint8_t inBorderFill, int inNumBlurRounds,
                   uint8_t outCanvas[kShroudCanvas * kShroudCanvas]) {
     if (inBlowUpFactor < 1 || inBlowUpFactor > 2) {
         inBlowUpFactor = 2;

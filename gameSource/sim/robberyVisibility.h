@@ -9,13 +9,7 @@
 
 #include <stdint.h>
 
-enum {
-    kVisTiles = 13,
-    kNumVisTiles = 169,
-    kVisCells = 26,
-    kNumVisCells = 676,
-    kShroudCanvas = 64
-};
+enum { kVisTiles = 13, kNumVisTiles = 169, kVisCells = 26, kNumVisCells = 676, kShroudCanvas = 64 };
 
 struct VisibilityInput {
     bool visionBlocking[kNumVisTiles];  // floor object of the tile
@@ -54,8 +48,7 @@ struct RayTileMask {
 };
 const RayTileMask *getRayTileMasks(int inRobberCol, int inRobberRow);
 // The same ray walked step by step over a blocking map of 169 tiles.
-bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU,
-                       int inV);
+bool rayBlockedBySteps(const bool *inBlocking, int inRobberCol, int inRobberRow, int inU, int inV);
 
 // Eases the shown darkness of every vis cell towards its target and renders
 // it into a 64 x 64 byte canvas (alpha of the shroud sprite), top row first.
@@ -70,8 +63,8 @@ void easeAndRenderShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap,
 // but its arguments.
 void easeShroud(uint8_t *ioVisibleMap, const bool *inTargetVisibleMap, bool inRobberOnVault,
                 int inChangeRateReveal, int inChangeRateHide, double inFrameRateFactor);
-void renderShroud(const uint8_t *inVisibleMap, const uint8_t *inPunchThrough,
-                  int inBlowUpFactor, uint8_t inBorderFill, int inNumBlurRounds,
+void renderShroud(const uint8_t *inVisibleMap, const uint8_t *inPunchThrough, int inBlowUpFactor,
+                  uint8_t inBorderFill, int inNumBlurRounds,
                   uint8_t outCanvas[kShroudCanvas * kShroudCanvas]);
 
 // One frame of the punch-through bounds easing towards their targets.

@@ -8,8 +8,8 @@
 #include "ostrakit/util/stringUtils.h"
 
 static const char *const sBuiltInTriggerNames[trigger_END - trigger_player] = {
-    "player", "mobile", "noMobile", "power", "noPower",
-    "powerNorth", "noPowerNorth", "visible", "notVisible"};
+    "player",     "mobile",       "noMobile", "power",     "noPower",
+    "powerNorth", "noPowerNorth", "visible",  "notVisible"};
 
 // Ids this large would make the dense tables absurd; nothing the game ships
 // comes near.
@@ -273,8 +273,8 @@ bool SimRules::parseRuleLine(const char *inLine) {
             [this](const char *inName) { return getObjectID(inName); }, &record)) {
         return false;
     }
-    SimRule rule = {record.triggerID, record.triggerState, record.targetID,
-                    record.targetStartState, record.targetEndState};
+    SimRule rule = {record.triggerID, record.triggerState, record.targetID, record.targetStartState,
+                    record.targetEndState};
     return addRule(rule);
 }
 
@@ -303,4 +303,3 @@ int SimRules::parseRuleText(const char *inText) {
     }
     return added;
 }
-

@@ -143,14 +143,13 @@ class SimRules {
 
   private:
     static constexpr uint64_t kPowerKinds =
-        simProp::bit(powered) | simProp::bit(conductive) |
-        simProp::bit(conductiveLeftToRight) | simProp::bit(conductiveTopToBottom) |
-        simProp::bit(conductiveInternal);
+        simProp::bit(powered) | simProp::bit(conductive) | simProp::bit(conductiveLeftToRight) |
+        simProp::bit(conductiveTopToBottom) | simProp::bit(conductiveInternal);
     struct ObjectRecord {
         int id;
         std::string name;
-        std::vector<uint64_t> masks;      // per slot, as filled
-        std::vector<int> orientations;    // per slot, 0 empty
+        std::vector<uint64_t> masks;           // per slot, as filled
+        std::vector<int> orientations;         // per slot, 0 empty
         std::vector<uint64_t> effectiveMasks;  // with empty slots read as 0
         uint64_t everSet;
         std::vector<std::string> groupWithNames;

@@ -3,8 +3,8 @@
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
-#include "sim/simRules.h"
 #include "elements/tools.h"
+#include "sim/simRules.h"
 
 bool SimRules::loadFromLoadedElements() {
     int numObjects = getNumHouseObjectRecords();

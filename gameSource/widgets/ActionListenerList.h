@@ -2,8 +2,8 @@
 #ifndef BRICKLORE_ACTION_LISTENER_LIST_H
 #define BRICKLORE_ACTION_LISTENER_LIST_H
 
-#include "widgets/ActionListener.h"
 #include "ostrakit/util/SimpleVector.h"
+#include "widgets/ActionListener.h"
 
 class ActionListenerList {
   public:

@@ -11,8 +11,13 @@
 // ---- Button ---------------------------------------------------------------
 
 Button::Button(double inX, double inY, double inWide, double inHigh, double inPixelSize)
-    : PageComponent(inX, inY), mHover(false), mDragOver(false), mWide(inWide), mHigh(inHigh),
-      mPixWidth(inPixelSize), mMouseOverTip(nullptr) {}
+    : PageComponent(inX, inY),
+      mHover(false),
+      mDragOver(false),
+      mWide(inWide),
+      mHigh(inHigh),
+      mPixWidth(inPixelSize),
+      mMouseOverTip(nullptr) {}
 
 Button::~Button() { delete[] mMouseOverTip; }
 
@@ -136,8 +141,8 @@ void TextButton::drawContents() {
 // ---- KeyEquivalentTextButton ----------------------------------------------
 
 KeyEquivalentTextButton::KeyEquivalentTextButton(Font *inDisplayFont, double inX, double inY,
-                                                 const char *inLabelText,
-                                                 unsigned char inKeyA, unsigned char inKeyB)
+                                                 const char *inLabelText, unsigned char inKeyA,
+                                                 unsigned char inKeyB)
     : TextButton(inDisplayFont, inX, inY, inLabelText), mKeyA(inKeyA), mKeyB(inKeyB) {}
 
 void KeyEquivalentTextButton::keyDown(unsigned char inASCII) {
@@ -158,16 +163,20 @@ void KeyEquivalentTextButton::keyDown(unsigned char inASCII) {
 
 // ---- SpriteButton ---------------------------------------------------------
 
-SpriteButton::SpriteButton(SpriteHandle inSprite, int inWide, int inHigh, double inX,
-                           double inY, double inDrawScale)
+SpriteButton::SpriteButton(SpriteHandle inSprite, int inWide, int inHigh, double inX, double inY,
+                           double inDrawScale)
     : Button(inX, inY, 2 * inWide * inDrawScale, 2 * inHigh * inDrawScale, inDrawScale),
-      mShouldDestroySprite(false), mSprite(inSprite), mOverrideHighlightColor(false),
+      mShouldDestroySprite(false),
+      mSprite(inSprite),
+      mOverrideHighlightColor(false),
       mDrawScale(inDrawScale) {}
 
-SpriteButton::SpriteButton(const char *inTGAFileName, double inX, double inY,
-                           double inDrawScale)
-    : Button(inX, inY, 1, 1, inDrawScale), mShouldDestroySprite(false), mSprite(nullptr),
-      mOverrideHighlightColor(false), mDrawScale(inDrawScale) {
+SpriteButton::SpriteButton(const char *inTGAFileName, double inX, double inY, double inDrawScale)
+    : Button(inX, inY, 1, 1, inDrawScale),
+      mShouldDestroySprite(false),
+      mSprite(nullptr),
+      mOverrideHighlightColor(false),
+      mDrawScale(inDrawScale) {
     Image *image = readTGAFile(inTGAFileName);
     if (image == nullptr) {
         AppLog::errorF("Failed to read file for SpriteButton: %s", inTGAFileName);
@@ -208,8 +217,11 @@ void SpriteButton::drawContents() {
 
 SpriteToggleButton::SpriteToggleButton(const char *inTGAFileName, const char *inTGAFileNameB,
                                        double inX, double inY, double inDrawScale)
-    : SpriteButton(inTGAFileName, inX, inY, inDrawScale), mSpriteB(nullptr), mToggled(false),
-      mShouldDestroySpriteB(false), mMouseOverTipB(nullptr) {
+    : SpriteButton(inTGAFileName, inX, inY, inDrawScale),
+      mSpriteB(nullptr),
+      mToggled(false),
+      mShouldDestroySpriteB(false),
+      mMouseOverTipB(nullptr) {
     Image *image = readTGAFile(inTGAFileNameB);
     if (image == nullptr) {
         AppLog::errorF("Failed to read file for SpriteToggleButton: %s", inTGAFileNameB);

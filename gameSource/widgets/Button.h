@@ -3,9 +3,9 @@
 #ifndef BRICKLORE_BUTTON_H
 #define BRICKLORE_BUTTON_H
 
-#include "widgets/ActionListenerList.h"
-#include "shell/PageComponent.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "shell/PageComponent.h"
+#include "widgets/ActionListenerList.h"
 
 class Font;
 
@@ -64,9 +64,8 @@ class TextButton : public Button {
 // A text button that Ctrl/Alt/Meta plus one of two keys also clicks.
 class KeyEquivalentTextButton : public TextButton {
   public:
-    KeyEquivalentTextButton(Font *inDisplayFont, double inX, double inY,
-                            const char *inLabelText, unsigned char inKeyA,
-                            unsigned char inKeyB);
+    KeyEquivalentTextButton(Font *inDisplayFont, double inX, double inY, const char *inLabelText,
+                            unsigned char inKeyA, unsigned char inKeyB);
 
     virtual void keyDown(unsigned char inASCII) override;
 

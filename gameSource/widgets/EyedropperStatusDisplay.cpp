@@ -28,8 +28,7 @@ EyedropperStatusDisplay::EyedropperStatusDisplay(double inX, double inY, double 
     }
     Image *off = readTGAFile("eyedropperOff.tga");
     if (off == nullptr) {
-        AppLog::errorF("Failed to read OFF sprite for Eyedropper display: %s",
-                       "eyedropperOff.tga");
+        AppLog::errorF("Failed to read OFF sprite for Eyedropper display: %s", "eyedropperOff.tga");
     } else {
         mOffSprite = fillSprite(off, true);
         delete off;

@@ -3,8 +3,8 @@
 #ifndef BRICKLORE_EYEDROPPER_STATUS_DISPLAY_H
 #define BRICKLORE_EYEDROPPER_STATUS_DISPLAY_H
 
-#include "shell/PageComponent.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "shell/PageComponent.h"
 
 class EyedropperStatusDisplay : public PageComponent {
   public:

@@ -7,12 +7,12 @@
 
 #include <stdint.h>
 
+#include "elements/inventory.h"
+#include "ostrakit/util/SimpleVector.h"
+#include "shell/PageComponent.h"
 #include "widgets/ActionListener.h"
 #include "widgets/ActionListenerList.h"
 #include "widgets/Button.h"
-#include "shell/PageComponent.h"
-#include "elements/inventory.h"
-#include "ostrakit/util/SimpleVector.h"
 
 class HouseObjectPicker : public PageComponent, public ActionListener, public ActionListenerList {
   public:

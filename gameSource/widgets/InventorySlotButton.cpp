@@ -10,8 +10,7 @@
 #include "ostrakit/game/game.h"
 #include "widgets/elementSprites.h"
 
-InventorySlotButton::InventorySlotButton(Font *inFont, double inX, double inY,
-                                         double inDrawScale)
+InventorySlotButton::InventorySlotButton(Font *inFont, double inX, double inY, double inDrawScale)
     : SpriteButton(nullptr, 18, 18, inX, inY, inDrawScale),
       mFont(inFont),
       mObjectID(-1),
@@ -70,8 +69,8 @@ void InventorySlotButton::updateTip() {
                 int half = mQuantity / 2;
                 // Counts and prices the server allows multiply past an int.
                 long long worth = (long long)half * mSellPrice;
-                tip = formatText(translate(key),
-                                 {half, getToolDescriptionPlural(mObjectID), worth});
+                tip =
+                    formatText(translate(key), {half, getToolDescriptionPlural(mObjectID), worth});
             }
             break;
         }

@@ -45,11 +45,20 @@ void TextField::setDeleteRepeatDelays(int inFirstDelaySteps, int inNextDelayStep
 TextField::TextField(Font *inFixedFont, Font *inDisplayFont, double inX, double inY,
                      int inCharsWide, char inForceCaps, const char *inLabelText,
                      const char *inAllowedChars, const char *inForbiddenChars)
-    : PageComponent(inX, inY), mActive(true), mFont(inDisplayFont), mCharsWide(inCharsWide),
-      mForceCaps(inForceCaps), mLabelText(copyOrNull(inLabelText)),
-      mAllowedChars(copyOrNull(inAllowedChars)), mForbiddenChars(copyOrNull(inForbiddenChars)),
-      mFocused(false), mText(stringDuplicate("")), mCursorPosition(0), mHoldDeleteSteps(-1),
-      mFirstDeleteRepeatDone(false), mDrawMasked(false) {
+    : PageComponent(inX, inY),
+      mActive(true),
+      mFont(inDisplayFont),
+      mCharsWide(inCharsWide),
+      mForceCaps(inForceCaps),
+      mLabelText(copyOrNull(inLabelText)),
+      mAllowedChars(copyOrNull(inAllowedChars)),
+      mForbiddenChars(copyOrNull(inForbiddenChars)),
+      mFocused(false),
+      mText(stringDuplicate("")),
+      mCursorPosition(0),
+      mHoldDeleteSteps(-1),
+      mFirstDeleteRepeatDone(false),
+      mDrawMasked(false) {
     mHoldArrowSteps[0] = mHoldArrowSteps[1] = -1;
     mFirstArrowRepeatDone[0] = mFirstArrowRepeatDone[1] = false;
 
@@ -274,8 +283,7 @@ void TextField::pointerUp(float inX, float inY) {
     }
 }
 
-void TextField::layoutText(char **outPre, char **outPost, char *outLeftCut,
-                           char *outRightCut) {
+void TextField::layoutText(char **outPre, char **outPost, char *outLeftCut, char *outRightCut) {
     int length = (int)strlen(mText);
     char *shown = mDrawMasked ? new char[length + 1] : stringDuplicate(mText);
     if (mDrawMasked) {

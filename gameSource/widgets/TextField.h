@@ -8,8 +8,8 @@
 
 #include <string>
 
-#include "widgets/ActionListenerList.h"
 #include "shell/PageComponent.h"
+#include "widgets/ActionListenerList.h"
 
 class Font;
 

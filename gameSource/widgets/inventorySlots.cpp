@@ -1,10 +1,9 @@
 #include "widgets/inventorySlots.h"
 
-#include "widgets/InventorySlotButton.h"
 #include "elements/inventory.h"
+#include "widgets/InventorySlotButton.h"
 
-void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots,
-                              int inNumSlots) {
+void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots, int inNumSlots) {
     for (int i = 0; i < inNumSlots; i++) {
         inSlots[i]->setObject(-1);
     }

@@ -7,8 +7,7 @@ class InventorySlotButton;
 // Empties every slot, then record i of the list goes into slot i; records
 // beyond the last slot are ignored, and so are records with a count below
 // one (their slot stays empty).
-void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots,
-                              int inNumSlots);
+void inventorySlotsFromString(const char *inString, InventorySlotButton **inSlots, int inNumSlots);
 
 // The quantity list of the filled slots, equal ids added up where the id
 // first appears; "#" when all are empty.  New string.

@@ -5,8 +5,7 @@
 
 namespace {
 
-const char base64Alphabet[] =
-    "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+const char base64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 // 0-63 for alphabet characters, -1 for everything else.
 int base64Value(unsigned char inChar) {
@@ -24,10 +23,9 @@ bool badArray(const unsigned char *inData, int inLength) {
 
 }  // namespace
 
-unsigned char *dataConcat(const unsigned char *inA, int inALength,
-                          const unsigned char *inB, int inBLength) {
-    if (badArray(inA, inALength) || badArray(inB, inBLength) ||
-        inALength > INT_MAX - inBLength) {
+unsigned char *dataConcat(const unsigned char *inA, int inALength, const unsigned char *inB,
+                          int inBLength) {
+    if (badArray(inA, inALength) || badArray(inB, inBLength) || inALength > INT_MAX - inBLength) {
         return nullptr;
     }
     unsigned char *result = new unsigned char[inALength + inBLength + 1];
@@ -37,9 +35,7 @@ unsigned char *dataConcat(const unsigned char *inA, int inALength,
     return result;
 }
 
-char fourBitIntToHex(int inValue) {
-    return "0123456789ABCDEF"[inValue & 0xF];
-}
+char fourBitIntToHex(int inValue) { return "0123456789ABCDEF"[inValue & 0xF]; }
 
 int hexToFourBitInt(char inHex) {
     if (inHex >= '0' && inHex <= '9') return inHex - '0';
@@ -86,8 +82,7 @@ unsigned char *hexDecode(const char *inHexString) {
     return data;
 }
 
-char *base64Encode(const unsigned char *inData, int inDataLength,
-                   bool inBreakLines) {
+char *base64Encode(const unsigned char *inData, int inDataLength, bool inBreakLines) {
     if (badArray(inData, inDataLength)) {
         return nullptr;
     }
@@ -122,8 +117,7 @@ char *base64Encode(const unsigned char *inData, int inDataLength,
         unsigned char second = remainder > 1 ? p[1] : 0;
         text[out++] = base64Alphabet[p[0] >> 2];
         text[out++] = base64Alphabet[(p[0] & 0x03) << 4 | second >> 4];
-        text[out++] =
-            remainder > 1 ? base64Alphabet[(second & 0x0F) << 2] : '=';
+        text[out++] = remainder > 1 ? base64Alphabet[(second & 0x0F) << 2] : '=';
         text[out++] = '=';
     }
     text[out] = '\0';

@@ -7,8 +7,8 @@
 // return null.
 
 // A new array holding A then B.
-unsigned char *dataConcat(const unsigned char *inA, int inALength,
-                          const unsigned char *inB, int inBLength);
+unsigned char *dataConcat(const unsigned char *inA, int inALength, const unsigned char *inB,
+                          int inBLength);
 
 // Two upper-case hex digits per byte, high nibble first.
 char *hexEncode(const unsigned char *inData, int inDataLength);
@@ -19,8 +19,7 @@ unsigned char *hexDecode(const char *inHexString);
 
 // With inBreakLines, CR LF follows every 76 characters of full groups; the
 // final padded group never gets a line break after it.
-char *base64Encode(const unsigned char *inData, int inDataLength,
-                   bool inBreakLines);
+char *base64Encode(const unsigned char *inData, int inDataLength, bool inBreakLines);
 
 // Skips every character outside the alphabet (padding, CR, LF, spaces...).
 // Never fails: a null string decodes to nothing.  The result carries one

@@ -9,8 +9,13 @@ static const double scaleFactor = 1.0 / 16.0;
 
 Font::Font(const char *inFileName, int inCharSpacing, int inSpaceWidth, char inFixedWidth,
            double inScaleFactor, int inFixedCharWidth)
-    : mScaleFactor(inScaleFactor), mCharSpacing(inCharSpacing), mSpaceWidth(inSpaceWidth),
-      mFixedWidth(inFixedWidth), mSpriteWidth(0), mSpriteHeight(0), mCharBlockWidth(0) {
+    : mScaleFactor(inScaleFactor),
+      mCharSpacing(inCharSpacing),
+      mSpaceWidth(inSpaceWidth),
+      mFixedWidth(inFixedWidth),
+      mSpriteWidth(0),
+      mSpriteHeight(0),
+      mCharBlockWidth(0) {
     for (int c = 0; c < 256; c++) {
         mSpriteMap[c] = nullptr;
         mCharLeftEdgeOffset[c] = 0;
@@ -76,8 +81,8 @@ Font::Font(const char *inFileName, int inCharSpacing, int inSpaceWidth, char inF
             }
         }
         if (anyVisible) {
-            mSpriteMap[c] = fillSprite(cell, (unsigned int)mSpriteWidth,
-                                       (unsigned int)mSpriteHeight);
+            mSpriteMap[c] =
+                fillSprite(cell, (unsigned int)mSpriteWidth, (unsigned int)mSpriteHeight);
         }
         if (mFixedWidth) {
             mCharLeftEdgeOffset[c] = 0;
@@ -144,9 +149,15 @@ double Font::drawString(const char *inString, doublePair inPosition, TextAlignme
     double width = inAlign == alignLeft ? 0 : measureString(inString);
     double left;
     switch (inAlign) {
-        case alignCenter: left = inPosition.x - width / 2; break;
-        case alignRight: left = inPosition.x - width; break;
-        default: left = inPosition.x; break;
+        case alignCenter:
+            left = inPosition.x - width / 2;
+            break;
+        case alignRight:
+            left = inPosition.x - width;
+            break;
+        default:
+            left = inPosition.x;
+            break;
     }
     double penX = left + s * mSpriteWidth / 2;
     for (const unsigned char *p = (const unsigned char *)inString; *p != '\0'; p++) {

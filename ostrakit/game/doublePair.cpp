@@ -20,9 +20,7 @@ doublePair normalize(doublePair inP) {
     return {inP.x / len, inP.y / len};
 }
 
-doublePair forceLength(doublePair inP, double inLength) {
-    return mult(normalize(inP), inLength);
-}
+doublePair forceLength(doublePair inP, double inLength) { return mult(normalize(inP), inLength); }
 
 double distance(doublePair inA, doublePair inB) { return length(sub(inA, inB)); }
 

@@ -29,8 +29,7 @@ void initDrawUtils() {
 void freeDrawUtils() { circleBuilt = false; }
 
 void drawRect(double inStartX, double inStartY, double inEndX, double inEndY) {
-    double vertices[8] = {inStartX, inStartY, inStartX, inEndY,
-                          inEndX,   inEndY,   inEndX,   inStartY};
+    double vertices[8] = {inStartX, inStartY, inStartX, inEndY, inEndX, inEndY, inEndX, inStartY};
     drawQuads(1, vertices);
 }
 

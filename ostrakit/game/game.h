@@ -90,8 +90,8 @@ Image *getScreenRegion(double inX, double inY, double inWidth, double inHeight);
 // Web requests and raw sockets behind integer handles.  Handles start at 0
 // and are never reused.
 int startWebRequest(const char *inMethod, const char *inURL, const char *inBody);
-int stepWebRequest(int inHandle);      // 0 in progress, 1 finished, -1 failed
-char *getWebResult(int inHandle);      // new string or null
+int stepWebRequest(int inHandle);  // 0 in progress, 1 finished, -1 failed
+char *getWebResult(int inHandle);  // new string or null
 void clearWebRequest(int inHandle);
 
 int openSocketConnection(const char *inNumericalAddress, int inPort);

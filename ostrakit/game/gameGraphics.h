@@ -34,8 +34,7 @@ SpriteHandle fillSprite(Image *inImage, char inTransparentLowerLeftCorner);
 SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned int inHeight);
 
 // From one alpha byte per pixel; drawn with drawSpriteAlphaOnly.
-SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
-                                 unsigned int inHeight);
+SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsigned int inHeight);
 
 // Null is ignored.
 void freeSprite(SpriteHandle inSprite);

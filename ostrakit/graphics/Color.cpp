@@ -13,25 +13,33 @@ static uint32_t componentByte(float inValue) {
 }
 
 void Color::buildComposite() {
-    composite = (componentByte(a) << 24) | (componentByte(r) << 16) |
-                (componentByte(g) << 8) | componentByte(b);
+    composite = (componentByte(a) << 24) | (componentByte(r) << 16) | (componentByte(g) << 8) |
+                componentByte(b);
     mCompositeBuilt = true;
 }
 
 float &Color::operator[](int inIndex) {
     switch (inIndex) {
-        case 0: return r;
-        case 1: return g;
-        case 2: return b;
-        default: return a;
+        case 0:
+            return r;
+        case 1:
+            return g;
+        case 2:
+            return b;
+        default:
+            return a;
     }
 }
 
 float Color::operator[](int inIndex) const {
     switch (inIndex) {
-        case 0: return r;
-        case 1: return g;
-        case 2: return b;
-        default: return a;
+        case 0:
+            return r;
+        case 1:
+            return g;
+        case 2:
+            return b;
+        default:
+            return a;
     }
 }

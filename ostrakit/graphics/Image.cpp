@@ -4,8 +4,12 @@
 #include <string.h>
 
 Image::Image(int inWidth, int inHeight, int inNumChannels, char inStartBlank)
-    : mWide(inWidth), mHigh(inHeight), mNumPixels(0), mNumChannels(inNumChannels),
-      mChannels(nullptr), mSelection(nullptr) {
+    : mWide(inWidth),
+      mHigh(inHeight),
+      mNumPixels(0),
+      mNumChannels(inNumChannels),
+      mChannels(nullptr),
+      mSelection(nullptr) {
     if (mWide < 0 || mHigh < 0 || (mHigh > 0 && mWide > INT_MAX / mHigh)) {
         mWide = 0;
         mHigh = 0;
@@ -89,8 +93,8 @@ void Image::paste(Image *inImage) {
     }
     int w = inImage->getWidth() < mWide ? inImage->getWidth() : mWide;
     int h = inImage->getHeight() < mHigh ? inImage->getHeight() : mHigh;
-    int channels = inImage->getNumChannels() < mNumChannels ? inImage->getNumChannels()
-                                                            : mNumChannels;
+    int channels =
+        inImage->getNumChannels() < mNumChannels ? inImage->getNumChannels() : mNumChannels;
     double *weights = selectionUsable() ? mSelection->getChannel(0) : nullptr;
     for (int c = 0; c < channels; c++) {
         double *source = inImage->getChannel(c);

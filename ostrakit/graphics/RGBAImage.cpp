@@ -6,8 +6,7 @@
 RGBAImage::RGBAImage(int inWidth, int inHeight, char inStartBlank)
     : Image(inWidth, inHeight, 4, inStartBlank) {}
 
-RGBAImage::RGBAImage(Image *inImage)
-    : Image(inImage->getWidth(), inImage->getHeight(), 4, false) {
+RGBAImage::RGBAImage(Image *inImage) : Image(inImage->getWidth(), inImage->getHeight(), 4, false) {
     int sourceChannels = inImage->getNumChannels();
     for (int c = 0; c < 4; c++) {
         if (c < sourceChannels) {

@@ -77,9 +77,8 @@ int HostAddress::serialize(OutputStream *inOutputStream) {
     if (inOutputStream->writeLong(mAddressLength) != 4) {
         return -1;
     }
-    if (mAddressLength > 0 &&
-        inOutputStream->write((const unsigned char *)mAddressString, mAddressLength) !=
-            mAddressLength) {
+    if (mAddressLength > 0 && inOutputStream->write((const unsigned char *)mAddressString,
+                                                    mAddressLength) != mAddressLength) {
         return -1;
     }
     if (inOutputStream->writeLong(mPort) != 4) {

@@ -42,7 +42,7 @@ const char *directoryName() {
 
 void freeWords(SimpleVector<char *> *inWords) {
     for (int i = 0; i < inWords->size(); i++) {
-        delete[] *inWords->getElement(i);
+        delete[] * inWords->getElement(i);
     }
     delete inWords;
 }
@@ -153,8 +153,8 @@ float SettingsManager::getFloatSetting(const char *inSettingName, float inDefaul
     return found ? value : inDefaultValue;
 }
 
-bool SettingsManager::writeSetting(const char *inSettingName,
-                                   SimpleVector<char *> *inSettingVector, bool inOwnerOnly) {
+bool SettingsManager::writeSetting(const char *inSettingName, SimpleVector<char *> *inSettingVector,
+                                   bool inOwnerOnly) {
     char *joined;
     if (inSettingVector->size() == 0) {
         joined = stringDuplicate("");
@@ -172,8 +172,7 @@ bool SettingsManager::writeSetting(const char *inSettingName,
     return written;
 }
 
-bool SettingsManager::setSetting(const char *inSettingName,
-                                 SimpleVector<char *> *inSettingVector) {
+bool SettingsManager::setSetting(const char *inSettingName, SimpleVector<char *> *inSettingVector) {
     return writeSetting(inSettingName, inSettingVector, false);
 }
 

@@ -46,8 +46,7 @@ class SettingsManager {
     // only (mode 0600) from the moment it is created; for secrets such as a
     // login's download code.
     static bool setPrivateSetting(const char *inSettingName, const char *inSettingValue);
-    static bool setPrivateSetting(const char *inSettingName,
-                                  SimpleVector<char *> *inSettingVector);
+    static bool setPrivateSetting(const char *inSettingName, SimpleVector<char *> *inSettingVector);
 
     // "<folder>/<name>.ini" / "<folder>/<name>.<extension>"; new strings.
     static char *getSettingsFileName(const char *inSettingName);

@@ -15,7 +15,7 @@ bool sTranslationsTornDown = false;
 
 void freeStrings(SimpleVector<char *> *inStrings) {
     for (int i = 0; i < inStrings->size(); i++) {
-        delete[] *inStrings->getElement(i);
+        delete[] * inStrings->getElement(i);
     }
     inStrings->deleteAll();
 }

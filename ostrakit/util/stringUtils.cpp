@@ -128,8 +128,8 @@ char *replaceOnce(const char *inHaystack, const char *inTarget, const char *inSu
 }
 
 // Replaces every occurrence in one left-to-right pass (no rescanning).
-static char *replaceForward(const char *inHaystack, const char *inTarget,
-                            const char *inSubstitute, char *outFound) {
+static char *replaceForward(const char *inHaystack, const char *inTarget, const char *inSubstitute,
+                            char *outFound) {
     SimpleVector<char> out;
     size_t targetLength = strlen(inTarget);
     const char *rest = inHaystack;

@@ -184,21 +184,21 @@ TEST_F(DataTool, MissingFixedRolesAreReported) {
 
 TEST_F(DataTool, BadKeyFilesAreRefusedWithoutShowingTheKey) {
     config.write("short.ini", "tooShortAKey\n");
-    ToolRun run = runTool("check --elements " + elements.path() + " --key " + config.path() +
-                      "/short.ini");
+    ToolRun run =
+        runTool("check --elements " + elements.path() + " --key " + config.path() + "/short.ini");
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run, "must be 28 printable characters")) << run.output;
     EXPECT_FALSE(contains(run, "tooShortAKey")) << run.output;
 
-    ToolRun missing = runTool("sign --elements " + elements.path() + " --key " + config.path() +
-                          "/absent.ini");
+    ToolRun missing =
+        runTool("sign --elements " + elements.path() + " --key " + config.path() + "/absent.ini");
     EXPECT_EQ(missing.status, 1);
 
     // A different (valid) key: every keyed signature fails, and the key used
     // appears nowhere in the report.
     config.write("other.ini", "Another-Key-0123456789abcdef\n");
-    ToolRun other = runTool("check --elements " + elements.path() + " --key " + config.path() +
-                        "/other.ini");
+    ToolRun other =
+        runTool("check --elements " + elements.path() + " --key " + config.path() + "/other.ini");
     EXPECT_EQ(other.status, 1);
     EXPECT_TRUE(contains(other, "badReachSignature")) << other.output;
     EXPECT_FALSE(contains(other, "Another-Key")) << other.output;
@@ -210,8 +210,8 @@ TEST_F(DataTool, ContactSheetGoesIntoTheBuildFolderByDefault) {
     std::string expected = std::string(BRICKLORE_BUILD_DIR) + "/contactSheet.tga";
     struct stat info;
     bool hadSheet = stat(expected.c_str(), &info) == 0;
-    std::string command = "cd " + config.path() + " && " + BRICKLORE_DATA_TOOL + " contact-sheet " +
-                          options();
+    std::string command =
+        "cd " + config.path() + " && " + BRICKLORE_DATA_TOOL + " contact-sheet " + options();
     FILE *pipe = popen((command + " 2>&1").c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string output;
@@ -275,10 +275,8 @@ TEST_F(DataTool, GraphicsFolderIsCheckedWhenGiven) {
     EXPECT_EQ(run.status, 1);
     EXPECT_TRUE(contains(run, graphics.path() + "/font_8_16.tga: a font must be a 16 x 16 grid"))
         << run.output;
-    EXPECT_TRUE(contains(run, graphics.path() + "/buy.tga: the buy button is 9 x 9"))
-        << run.output;
-    EXPECT_TRUE(contains(run, graphics.path() + "/frame.tga: picture: too short"))
-        << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/buy.tga: the buy button is 9 x 9")) << run.output;
+    EXPECT_TRUE(contains(run, graphics.path() + "/frame.tga: picture: too short")) << run.output;
     EXPECT_TRUE(contains(run, graphics.path() + "/skull.tga: missing picture")) << run.output;
 
     ToolRun absent = runTool("check " + options() + " --graphics " + graphics.path() + "/none");

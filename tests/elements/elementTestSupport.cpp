@@ -50,15 +50,46 @@ void mkdirs(const std::string &inPath) {
     }
 }
 
-const char *propertyOrder[40] = {
-    "permanent", "mandatory", "family", "deadFamily", "wife", "son", "daughter",
-    "blocking", "visionBlocking", "shadowMaking", "underLayerShaded", "structural",
-    "wall", "neverFade", "deadly", "deadlyAdjacent", "stuck", "noAutoRevert", "powered",
-    "conductive", "conductiveLeftToRight", "conductiveTopToBottom", "conductiveInternal",
-    "mobile", "sleeping", "forceUnderShadows", "noDropShadow", "darkHaloBehind",
-    "mobileBlocking", "playerSeeking", "playerAvoiding", "playerFacing", "playerFacingAway",
-    "interactingWithPlayer", "wifeOwns", "noFamilyStartHere", "onTopOfPlayer", "thinShroud",
-    "blockSubInfo", "signedSprite"};
+const char *propertyOrder[40] = {"permanent",
+                                 "mandatory",
+                                 "family",
+                                 "deadFamily",
+                                 "wife",
+                                 "son",
+                                 "daughter",
+                                 "blocking",
+                                 "visionBlocking",
+                                 "shadowMaking",
+                                 "underLayerShaded",
+                                 "structural",
+                                 "wall",
+                                 "neverFade",
+                                 "deadly",
+                                 "deadlyAdjacent",
+                                 "stuck",
+                                 "noAutoRevert",
+                                 "powered",
+                                 "conductive",
+                                 "conductiveLeftToRight",
+                                 "conductiveTopToBottom",
+                                 "conductiveInternal",
+                                 "mobile",
+                                 "sleeping",
+                                 "forceUnderShadows",
+                                 "noDropShadow",
+                                 "darkHaloBehind",
+                                 "mobileBlocking",
+                                 "playerSeeking",
+                                 "playerAvoiding",
+                                 "playerFacing",
+                                 "playerFacingAway",
+                                 "interactingWithPlayer",
+                                 "wifeOwns",
+                                 "noFamilyStartHere",
+                                 "onTopOfPlayer",
+                                 "thinShroud",
+                                 "blockSubInfo",
+                                 "signedSprite"};
 
 }  // namespace
 
@@ -161,8 +192,7 @@ std::string makeSolidTGA(int inWidth, int inHeight, unsigned int inRGB) {
 }
 
 std::string digestOf(const std::string &inText) {
-    char *digest =
-        computeSHA1Digest((const unsigned char *)inText.data(), (int)inText.size());
+    char *digest = computeSHA1Digest((const unsigned char *)inText.data(), (int)inText.size());
     std::string out = digest;
     delete[] digest;
     return out;
@@ -215,25 +245,23 @@ void ElementWriter::state(const std::string &inObject, int inID, int inState,
                            flagString(inProperties) + " " + testSignatureKey) +
                       "\n");
     if (inOrientations > 0) {
-        mFolder.write(folder + "sprite.tga",
-                      makeTGA(16, 16 * inOrientations, [](int x, int y) {
+        mFolder.write(folder + "sprite.tga", makeTGA(16, 16 * inOrientations, [](int x, int y) {
                           return (x == 0 && y % 16 == 15) ? 0xFF00FFu : 0x806040u + (unsigned)y;
                       }));
     }
 }
 
-void ElementWriter::tool(const std::string &inName, int inID, int inReach,
-                         bool inWriteReachFile) {
+void ElementWriter::tool(const std::string &inName, int inID, int inReach, bool inWriteReachFile) {
     std::string folder = "tools/" + inName + "/";
     mFolder.write(folder + "info.txt", std::to_string(inID) + " \"a " + inName + "\"");
     mFolder.write(folder + "plural.txt", "\"" + inName + "s\"");
     if (inWriteReachFile) {
         mFolder.write(folder + "reach.txt", std::to_string(inReach) + "\n");
     }
-    mFolder.write(folder + "reachSignature.txt",
-                  digestOf(std::to_string(inID) + " " + std::to_string(inReach) + " " +
-                           testSignatureKey) +
-                      "\n");
+    mFolder.write(
+        folder + "reachSignature.txt",
+        digestOf(std::to_string(inID) + " " + std::to_string(inReach) + " " + testSignatureKey) +
+            "\n");
     mFolder.write(folder + inName + ".tga", makeSolidTGA(16, 16, 0x336699));
 }
 

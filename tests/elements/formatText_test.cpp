@@ -24,13 +24,13 @@ TEST(FormatText, FillsMatchingConversionsAndCopiesEverythingElse) {
     const Case cases[] = {
         {"%s holds $%d", "Agnes holds $250"},
         {"no placeholders", "no placeholders"},
-        {"100% sure %s", "100% sure Agnes"},          // stray "%" stays
-        {"50%% off for %s", "50% off for Agnes"},     // printf's "%%" is one "%"
-        {"%d first", "%d first"},                     // kind mismatch: nothing filled
-        {"%s then %s", "Agnes then %s"},              // second %s has no string left
-        {"%s %n %x %5d", "Agnes %n %x %5d"},          // other conversions literal
+        {"100% sure %s", "100% sure Agnes"},       // stray "%" stays
+        {"50%% off for %s", "50% off for Agnes"},  // printf's "%%" is one "%"
+        {"%d first", "%d first"},                  // kind mismatch: nothing filled
+        {"%s then %s", "Agnes then %s"},           // second %s has no string left
+        {"%s %n %x %5d", "Agnes %n %x %5d"},       // other conversions literal
         {"trailing %", "trailing %"},
-        {"%s only", "Agnes only"},                    // unused argument ignored
+        {"%s only", "Agnes only"},  // unused argument ignored
         {"", ""},
     };
     for (const Case &c : cases) {

@@ -225,11 +225,12 @@ TEST_F(HouseObjects, SignatureFailuresNameTheFolderAndLoadingGoesOn) {
 
     const std::vector<std::string> &failures = reports().loadingFailures;
     EXPECT_EQ(failures.size(), 3u);
-    EXPECT_TRUE(reports().anyFailureContains("badObjectSignature\n" + path("houseObjects/badObject")));
-    EXPECT_TRUE(reports().anyFailureContains("badPropertiesSignature\n" +
-                                             path("houseObjects/badProps/0")));
-    EXPECT_TRUE(reports().anyFailureContains("badPropertiesSignature\n" +
-                                             path("houseObjects/noProps/0")));
+    EXPECT_TRUE(
+        reports().anyFailureContains("badObjectSignature\n" + path("houseObjects/badObject")));
+    EXPECT_TRUE(
+        reports().anyFailureContains("badPropertiesSignature\n" + path("houseObjects/badProps/0")));
+    EXPECT_TRUE(
+        reports().anyFailureContains("badPropertiesSignature\n" + path("houseObjects/noProps/0")));
     // Every object is still loaded, with its properties.
     EXPECT_EQ(getNumHouseObjectRecords(), 4);
     EXPECT_TRUE(isPropertySet(3, 0, deadly));

@@ -38,12 +38,12 @@ TEST(InfoFile, ReadsIdAndQuotedDescription) {
     };
     const Case cases[] = {
         {"12 \"brick wall\"", true, 12, "brick wall"},
-        {"  \n 7\"x\"", true, 7, "x"},                        // leading white space
-        {"40abc \"text\" trailing", true, 40, "text"},        // number ends at a non-digit
+        {"  \n 7\"x\"", true, 7, "x"},                  // leading white space
+        {"40abc \"text\" trailing", true, 40, "text"},  // number ends at a non-digit
         {"3 \"unterminated to the end", true, 3, "unterminated to the end"},
         {"-5 \"negative\"", true, -5, "negative"},
-        {"12", false, 0, ""},                                 // number alone
-        {"12 \"\"", false, 0, ""},                            // empty description
+        {"12", false, 0, ""},       // number alone
+        {"12 \"\"", false, 0, ""},  // empty description
         {"\"no id\"", false, 0, ""},
         {"", false, 0, ""},
         {"99999999999999 \"huge\"", true, 2147483647, "huge"},  // saturates, never wraps
@@ -100,12 +100,8 @@ TEST(SignatureFile, TrimmedExactUpperCaseComparison) {
         bool ok;
     };
     const Case cases[] = {
-        {digest, true},
-        {digest + "\n", true},
-        {"   \t" + digest + "\r\n", true},
-        {lower, false},
-        {digest.substr(1), false},
-        {digest + "0", false},
+        {digest, true}, {digest + "\n", true},     {"   \t" + digest + "\r\n", true},
+        {lower, false}, {digest.substr(1), false}, {digest + "0", false},
         {"", false},
     };
     std::string path = folder.path() + "/sig.txt";

@@ -36,12 +36,12 @@ TEST(QuantityList, ReadsRecordsInOrderSkippingBadParts) {
         {"#", {}},
         {"", {}},
         {"5:2", {{5, 2}}},
-        {"5:2#5:1", {{5, 2}, {5, 1}}},           // equal ids are kept apart
-        {"3:1##7:4", {{3, 1}, {7, 4}}},          // empty part skipped
-        {"3:1#junk#7", {{3, 1}}},                // non-records skipped
+        {"5:2#5:1", {{5, 2}, {5, 1}}},   // equal ids are kept apart
+        {"3:1##7:4", {{3, 1}, {7, 4}}},  // empty part skipped
+        {"3:1#junk#7", {{3, 1}}},        // non-records skipped
         {"-1:4#12345:-3", {{-1, 4}, {12345, -3}}},
         {"#9:9#", {{9, 9}}},
-        {" 4: 5x#6 :7", {{4, 5}}},               // as "%d:%d" reads: no blank before ":"
+        {" 4: 5x#6 :7", {{4, 5}}},                      // as "%d:%d" reads: no blank before ":"
         {"99999999999:1#2:99999999999#3:3", {{3, 3}}},  // numbers beyond an int skipped
         {"-2147483648:2147483647", {{-2147483647 - 1, 2147483647}}},
     };

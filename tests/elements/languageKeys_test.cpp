@@ -2,9 +2,9 @@
 // file with exactly the placeholders its caller fills.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <dirent.h>
 #include <sys/stat.h>
+#include <algorithm>
 
 #include <fstream>
 #include <map>
@@ -61,42 +61,170 @@ const std::map<std::string, std::string> placeholderKinds = {
 
 // Every key the game's pages, widgets and loaders use, including those
 // whose callers are still being written.
-const char *requiredKeys[] = {
-    "serverShutdownMessage", "permadeadMessage", "selfTestDescription", "robDescription",
-    "shutdownPendingWarning", "responseWarning", "nameYou", "pauseMessage1", "pauseMessage2",
-    "pauseMessage3", "pauseMessage3b", "loading", "writeFailed", "playbackTag",
-    "playbackToggleMessage", "playbackEndMessage", "err_webRequest", "err_badServerResponse",
-    "email", "downloadCode", "atSignTip", "paste", "loginButton", "loginMessage",
-    "loginFailed", "reflectorFailed", "outOfDateClient", "quitMessage", "badObjectSignature",
-    "badPropertiesSignature", "badSpriteSignature", "badReachSignature",
-    "badTransitionSignature", "startTileDescription", "wifeHolding", "safeMoveTip", "leave",
-    "step", "faster", "play", "stop", "restart", "toggleVisibility", "toggleVisibilityTip",
-    "returnMenu", "startOver", "doneStale", "houseBeingRobbed", "houseCheckInFailed",
-    "deathMessage", "houseCheckedIn", "houseStale", "houseStaleOutOfTime", "houseStaleDead",
-    "doneEdit", "loadBackpack", "loadBackpackTip", "openAuctionList", "openAuctionListTip",
-    "undo", "undoTip", "jumpToTapes", "jumpToTapesTip", "suicide", "unconfirmedSuicideTip",
-    "suicideTip", "suicideConfirmTip", "diffHighlightsOff", "diffHighlightsOn",
-    "editDescription", "familyExitMessage", "sellMode", "sellModeTip", "sellHalf",
-    "sellHalfTip", "sellOne", "sellOneTip", "sellAll", "buyMode", "buyModeTip", "moveHalf",
-    "moveHalfTip", "moveOne", "moveOneTip", "loadBackpackSellModeDescription",
-    "loadBackpackDescription", "backpackLabel", "vaultLabel", "sellAllTip", "buyTip",
-    "backpackMultipleSellUndoTip", "backpackSellUndoTip", "backpackUndoTip",
-    "auctionUpdateButton", "auctionUpdateButtonTip", "buyButton", "auctionListFetchFailed",
-    "auctionDescription", "auctionTimeString", "auctionPricesStale", "returnHome",
-    "auctionBuyFailed", "buyButtonTip", "shortBuyButtonTip", "auctionBuySucceed",
-    "galleryLabel", "galleryArchiveLabel", "okay", "workReport", "workReportPlural",
-    "youEarnReport", "wifeEarnReport", "pickerBack", "pickerDescription", "startRobHouse",
-    "listRobberyReplays", "startProofReplay", "nameSearch", "filter", "ignoreHouse",
-    "ignoreTip", "clearIgnoreList", "clearIgnoreListTip", "listFetchFailed", "emptyList",
-    "replayPickListBountyTip", "replayPickListTip", "robPickListTip", "doneRobDead",
-    "musicOn", "musicOff", "safeMoveOn", "safeMoveOff", "houseBeingRobbedOrEdited",
-    "houseReclaimed", "houseChilling", "killedBy", "robBackpack", "robCops",
-    "leaveOutOfTime", "backpackDropVault", "backpackDropLeave", "robSuccess",
-    "robOneItemSuccess", "robStuffSuccess", "startReplay", "robberyLogNotFound", "nameSelf",
-    "replayDescriptionBounty", "replayDescription", "gridViewTools", "gridViewObjects",
-    "moreButtonTools", "moreButtonObjects", "moreButtonTool", "moreButtonObject",
-    "backpackSlotTip", "vaultSlotTip", "sellSlotTip", "sellHalfSlotTip",
-    "backpackHalfSlotTip", "vaultHalfSlotTip", "eyedropperTip", "editBalance"};
+const char *requiredKeys[] = {"serverShutdownMessage",
+                              "permadeadMessage",
+                              "selfTestDescription",
+                              "robDescription",
+                              "shutdownPendingWarning",
+                              "responseWarning",
+                              "nameYou",
+                              "pauseMessage1",
+                              "pauseMessage2",
+                              "pauseMessage3",
+                              "pauseMessage3b",
+                              "loading",
+                              "writeFailed",
+                              "playbackTag",
+                              "playbackToggleMessage",
+                              "playbackEndMessage",
+                              "err_webRequest",
+                              "err_badServerResponse",
+                              "email",
+                              "downloadCode",
+                              "atSignTip",
+                              "paste",
+                              "loginButton",
+                              "loginMessage",
+                              "loginFailed",
+                              "reflectorFailed",
+                              "outOfDateClient",
+                              "quitMessage",
+                              "badObjectSignature",
+                              "badPropertiesSignature",
+                              "badSpriteSignature",
+                              "badReachSignature",
+                              "badTransitionSignature",
+                              "startTileDescription",
+                              "wifeHolding",
+                              "safeMoveTip",
+                              "leave",
+                              "step",
+                              "faster",
+                              "play",
+                              "stop",
+                              "restart",
+                              "toggleVisibility",
+                              "toggleVisibilityTip",
+                              "returnMenu",
+                              "startOver",
+                              "doneStale",
+                              "houseBeingRobbed",
+                              "houseCheckInFailed",
+                              "deathMessage",
+                              "houseCheckedIn",
+                              "houseStale",
+                              "houseStaleOutOfTime",
+                              "houseStaleDead",
+                              "doneEdit",
+                              "loadBackpack",
+                              "loadBackpackTip",
+                              "openAuctionList",
+                              "openAuctionListTip",
+                              "undo",
+                              "undoTip",
+                              "jumpToTapes",
+                              "jumpToTapesTip",
+                              "suicide",
+                              "unconfirmedSuicideTip",
+                              "suicideTip",
+                              "suicideConfirmTip",
+                              "diffHighlightsOff",
+                              "diffHighlightsOn",
+                              "editDescription",
+                              "familyExitMessage",
+                              "sellMode",
+                              "sellModeTip",
+                              "sellHalf",
+                              "sellHalfTip",
+                              "sellOne",
+                              "sellOneTip",
+                              "sellAll",
+                              "buyMode",
+                              "buyModeTip",
+                              "moveHalf",
+                              "moveHalfTip",
+                              "moveOne",
+                              "moveOneTip",
+                              "loadBackpackSellModeDescription",
+                              "loadBackpackDescription",
+                              "backpackLabel",
+                              "vaultLabel",
+                              "sellAllTip",
+                              "buyTip",
+                              "backpackMultipleSellUndoTip",
+                              "backpackSellUndoTip",
+                              "backpackUndoTip",
+                              "auctionUpdateButton",
+                              "auctionUpdateButtonTip",
+                              "buyButton",
+                              "auctionListFetchFailed",
+                              "auctionDescription",
+                              "auctionTimeString",
+                              "auctionPricesStale",
+                              "returnHome",
+                              "auctionBuyFailed",
+                              "buyButtonTip",
+                              "shortBuyButtonTip",
+                              "auctionBuySucceed",
+                              "galleryLabel",
+                              "galleryArchiveLabel",
+                              "okay",
+                              "workReport",
+                              "workReportPlural",
+                              "youEarnReport",
+                              "wifeEarnReport",
+                              "pickerBack",
+                              "pickerDescription",
+                              "startRobHouse",
+                              "listRobberyReplays",
+                              "startProofReplay",
+                              "nameSearch",
+                              "filter",
+                              "ignoreHouse",
+                              "ignoreTip",
+                              "clearIgnoreList",
+                              "clearIgnoreListTip",
+                              "listFetchFailed",
+                              "emptyList",
+                              "replayPickListBountyTip",
+                              "replayPickListTip",
+                              "robPickListTip",
+                              "doneRobDead",
+                              "musicOn",
+                              "musicOff",
+                              "safeMoveOn",
+                              "safeMoveOff",
+                              "houseBeingRobbedOrEdited",
+                              "houseReclaimed",
+                              "houseChilling",
+                              "killedBy",
+                              "robBackpack",
+                              "robCops",
+                              "leaveOutOfTime",
+                              "backpackDropVault",
+                              "backpackDropLeave",
+                              "robSuccess",
+                              "robOneItemSuccess",
+                              "robStuffSuccess",
+                              "startReplay",
+                              "robberyLogNotFound",
+                              "nameSelf",
+                              "replayDescriptionBounty",
+                              "replayDescription",
+                              "gridViewTools",
+                              "gridViewObjects",
+                              "moreButtonTools",
+                              "moreButtonObjects",
+                              "moreButtonTool",
+                              "moreButtonObject",
+                              "backpackSlotTip",
+                              "vaultSlotTip",
+                              "sellSlotTip",
+                              "sellHalfSlotTip",
+                              "backpackHalfSlotTip",
+                              "vaultHalfSlotTip",
+                              "eyedropperTip",
+                              "editBalance"};
 
 std::string readFile(const std::string &inPath) {
     std::ifstream in(inPath, std::ios::binary);
@@ -127,9 +255,8 @@ std::vector<std::pair<std::string, std::string>> parseLanguageFile(const std::st
             break;
         }
         size_t close = inText.find('"', quote + 1);
-        std::string text = inText.substr(quote + 1, close == std::string::npos
-                                                        ? std::string::npos
-                                                        : close - quote - 1);
+        std::string text = inText.substr(
+            quote + 1, close == std::string::npos ? std::string::npos : close - quote - 1);
         size_t quoteInKey = key.find('"');
         if (quoteInKey != std::string::npos) {
             key = key.substr(0, quoteInKey);
@@ -223,8 +350,7 @@ TEST_F(LanguageFile, EveryEntryIsLoadedByTheTranslationManager) {
     TranslationManager::setLanguageData(content.c_str());
     EXPECT_EQ(TranslationManager::getNumTranslations(), (int)entries.size());
     for (const auto &entry : texts) {
-        EXPECT_EQ(TranslationManager::translate(entry.first.c_str()), entry.second)
-            << entry.first;
+        EXPECT_EQ(TranslationManager::translate(entry.first.c_str()), entry.second) << entry.first;
     }
 }
 
@@ -281,8 +407,8 @@ TEST(SourceScan, NoDataTextIsUsedAsAPrintfFormat) {
     // The pattern itself catches the forms it is meant to.
     EXPECT_TRUE(std::regex_search(std::string("autoSprintf( translate(\"x\"), 3)"), misuse));
     EXPECT_TRUE(std::regex_search(std::string("snprintf(buf, 9, translate(\"x\"))"), misuse));
-    EXPECT_TRUE(std::regex_search(std::string("AppLog::infoF(getObjectDescription(1, 0))"),
-                                  misuse));
+    EXPECT_TRUE(
+        std::regex_search(std::string("AppLog::infoF(getObjectDescription(1, 0))"), misuse));
     EXPECT_FALSE(std::regex_search(std::string("formatText(translate(\"x\"), {3})"), misuse));
 }
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "elementTestSupport.h"
 #include "elements/formatText.h"
 #include "elements/galleryObjects.h"
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
-#include "ostrakit/util/SettingsManager.h"
-#include "elementTestSupport.h"
 #include "elements/tools.h"
+#include "ostrakit/util/SettingsManager.h"
 
 namespace {
 
@@ -199,8 +199,7 @@ TEST_F(ShippedData, EverythingDeadlyHasARuleThatKillsTheRobber) {
             int death = checkTransition(robberObjectID, 1, id, s);
             EXPECT_NE(death, 1) << getObjectName(id) << " state " << s << " kills nobody";
             if (death != 1) {
-                EXPECT_NE(getObjectState(robberObjectID, death),
-                          getObjectState(robberObjectID, 0))
+                EXPECT_NE(getObjectState(robberObjectID, death), getObjectState(robberObjectID, 0))
                     << getObjectName(id) << ": death state " << death << " has no picture";
                 EXPECT_EQ(getNumOrientations(robberObjectID, death), 4);
             }
@@ -243,8 +242,8 @@ TEST_F(ShippedData, PetsChaseAndFleeAndPowerRulesChangeFloorObjectsOnly) {
                 << getObjectName(rules->transitions[i].targetID);
         }
     }
-    for (propertyID kind : {powered, conductive, conductiveLeftToRight, conductiveTopToBottom,
-                            conductiveInternal}) {
+    for (propertyID kind :
+         {powered, conductive, conductiveLeftToRight, conductiveTopToBottom, conductiveInternal}) {
         bool found = false;
         for (int id : allObjectIDs()) {
             found = found || isPropertyEverSet(id, kind);

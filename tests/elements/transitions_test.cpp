@@ -40,27 +40,26 @@ class Transitions : public ElementFixture {
 
 TEST_F(Transitions, EveryRuleFormParsesAndUnparsableLinesAreReported) {
     const std::string text =
-        "player # door => 1\r\n"                 // no colons
-        "dog : 1 # robber : 1 => 4\r"            // two colons, bare CR
-        "dog : 2 # door => 3\n"                  // trigger state only
-        "pit # robber : 1 => 2\n"                // target start state only
-        "\n   \t\n"                              // blank lines
-        "  power#door=>3  \n"                    // no blanks at all
-        "noPower\t#  door :\t3   =>   0\n"        // tabs and extra blanks
-        "saw # door : 0 => 2\n"                  // tool as trigger
-        "statue # door => 5\n"                   // large object id as trigger
-        "pit # robber : 1 : 2 => 4\n"            // three colons
-        "ghost # door => 1\n"                    // unknown trigger
-        "player # ghost => 1\n"                  // unknown target
-        "saw # saw => 1\n"                       // a tool is no target
-        "player # door =>\n"                     // end state missing
-        "player door => 1\n"                     // no "#"
-        "# player # door => 1\n"                 // no comments
-        "dog : x # door => 1\n";                 // state not a number
+        "player # door => 1\r\n"            // no colons
+        "dog : 1 # robber : 1 => 4\r"       // two colons, bare CR
+        "dog : 2 # door => 3\n"             // trigger state only
+        "pit # robber : 1 => 2\n"           // target start state only
+        "\n   \t\n"                         // blank lines
+        "  power#door=>3  \n"               // no blanks at all
+        "noPower\t#  door :\t3   =>   0\n"  // tabs and extra blanks
+        "saw # door : 0 => 2\n"             // tool as trigger
+        "statue # door => 5\n"              // large object id as trigger
+        "pit # robber : 1 : 2 => 4\n"       // three colons
+        "ghost # door => 1\n"               // unknown trigger
+        "player # ghost => 1\n"             // unknown target
+        "saw # saw => 1\n"                  // a tool is no target
+        "player # door =>\n"                // end state missing
+        "player door => 1\n"                // no "#"
+        "# player # door => 1\n"            // no comments
+        "dog : x # door => 1\n";            // state not a number
     const std::vector<std::vector<int>> expected = {
-        {10000, -1, 10, -1, 1},  {80, 1, 1000, 1, 4}, {80, 2, 10, -1, 3},
-        {40, -1, 1000, 1, 2},    {10003, -1, 10, -1, 3}, {10004, -1, 10, 3, 0},
-        {300, -1, 10, 0, 2},     {20000, -1, 10, -1, 5}};
+        {10000, -1, 10, -1, 1}, {80, 1, 1000, 1, 4},   {80, 2, 10, -1, 3},  {40, -1, 1000, 1, 2},
+        {10003, -1, 10, -1, 3}, {10004, -1, 10, 3, 0}, {300, -1, 10, 0, 2}, {20000, -1, 10, -1, 5}};
     write.transitions(text, expected);
 
     testing::internal::CaptureStdout();
@@ -69,10 +68,9 @@ TEST_F(Transitions, EveryRuleFormParsesAndUnparsableLinesAreReported) {
 
     EXPECT_EQ(parsedRules(), expected);
     EXPECT_TRUE(reports().loadingFailures.empty());
-    for (const char *line : {"pit # robber : 1 : 2 => 4", "ghost # door => 1",
-                             "player # ghost => 1", "saw # saw => 1", "player # door =>",
-                             "player door => 1", "# player # door => 1",
-                             "dog : x # door => 1"}) {
+    for (const char *line :
+         {"pit # robber : 1 : 2 => 4", "ghost # door => 1", "player # ghost => 1", "saw # saw => 1",
+          "player # door =>", "player door => 1", "# player # door => 1", "dog : x # door => 1"}) {
         std::string message = std::string("Failed to parse transition line:\n    '") + line + "'\n";
         EXPECT_NE(printed.find(message), std::string::npos) << line;
         EXPECT_TRUE(reports().anyProblemContains(std::string("'") + line + "'")) << line;
@@ -95,8 +93,8 @@ TEST_F(Transitions, TableCoversTheBuiltInTriggersAtLeast) {
 
 TEST_F(Transitions, TriggerNamesResolveBuiltInThenToolThenObject) {
     loadAll();
-    const char *names[] = {"player", "mobile", "noMobile", "power", "noPower",
-                           "powerNorth", "noPowerNorth", "visible", "notVisible"};
+    const char *names[] = {"player",     "mobile",       "noMobile", "power",     "noPower",
+                           "powerNorth", "noPowerNorth", "visible",  "notVisible"};
     for (int t = 0; t < 9; t++) {
         EXPECT_EQ(getTriggerID(names[t]), 10000 + t) << names[t];
     }

@@ -102,8 +102,9 @@ TEST_F(FontTest, CenteredInkSpansTheMeasuredWidthAroundThePosition) {
     EXPECT_DOUBLE_EQ(inkStart, -2 - width / 2);
     EXPECT_DOUBLE_EQ(inkEnd, -2 + width / 2);
     // One glyph pixel of spacing between A's ink and B's.
-    EXPECT_DOUBLE_EQ(cellLeft(recordedSpriteDraws[1]) + 3 * kS - (cellLeft(recordedSpriteDraws[0]) + 6 * kS),
-                     1 * kS);
+    EXPECT_DOUBLE_EQ(
+        cellLeft(recordedSpriteDraws[1]) + 3 * kS - (cellLeft(recordedSpriteDraws[0]) + 6 * kS),
+        1 * kS);
 }
 
 TEST_F(FontTest, LeftAlignedInkStartsAtThePositionAndSkipsEmptyCells) {
@@ -211,8 +212,8 @@ TEST_F(ShippedFontSheets, TextSitsCentredOnItsLineAndInsideItsBoxes) {
     };
     for (const Sheet &sheet : sheets) {
         SCOPED_TRACE(sheet.file);
-        std::string command = std::string("cp '") + BRICKLORE_DATA_GRAPHICS + "/" + sheet.file +
-                              "' graphics/";
+        std::string command =
+            std::string("cp '") + BRICKLORE_DATA_GRAPHICS + "/" + sheet.file + "' graphics/";
         ASSERT_EQ(system(command.c_str()), 0);
         Font font(sheet.file, 1, 4, false, 1.0, 0);
         double height = font.getFontHeight();
@@ -227,9 +228,8 @@ TEST_F(ShippedFontSheets, TextSitsCentredOnItsLineAndInsideItsBoxes) {
                 const RecordedSprite *s = d.spriteInfo;
                 for (int r = 0; r < s->height; r++) {
                     for (int x = 0; x < s->width; x++) {
-                        unsigned char alpha =
-                            s->alphaOnly ? s->bytes[r * s->width + x]
-                                         : s->bytes[(r * s->width + x) * 4 + 3];
+                        unsigned char alpha = s->alphaOnly ? s->bytes[r * s->width + x]
+                                                           : s->bytes[(r * s->width + x) * 4 + 3];
                         if (alpha == 0) continue;
                         // Row 0 is the top; the sprite is centred on d.center.
                         double top = d.center.y + d.zoom * (s->height / 2.0 - r);

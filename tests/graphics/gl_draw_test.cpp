@@ -32,8 +32,7 @@ class GLWindow : public ::testing::Environment {
     void TearDown() override { closeTestWindow(); }
 };
 
-const ::testing::Environment *const glWindow =
-    ::testing::AddGlobalTestEnvironment(new GLWindow);
+const ::testing::Environment *const glWindow = ::testing::AddGlobalTestEnvironment(new GLWindow);
 
 struct Pixel {
     int r, g, b;
@@ -98,8 +97,7 @@ class GLDrawTest : public ::testing::Test {
             for (int x = 0; x < kSize; x++) {
                 Pixel want = inExpected(x, y);
                 Pixel got = pixel(f, x, y);
-                if (abs(want.r - got.r) > 2 || abs(want.g - got.g) > 2 ||
-                    abs(want.b - got.b) > 2) {
+                if (abs(want.r - got.r) > 2 || abs(want.g - got.g) > 2 || abs(want.b - got.b) > 2) {
                     if (bad == 0 && outFirstBad != nullptr) {
                         *outFirstBad = got;
                     }
@@ -339,8 +337,8 @@ TEST_F(GLDrawTest, FadeKeepsTheColourAndAdditiveBlendAdds) {
 
 TEST_F(GLDrawTest, QuadsAndTheThreeTriangleFormsFillTheirArea) {
     setDrawColor(1, 1, 1, 1);
-    double quads[16] = {-10, -10, -5, -10, -5, -5, -10, -5,   // two quads
-                        0, -10, 5, -10, 5, -5, 0, -5};
+    double quads[16] = {-10, -10, -5, -10, -5, -5, -10, -5,  // two quads
+                        0,   -10, 5,  -10, 5,  -5, 0,   -5};
     drawQuads(2, quads);
     // A strip of two triangles: the square 10..15 x -10..-5.
     double strip[8] = {10, -10, 15, -10, 10, -5, 15, -5};
@@ -431,10 +429,10 @@ TEST_F(GLDrawTest, StencilMarksVisiblePixelsAndLimitsLaterDrawing) {
     startDrawingThroughStencil(false);
     setDrawColor(1, 0, 0, 1);
     fillWorld(-10, -10, 30, 30);
-    EXPECT_EQ(pixelAtWorld(4, 12), kBlack);    // mark removed
-    EXPECT_EQ(pixelAtWorld(12, 12), kRed);     // still marked
-    EXPECT_EQ(pixelAtWorld(22, 22), kRed);     // newly marked
-    EXPECT_EQ(pixelAtWorld(12, 4), kBlack);    // never marked
+    EXPECT_EQ(pixelAtWorld(4, 12), kBlack);  // mark removed
+    EXPECT_EQ(pixelAtWorld(12, 12), kRed);   // still marked
+    EXPECT_EQ(pixelAtWorld(22, 22), kRed);   // newly marked
+    EXPECT_EQ(pixelAtWorld(12, 4), kBlack);  // never marked
 
     // disableStencil keeps the marks; stopStencil clears them.
     disableStencil();
@@ -476,9 +474,9 @@ TEST_F(GLDrawTest, EverySpriteDrawsAsBeforeAfterTheContextChanges) {
     testing::internal::CaptureStdout();
     SingleTextureGL::contextChanged();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("Reloading " + std::to_string(live) +
-                       " textures due to OpenGL context change"),
-              std::string::npos)
+    EXPECT_NE(
+        out.find("Reloading " + std::to_string(live) + " textures due to OpenGL context change"),
+        std::string::npos)
         << out;
     EXPECT_EQ(scene(), before);
     freeSprite(a);
@@ -541,7 +539,8 @@ class KeptRegionTest : public GLDrawTest {
     // One frame of the scene straight away, and one through the region;
     // the later drawing sets no colour of its own, so it shows the state
     // the scene left.
-    template <class F> void expectSameFrame(F inScene, const char *inWhat) {
+    template <class F>
+    void expectSameFrame(F inScene, const char *inWhat) {
         SCOPED_TRACE(inWhat);
         glClear(GL_COLOR_BUFFER_BIT);
         inScene();
@@ -818,16 +817,16 @@ TEST_F(GLDrawTest, ScreenCopyCoversExactlyThePixelsItsRectangleFills) {
     struct Rect {
         double x0, y0, x1, y1;
     } rects[] = {
-        {0.125, 0.125, 10.125, 8.125},    // every edge on pixel centres
-        {-3.375, 2.625, 7.875, 12.375},   // the same, odd pixel counts
-        {0.1, 0.3, 9.9, 7.2},             // edges between centres
-        {2, 2, 12, 9},                    // edges on pixel edges
-        {-0.125, 5.125, 0.375, 5.625},    // two pixels on centres
+        {0.125, 0.125, 10.125, 8.125},   // every edge on pixel centres
+        {-3.375, 2.625, 7.875, 12.375},  // the same, odd pixel counts
+        {0.1, 0.3, 9.9, 7.2},            // edges between centres
+        {2, 2, 12, 9},                   // edges on pixel edges
+        {-0.125, 5.125, 0.375, 5.625},   // two pixels on centres
     };
     for (const Rect &r : rects) {
         for (double n : noise) {
-            SCOPED_TRACE(testing::Message() << "rect " << r.x0 << "," << r.y0 << " " << r.x1
-                                            << "," << r.y1 << " noise " << n);
+            SCOPED_TRACE(testing::Message() << "rect " << r.x0 << "," << r.y0 << " " << r.x1 << ","
+                                            << r.y1 << " noise " << n);
             glClear(GL_COLOR_BUFFER_BIT);
             // The noise comes in through the view, as a page's offsets do.
             glLoadIdentity();

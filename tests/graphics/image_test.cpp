@@ -22,12 +22,12 @@ TEST(ImageTest, AlphaKeyIsTheLowerLeftPixelMatchedExactly) {
     // 3 x 2: the lower-left pixel is index 3.  The four corners all differ,
     // so keying on any other corner (another row or column) shows.
     Image image(3, 2, 3);
-    fillRGB(&image, 0, 1.0, 1.0, 1.0);      // top-left
-    fillRGB(&image, 1, 0.2, 0.4, 0.6);      // same as key
-    fillRGB(&image, 2, 0.2, 0.4, 0.6001);   // top-right, nearly the key
-    fillRGB(&image, 3, 0.2, 0.4, 0.6);      // lower-left: the key
+    fillRGB(&image, 0, 1.0, 1.0, 1.0);     // top-left
+    fillRGB(&image, 1, 0.2, 0.4, 0.6);     // same as key
+    fillRGB(&image, 2, 0.2, 0.4, 0.6001);  // top-right, nearly the key
+    fillRGB(&image, 3, 0.2, 0.4, 0.6);     // lower-left: the key
     fillRGB(&image, 4, 0.2, 0.4, 0.6);
-    fillRGB(&image, 5, 0.0, 0.0, 0.0);      // lower-right
+    fillRGB(&image, 5, 0.0, 0.0, 0.0);  // lower-right
     std::unique_ptr<Image> keyed(image.generateAlphaChannel());
     ASSERT_EQ(keyed->getNumChannels(), 4);
     std::vector<double> alpha(keyed->getChannel(3), keyed->getChannel(3) + 6);
@@ -73,8 +73,8 @@ TEST(ImageTest, ColorReadsAndWritesTheFirstFourChannels) {
 
 TEST(RGBAImageTest, BytesAreRoundedAndOpaqueWithoutAlpha) {
     Image rgb(2, 1, 3);
-    fillRGB(&rgb, 0, 0.5, 1.0 / 255 * 0.49, 1.5);   // 127.5 -> 128, 0.49 -> 0, clamp
-    fillRGB(&rgb, 1, -0.2, 0.999, 0.2);             // clamp, 254.7 -> 255, 51
+    fillRGB(&rgb, 0, 0.5, 1.0 / 255 * 0.49, 1.5);  // 127.5 -> 128, 0.49 -> 0, clamp
+    fillRGB(&rgb, 1, -0.2, 0.999, 0.2);            // clamp, 254.7 -> 255, 51
     RGBAImage rgba(&rgb);
     std::unique_ptr<unsigned char[]> bytes(rgba.getRGBABytes());
     std::vector<int> got(bytes.get(), bytes.get() + 8);
@@ -125,9 +125,7 @@ TEST(BlurTest, FastBlurOnPlanesWithoutInteriorChangesNothing) {
 TEST(BlurTest, BoxSubRegionRewritesOnlyListedPixelsFromTheOriginal) {
     // 5 x 3 byte plane.
     std::vector<unsigned char> plane = {
-        0, 0,  0,  0, 0,
-        0, 90, 17, 0, 0,
-        0, 0,  0,  0, 0,
+        0, 0, 0, 0, 0, 0, 90, 17, 0, 0, 0, 0, 0, 0, 0,
     };
     int touch[] = {6, 7};
     FastBoxBlurFilter blur;

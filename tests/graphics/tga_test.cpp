@@ -101,17 +101,16 @@ TEST_P(ReadImageMagickTGA, PixelsMatchTheSourceTopRowFirst) {
     EXPECT_EQ(mismatches, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Variants, ReadImageMagickTGA,
-    ::testing::Values(ImageMagickCase{"rgb_top", 3, false, false},
-                      ImageMagickCase{"rgb_bottom", 3, true, false},
-                      ImageMagickCase{"rgb_top_id", 3, false, true},
-                      ImageMagickCase{"rgba_top", 4, false, false},
-                      ImageMagickCase{"rgba_bottom", 4, true, false},
-                      ImageMagickCase{"rgba_bottom_id", 4, true, true}),
-    [](const ::testing::TestParamInfo<ImageMagickCase> &inInfo) {
-        return std::string(inInfo.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Variants, ReadImageMagickTGA,
+                         ::testing::Values(ImageMagickCase{"rgb_top", 3, false, false},
+                                           ImageMagickCase{"rgb_bottom", 3, true, false},
+                                           ImageMagickCase{"rgb_top_id", 3, false, true},
+                                           ImageMagickCase{"rgba_top", 4, false, false},
+                                           ImageMagickCase{"rgba_bottom", 4, true, false},
+                                           ImageMagickCase{"rgba_bottom_id", 4, true, true}),
+                         [](const ::testing::TestParamInfo<ImageMagickCase> &inInfo) {
+                             return std::string(inInfo.param.name);
+                         });
 
 class WriteTGA : public ScratchDirTest, public ::testing::WithParamInterface<int> {};
 
@@ -177,8 +176,8 @@ TEST_F(ScratchDirTest, BaseNameIsRelativeToTheWorkingDirectory) {
     testing::internal::CaptureStderr();
     testing::internal::CaptureStdout();
     std::unique_ptr<Image> inGraphics(readTGAFile("here.tga"));
-    std::string log = testing::internal::GetCapturedStdout() +
-                      testing::internal::GetCapturedStderr();
+    std::string log =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_EQ(inGraphics, nullptr);
     EXPECT_NE(log.find("CRITICAL ERROR:  TGA file graphics/here.tga does not exist"),
               std::string::npos)
@@ -249,8 +248,9 @@ INSTANTIATE_TEST_SUITE_P(Headers, RejectTGA, ::testing::ValuesIn(rejectCases()),
 
 TEST_F(ScratchDirTest, StreamsCarryTheSameFormat) {
     ASSERT_TRUE(writeFileBytes("raw.bin", patternBytes(4)));
-    ASSERT_TRUE(runConvert("-size 5x3 -depth 8 rgba:raw.bin -flip -orient BottomLeft "
-                           "-set comment 'id' im.tga"));
+    ASSERT_TRUE(
+        runConvert("-size 5x3 -depth 8 rgba:raw.bin -flip -orient BottomLeft "
+                   "-set comment 'id' im.tga"));
     Bytes file = readFileBytes("im.tga");
     TGAImageConverter converter;
     BytesInputStream in(file);
@@ -302,8 +302,8 @@ TEST_F(ScratchDirTest, MissingFileGivesNullAndTheDoesNotExistError) {
     testing::internal::CaptureStdout();
     Image *image = readTGAFile("missing.tga");
     SpriteHandle sprite = loadSprite("missing.tga", true);
-    std::string all = testing::internal::GetCapturedStdout() +
-                      testing::internal::GetCapturedStderr();
+    std::string all =
+        testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_EQ(image, nullptr);
     EXPECT_EQ(sprite, nullptr);
     EXPECT_NE(all.find("CRITICAL ERROR:  TGA file graphics/missing.tga does not exist"),

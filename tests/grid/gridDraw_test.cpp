@@ -159,7 +159,9 @@ TEST(GridDraw, BalanceLineColours) {
     struct Case {
         int balance, cost;
         bool costLine, red;
-    } cases[] = {{100, 150, true, true}, {200, 150, true, false}, {100, 0, false, false},
+    } cases[] = {{100, 150, true, true},
+                 {200, 150, true, false},
+                 {100, 0, false, false},
                  {100, 100, true, false}};
     for (const Case &c : cases) {
         clearRecordedDraws();
@@ -227,10 +229,10 @@ TEST(GridDraw, RowsJustOutsideTheWindow) {
     // D = 15, window at (1, 1): full rows 0 and 14 lie just outside it.
     int d = 15;
     grid.setHouseMap(sideMap(d, {{2 + 7 * d, "999"},
-                                 {3 + 14 * d, "30"},    // above: drawn
-                                 {4 + 0 * d, "30"},     // below, one orientation: not drawn
-                                 {5 + 0 * d, "2"},      // below, a wall: drawn
-                                 {0 + 0 * d, "2"}})     // below but left of the window
+                                 {3 + 14 * d, "30"},  // above: drawn
+                                 {4 + 0 * d, "30"},   // below, one orientation: not drawn
+                                 {5 + 0 * d, "2"},    // below, a wall: drawn
+                                 {0 + 0 * d, "2"}})   // below but left of the window
                          .c_str());
     ASSERT_EQ(grid.getVisibleOffsetY(), 1);
     clearRecordedDraws();

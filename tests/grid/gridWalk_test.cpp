@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "elements/houseObjects.h"
 #include "grid/HouseGridDisplay.h"
 #include "gridTestSupport.h"
-#include "elements/houseObjects.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/graphics/Image.h"
 #include "shell/shellState.h"
@@ -231,8 +231,9 @@ TEST(Orientation, RulesByNumberOfOrientations) {
         cells.push_back({168, "999"});
         HouseGridDisplay grid(0, 0);
         grid.setHouseMap(floorMap(13, cells).c_str());
-        EXPECT_EQ(grid.getOrientationIndex(c.cell, grid.getCellID(c.cell), grid.getCellState(c.cell)),
-                  c.expected)
+        EXPECT_EQ(
+            grid.getOrientationIndex(c.cell, grid.getCellID(c.cell), grid.getCellState(c.cell)),
+            c.expected)
             << c.name;
     }
 }

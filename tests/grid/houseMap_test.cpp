@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "grid/HouseGridDisplay.h"
-#include "widgets/HouseObjectPicker.h"
-#include "gridTestSupport.h"
 #include "elements/houseObjects.h"
+#include "grid/HouseGridDisplay.h"
+#include "gridTestSupport.h"
 #include "ostrakit/game/game.h"
 #include "shell/shellState.h"
+#include "widgets/HouseObjectPicker.h"
 
 namespace {
 
@@ -90,27 +90,27 @@ TEST(HouseMapText, PartsAreWrittenByTheirRules) {
         int id, state, mobileID, mobileState;
     } cases[] = {
         {"2", "2", brickWall, 0, 0, 0},
-        {"10:1", "10", woodDoor, 1, 0, 0},          // both rest states are written bare
-        {"2:2", "2:2!", brickWall, 2, 0, 0},        // stuck: "!" appended
-        {"2:2!", "2:2!", brickWall, 2, 0, 0},       // the "!" itself is ignored on reading
-        {"45:2", "45:2", chainedDog, 2, 0, 0},      // not stuck: no "!"
-        {"30,80", "30,80", table, 0, dog, 0},       // floor and mobile
-        {"80", "80", 0, 0, dog, 0},                 // a mobile alone on empty floor
+        {"10:1", "10", woodDoor, 1, 0, 0},      // both rest states are written bare
+        {"2:2", "2:2!", brickWall, 2, 0, 0},    // stuck: "!" appended
+        {"2:2!", "2:2!", brickWall, 2, 0, 0},   // the "!" itself is ignored on reading
+        {"45:2", "45:2", chainedDog, 2, 0, 0},  // not stuck: no "!"
+        {"30,80", "30,80", table, 0, dog, 0},   // floor and mobile
+        {"80", "80", 0, 0, dog, 0},             // a mobile alone on empty floor
         {"0,80", "80", 0, 0, dog, 0},
-        {"0:2,80", "0:2,80", 0, 2, dog, 0},         // floor not at rest: both parts
-        {"80:4", "80", 0, 0, dog, 0},               // interacting, not stuck: reset to 0
-        {"80:3", "80:3!", 0, 0, dog, 3},            // stuck mobile keeps its state
-        {"80,30", "30,80", table, 0, dog, 0},       // routed by property, not position
-        {"30,2", "2", brickWall, 0, 0, 0},          // a later floor part wins
+        {"0:2,80", "0:2,80", 0, 2, dog, 0},    // floor not at rest: both parts
+        {"80:4", "80", 0, 0, dog, 0},          // interacting, not stuck: reset to 0
+        {"80:3", "80:3!", 0, 0, dog, 3},       // stuck mobile keeps its state
+        {"80,30", "30,80", table, 0, dog, 0},  // routed by property, not position
+        {"30,2", "2", brickWall, 0, 0, 0},     // a later floor part wins
         {"abc", "0", 0, 0, 0, 0},
         {"", "0", 0, 0, 0, 0},
-        {"-5:-3", "-5:-3", -5, -3, 0, 0},           // kept, never used as an index
-        {"99999999999999", "0", 0, 0, 0, 0},        // does not fit: unreadable
+        {"-5:-3", "-5:-3", -5, -3, 0, 0},                   // kept, never used as an index
+        {"99999999999999", "0", 0, 0, 0, 0},                // does not fit: unreadable
         {"2147483647", "2147483647", 2147483647, 0, 0, 0},  // the largest int still reads
         {"2147483648", "0", 0, 0, 0, 0},
         {"30:99999999999999", "30", table, 0, 0, 0},
         {" 30:2", "30:2", table, 2, 0, 0},
-        {"30 :2", "30", table, 0, 0, 0},            // as "%d:%d": the colon must follow
+        {"30 :2", "30", table, 0, 0, 0},  // as "%d:%d": the colon must follow
     };
     for (const Case &c : cases) {
         HouseGridDisplay grid(0, 0);
@@ -128,8 +128,14 @@ TEST(HouseMapText, PartsAreWrittenByTheirRules) {
 }
 
 TEST(HouseMapText, RoundTripIsStable) {
-    std::string map = floorMap(15, {{105, "0"}, {106, "999"}, {20, "2:2"}, {21, "30,80"},
-                                    {22, "80"}, {23, "10:1"}, {24, "20"}, {25, "80:3"}});
+    std::string map = floorMap(15, {{105, "0"},
+                                    {106, "999"},
+                                    {20, "2:2"},
+                                    {21, "30,80"},
+                                    {22, "80"},
+                                    {23, "10:1"},
+                                    {24, "20"},
+                                    {25, "80:3"}});
     HouseGridDisplay grid(0, 0);
     grid.setHouseMap(map.c_str());
     std::string once = grid.getHouseMap();
@@ -238,7 +244,7 @@ TEST(HouseMapText, StartedOutEmpty) {
     } cases[] = {
         {{{79, "999"}, {0, "1"}, {1, "20"}}, true},  // vault, permanent wall, family
         {{{79, "999"}, {5, "30"}}, false},
-        {{{79, "999"}, {5, "80"}}, false},            // a mobile
+        {{{79, "999"}, {5, "80"}}, false},  // a mobile
     };
     for (const Case &c : cases) {
         HouseGridDisplay grid(0, 0);
@@ -291,8 +297,8 @@ TEST(HouseMapText, TileIndexRoundsToTheNearestCell) {
 TEST(HouseMapState, ResetKeepsStuckStatesUnlessForced) {
     // 2:2 stuck rubble, 13:2 noAutoRevert window, 45:2 asleep dog (free),
     // 20:2 dead wife (stuck, deadFamily), 80:3 dead pet (stuck mobile).
-    std::string map = floorMap(13, {{79, "999"}, {10, "2:2"}, {11, "13:2"}, {12, "45:2"},
-                                    {13, "20:2"}, {14, "80:3"}});
+    std::string map = floorMap(
+        13, {{79, "999"}, {10, "2:2"}, {11, "13:2"}, {12, "45:2"}, {13, "20:2"}, {14, "80:3"}});
     HouseGridDisplay grid(0, 0);
     grid.setHouseMap(map.c_str());
     grid.resetToggledStates(1);
@@ -366,8 +372,9 @@ TEST(HouseMapEdit, PlacingReplacesAndDragPaintsThenErases) {
 
     // The eraser erases every kind it crosses, but not permanent objects,
     // the vault or the start tile.
-    f.grid->setHouseMap(floorMap(13, {{79, "999"}, {27, "2"}, {28, "30"}, {29, "1"},
-                                      {30, "10"}, {31, "999"}}).c_str());
+    f.grid->setHouseMap(
+        floorMap(13, {{79, "999"}, {27, "2"}, {28, "30"}, {29, "1"}, {30, "10"}, {31, "999"}})
+            .c_str());
     f.select(0);
     f.grid->pointerDown(f.cx(1), f.cy(2));
     for (int col = 2; col <= 5; col++) f.grid->pointerDrag(f.cx(col), f.cy(2));
@@ -573,7 +580,8 @@ std::vector<std::vector<int>> parsePaths(const std::string &inText) {
 
 }  // namespace
 
-std::vector<std::pair<int, std::string>> corridor(std::vector<std::pair<int, std::string>> inCells) {
+std::vector<std::pair<int, std::string>> corridor(
+    std::vector<std::pair<int, std::string>> inCells) {
     inCells.push_back({150, "999"});
     for (int x = 0; x <= 5; x++) {
         inCells.push_back({x + 5 * 13, "30"});
@@ -591,10 +599,14 @@ TEST(HouseMapExits, PathsTextAndBlockedMap) {
     } cases[] = {
         {"no family", {{79, "999"}}, true, 0},
         {"one free", {{79, "999"}, {84, "20"}}, true, 1},
-        {"walled in by furniture", {{79, "999"}, {84, "20"}, {83, "30"}, {85, "30"},
-                                    {71, "30"}, {97, "30"}}, false, 0},
-        {"one of two walled in", {{79, "999"}, {84, "20"}, {83, "30"}, {85, "30"}, {71, "30"},
-                                  {97, "30"}, {150, "21"}}, false, 1},
+        {"walled in by furniture",
+         {{79, "999"}, {84, "20"}, {83, "30"}, {85, "30"}, {71, "30"}, {97, "30"}},
+         false,
+         0},
+        {"one of two walled in",
+         {{79, "999"}, {84, "20"}, {83, "30"}, {85, "30"}, {71, "30"}, {97, "30"}, {150, "21"}},
+         false,
+         1},
         {"on the start tile", {{79, "999"}, {78, "22"}}, false, 0},
         // Row 6 closed in by tables above and below: a corridor from the start.
         {"through pets and family", corridor({{79, "80"}, {80, "21"}, {81, "20"}}), true, 2},
@@ -639,16 +651,17 @@ TEST(HouseMapExits, ExactPathAlongACorridor) {
 
 TEST(HouseMapExits, BlockedMapFlags) {
     HouseGridDisplay grid(0, 0);
-    grid.setHouseMap(floorMap(13, {{79, "999"}, {0, "2"}, {1, "20"}, {2, "80"}, {3, "21:2"},
-                                   {4, "40"}, {5, "30,80"}})
-                         .c_str());
+    grid.setHouseMap(
+        floorMap(
+            13, {{79, "999"}, {0, "2"}, {1, "20"}, {2, "80"}, {3, "21:2"}, {4, "40"}, {5, "30,80"}})
+            .c_str());
     std::vector<uint8_t> blocked = grid.getBlockedMap();
-    EXPECT_TRUE(blocked[0]);    // wall
-    EXPECT_FALSE(blocked[1]);   // family
-    EXPECT_FALSE(blocked[2]);   // pet
-    EXPECT_TRUE(blocked[3]);    // dead family blocks
-    EXPECT_TRUE(blocked[4]);    // any other object, even a trap
-    EXPECT_TRUE(blocked[5]);    // the table under a pet
+    EXPECT_TRUE(blocked[0]);   // wall
+    EXPECT_FALSE(blocked[1]);  // family
+    EXPECT_FALSE(blocked[2]);  // pet
+    EXPECT_TRUE(blocked[3]);   // dead family blocks
+    EXPECT_TRUE(blocked[4]);   // any other object, even a trap
+    EXPECT_TRUE(blocked[5]);   // the table under a pet
     EXPECT_FALSE(blocked[6]);
     EXPECT_TRUE(blocked[79]);  // the vault
 }
@@ -678,8 +691,13 @@ TEST(HouseMapTips, DescriptionsNamesMoneyAndMobiles) {
     TipRoot root;
     HouseGridDisplay grid(0, 0);
     root.addComponent(&grid);
-    grid.setHouseMap(floorMap(13, {{79, "999"}, {30, "20"}, {31, "21"}, {32, "22:2"},
-                                   {33, "30,81"}, {34, "81"}, {35, "2:2"}})
+    grid.setHouseMap(floorMap(13, {{79, "999"},
+                                   {30, "20"},
+                                   {31, "21"},
+                                   {32, "22:2"},
+                                   {33, "30,81"},
+                                   {34, "81"},
+                                   {35, "2:2"}})
                          .c_str());
     grid.setWifeName("Agnes");
     grid.setSonName("Tom%n");  // names are data, never formats

@@ -89,13 +89,14 @@ TEST(PathFind, FixedCases) {
     } cases[] = {
         {"corridor", {"S.G"}, true, {{0, 0}, {1, 0}, {2, 0}}},
         // Equal routes round the pillar: the southern one (y - 1 first) wins.
-        {"tie goes south", {"...", "S#G", "..."}, true,
-         {{0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}}},
+        {"tie goes south", {"...", "S#G", "..."}, true, {{0, 1}, {0, 0}, {1, 0}, {2, 0}, {2, 1}}},
         {"enclosed goal", {".#.", "S#G", ".#."}, false, {}},
         {"goal walled in on all sides", {"..#..", ".#G#.", "S.#.."}, false, {}},
         // The start cell is never tested against the blocked map.
         {"blocked start", {"B.G"}, true, {{0, 0}, {1, 0}, {2, 0}}},
-        {"detour", {"....", ".##.", "S#G."}, true,
+        {"detour",
+         {"....", ".##.", "S#G."},
+         true,
          {{0, 0}, {0, 1}, {0, 2}, {1, 2}, {2, 2}, {3, 2}, {3, 1}, {3, 0}, {2, 0}}},
     };
     for (const Case &c : cases) {

@@ -54,7 +54,8 @@ void LoopbackServer::setResponse(const std::string &inBytes, Mode inMode) {
     mMode = inMode;
 }
 
-void LoopbackServer::setResponder(std::function<std::string(int, const std::string &)> inResponder) {
+void LoopbackServer::setResponder(
+    std::function<std::string(int, const std::string &)> inResponder) {
     std::lock_guard<std::mutex> holder(mLock);
     mResponder = inResponder;
 }

@@ -17,8 +17,6 @@ std::string pythonHmacSha1(const std::string &inKey, const std::string &inData);
 // Takes a new[] string (null allowed) and returns it as std::string.
 std::string takeString(char *inString);
 
-
-
 // A temporary working directory holding a "settings" folder with the given
 // setting files; the previous working directory is restored on destruction.
 class TempSettingsFolder {

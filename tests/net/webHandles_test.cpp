@@ -29,9 +29,9 @@ class CollectingRecorder : public WebEventRecorder {
     }
     void registerSocketEvent(int inHandle, int inType, int inNumBytes,
                              const unsigned char *inBytes) override {
-        events.push_back({false, inHandle, inType, inNumBytes,
-                          inBytes != nullptr ? std::string((const char *)inBytes, (size_t)inNumBytes)
-                                             : ""});
+        events.push_back(
+            {false, inHandle, inType, inNumBytes,
+             inBytes != nullptr ? std::string((const char *)inBytes, (size_t)inNumBytes) : ""});
     }
     std::vector<Event> events;
 };
@@ -192,8 +192,9 @@ TEST_F(WebHandles, ProxyFromSettingIsUsedForEveryRequest) {
     EXPECT_EQ("via proxy", takeString(getWebResult(handle)));
     clearWebRequest(handle);
     ASSERT_EQ(1u, server.requests().size());
-    EXPECT_EQ("GET http://game.example.invalid/s.php?a=1 HTTP/1.0\r\nHost: game.example.invalid\r\n\r\n",
-              server.requests()[0]);
+    EXPECT_EQ(
+        "GET http://game.example.invalid/s.php?a=1 HTTP/1.0\r\nHost: game.example.invalid\r\n\r\n",
+        server.requests()[0]);
     setWebProxy("");  // empty means none: a direct request to a name that does not resolve
     handle = startWebRequest("GET", "http://game.example.invalid/s.php?a=1", nullptr);
     EXPECT_EQ(-1, stepUntilDone(handle));

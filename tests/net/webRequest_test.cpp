@@ -70,9 +70,9 @@ std::string portText(int inPort) { return std::to_string(inPort); }
 struct WireCase {
     const char *name;
     const char *method;
-    std::string url;    // "%P" stands for the server's port
+    std::string url;  // "%P" stands for the server's port
     const char *body;
-    bool viaProxy;      // connect to the server as proxy; the URL names elsewhere
+    bool viaProxy;  // connect to the server as proxy; the URL names elsewhere
     std::string expected;
 };
 
@@ -106,7 +106,8 @@ TEST(WebRequestWire, RequestTextIsExactlyWhatTheServerReceives) {
          "Content-Type: application/x-www-form-urlencoded\r\n\r\n"},
         {"post large body", "POST", "http://127.0.0.1:%P/big", largeBody.c_str(), false,
          "POST /big HTTP/1.0\r\nHost: 127.0.0.1:%P\r\nContent-Length: 1048576\r\n"
-         "Content-Type: application/x-www-form-urlencoded\r\n\r\n" + largeBody},
+         "Content-Type: application/x-www-form-urlencoded\r\n\r\n" +
+             largeBody},
         {"through proxy", "GET", "http://game.example.invalid:8080/s.php?a=1", nullptr, true,
          "GET http://game.example.invalid:8080/s.php?a=1 HTTP/1.0\r\n"
          "Host: game.example.invalid:8080\r\n\r\n"},
@@ -309,8 +310,7 @@ TEST(WebRequestFailure, PortWithoutNumberMeansEighty) {
     // "host:" scans no number, so the port is 80; the request text keeps
     // the host part as given.
     WebRequest request("GET", "http://127.0.0.1:/x", nullptr);
-    EXPECT_EQ(std::string("GET /x HTTP/1.0\r\nHost: 127.0.0.1:\r\n\r\n"),
-              request.getRequestText());
+    EXPECT_EQ(std::string("GET /x HTTP/1.0\r\nHost: 127.0.0.1:\r\n\r\n"), request.getRequestText());
 }
 
 TEST(WebRequestFailure, OversizedResponseFails) {
@@ -452,8 +452,8 @@ TEST(HostAddressTest, LookupCopyAndStoredForm) {
     int numBytes = 0;
     unsigned char *bytes = out.getBytes(&numBytes);
     ASSERT_EQ(17, numBytes);
-    const unsigned char expected[] = {0, 0, 0, 9, 'l', 'o', 'c', 'a', 'l', 'h',
-                                      'o', 's', 't', 0, 0, 0x10, 0xE1};
+    const unsigned char expected[] = {0,   0,   0,   9,   'l', 'o', 'c',  'a', 'l',
+                                      'h', 'o', 's', 't', 0,   0,   0x10, 0xE1};
     EXPECT_EQ(0, memcmp(expected, bytes, sizeof(expected)));
 
     HostAddress back("placeholder", 1);

@@ -53,8 +53,7 @@ std::string printBytes(const unsigned char *inData, size_t inLength) {
 }
 
 std::string printBytes(const std::string &inData) {
-    return printBytes(reinterpret_cast<const unsigned char *>(inData.data()),
-                      inData.size());
+    return printBytes(reinterpret_cast<const unsigned char *>(inData.data()), inData.size());
 }
 
 const unsigned char *asBytes(const std::string &inData) {
@@ -102,16 +101,14 @@ std::string run(const std::string &inLine) {
     }
 
     if (op == "sha1" && args.size() == 1) {
-        return takeText(
-            computeSHA1Digest(asBytes(data[0]), (int)data[0].size()));
+        return takeText(computeSHA1Digest(asBytes(data[0]), (int)data[0].size()));
     }
     if (op == "sha1str" && args.size() == 1) {
         return takeText(computeSHA1Digest(data[0].c_str()));
     }
     if (op == "rawsha1" && args.size() == 1) {
-        return takeBytes(
-            computeRawSHA1Digest(asBytes(data[0]), (int)data[0].size()),
-            SHA1_DIGEST_LENGTH);
+        return takeBytes(computeRawSHA1Digest(asBytes(data[0]), (int)data[0].size()),
+                         SHA1_DIGEST_LENGTH);
     }
     if (op == "sha1parts") {
         SHA_CTX context;
@@ -134,8 +131,7 @@ std::string run(const std::string &inLine) {
     }
     if (op == "b64" && args.size() == 2) {
         bool breakLines = data[1] == "\x01";
-        return takeText(base64Encode(asBytes(data[0]), (int)data[0].size(),
-                                     breakLines));
+        return takeText(base64Encode(asBytes(data[0]), (int)data[0].size(), breakLines));
     }
     if (op == "b64dec" && args.size() == 1) {
         int length = -1;
@@ -155,8 +151,8 @@ std::string run(const std::string &inLine) {
             numbers[i] = atoi(args[i].c_str());
         }
         int length = -1;
-        unsigned char *header = getAIFFHeader(numbers[0], numbers[1],
-                                              numbers[2], numbers[3], &length);
+        unsigned char *header =
+            getAIFFHeader(numbers[0], numbers[1], numbers[2], numbers[3], &length);
         return takeBytes(header, length > 0 ? (size_t)length : 0);
     }
     return "";

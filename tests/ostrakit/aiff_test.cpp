@@ -10,8 +10,8 @@
 namespace {
 
 uint32_t big32(const unsigned char *inBytes) {
-    return (uint32_t)inBytes[0] << 24 | (uint32_t)inBytes[1] << 16 |
-           (uint32_t)inBytes[2] << 8 | inBytes[3];
+    return (uint32_t)inBytes[0] << 24 | (uint32_t)inBytes[1] << 16 | (uint32_t)inBytes[2] << 8 |
+           inBytes[3];
 }
 
 // Value of an 80-bit IEEE extended number, decoded bit by bit.
@@ -33,15 +33,14 @@ TEST(AIFFHeader, ExampleIsByteExact) {
     ASSERT_NE(header, nullptr);
     ASSERT_EQ(length, 54);
     const unsigned char expected[54] = {
-        'F', 'O', 'R', 'M', 0, 0, 0, 86,       // 40 data bytes + 46
-        'A', 'I', 'F', 'F', 'C', 'O', 'M', 'M',
-        0, 0, 0, 18,                           // COMM size
-        0, 2,                                  // channels
-        0, 0, 0, 10,                           // sample frames
-        0, 16,                                 // bits
-        0x40, 0x0E, 0x56, 0x22, 0, 0, 0, 0, 0, 0,
-        'S', 'S', 'N', 'D', 0, 0, 0, 48,       // data bytes + 8
-        0, 0, 0, 0, 0, 0, 0, 0,                // offset, block size
+        'F',  'O',  'R',  'M',  0,   0,   0,   86,                  // 40 data bytes + 46
+        'A',  'I',  'F',  'F',  'C', 'O', 'M', 'M', 0, 0, 0,   18,  // COMM size
+        0,    2,                                                    // channels
+        0,    0,    0,    10,                                       // sample frames
+        0,    16,                                                   // bits
+        0x40, 0x0E, 0x56, 0x22, 0,   0,   0,   0,   0, 0, 'S', 'S',
+        'N',  'D',  0,    0,    0,   48,           // data bytes + 8
+        0,    0,    0,    0,    0,   0,   0,   0,  // offset, block size
     };
     EXPECT_EQ(memcmp(header, expected, 54), 0);
     delete[] header;
@@ -120,13 +119,11 @@ TEST(AIFFHeader, SizesAreBoundedSoTheFieldsFit) {
 
 TEST(AIFFHeader, RejectsImpossibleLayouts) {
     const int bad[][4] = {
-        {0, 16, 44100, 10},  {-1, 16, 44100, 10}, {65536, 16, 44100, 10},
-        {2, 0, 44100, 10},   {2, 33, 44100, 10},  {2, 16, 0, 10},
-        {2, 16, -44100, 10}, {2, 16, 44100, -1},
+        {0, 16, 44100, 10}, {-1, 16, 44100, 10}, {65536, 16, 44100, 10}, {2, 0, 44100, 10},
+        {2, 33, 44100, 10}, {2, 16, 0, 10},      {2, 16, -44100, 10},    {2, 16, 44100, -1},
     };
     for (auto &b : bad) {
-        SCOPED_TRACE(testing::Message() << b[0] << " " << b[1] << " " << b[2]
-                                        << " " << b[3]);
+        SCOPED_TRACE(testing::Message() << b[0] << " " << b[1] << " " << b[2] << " " << b[3]);
         int length = 99;
         EXPECT_EQ(getAIFFHeader(b[0], b[1], b[2], b[3], &length), nullptr);
         EXPECT_EQ(length, 0);

@@ -97,11 +97,8 @@ TEST(StringUtils, SplitCases) {
         const char *separator;
         std::vector<std::string> parts;
     } cases[] = {
-        {"a##b#", "#", {"a", "", "b", ""}},
-        {"abc", "#", {"abc"}},
-        {"", "#", {""}},
-        {"x::y", "::", {"x", "y"}},
-        {"abc", "", {"abc"}},
+        {"a##b#", "#", {"a", "", "b", ""}}, {"abc", "#", {"abc"}}, {"", "#", {""}},
+        {"x::y", "::", {"x", "y"}},         {"abc", "", {"abc"}},
     };
     for (const Case &c : cases) {
         int count = -1;

@@ -25,9 +25,7 @@ std::string takeRawAsHex(unsigned char *inDigest) {
     return hex;
 }
 
-std::string repeated(char inChar, size_t inCount) {
-    return std::string(inCount, inChar);
-}
+std::string repeated(char inChar, size_t inCount) { return std::string(inCount, inChar); }
 
 }  // namespace
 
@@ -46,12 +44,10 @@ TEST(SHA1, PublishedVectorsInUpperCaseHex) {
     for (const Case &c : cases) {
         SCOPED_TRACE(c.message.substr(0, 20));
         EXPECT_EQ(take(computeSHA1Digest(c.message.c_str())), c.digest);
-        EXPECT_EQ(take(computeSHA1Digest(
-                      reinterpret_cast<const unsigned char *>(c.message.data()),
-                      (int)c.message.size())),
+        EXPECT_EQ(take(computeSHA1Digest(reinterpret_cast<const unsigned char *>(c.message.data()),
+                                         (int)c.message.size())),
                   c.digest);
-        EXPECT_EQ(takeRawAsHex(computeRawSHA1Digest(c.message.c_str())),
-                  c.digest);
+        EXPECT_EQ(takeRawAsHex(computeRawSHA1Digest(c.message.c_str())), c.digest);
     }
 }
 
@@ -60,8 +56,7 @@ TEST(SHA1, IncrementalUpdatesInAnySplitMatchOneShot) {
     for (size_t i = 0; i < data.size(); i++) {
         data[i] = (unsigned char)(i * 37 + 11);
     }
-    std::string expected =
-        take(computeSHA1Digest(data.data(), (int)data.size()));
+    std::string expected = take(computeSHA1Digest(data.data(), (int)data.size()));
 
     // Chunk sizes that straddle the 64-byte block and the 56-byte padding
     // boundary in different ways.
@@ -105,10 +100,8 @@ TEST(SHA1, CountsBitsLowWordFirstWithCarryAndFinalWipesContext) {
 
 TEST(SHA1, DataFormHashesEmbeddedZerosStringFormStopsAtThem) {
     const unsigned char data[] = {'a', 'b', 'c', 0, 'd'};
-    EXPECT_NE(take(computeSHA1Digest(data, 5)),
-              "A9993E364706816ABA3E25717850C26C9CD0D89D");
-    EXPECT_EQ(take(computeSHA1Digest(data, 3)),
-              "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_NE(take(computeSHA1Digest(data, 5)), "A9993E364706816ABA3E25717850C26C9CD0D89D");
+    EXPECT_EQ(take(computeSHA1Digest(data, 3)), "A9993E364706816ABA3E25717850C26C9CD0D89D");
     EXPECT_EQ(take(computeSHA1Digest(reinterpret_cast<const char *>(data))),
               "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
@@ -135,18 +128,12 @@ TEST(HMACSHA1, PublishedVectorsInUpperCaseHex) {
         const char *mac;
     };
     const Case cases[] = {
-        {repeated('\x0b', 20), "Hi There",
-         "B617318655057264E28BC0B6FB378C8EF146BE00"},
-        {"Jefe", "what do ya want for nothing?",
-         "EFFCDF6AE5EB2FA2D27416D5F184DF9C259A7C79"},
-        {repeated('\xaa', 20), repeated('\xdd', 50),
-         "125D7342B9AC11CD91A39AF48AA17B4F63F175D3"},
-        {key4, repeated('\xcd', 50),
-         "4C9007F4026250C6BC8414F9BF50C86C2D7235DA"},
-        {repeated('\x0c', 20), "Test With Truncation",
-         "4C1A03424B55E07FE7F27BE1D58BB9324A9A5A04"},
-        {repeated('\xaa', 80),
-         "Test Using Larger Than Block-Size Key - Hash Key First",
+        {repeated('\x0b', 20), "Hi There", "B617318655057264E28BC0B6FB378C8EF146BE00"},
+        {"Jefe", "what do ya want for nothing?", "EFFCDF6AE5EB2FA2D27416D5F184DF9C259A7C79"},
+        {repeated('\xaa', 20), repeated('\xdd', 50), "125D7342B9AC11CD91A39AF48AA17B4F63F175D3"},
+        {key4, repeated('\xcd', 50), "4C9007F4026250C6BC8414F9BF50C86C2D7235DA"},
+        {repeated('\x0c', 20), "Test With Truncation", "4C1A03424B55E07FE7F27BE1D58BB9324A9A5A04"},
+        {repeated('\xaa', 80), "Test Using Larger Than Block-Size Key - Hash Key First",
          "AA4AE5E15272D00E95705637CE8A3B55ED402112"},
         {repeated('\xaa', 80),
          "Test Using Larger Than Block-Size Key and Larger Than One "
@@ -171,8 +158,7 @@ TEST(HMACSHA1, KeyLongerThanBlockActsAsItsDigest) {
         ASSERT_NE(digest, nullptr);
         // The digest is passed as a C string key, so it must hold no zero.
         ASSERT_EQ(memchr(digest, 0, SHA1_DIGEST_LENGTH), nullptr);
-        std::string digestKey(reinterpret_cast<char *>(digest),
-                              SHA1_DIGEST_LENGTH);
+        std::string digestKey(reinterpret_cast<char *>(digest), SHA1_DIGEST_LENGTH);
         delete[] digest;
 
         EXPECT_EQ(take(hmac_sha1(longKey.c_str(), "message")),
@@ -184,6 +170,5 @@ TEST(HMACSHA1, NullArgumentsGiveNull) {
     EXPECT_EQ(hmac_sha1(nullptr, "data"), nullptr);
     EXPECT_EQ(hmac_sha1("key", nullptr), nullptr);
     // Empty key and data are valid.
-    EXPECT_EQ(take(hmac_sha1("", "")),
-              "FBDB1D1B18AA6C08324B7D64B71FB76370690E1D");
+    EXPECT_EQ(take(hmac_sha1("", "")), "FBDB1D1B18AA6C08324B7D64B71FB76370690E1D");
 }

@@ -120,8 +120,12 @@ TEST(DataConcat, HoldsAThenB) {
 
 TEST(Base64, PublishedVectors) {
     const char *cases[][2] = {
-        {"", ""},         {"f", "Zg=="},         {"fo", "Zm8="},
-        {"foo", "Zm9v"},  {"foob", "Zm9vYg=="},  {"fooba", "Zm9vYmE="},
+        {"", ""},
+        {"f", "Zg=="},
+        {"fo", "Zm8="},
+        {"foo", "Zm9v"},
+        {"foob", "Zm9vYg=="},
+        {"fooba", "Zm9vYmE="},
         {"foobar", "Zm9vYmFy"},
     };
     for (auto &c : cases) {
@@ -153,13 +157,11 @@ TEST(Base64, LineBreaksOnlyAfterFullGroups) {
     std::string data117 = pseudoRandom(117, 3);
     std::string broken117 = encode64(data117, true);
     std::string plain117 = encode64(data117, false);
-    EXPECT_EQ(broken117, plain117.substr(0, 76) + "\r\n" +
-                             plain117.substr(76, 76) + "\r\n" +
+    EXPECT_EQ(broken117, plain117.substr(0, 76) + "\r\n" + plain117.substr(76, 76) + "\r\n" +
                              plain117.substr(152));
 
     EXPECT_EQ(plain58.find_first_of("\r\n"), std::string::npos);
-    EXPECT_EQ(encode64(pseudoRandom(5000, 4), false).find_first_of("\r\n"),
-              std::string::npos);
+    EXPECT_EQ(encode64(pseudoRandom(5000, 4), false).find_first_of("\r\n"), std::string::npos);
 }
 
 TEST(Base64, RoundTripsEveryLengthWithAndWithoutBreaks) {
@@ -205,14 +207,10 @@ TEST(Base64, DecodeOfShortFinalGroups) {
 
 TEST(URLEncode, KeepsLettersAndThreeMarksEncodesTheRest) {
     const char *cases[][2] = {
-        {"a b-1", "a+b-%31"},
-        {"", ""},
-        {"AZaz-_.", "AZaz-_."},
-        {"0189", "%30%31%38%39"},
-        {"x@y.com", "x%40y.com"},
-        {"~*'()!+=&%/?", "%7E%2A%27%28%29%21%2B%3D%26%25%2F%3F"},
-        {"\t\r\n", "%09%0D%0A"},
-        {"caf\xC3\xA9\xFF", "caf%C3%A9%FF"},
+        {"a b-1", "a+b-%31"},     {"", ""},
+        {"AZaz-_.", "AZaz-_."},   {"0189", "%30%31%38%39"},
+        {"x@y.com", "x%40y.com"}, {"~*'()!+=&%/?", "%7E%2A%27%28%29%21%2B%3D%26%25%2F%3F"},
+        {"\t\r\n", "%09%0D%0A"},  {"caf\xC3\xA9\xFF", "caf%C3%A9%FF"},
     };
     for (auto &c : cases) {
         EXPECT_EQ(take(URLUtils::urlEncode(c[0])), c[1]) << c[0];

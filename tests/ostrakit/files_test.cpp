@@ -263,10 +263,10 @@ TEST(File, OwnerOnlyAtomicWriteIsMode0600WhateverTheUmask) {
     File secret(nullptr, (dir / "secret").c_str());
     File fresh(nullptr, (dir / "fresh").c_str());
     const char *value = "code";
-    bool replaced = secret.writeToFileAtomically(reinterpret_cast<const unsigned char *>(value),
-                                                 4, true);
-    bool created = fresh.writeToFileAtomically(reinterpret_cast<const unsigned char *>(value), 4,
-                                               true);
+    bool replaced =
+        secret.writeToFileAtomically(reinterpret_cast<const unsigned char *>(value), 4, true);
+    bool created =
+        fresh.writeToFileAtomically(reinterpret_cast<const unsigned char *>(value), 4, true);
     umask(oldMask);
     ASSERT_TRUE(replaced);
     ASSERT_TRUE(created);

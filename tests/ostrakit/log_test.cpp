@@ -130,7 +130,7 @@ TEST(AppLog, PlainTextIsNeverAFormat) {
     AppLog::criticalError((const char *)nullptr);
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(messagesIn(out), (std::vector<std::string>{"100%s done %n %d", "50% %x", "7%",
-                                                          "rate 44100", "(null)"}));
+                                                         "rate 44100", "(null)"}));
     EXPECT_NE(out.find("| network | 50% %x"), std::string::npos);
     EXPECT_NE(out.find("| sound | rate 44100"), std::string::npos);
 }
@@ -200,8 +200,7 @@ TEST(FileLog, RotationMovesEverythingIntoTheBackup) {
     EXPECT_EQ(messagesIn(readFile(name)), std::vector<std::string>{"four"});
     gFakeNow += 4000;
     log.logString(Log::INFO_LEVEL, "five");
-    EXPECT_EQ(messagesIn(readFile(name + ".backup")),
-              (std::vector<std::string>{"four", "five"}));
+    EXPECT_EQ(messagesIn(readFile(name + ".backup")), (std::vector<std::string>{"four", "five"}));
     EXPECT_EQ(readFile(name), "");
 }
 
@@ -240,8 +239,7 @@ TEST(FileLog, UnwritablePathFallsBackToDefaultLog) {
         FileLog log("log.txt", 3600);
         log.logString(Log::INFO_LEVEL, "again");
     }
-    EXPECT_EQ(messagesIn(readFile("default.log")),
-              (std::vector<std::string>{"rescued", "again"}));
+    EXPECT_EQ(messagesIn(readFile("default.log")), (std::vector<std::string>{"rescued", "again"}));
 }
 
 TEST(FileLog, WithoutAnyFileMessagesAreDropped) {

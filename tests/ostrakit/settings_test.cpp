@@ -102,14 +102,20 @@ TEST_F(Settings, IntegersAreCheckedConversions) {
         int value;
     };
     const Case cases[] = {
-        {"12abc", true, 12},         {"abc", false, 0},
-        {"  42\n", true, 42},        {"-7", true, -7},
-        {"+5", true, 5},             {"2147483647", true, 2147483647},
+        {"12abc", true, 12},
+        {"abc", false, 0},
+        {"  42\n", true, 42},
+        {"-7", true, -7},
+        {"+5", true, 5},
+        {"2147483647", true, 2147483647},
         {"-2147483648", true, -2147483647 - 1},
-        {"2147483648", false, 0},    {"-2147483649", false, 0},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
         {"99999999999999999999999", false, 0},
-        {"", false, 0},              {" \n\t ", false, 0},
-        {"3 4", true, 3},            {"-", false, 0},
+        {"", false, 0},
+        {" \n\t ", false, 0},
+        {"3 4", true, 3},
+        {"-", false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("contents '") + c.contents + "'");
@@ -131,9 +137,8 @@ TEST_F(Settings, FloatsRefuseTextAndNonFiniteValues) {
         float value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5f},  {"2.25x", true, 2.25f}, {"-0.5", true, -0.5f},
-        {"abc", false, 0},    {"nan", false, 0},      {"inf", false, 0},
-        {"1e100", false, 0},  {"", false, 0},
+        {"1.5", true, 1.5f}, {"2.25x", true, 2.25f}, {"-0.5", true, -0.5f}, {"abc", false, 0},
+        {"nan", false, 0},   {"inf", false, 0},      {"1e100", false, 0},   {"", false, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("contents '") + c.contents + "'");

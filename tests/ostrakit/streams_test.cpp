@@ -28,8 +28,8 @@ std::string hex(const std::string &inBytes) {
 
 // Python's struct module as an independent oracle for the byte layouts.
 std::string pythonPack(const std::string &inExpression) {
-    std::string command = "python3 -c \"import struct,sys;sys.stdout.write((" + inExpression +
-                          ").hex())\"";
+    std::string command =
+        "python3 -c \"import struct,sys;sys.stdout.write((" + inExpression + ").hex())\"";
     FILE *pipe = popen(command.c_str(), "r");
     if (pipe == nullptr) {
         return "<no python>";

@@ -46,9 +46,10 @@ TEST(TranslationStatics, UsableFromStaticInitialisers) {
 }
 
 TEST_F(Translations, EntriesWithOneAndSeveralLines) {
-    load("greeting \"Hello there\"\n"
-         "farewell\n  \"Good\nbye\"\n"
-         "tight\"No space before the quote\"\n");
+    load(
+        "greeting \"Hello there\"\n"
+        "farewell\n  \"Good\nbye\"\n"
+        "tight\"No space before the quote\"\n");
     EXPECT_EQ(TranslationManager::getNumTranslations(), 3);
     EXPECT_EQ(tr("greeting"), "Hello there");
     EXPECT_EQ(tr("farewell"), "Good\nbye");
@@ -80,8 +81,10 @@ TEST_F(Translations, MalformedInputEndsTheParseKeepingWhatCameBefore) {
     };
     const Case cases[] = {
         {"empty text stops", "a \"1\" b \"\" c \"3\"", {{"a", "1"}}, {"b", "c"}},
-        {"no closing quote keeps the last text", "a \"1\" b \"open to the end",
-         {{"a", "1"}, {"b", "open to the end"}}, {}},
+        {"no closing quote keeps the last text",
+         "a \"1\" b \"open to the end",
+         {{"a", "1"}, {"b", "open to the end"}},
+         {}},
         {"key without quote", "a \"1\" dangling", {{"a", "1"}}, {"dangling"}},
         {"quote at the very end", "a \"1\" b \"", {{"a", "1"}}, {"b"}},
         {"only whitespace", " \n\t\r\n ", {}, {"a"}},
@@ -124,8 +127,8 @@ TEST_F(Translations, NamesThatLeaveTheLanguageFolderFallBackToEnglish) {
     ASSERT_TRUE(writeFile(mFolder + "/English.txt", "title \"Bricklore\""));
     ASSERT_TRUE(writeFile(mFolder + "/Deutsch.txt", "title \"Ziegelkunde\""));
     TranslationManager::setDirectoryName(mFolder.c_str());
-    for (const char *name : {"../outside", "..\\outside", "sub/Deutsch", "..", "a..b",
-                             "/etc/passwd", "\\Deutsch"}) {
+    for (const char *name :
+         {"../outside", "..\\outside", "sub/Deutsch", "..", "a..b", "/etc/passwd", "\\Deutsch"}) {
         SCOPED_TRACE(name);
         TranslationManager::setLanguage("Deutsch");
         testing::internal::CaptureStdout();
@@ -142,7 +145,8 @@ TEST_F(Translations, NamesThatLeaveTheLanguageFolderFallBackToEnglish) {
 }
 
 TEST_F(Translations, LoadsFilesFromTheFolderAndListsLanguages) {
-    ASSERT_TRUE(writeFile(mFolder + "/English.txt", "title \"Bricklore\"\r\nbody \"two\r\nlines\"\r\n"));
+    ASSERT_TRUE(
+        writeFile(mFolder + "/English.txt", "title \"Bricklore\"\r\nbody \"two\r\nlines\"\r\n"));
     ASSERT_TRUE(writeFile(mFolder + "/Deutsch.txt", "title \"Ziegelkunde\""));
     ASSERT_TRUE(writeFile(mFolder + "/notes.md", "not a language"));
     TranslationManager::setDirectoryName(mFolder.c_str());

@@ -109,7 +109,8 @@ HouseFakeServer::~HouseFakeServer() {
     mServer.reset();
 }
 
-void HouseFakeServer::answer(const std::string &inAction, const std::vector<std::string> &inBodies) {
+void HouseFakeServer::answer(const std::string &inAction,
+                             const std::vector<std::string> &inBodies) {
     std::lock_guard<std::mutex> hold(mLock);
     mAnswers[inAction] = std::deque<std::string>(inBodies.begin(), inBodies.end());
 }
@@ -218,8 +219,8 @@ void HouseElementsTest::TearDown() {
 
 std::string checkoutAnswer(const std::string &inMap, const std::string &inVault,
                            const std::string &inBackpack, const std::string &inGallery,
-                           const std::string &inPrices, int inMoney, int inMustSelfTest,
-                           int inSeed, const std::string &inWife, const std::string &inSon,
+                           const std::string &inPrices, int inMoney, int inMustSelfTest, int inSeed,
+                           const std::string &inWife, const std::string &inSon,
                            const std::string &inDaughter, int inPayments, int inYouPaid,
                            int inWifePaid, int inTapes) {
     return inMap + " " + inVault + " " + inBackpack + " " + inGallery + " " + inPrices + " " +

@@ -67,7 +67,8 @@ class HousePageTest : public ShellTest {
 
     // Steps inPage until inDone() holds or inMaxFrames pass, sleeping a
     // little each frame so the loopback server can answer.
-    template <class P, class F> int stepUntil(P *inPage, F inDone, int inMaxFrames = 4000) {
+    template <class P, class F>
+    int stepUntil(P *inPage, F inDone, int inMaxFrames = 4000) {
         int frames = 0;
         while (!inDone() && frames < inMaxFrames) {
             inPage->base_step();
@@ -90,8 +91,7 @@ class HouseElementsTest : public HousePageTest {
 
 // A start_edit_house answer with the given fields (16 tokens).
 std::string checkoutAnswer(const std::string &inMap = "0#0#0", const std::string &inVault = "#",
-                           const std::string &inBackpack = "#",
-                           const std::string &inGallery = "#",
+                           const std::string &inBackpack = "#", const std::string &inGallery = "#",
                            const std::string &inPrices = "a:2@10#30@40:b", int inMoney = 1000,
                            int inMustSelfTest = 0, int inSeed = 77,
                            const std::string &inWife = "Anne", const std::string &inSon = "Bob",

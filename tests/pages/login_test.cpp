@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "loopbackServer.h"
+#include "ostrakit/util/stringUtils.h"
 #include "pages/LoginPage.h"
 #include "protocol/loginState.h"
-#include "ostrakit/util/stringUtils.h"
 #include "protocol/serialWebRequests.h"
+#include "protocol/ticketHash.h"
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
-#include "protocol/ticketHash.h"
-#include "loopbackServer.h"
 
 namespace {
 
@@ -68,9 +68,10 @@ class FakeGameServer {
 std::string text(TextField *inField) { return inField->getText(); }
 
 std::string pythonHmac(const std::string &inKey, const std::string &inData) {
-    std::string command = "python3 -c \"import hmac,hashlib,sys; print(hmac.new(sys.argv[1].encode(), "
-                          "sys.argv[2].encode(), hashlib.sha1).hexdigest().upper())\" '" +
-                          inKey + "' '" + inData + "'";
+    std::string command =
+        "python3 -c \"import hmac,hashlib,sys; print(hmac.new(sys.argv[1].encode(), "
+        "sys.argv[2].encode(), hashlib.sha1).hexdigest().upper())\" '" +
+        inKey + "' '" + inData + "'";
     FILE *pipe = popen(command.c_str(), "r");
     char buffer[128] = "";
     if (pipe != nullptr) {
@@ -194,7 +195,8 @@ TEST_F(LoginTest, SuccessfulLoginSignsTheTicketAndSavesTheAccount) {
     settle();
 
     ASSERT_TRUE(mPage->getLoginDone());
-    EXPECT_EQ(mServer->actions(), (std::vector<std::string>{"reflect", "check_user", "check_hmac"}));
+    EXPECT_EQ(mServer->actions(),
+              (std::vector<std::string>{"reflect", "check_user", "check_hmac"}));
     std::vector<std::string> lines = mServer->lines();
     EXPECT_NE(lines[0].find("/reflector.php?action=reflect&email=me%40example.com "),
               std::string::npos);
@@ -203,9 +205,9 @@ TEST_F(LoginTest, SuccessfulLoginSignsTheTicketAndSavesTheAccount) {
               std::string::npos);
     std::string hmac = pythonHmac("ABCDEFGH", std::string("10") + "3" + testSecret);
     ASSERT_EQ(hmac.size(), 40u);
-    EXPECT_NE(lines[2].find("action=check_hmac&user_id=5&sequence_number=10&ticket_hmac=" + hmac +
-                            " "),
-              std::string::npos)
+    EXPECT_NE(
+        lines[2].find("action=check_hmac&user_id=5&sequence_number=10&ticket_hmac=" + hmac + " "),
+        std::string::npos)
         << lines[2];
 
     EXPECT_EQ(userID, 5);
@@ -233,10 +235,10 @@ TEST_F(LoginTest, EveryRefusalAndBadAnswer) {
         int requests;
     } cases[] = {
         {"reflector denies", "DENIED", nullptr, nullptr, "loginFailed", false, 1},
-        {"reflector without .php", "http://127.0.0.1:1/server", nullptr, nullptr,
-         "reflectorFailed", false, 1},
-        {"reflector not http", "gopher://x/server.php", nullptr, nullptr, "reflectorFailed",
+        {"reflector without .php", "http://127.0.0.1:1/server", nullptr, nullptr, "reflectorFailed",
          false, 1},
+        {"reflector not http", "gopher://x/server.php", nullptr, nullptr, "reflectorFailed", false,
+         1},
         {"user denied", nullptr, "DENIED", nullptr, "loginFailed", false, 2},
         {"five tokens without OK", nullptr, "30 5 10 0 NOPE", nullptr, "err_badServerResponse",
          true, 2},

@@ -49,10 +49,9 @@ ScriptedGameServer::ScriptedGameServer() {
         size_t bodyAt = inRequest.find("\r\n\r\n");
         seen.body = bodyAt == std::string::npos ? "" : inRequest.substr(bodyAt + 4);
         size_t query = seen.target.find('?');
-        seen.fields = parseFields(seen.method == "POST" ? seen.body
-                                  : query == std::string::npos
-                                      ? std::string()
-                                      : seen.target.substr(query + 1));
+        seen.fields = parseFields(seen.method == "POST"        ? seen.body
+                                  : query == std::string::npos ? std::string()
+                                                               : seen.target.substr(query + 1));
         std::lock_guard<std::mutex> hold(mLock);
         mSeen.push_back(seen);
         auto responder = mResponders.find(seen.action());

@@ -55,7 +55,8 @@ class RobPages : public ShellTest {
         fakePlatform::translations["robStuffSuccess"] = "%s  $%d and these items:";
         fakePlatform::translations["robPickListTip"] = "%d tries at %s house, %d dead";
         fakePlatform::translations["replayPickListTip"] = "%s: $%d, %d moves, %d dead";
-        fakePlatform::translations["replayPickListBountyTip"] = "Bounty! %s: $%d, %d moves, %d dead";
+        fakePlatform::translations["replayPickListBountyTip"] =
+            "Bounty! %s: $%d, %d moves, %d dead";
     }
     void TearDown() override {
         mServer.reset();
@@ -70,7 +71,8 @@ class RobPages : public ShellTest {
     }
 
     // Steps inRoot until inOpen() is false (or a frame limit), then once more.
-    template <class T, class F> void settle(T *inRoot, F inOpen) {
+    template <class T, class F>
+    void settle(T *inRoot, F inOpen) {
         for (int i = 0; i < 4000 && inOpen(); i++) {
             inRoot->base_step();
             usleep(500);
@@ -142,8 +144,7 @@ TEST_F(ListFixture, RequestsCarryModeSkipLimitSearchAndTicketLast) {
 }
 
 TEST_F(ListFixture, RowsParsePagingAndRevealOneByOne) {
-    mServer->answer("list_houses",
-                    "12#Ann_Lee#Bob_Bo#b250#4#2#1\n13#You#Cy#75#0#0#0\n1#16\nOK");
+    mServer->answer("list_houses", "12#Ann_Lee#Bob_Bo#b250#4#2#1\n13#You#Cy#75#0#0#0\n1#16\nOK");
     make(false);
     refresh();
     ASSERT_EQ(2, mList->getNumRows());
@@ -241,7 +242,7 @@ TEST_F(ListFixture, EmptyAnswersAndSpoiledAnswers) {
         const char *status;
     } cases[] = {
         {"DENIED", "listFetchFailed"},
-        {"1#A#B#5#1#1\n0#0\nOK", "listFetchFailed"},  // six parts
+        {"1#A#B#5#1#1\n0#0\nOK", "listFetchFailed"},      // six parts
         {"1#A#B#5#1#1#1#1\n0#0\nOK", "listFetchFailed"},  // eight parts
         {"1#A#B#5#1#1#1\n0#0\nNOT", "listFetchFailed"},
         {"1#A#B#5#1#1#1\nzz\nOK", "listFetchFailed"},
@@ -454,7 +455,7 @@ TEST_F(RobPages, CheckoutRefusalsAndBadAnswersOfferOnlyTheMenu) {
         {"RECLAIMED", "houseReclaimed"},
         {"CHILLING", "houseChilling"},
         {good.substr(0, good.size() - 3), "err_badServerResponse"},  // 10 tokens
-        {good + " OK", "err_badServerResponse"},  // 12 tokens
+        {good + " OK", "err_badServerResponse"},                     // 12 tokens
         {good.substr(0, good.size() - 2) + "NO", "err_badServerResponse"},
     };
     for (const Case &c : cases) {

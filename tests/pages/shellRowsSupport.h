@@ -15,7 +15,8 @@
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
 
-template <class Base> class ShellRowsTest : public Base {
+template <class Base>
+class ShellRowsTest : public Base {
   protected:
     // The shell builds its own fonts; no login has happened yet.
     void SetUp() override {
@@ -59,7 +60,8 @@ template <class Base> class ShellRowsTest : public Base {
         usleep(300);
     }
     // Frames until inDone() holds; false when it never did.
-    template <class F> bool runUntil(F inDone, int inMaxFrames = 6000) {
+    template <class F>
+    bool runUntil(F inDone, int inMaxFrames = 6000) {
         for (int i = 0; i < inMaxFrames && !inDone(); i++) {
             frame();
         }

@@ -58,9 +58,9 @@ RecordingHeader sampleHeader(const char *inSalt) {
 TEST(RecordingHeader, RoundTripsAndRefusesWhatCannotBePlayed) {
     RecordingHeader h = sampleHeader("salt");
     std::string line = formatRecordingHeader(h);
-    EXPECT_EQ("1766300000 seed, 60 fps, 640x480, fullScreen=0, version35_musicOff0 " + h.digest +
-                  "\n",
-              line);
+    EXPECT_EQ(
+        "1766300000 seed, 60 fps, 640x480, fullScreen=0, version35_musicOff0 " + h.digest + "\n",
+        line);
     RecordingHeader back;
     ASSERT_TRUE(parseRecordingHeader(line.c_str(), &back));
     EXPECT_EQ(h.seed, back.seed);

@@ -15,8 +15,8 @@ TEST(LargestWindow, DesktopExamples) {
         int w, h, expectW, expectH;
     } cases[] = {
         {1920, 1080, 960, 720}, {1024, 768, 640, 480}, {2560, 1440, 1600, 1200},
-        {1366, 768, 640, 480},  {800, 600, 640, 480},  {700, 500, 320, 240},  {320, 240, 320, 240},
-        {100, 100, 320, 240},   {1280, 1024, 960, 720},
+        {1366, 768, 640, 480},  {800, 600, 640, 480},  {700, 500, 320, 240},
+        {320, 240, 320, 240},   {100, 100, 320, 240},  {1280, 1024, 960, 720},
     };
     for (auto &c : cases) {
         WindowSize s = computeLargestWindow(c.w, c.h);
@@ -28,8 +28,9 @@ TEST(LargestWindow, DesktopExamples) {
 TEST(SoundBuffer, RoundsUpToPowerOfTwoWithinBounds) {
     struct {
         int requested, frames;
-    } cases[] = {{512, 512}, {500, 512}, {513, 1024}, {1, 2}, {2, 2}, {3, 4},
-                 {0, 2},     {-5, 2},    {65536, 65536}, {65537, 65536}, {2147483647, 65536}};
+    } cases[] = {
+        {512, 512},     {500, 512},     {513, 1024},        {1, 2}, {2, 2}, {3, 4}, {0, 2}, {-5, 2},
+        {65536, 65536}, {65537, 65536}, {2147483647, 65536}};
     for (auto &c : cases) EXPECT_EQ(c.frames, computeSoundBufferFrames(c.requested)) << c.requested;
 }
 
@@ -175,9 +176,9 @@ TEST(ShellKeys, AltTabDuringPlaybackPauses) {
 }
 
 TEST(ScreenShotNumbers, NextAboveHighestOfThePrefix) {
-    const char *names[] = {"screen7.tga",  "screen00012.tga", "screen3.png", "frame00099.tga",
-                           "screenX.tga",  "screen.tga",      ".hidden",     "screen5tga",
-                           "screen0040"};
+    const char *names[] = {"screen7.tga",    "screen00012.tga", "screen3.png",
+                           "frame00099.tga", "screenX.tga",     "screen.tga",
+                           ".hidden",        "screen5tga",      "screen0040"};
     EXPECT_EQ(13, computeNextShotNumber(names, 9, "screen", "tga"));
     EXPECT_EQ(100, computeNextShotNumber(names, 9, "frame", "tga"));
     EXPECT_EQ(4, computeNextShotNumber(names, 9, "screen", "png"));
@@ -192,10 +193,10 @@ TEST(FramePairs, BlendTruncates) {
     unsigned char now[] = {0, 100, 255, 10};
     const unsigned char kept[] = {255, 0, 255, 11};
     blendFramePair(now, kept, 4, 0.25f);
-    EXPECT_EQ(63, now[0]);   // 63.75
+    EXPECT_EQ(63, now[0]);  // 63.75
     EXPECT_EQ(75, now[1]);
     EXPECT_EQ(255, now[2]);
-    EXPECT_EQ(10, now[3]);   // 10.25
+    EXPECT_EQ(10, now[3]);  // 10.25
 }
 
 TEST(FramePairs, KeepEvenBlendOddAndNeverAcrossSizes) {

@@ -9,10 +9,10 @@
 #include <set>
 #include <string>
 
+#include "ostrakit/formats/encodingUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/sha1Encryption.h"
 #include "protocol/ticketHash.h"
-#include "protocol/loginState.h"
-#include "ostrakit/formats/encodingUtils.h"
 #include "testSupport.h"
 
 namespace {
@@ -83,8 +83,13 @@ class MapCipher : public ::testing::Test {
 
 TEST_F(MapCipher, MatchesAnIndependentKeystreamBothWays) {
     const char *key = "0123456789ABCDEF0123456789ABCDEF01234567";
-    std::string lengths[] = {"", "a", std::string(19, 'x'), std::string(20, 'y'),
-                             std::string(21, 'z'), std::string(40, 'q'), std::string(41, 'r')};
+    std::string lengths[] = {"",
+                             "a",
+                             std::string(19, 'x'),
+                             std::string(20, 'y'),
+                             std::string(21, 'z'),
+                             std::string(40, 'q'),
+                             std::string(41, 'r')};
     std::string map = "0#1#1#1#0:3#999#1000#0#20:1#21#22";
     for (int i = 0; i < 12; i++) {
         map += "#" + std::to_string(i * 37 % 1001) + ":" + std::to_string(i % 4);
@@ -96,8 +101,7 @@ TEST_F(MapCipher, MatchesAnIndependentKeystreamBothWays) {
         std::string mine = takeString(sha1Encrypt(key, plain.c_str()));
         EXPECT_EQ(runPython(pythonEncrypt, key, "cipher test secret with blanks", plain), mine);
         if (!plain.empty()) {
-            EXPECT_EQ(plain,
-                      runPython(pythonDecrypt, key, "cipher test secret with blanks", mine));
+            EXPECT_EQ(plain, runPython(pythonDecrypt, key, "cipher test secret with blanks", mine));
         }
         EXPECT_EQ(plain, takeString(sha1Decrypt(key, mine.c_str())));
         // Another key, or another secret, does not open it.
@@ -120,8 +124,8 @@ TEST_F(MapCipher, BlocksChangeExactlyAtTwentyBytes) {
     std::string b = takeString(sha1Encrypt(key, twentyOne.c_str()));
     EXPECT_EQ(28u, a.size());
     EXPECT_EQ(28u, b.size());
-    std::string python21 = runPython(pythonEncrypt, key, "cipher test secret with blanks",
-                                     twentyOne);
+    std::string python21 =
+        runPython(pythonEncrypt, key, "cipher test secret with blanks", twentyOne);
     EXPECT_EQ(python21, b);
     int lengthA = 0, lengthB = 0;
     unsigned char *bytesA = base64Decode(a.c_str(), &lengthA);
@@ -169,9 +173,9 @@ TEST(MapKey, FortyHexAndNeverRepeatedWithStillPointer) {
         text += buffer;
     }
     text += "_7_123456";
-    std::string expected =
-        runPython("import sys,hashlib; print(hashlib.sha1(sys.argv[1].encode()).hexdigest().upper())",
-                  text, "", "");
+    std::string expected = runPython(
+        "import sys,hashlib; print(hashlib.sha1(sys.argv[1].encode()).hexdigest().upper())", text,
+        "", "");
     EXPECT_EQ(expected, takeString(makeMapEncryptionKey(samples, 20, 7, 123456)));
 }
 

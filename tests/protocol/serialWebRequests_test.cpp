@@ -10,12 +10,12 @@
 
 #include <vector>
 
-#include "protocol/loginState.h"
 #include "loopbackServer.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
-#include "testSupport.h"
 #include "protocol/ticketHash.h"
+#include "testSupport.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ const char *const testSecret =
     "5mA8sD1fG4hJ7kL0pO3iU6yT9rE2wQ5zX8cV1bN4mA7sD0fG3hJ6k";
 
 void replaceString(char **inTarget, const char *inValue) {
-    delete[] *inTarget;
+    delete[] * inTarget;
     *inTarget = inValue != nullptr ? stringDuplicate(inValue) : nullptr;
 }
 
@@ -45,9 +45,8 @@ Ticket ticketIn(const std::string &inRequest) {
 }
 
 std::string expectedHmac(int inSequence) {
-    return pythonHmacSha1("ab12cd34ef56",
-                          std::to_string(inSequence) + std::to_string(ticketHashVersionNumber) +
-                              testSecret);
+    return pythonHmacSha1("ab12cd34ef56", std::to_string(inSequence) +
+                                              std::to_string(ticketHashVersionNumber) + testSecret);
 }
 
 class SerialQueue : public ::testing::Test {
@@ -304,8 +303,9 @@ TEST_F(SerialQueue, HangingRequestIsRestartedAndLaterRequestsResigned) {
     // Apart from the ticket the restarted request is the same request.
     std::string restartedExpected =
         "GET /server.php?action=get_robbery_log&user_id=5&log_id=9&sequence_number=102"
-        "&ticket_hmac=" + restarted.hmac + " HTTP/1.0\r\nHost: 127.0.0.1:" +
-        std::to_string(server.port()) + "\r\n\r\n";
+        "&ticket_hmac=" +
+        restarted.hmac + " HTTP/1.0\r\nHost: 127.0.0.1:" + std::to_string(server.port()) +
+        "\r\n\r\n";
     EXPECT_EQ(restartedExpected, seen[1]);
     std::string resignedBody =
         "action=buy_auction&user_id=5&sequence_number=103&ticket_hmac=" + resigned.hmac +
@@ -366,8 +366,8 @@ TEST_F(SerialQueue, RetrySecondsHalfAndFloor) {
         ASSERT_EQ(0, stepWebRequestSerial(handle));
         std::string output = testing::internal::GetCapturedStdout();
         // A raised setting is logged, once per value.
-        bool logged = output.find("webRetrySeconds " + std::to_string(c.setting) +
-                                  " is too low") != std::string::npos;
+        bool logged = output.find("webRetrySeconds " + std::to_string(c.setting) + " is too low") !=
+                      std::string::npos;
         EXPECT_EQ(c.setting < 2, logged);
         for (int elapsed = 0; elapsed < c.restartAt; elapsed++) {
             testClockSeconds = start + elapsed;

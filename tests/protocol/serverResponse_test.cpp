@@ -44,8 +44,8 @@ TEST(ServerResponseTest, NumbersDefaultToZero) {
     EXPECT_EQ(12, response.getInt(2));
     EXPECT_EQ(0, response.getInt(3));
     EXPECT_EQ(2147483647, response.getInt(4));
-    EXPECT_EQ(0, response.getInt(5));   // "OK"
-    EXPECT_EQ(0, response.getInt(6));   // past the end
+    EXPECT_EQ(0, response.getInt(5));  // "OK"
+    EXPECT_EQ(0, response.getInt(6));  // past the end
     EXPECT_EQ(0, response.getInt(-1));
     EXPECT_STREQ("12abc", response.getToken(2));
 }

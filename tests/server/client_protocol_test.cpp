@@ -3,28 +3,28 @@
 // the shutdown signal, exactly as the pages will send them.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
-#include "protocol/loginState.h"
 #include "ostrakit/game/game.h"
+#include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/SimpleVector.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "protocol/ticketHash.h"
-#include "ostrakit/util/SettingsManager.h"
 
 time_t game_time(time_t *outT) {
     time_t now = time(nullptr);
@@ -51,8 +51,8 @@ void makeObject(const std::string &inRoot, int inID, const std::string &inName,
     writeFile(folder + "/info.txt", std::to_string(inID) + " \"" + inName + "\"");
     writeFile(folder + "/0/properties.txt", inProperties);
     // A real 1 x 1 picture: the server reads elements with the game's loaders.
-    static const unsigned char kPicture[] = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                             1, 0, 1, 0, 32, 8, 40, 80, 120, 255};
+    static const unsigned char kPicture[] = {0, 0, 2, 0, 0, 0,  0, 0,  0,  0,   0,
+                                             0, 1, 0, 1, 0, 32, 8, 40, 80, 120, 255};
     writeFile(folder + "/0/sprite.tga", std::string((const char *)kPicture, sizeof(kPicture)));
 }
 
@@ -91,7 +91,7 @@ int freeLoopbackPort() {
 }
 
 void replaceString(char **ioTarget, const std::string &inValue) {
-    delete[] *ioTarget;
+    delete[] * ioTarget;
     *ioTarget = stringDuplicate(inValue.c_str());
 }
 
@@ -194,17 +194,20 @@ class ClientAgainstServer : public ::testing::Test {
     }
 
     void login() {
-        std::string reflected = fetch("GET", base + "/reflector.php?action=reflect&email=pat%31%40example.org", "");
+        std::string reflected =
+            fetch("GET", base + "/reflector.php?action=reflect&email=pat%31%40example.org", "");
         char *trimmed = trimWhitespace(reflected.c_str());
         replaceString(&serverURL, trimmed);
         delete[] trimmed;
         ASSERT_NE(std::string(serverURL).find(".php"), std::string::npos);
-        std::string user = fetch("GET", std::string(serverURL) +
-                                            "?action=check_user&email=pat%31%40example.org", "");
+        std::string user = fetch(
+            "GET", std::string(serverURL) + "?action=check_user&email=pat%31%40example.org", "");
         int minVersion = 0, admin = 0;
         char word[10] = "";
         ASSERT_EQ(sscanf(user.c_str(), "%d %d %d %d %9s", &minVersion, &userID,
-                         &serverSequenceNumber, &admin, word), 5) << user;
+                         &serverSequenceNumber, &admin, word),
+                  5)
+            << user;
         EXPECT_STREQ(word, "OK");
         EXPECT_LE(minVersion, 35);
         replaceString(&downloadCode, code);
@@ -225,7 +228,7 @@ TEST_F(ClientAgainstServer, LoginCheckoutPingAndReplay) {
     std::vector<std::string> house;
     for (int i = 0; i < tokens->size(); i++) {
         house.push_back(*tokens->getElement(i));
-        delete[] *tokens->getElement(i);
+        delete[] * tokens->getElement(i);
     }
     delete tokens;
     EXPECT_EQ(ticketed("ping_house"), "OK");
@@ -233,15 +236,15 @@ TEST_F(ClientAgainstServer, LoginCheckoutPingAndReplay) {
     // POST bodies as the pages build them: the list with the ticket last,
     // the check-in with the ticket after the user id.
     char *ticket = getTicketHash();
-    std::string list = "action=list_houses&limit=8&name_search=&user_id=" +
-                       std::to_string(userID) + "&" + ticket;
+    std::string list =
+        "action=list_houses&limit=8&name_search=&user_id=" + std::to_string(userID) + "&" + ticket;
     delete[] ticket;
     EXPECT_EQ(fetch("POST", serverURL, list), "0#0\nOK");
     ticket = getTicketHash();
-    std::string checkin = "action=end_edit_house&user_id=" + std::to_string(userID) + "&" +
-                          ticket + "&died=2&house_map=" + house[0] + "&vault_contents=" +
-                          house[1] + "&backpack_contents=" + house[2] + "&gallery_contents=" +
-                          house[3] + "&price_list=" + house[4] +
+    std::string checkin = "action=end_edit_house&user_id=" + std::to_string(userID) + "&" + ticket +
+                          "&died=2&house_map=" + house[0] + "&vault_contents=" + house[1] +
+                          "&backpack_contents=" + house[2] + "&gallery_contents=" + house[3] +
+                          "&price_list=" + house[4] +
                           "&purchase_list=#&sell_list=#&self_test_move_list=#"
                           "&family_exit_paths=##";
     delete[] ticket;
@@ -261,7 +264,8 @@ TEST_F(ClientAgainstServer, LoginCheckoutPingAndReplay) {
 TEST_F(ClientAgainstServer, ShutdownReachesTheQueue) {
     login();
     ASSERT_EQ(system((std::string(BRICKLORE_SERVER_BINARY) + " --config " + config +
-                      " setmode shutdown Maintenance").c_str()),
+                      " setmode shutdown Maintenance")
+                         .c_str()),
               0);
     EXPECT_EQ(ticketed("ping_house"), "");
     EXPECT_TRUE(getServerShutdown());

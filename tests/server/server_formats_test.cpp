@@ -40,12 +40,16 @@ class FormatsTest : public ::testing::Test {
         catalog.addObject(makeObject(1, "wall_exterior", {{kPermanent, kBlocking}}));
         catalog.addObject(makeObject(2, "wall_brick", {{kBlocking}, {kBlocking}, {kStuck}}));
         catalog.addObject(makeObject(13, "window", {{kBlocking}, {kBlocking}, {kNoAutoRevert}}));
-        catalog.addObject(makeObject(20, "wife", {{kMandatory, kFamily, kWife},
-                                                  {kMandatory, kFamily, kWife},
-                                                  {kMandatory, kDeadFamily, kWife, kStuck}}));
-        catalog.addObject(makeObject(80, "dog", {{kMobile}, {kMobile}, {kMobile},
-                                                 {kMobile, kStuck},
-                                                 {kMobile, kInteractingWithPlayer}}));
+        catalog.addObject(makeObject(20, "wife",
+                                     {{kMandatory, kFamily, kWife},
+                                      {kMandatory, kFamily, kWife},
+                                      {kMandatory, kDeadFamily, kWife, kStuck}}));
+        catalog.addObject(makeObject(80, "dog",
+                                     {{kMobile},
+                                      {kMobile},
+                                      {kMobile},
+                                      {kMobile, kStuck},
+                                      {kMobile, kInteractingWithPlayer}}));
         catalog.addObject(makeObject(999, "vault_goal", {{kMandatory}}));
     }
 
@@ -77,9 +81,9 @@ TEST_F(FormatsTest, MapCellsRoundTripInCanonicalForm) {
         const char *in;
         const char *out;
     } cases[] = {
-        {"2", "2"},          {"2:1", "2"},          {"2:2", "2:2!"},     {"2:2!", "2:2!"},
-        {"13:2", "13:2"},    {"80", "80"},          {"0,80", "80"},      {"2,80:3", "2,80:3!"},
-        {"80:4", "80"},      {"80:3!", "80:3!"},    {"80,2", "2,80"},    {"2:2,80", "2:2!,80"},
+        {"2", "2"},       {"2:1", "2"},       {"2:2", "2:2!"},  {"2:2!", "2:2!"},
+        {"13:2", "13:2"}, {"80", "80"},       {"0,80", "80"},   {"2,80:3", "2,80:3!"},
+        {"80:4", "80"},   {"80:3!", "80:3!"}, {"80,2", "2,80"}, {"2:2,80", "2:2!,80"},
     };
     for (const Case &c : cases) {
         HouseMap map = parsed(mapWith({{30, c.in}}));
@@ -105,7 +109,7 @@ TEST_F(FormatsTest, MalformedMapsAreRefused) {
         mapWith({{30, "2:"}}),
         mapWith({{30, "2:2!!"}}),
         mapWith({{30, "-2"}}),
-        mapWith({{30, "555"}}),  // no such object
+        mapWith({{30, "555"}}),   // no such object
         mapWith({{30, "1000"}}),  // the robber is never stored
         mapWith({{30, "2,80,80"}}),
         mapWith({{30, " 2"}}),
@@ -137,13 +141,15 @@ TEST_F(FormatsTest, EditDiffCountsPlacementsErasuresAndNewPetsOnly) {
     } cases[] = {
         {"unchanged", {{30, "2"}, {31, "2"}, {40, "80"}, {50, "2:2"}}, {}},
         {"erase one wall", {{30, "2"}, {40, "80"}, {50, "2:2"}}, {{0, 1}}},
-        {"two new walls", {{30, "2"}, {31, "2"}, {32, "2"}, {33, "2"}, {40, "80"}, {50, "2:2"}},
+        {"two new walls",
+         {{30, "2"}, {31, "2"}, {32, "2"}, {33, "2"}, {40, "80"}, {50, "2:2"}},
          {{2, 2}}},
         {"dog moved", {{30, "2"}, {31, "2"}, {41, "80"}, {50, "2:2"}}, {}},
         {"second dog", {{30, "2"}, {31, "2"}, {40, "80"}, {41, "80"}, {50, "2:2"}}, {{80, 1}}},
         {"rubble repaired", {{30, "2"}, {31, "2"}, {40, "80"}, {50, "2"}}, {{2, 1}}},
-        {"wall over wife is not charged for the wife", {{30, "2"}, {31, "2"}, {40, "80"},
-                                                        {50, "2:2"}, {60, "20"}}, {}},
+        {"wall over wife is not charged for the wife",
+         {{30, "2"}, {31, "2"}, {40, "80"}, {50, "2:2"}, {60, "20"}},
+         {}},
     };
     for (const Case &c : cases) {
         HouseMap after = parsed(mapWith(c.cells));
@@ -203,7 +209,8 @@ TEST_F(FormatsTest, FamilyNeedsAWayToTheStartTile) {
     HouseMap open = parsed(mapWith({{102, "20"}}));
     EXPECT_TRUE(allFamilyHaveExitPaths(open, catalog));
     EXPECT_TRUE(isWifeLiving(open, catalog));
-    HouseMap sealed = parsed(mapWith({{102, "20"}, {101, "2"}, {103, "2"}, {115, "2"}, {89, "999"}}));
+    HouseMap sealed =
+        parsed(mapWith({{102, "20"}, {101, "2"}, {103, "2"}, {115, "2"}, {89, "999"}}));
     EXPECT_FALSE(allFamilyHaveExitPaths(sealed, catalog));
     // A pet does not block her; a dead wife is not living.
     HouseMap withDog = parsed(mapWith({{102, "20"}, {101, "80"}, {103, "2"}, {115, "2"}}));
@@ -220,7 +227,8 @@ TEST(QuantityListTest, StrictReadingAndCanonicalWriting) {
     EXPECT_EQ(totalQuantity(list, 301), 3);
     EXPECT_TRUE(hasDuplicateIDs(list));
     EXPECT_EQ(writeQuantityList(list), "301:2#300:1#301:1");
-    for (const char *bad : {"", "301", "301:", ":2", "301:0", "301:-1", "301:2#", "a:b", "301:2:3"}) {
+    for (const char *bad :
+         {"", "301", "301:", ":2", "301:0", "301:-1", "301:2#", "a:b", "301:2:3"}) {
         EXPECT_FALSE(parseQuantityList(bad, 1, &list)) << bad;
     }
     EXPECT_TRUE(parseQuantityList("301:0", 0, &list));
@@ -250,8 +258,10 @@ TEST(FormFieldsTest, DecodingAndRetryKey) {
     EXPECT_EQ(*fields.find("email"), "bob1@x.org");
     EXPECT_EQ(*fields.find("name_search"), "a b");
     FormFields a, b;
-    ASSERT_TRUE(parseFormFields("action=buy_auction&user_id=3&sequence_number=5&ticket_hmac=AB&object_id=2", &a));
-    ASSERT_TRUE(parseFormFields("action=buy_auction&user_id=3&sequence_number=9&ticket_hmac=CD&object_id=2", &b));
+    ASSERT_TRUE(parseFormFields(
+        "action=buy_auction&user_id=3&sequence_number=5&ticket_hmac=AB&object_id=2", &a));
+    ASSERT_TRUE(parseFormFields(
+        "action=buy_auction&user_id=3&sequence_number=9&ticket_hmac=CD&object_id=2", &b));
     EXPECT_EQ(a.canonical, b.canonical);
     EXPECT_EQ(a.canonical, "action=buy_auction&user_id=3&object_id=2");
     EXPECT_FALSE(parseFormFields("a=%4", &fields));

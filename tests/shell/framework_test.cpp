@@ -2,22 +2,22 @@
 // ignored events, tool tips, the waiting icon, the shutdown freeze, the
 // status line and the message and name helpers.
 #include <math.h>
-#include <sys/socket.h>
 #include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <string>
 #include <vector>
 
-#include "shell/FinalMessagePage.h"
-#include "shell/GamePage.h"
 #include "elements/formatText.h"
-#include "protocol/loginState.h"
-#include "shell/message.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
+#include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "shell/message.h"
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
 
@@ -42,14 +42,26 @@ class Probe : public PageComponent {
         doublePair c = getViewCenterPosition();
         eventLog.push_back(fmt(mName.c_str(), "draw", c.x, c.y));
     }
-    void pointerMove(float x, float y) override { eventLog.push_back(fmt(mName.c_str(), "move", x, y)); }
-    void pointerDown(float x, float y) override { eventLog.push_back(fmt(mName.c_str(), "down", x, y)); }
-    void pointerDrag(float x, float y) override { eventLog.push_back(fmt(mName.c_str(), "drag", x, y)); }
-    void pointerUp(float x, float y) override { eventLog.push_back(fmt(mName.c_str(), "up", x, y)); }
+    void pointerMove(float x, float y) override {
+        eventLog.push_back(fmt(mName.c_str(), "move", x, y));
+    }
+    void pointerDown(float x, float y) override {
+        eventLog.push_back(fmt(mName.c_str(), "down", x, y));
+    }
+    void pointerDrag(float x, float y) override {
+        eventLog.push_back(fmt(mName.c_str(), "drag", x, y));
+    }
+    void pointerUp(float x, float y) override {
+        eventLog.push_back(fmt(mName.c_str(), "up", x, y));
+    }
     void keyDown(unsigned char k) override { eventLog.push_back(mName + ".key" + (char)k); }
     void keyUp(unsigned char k) override { eventLog.push_back(mName + ".keyUp" + (char)k); }
-    void specialKeyDown(int k) override { eventLog.push_back(mName + ".special" + std::to_string(k)); }
-    void specialKeyUp(int k) override { eventLog.push_back(mName + ".specialUp" + std::to_string(k)); }
+    void specialKeyDown(int k) override {
+        eventLog.push_back(mName + ".special" + std::to_string(k));
+    }
+    void specialKeyUp(int k) override {
+        eventLog.push_back(mName + ".specialUp" + std::to_string(k));
+    }
     void clearState() override { eventLog.push_back(mName + ".clear"); }
 
     std::string mName;
@@ -59,7 +71,9 @@ class Probe : public PageComponent {
 class TestPage : public GamePage {
   public:
     void draw(doublePair, double) override { eventLog.push_back("page.draw"); }
-    void makeActive(char inFresh) override { eventLog.push_back(inFresh ? "page.fresh" : "page.resume"); }
+    void makeActive(char inFresh) override {
+        eventLog.push_back(inFresh ? "page.fresh" : "page.resume");
+    }
     void makeNotActive() override { eventLog.push_back("page.inactive"); }
     void step() override { eventLog.push_back("page.step"); }
     char canShowWaitingIcon() override { return mCanShowIcon; }
@@ -120,9 +134,9 @@ TEST_F(FrameworkTest, RoutingVisitsVisibleActiveChildrenFirstInLocalCoordinates)
     eventLog.clear();
     root.base_keyDown('k');
     root.base_specialKeyUp(101);
-    EXPECT_EQ(eventLog, (std::vector<std::string>{"a1.keyk", "a.keyk", "root.keyk",
-                                                  "a1.specialUp101", "a.specialUp101",
-                                                  "root.specialUp101"}));
+    EXPECT_EQ(eventLog,
+              (std::vector<std::string>{"a1.keyk", "a.keyk", "root.keyk", "a1.specialUp101",
+                                        "a.specialUp101", "root.specialUp101"}));
 }
 
 TEST_F(FrameworkTest, HogTakesPointerEventsButParentStillSeesThem) {
@@ -136,9 +150,9 @@ TEST_F(FrameworkTest, HogTakesPointerEventsButParentStillSeesThem) {
     root.base_pointerDown(1, 1);
     root.base_pointerUp(1, 1);
     root.base_keyDown('x');
-    EXPECT_EQ(eventLog, (std::vector<std::string>{"b.down(1,1)", "root.down(1,1)", "b.up(1,1)",
-                                                  "root.up(1,1)", "a.keyx", "b.keyx",
-                                                  "root.keyx"}));
+    EXPECT_EQ(eventLog,
+              (std::vector<std::string>{"b.down(1,1)", "root.down(1,1)", "b.up(1,1)",
+                                        "root.up(1,1)", "a.keyx", "b.keyx", "root.keyx"}));
 
     // A hidden hog gets nothing, and nobody else does either.
     eventLog.clear();
@@ -171,16 +185,16 @@ TEST_F(FrameworkTest, IgnoringComponentsStillReceiveReleases) {
     root.base_pointerDrag(1, 0);
     root.base_keyDown('q');
     root.base_specialKeyDown(100);
-    EXPECT_EQ(eventLog, (std::vector<std::string>{"root.move(1,0)", "root.down(1,0)",
-                                                  "root.drag(1,0)", "root.keyq",
-                                                  "root.special100"}));
+    EXPECT_EQ(eventLog,
+              (std::vector<std::string>{"root.move(1,0)", "root.down(1,0)", "root.drag(1,0)",
+                                        "root.keyq", "root.special100"}));
     eventLog.clear();
     root.base_pointerUp(1, 0);
     root.base_keyUp('q');
     root.base_specialKeyUp(100);
-    EXPECT_EQ(eventLog, (std::vector<std::string>{"child.up(1,0)", "root.up(1,0)",
-                                                  "child.keyUpq", "root.keyUpq",
-                                                  "child.specialUp100", "root.specialUp100"}));
+    EXPECT_EQ(eventLog,
+              (std::vector<std::string>{"child.up(1,0)", "root.up(1,0)", "child.keyUpq",
+                                        "root.keyUpq", "child.specialUp100", "root.specialUp100"}));
 }
 
 TEST_F(FrameworkTest, ToolTipsTravelUpAndFade) {

@@ -121,8 +121,8 @@ TEST_F(PauseTest, WrapsToThePanelAndShowsTheLastNineLines) {
     }
     pauseFully();
     lines = noteLines();
-    EXPECT_EQ(lines, (std::vector<std::string>{"---", "n8", "---", "n9", "---", "n10", "---",
-                                               "n11", "---"}));
+    EXPECT_EQ(lines, (std::vector<std::string>{"---", "n8", "---", "n9", "---", "n10", "---", "n11",
+                                               "---"}));
     EXPECT_EQ(noteLines(0.125f), (std::vector<std::string>{"n7"}));
 
     // Lines go down 0.625 apart from 1.25 below the second instruction.

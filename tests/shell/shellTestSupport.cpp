@@ -1,10 +1,10 @@
 #include "shellTestSupport.h"
 
-#include "shell/GamePage.h"
-#include "widgets/TextField.h"
 #include "ostrakit/game/Font.h"
 #include "protocol/serialWebRequests.h"
+#include "shell/GamePage.h"
 #include "shell/shellState.h"
+#include "widgets/TextField.h"
 
 void ShellTest::SetUp() {
     fakePlatform::reset();

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
+#include "fakePlatform.h"
 #include "ostrakit/game/game.h"
 #include "recordingDraw.h"
 #include "shell/shellState.h"
-#include "fakePlatform.h"
 
 // Height of the test font's cell; with 8 x 16 cells one glyph pixel is
 // 1/16 world unit and a line is lifted by 0.25.
@@ -40,7 +40,8 @@ inline void stopShell() {
 }
 
 // Steps a component tree's root inFrames times.
-template <class T> void stepFrames(T *inRoot, int inFrames) {
+template <class T>
+void stepFrames(T *inRoot, int inFrames) {
     for (int i = 0; i < inFrames; i++) {
         inRoot->base_step();
     }

@@ -7,20 +7,20 @@
 #include <string>
 #include <vector>
 
-#include "shell/FinalMessagePage.h"
-#include "shell/GamePage.h"
-#include "pages/LoginPage.h"
-#include "shell/PageTable.h"
-#include "widgets/TextField.h"
-#include "shell/gameShell.h"
-#include "protocol/loginState.h"
+#include "loopbackServer.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
-#include "shell/pauseScreen.h"
+#include "pages/LoginPage.h"
+#include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
+#include "shell/FinalMessagePage.h"
+#include "shell/GamePage.h"
+#include "shell/PageTable.h"
+#include "shell/gameShell.h"
+#include "shell/pauseScreen.h"
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
-#include "loopbackServer.h"
+#include "widgets/TextField.h"
 
 namespace {
 
@@ -193,7 +193,7 @@ TEST_F(ShellMachineTest, MovementKeySetting) {
     struct Case {
         const char *setting;  // null: no file
         const char *keys;     // up, left, down, right
-    } cases[] = {{"IJKL", "ijkl"}, {"wasd", "wasd"}, {"ijk", "wasd"},
+    } cases[] = {{"IJKL", "ijkl"},  {"wasd", "wasd"}, {"ijk", "wasd"},
                  {"ijklm", "wasd"}, {"EsDf", "esdf"}, {nullptr, "wasd"}};
     for (const Case &c : cases) {
         upKey = 'w';
@@ -230,9 +230,8 @@ TEST_F(ShellMachineTest, PageTableRowsDecideInOrder) {
 
     PageTable table;
     table.addRow({&pageB, [] { return true; }, &pageC, nullptr, QUIT_UNCHANGED, nullptr, false});
-    table.addRow({&pageA, [] { return sA->mDone; }, &pageB,
-                  [] { sLog->push_back("handOver"); }, QUIT_BLOCK,
-                  [] { sLog->push_back("after"); }, false});
+    table.addRow({&pageA, [] { return sA->mDone; }, &pageB, [] { sLog->push_back("handOver"); },
+                  QUIT_BLOCK, [] { sLog->push_back("after"); }, false});
     table.addRow({&pageA, [] { return true; }, &pageC, nullptr, QUIT_UNBLOCK, nullptr, false});
 
     // The first row of the current page that holds decides.
@@ -262,8 +261,8 @@ TEST_F(ShellMachineTest, PageTableRowsDecideInOrder) {
     laterMatches = false;
     PageTable menu;
     menu.addRow({&pageA, [] { return true; }, &pageB, nullptr, QUIT_UNCHANGED, nullptr, true});
-    menu.addRow({&pageA, [] { return laterMatches; }, &pageC, nullptr, QUIT_UNCHANGED, nullptr,
-                 false});
+    menu.addRow(
+        {&pageA, [] { return laterMatches; }, &pageC, nullptr, QUIT_UNCHANGED, nullptr, false});
     EXPECT_EQ(menu.apply(pageA), pageB);
     laterMatches = true;
     EXPECT_EQ(menu.apply(pageA), pageC);
@@ -271,8 +270,7 @@ TEST_F(ShellMachineTest, PageTableRowsDecideInOrder) {
     // A target page that was never built: no switch.
     GamePage *missing = nullptr;
     PageTable broken;
-    broken.addRow({&pageA, [] { return true; }, &missing, nullptr, QUIT_UNCHANGED, nullptr,
-                   false});
+    broken.addRow({&pageA, [] { return true; }, &missing, nullptr, QUIT_UNCHANGED, nullptr, false});
     EXPECT_EQ(broken.apply(pageA), pageA);
 }
 

@@ -76,8 +76,8 @@ TEST(Corpus, LiveReplayAndResimulationAgree) {
         bool gaveUp = live.moves.size() >= 1 && live.moves.back() == 'S';
 
         ResimOutcome resim;
-        resimulateRobbery(shippedRules(), map.c_str(), live.moves.c_str(), money,
-                          backpack.c_str(), &resim);
+        resimulateRobbery(shippedRules(), map.c_str(), live.moves.c_str(), money, backpack.c_str(),
+                          &resim);
 
         RobberyReplay replay(shippedRules());
         replay.setHouseMap(map.c_str());

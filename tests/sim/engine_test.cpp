@@ -77,8 +77,14 @@ struct House {
     std::vector<int> ids, states, mids, mstates, starts;
     std::vector<float> fades;
     House(int inW, int inH)
-        : w(inW), h(inH), ids(inW * inH, 0), states(inW * inH, 0), mids(inW * inH, 0),
-          mstates(inW * inH, 0), starts(inW * inH, -1), fades(inW * inH, 1.0f) {}
+        : w(inW),
+          h(inH),
+          ids(inW * inH, 0),
+          states(inW * inH, 0),
+          mids(inW * inH, 0),
+          mstates(inW * inH, 0),
+          starts(inW * inH, -1),
+          fades(inW * inH, 1.0f) {}
     int at(int inX, int inY) const { return inX + inY * w; }
     void floor(int inX, int inY, int inID, int inState = 0) {
         ids[at(inX, inY)] = inID;

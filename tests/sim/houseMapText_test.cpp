@@ -25,22 +25,22 @@ struct PartCase {
 // Cell texts at the edges of the grammar, with the cell they read as.
 const PartCase kPartCases[] = {
     {"2", oBrick, 0, 0, 0},
-    {"2:2!", oBrick, 2, 0, 0},                // the "!" is ignored on reading
-    {"30,80", oTable, 0, oDog, 0},            // floor and mobile
-    {"80,30", oTable, 0, oDog, 0},            // routed by property, not position
-    {"80:4", 0, 0, oDog, 0},                  // interacting, not stuck: back to 0
-    {"30,2", oBrick, 0, 0, 0},                // a later floor part wins
+    {"2:2!", oBrick, 2, 0, 0},      // the "!" is ignored on reading
+    {"30,80", oTable, 0, oDog, 0},  // floor and mobile
+    {"80,30", oTable, 0, oDog, 0},  // routed by property, not position
+    {"80:4", 0, 0, oDog, 0},        // interacting, not stuck: back to 0
+    {"30,2", oBrick, 0, 0, 0},      // a later floor part wins
     {"abc", 0, 0, 0, 0},
     {"", 0, 0, 0, 0},
     {" 30:2", oTable, 2, 0, 0},
-    {"30 :2", oTable, 0, 0, 0},               // as "%d:%d": the colon must follow
-    {"2147483647", INT_MAX, 0, 0, 0},         // the largest int is an id (of nothing)
+    {"30 :2", oTable, 0, 0, 0},        // as "%d:%d": the colon must follow
+    {"2147483647", INT_MAX, 0, 0, 0},  // the largest int is an id (of nothing)
     {"-2147483648", INT_MIN, 0, 0, 0},
-    {"2147483648", 0, 0, 0, 0},               // one more does not fit: empty floor
+    {"2147483648", 0, 0, 0, 0},  // one more does not fit: empty floor
     {"-2147483649", 0, 0, 0, 0},
     {"99999999999999", 0, 0, 0, 0},
     {"99999999999:3", 0, 0, 0, 0},
-    {"30:99999999999999", oTable, 0, 0, 0},   // a state that does not fit is 0
+    {"30:99999999999999", oTable, 0, 0, 0},  // a state that does not fit is 0
     {"30:2147483647", oTable, INT_MAX, 0, 0},
 };
 
@@ -84,7 +84,7 @@ TEST(MapText, SizesOutsideThirteenTo255ReadAsTheDefaultMap) {
         long long cells;
         bool replaced;
         int d;
-    } cases[] = {{1, true, 13}, {168, true, 13}, {169, false, 13}, {195, false, 13},
+    } cases[] = {{1, true, 13},    {168, true, 13},         {169, false, 13},     {195, false, 13},
                  {196, false, 14}, {255 * 255, false, 255}, {256 * 256, true, 13}};
     for (const SizeCase &c : cases) {
         SCOPED_TRACE(c.cells);
@@ -120,20 +120,20 @@ TEST(MapText, WriterFormsAndRoundTrip) {
                  {0, 2, oDog, 0, "0:2,80"},      {-5, -3, 0, 0, "-5:-3"}};
     for (const WriteCase &c : cases) {
         SCOPED_TRACE(c.out);
-        std::string text = writeHouseMapText(1, &c.id, &c.state, &c.mobileID, &c.mobileState,
-                                             shippedProperties());
+        std::string text =
+            writeHouseMapText(1, &c.id, &c.state, &c.mobileID, &c.mobileState, shippedProperties());
         EXPECT_EQ(c.out, text);
     }
     TestHouse h;
     h.put(2, 2, "2:2").put(3, 3, "30,80").put(4, 4, "80:3").put(5, 5, "45:2").put(11, 11, oVault);
     HouseMapLayers layers;
     readHouseMapText(h.map().c_str(), shippedProperties(), &layers);
-    std::string once = writeHouseMapText((int)layers.ids.size(), layers.ids.data(),
-                                         layers.states.data(), layers.mobileIDs.data(),
-                                         layers.mobileStates.data(), shippedProperties());
+    std::string once =
+        writeHouseMapText((int)layers.ids.size(), layers.ids.data(), layers.states.data(),
+                          layers.mobileIDs.data(), layers.mobileStates.data(), shippedProperties());
     HouseMapLayers again;
     readHouseMapText(once.c_str(), shippedProperties(), &again);
-    EXPECT_EQ(once, writeHouseMapText((int)again.ids.size(), again.ids.data(),
-                                      again.states.data(), again.mobileIDs.data(),
-                                      again.mobileStates.data(), shippedProperties()));
+    EXPECT_EQ(once, writeHouseMapText((int)again.ids.size(), again.ids.data(), again.states.data(),
+                                      again.mobileIDs.data(), again.mobileStates.data(),
+                                      shippedProperties()));
 }

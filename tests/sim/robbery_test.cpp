@@ -25,10 +25,18 @@ struct Robbery {
     void keys(const char *inKeys) {
         for (const char *k = inKeys; *k; k++) {
             switch (*k) {
-                case 'L': sim.specialKeyDown(kKeyLeft); break;
-                case 'R': sim.specialKeyDown(kKeyRight); break;
-                case 'U': sim.specialKeyDown(kKeyUp); break;
-                case 'D': sim.specialKeyDown(kKeyDown); break;
+                case 'L':
+                    sim.specialKeyDown(kKeyLeft);
+                    break;
+                case 'R':
+                    sim.specialKeyDown(kKeyRight);
+                    break;
+                case 'U':
+                    sim.specialKeyDown(kKeyUp);
+                    break;
+                case 'D':
+                    sim.specialKeyDown(kKeyDown);
+                    break;
             }
         }
     }

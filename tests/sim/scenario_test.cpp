@@ -26,11 +26,21 @@ struct Play {
     Play &keys(const char *inKeys) {
         for (const char *k = inKeys; *k; k++) {
             switch (*k) {
-                case 'L': sim.specialKeyDown(kKeyLeft); break;
-                case 'R': sim.specialKeyDown(kKeyRight); break;
-                case 'U': sim.specialKeyDown(kKeyUp); break;
-                case 'D': sim.specialKeyDown(kKeyDown); break;
-                case 'w': sim.moveRobber(sim.getRobberIndex()); break;  // wait
+                case 'L':
+                    sim.specialKeyDown(kKeyLeft);
+                    break;
+                case 'R':
+                    sim.specialKeyDown(kKeyRight);
+                    break;
+                case 'U':
+                    sim.specialKeyDown(kKeyUp);
+                    break;
+                case 'D':
+                    sim.specialKeyDown(kKeyDown);
+                    break;
+                case 'w':
+                    sim.moveRobber(sim.getRobberIndex());
+                    break;  // wait
             }
         }
         return *this;

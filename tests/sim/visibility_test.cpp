@@ -44,10 +44,10 @@ bool upperHalfClear(const VisibilityResult &inR, int inCol, int inRow) {
 }
 
 TEST(LineOfSight, OpenRoomSeesEverything) {
-    const char *rows[13] = {
-        ".............", ".............", ".............", ".............", ".............",
-        ".............", "......R......", ".............", ".............", ".............",
-        ".............", ".............", "............."};
+    const char *rows[13] = {".............", ".............", ".............", ".............",
+                            ".............", ".............", "......R......", ".............",
+                            ".............", ".............", ".............", ".............",
+                            "............."};
     VisibilityResult r;
     computeRobberVisibility(drawWindow(rows), &r);
     for (int t = 0; t < 169; t++) {
@@ -62,10 +62,10 @@ TEST(LineOfSight, OpenRoomSeesEverything) {
 }
 
 TEST(LineOfSight, WallsAreSeenButKeepTheirShroudUnlessThin) {
-    const char *rows[13] = {
-        ".............", ".............", ".............", ".............", ".............",
-        "...###w###...", "......R......", ".............", ".............", ".............",
-        ".............", ".............", "............."};
+    const char *rows[13] = {".............", ".............", ".............", ".............",
+                            ".............", "...###w###...", "......R......", ".............",
+                            ".............", ".............", ".............", ".............",
+                            "............."};
     VisibilityResult r;
     computeRobberVisibility(drawWindow(rows), &r);
     EXPECT_TRUE(seen(r, 5, 7));  // a wall tile itself
@@ -81,19 +81,19 @@ TEST(LineOfSight, WallsAreSeenButKeepTheirShroudUnlessThin) {
 }
 
 TEST(LineOfSight, RobberBetweenWallsSeesTheWallFacesBesideHim) {
-    const char *rows[13] = {
-        ".............", ".............", ".............", ".............", ".............",
-        ".....#.#.....", ".....#R#.....", ".....#.#.....", ".............", ".............",
-        ".............", ".............", "............."};
+    const char *rows[13] = {".............", ".............", ".............", ".............",
+                            ".............", ".....#.#.....", ".....#R#.....", ".....#.#.....",
+                            ".............", ".............", ".............", ".............",
+                            "............."};
     VisibilityResult r;
     computeRobberVisibility(drawWindow(rows), &r);
     EXPECT_TRUE(upperHalfClear(r, 5, 6));
     EXPECT_TRUE(upperHalfClear(r, 7, 6));
     // Two tiles away the same wall keeps its shroud.
-    const char *far[13] = {
-        ".............", ".............", ".............", ".............", ".............",
-        ".............", "....#.R.#....", ".............", ".............", ".............",
-        ".............", ".............", "............."};
+    const char *far[13] = {".............", ".............", ".............", ".............",
+                           ".............", ".............", "....#.R.#....", ".............",
+                           ".............", ".............", ".............", ".............",
+                           "............."};
     computeRobberVisibility(drawWindow(far), &r);
     EXPECT_FALSE(upperHalfClear(r, 4, 6));
 }
@@ -101,10 +101,10 @@ TEST(LineOfSight, RobberBetweenWallsSeesTheWallFacesBesideHim) {
 TEST(LineOfSight, CornerGapDoesNotLeak) {
     // Walls at (6,7) and (7,8) touch only at a corner; the robber at (5,9)
     // looks south-east through the gap towards (8,6).
-    const char *rows[13] = {
-        ".............", ".............", ".............", "....#########", ".....R.......",
-        ".......#.....", "......#......", "#######......", ".............", ".............",
-        ".............", ".............", "............."};
+    const char *rows[13] = {".............", ".............", ".............", "....#########",
+                            ".....R.......", ".......#.....", "......#......", "#######......",
+                            ".............", ".............", ".............", ".............",
+                            "............."};
     VisibilityInput in = drawWindow(rows);
     VisibilityResult r;
     computeRobberVisibility(in, &r);
@@ -162,10 +162,10 @@ TEST(LineOfSight, SeenTilesAreAlwaysConnectedToTheRobber) {
 TEST(LineOfSight, TileSeenOnlyThroughAnUnconnectedGapIsDropped) {
     // A thick wall with one diagonal slit: rays from the robber slip
     // through at a shallow angle, but the open tiles between are hidden.
-    const char *rows[13] = {
-        ".............", ".............", ".............", ".............", "#############",
-        "############.", "#.###########", "R............", ".............", ".............",
-        ".............", ".............", "............."};
+    const char *rows[13] = {".............", ".............", ".............", ".............",
+                            "#############", "############.", "#.###########", "R............",
+                            ".............", ".............", ".............", ".............",
+                            "............."};
     VisibilityInput in = drawWindow(rows);
     VisibilityResult r;
     computeRobberVisibility(in, &r);
@@ -179,10 +179,10 @@ TEST(LineOfSight, TileSeenOnlyThroughAnUnconnectedGapIsDropped) {
 }
 
 TEST(LineOfSight, LivingPetsPunchThroughTheShroud) {
-    const char *rows[13] = {
-        ".............", ".............", ".............", ".............", ".............",
-        ".............", "......R..p...", ".............", ".............", "#############",
-        "......p......", ".............", "............."};
+    const char *rows[13] = {".............", ".............", ".............", ".............",
+                            ".............", ".............", "......R..p...", ".............",
+                            ".............", "#############", "......p......", ".............",
+                            "............."};
     VisibilityInput in = drawWindow(rows);
     VisibilityResult r;
     computeRobberVisibility(in, &r);

@@ -17,8 +17,8 @@ namespace {
 
 float currentColor[4] = {1, 1, 1, 1};
 
-SpriteHandle makeSprite(const unsigned char *inBytes, unsigned int inWidth,
-                        unsigned int inHeight, bool inAlphaOnly, int inGlyph) {
+SpriteHandle makeSprite(const unsigned char *inBytes, unsigned int inWidth, unsigned int inHeight,
+                        bool inAlphaOnly, int inGlyph) {
     RecordedSprite *sprite = new RecordedSprite;
     sprite->width = (int)inWidth;
     sprite->height = (int)inHeight;
@@ -115,8 +115,7 @@ SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned in
     return makeSprite(inRGBA, inWidth, inHeight, false, glyph);
 }
 
-SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
-                                 unsigned int inHeight) {
+SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsigned int inHeight) {
     return inA == nullptr ? nullptr : makeSprite(inA, inWidth, inHeight, true, -1);
 }
 
@@ -203,8 +202,8 @@ const std::vector<DrawnText> &drawnTexts() {
         }
         if (open) {
             DrawnText &last = texts.back();
-            if (fabs(last.y - draw.center.y) < 1e-9 && memcmp(last.color, draw.color,
-                                                              sizeof(draw.color)) == 0 &&
+            if (fabs(last.y - draw.center.y) < 1e-9 &&
+                memcmp(last.color, draw.color, sizeof(draw.color)) == 0 &&
                 draw.center.x > last.lastX) {
                 last.text.push_back((char)draw.spriteInfo->glyph);
                 last.lastX = draw.center.x;

@@ -18,8 +18,8 @@ struct RecordedSprite {
     int height;
     bool alphaOnly;
     std::vector<unsigned char> bytes;  // RGBA, or one alpha byte per pixel
-    int glyph;  // the byte value of a test-font glyph, or -1
-    std::string name;  // file name for sprites loaded from a file
+    int glyph;                         // the byte value of a test-font glyph, or -1
+    std::string name;                  // file name for sprites loaded from a file
 };
 
 struct RecordedDraw {
@@ -28,7 +28,7 @@ struct RecordedDraw {
     doublePair center;
     double zoom;
     float color[4];  // the draw colour at the time of the draw
-    int count;  // quads or triangles asked for, for shape draws
+    int count;       // quads or triangles asked for, for shape draws
     std::vector<double> vertices;
     std::vector<float> vertexColors;
 };

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "widgets/HouseObjectPicker.h"
-#include "gridTestSupport.h"
 #include "elements/houseObjects.h"
+#include "gridTestSupport.h"
+#include "widgets/HouseObjectPicker.h"
 
 namespace {
 
@@ -36,13 +36,13 @@ TEST(PickerPrices, ParsingKeepsKnownWellFormedEntries) {
     } cases[] = {
         {"x:3@100#30@25:y", V{3, 30}, {100, 25}},
         {"::", V{}, {}},
-        {"x:3@100#junk#30@25:y", V{3, 30}, {100, 25}},      // no at sign: dropped
-        {"x:3@100#30@25@7#31@5:y", V{3, 31}, {100, 5}},     // three parts: dropped
-        {"x:3@abc#30@25:y", V{3, 30}, {1, 25}},             // unreadable price: 1
-        {"x:abc@5#30@25:y", V{30}, {25}},                   // unreadable id: dropped
-        {"x:4242@5#30@25:y", V{30}, {25}},                  // unknown here: dropped
-        {"x:1@5#997@5#999@5#30@2:y", V{30}, {2}},           // never offered
-        {"x:30@99999999999#31@3:y", V{30, 31}, {1, 3}},     // too large: unreadable
+        {"x:3@100#junk#30@25:y", V{3, 30}, {100, 25}},   // no at sign: dropped
+        {"x:3@100#30@25@7#31@5:y", V{3, 31}, {100, 5}},  // three parts: dropped
+        {"x:3@abc#30@25:y", V{3, 30}, {1, 25}},          // unreadable price: 1
+        {"x:abc@5#30@25:y", V{30}, {25}},                // unreadable id: dropped
+        {"x:4242@5#30@25:y", V{30}, {25}},               // unknown here: dropped
+        {"x:1@5#997@5#999@5#30@2:y", V{30}, {2}},        // never offered
+        {"x:30@99999999999#31@3:y", V{30, 31}, {1, 3}},  // too large: unreadable
         {"x:0@1#30@-4:y", V{0, 30}, {1, -4}},
     };
     for (const Case &c : cases) {

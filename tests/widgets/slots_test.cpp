@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "elements/tools.h"
+#include "gridTestSupport.h"
+#include "ostrakit/game/game.h"
 #include "widgets/EyedropperStatusDisplay.h"
 #include "widgets/InventorySlotButton.h"
-#include "gridTestSupport.h"
 #include "widgets/inventorySlots.h"
-#include "ostrakit/game/game.h"
-#include "elements/tools.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "widgets/Button.h"
-#include "shell/GamePage.h"
-#include "widgets/TextField.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/util/stringUtils.h"
+#include "shell/GamePage.h"
 #include "shell/shellState.h"
 #include "shellTestSupport.h"
+#include "widgets/Button.h"
+#include "widgets/TextField.h"
 
 namespace {
 

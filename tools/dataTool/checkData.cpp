@@ -14,8 +14,8 @@
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
-#include "toolSupport.h"
 #include "elements/tools.h"
+#include "toolSupport.h"
 
 namespace {
 
@@ -48,8 +48,8 @@ bool rawQuotedText(const std::string &inContent, std::string *outText) {
         return false;
     }
     size_t close = inContent.find('"', open + 1);
-    *outText = inContent.substr(open + 1, close == std::string::npos ? std::string::npos
-                                                                     : close - open - 1);
+    *outText = inContent.substr(open + 1,
+                                close == std::string::npos ? std::string::npos : close - open - 1);
     return true;
 }
 
@@ -127,8 +127,7 @@ void checkStateFolder(Checker *c, const std::string &inStateFolder, int inID, in
     if (files.count(stateFileSubInfo) != 0) {
         std::string sub;
         char *text = nullptr;
-        if (!readWholeFile(files[stateFileSubInfo], &sub) ||
-            !readDescription(sub.c_str(), &text)) {
+        if (!readWholeFile(files[stateFileSubInfo], &sub) || !readDescription(sub.c_str(), &text)) {
             c->problem(files[stateFileSubInfo], "needs a description in double quotes");
         }
         delete[] text;
@@ -145,16 +144,15 @@ void checkStateFolder(Checker *c, const std::string &inStateFolder, int inID, in
         if (front.height % front.width != 0) {
             c->problem(files[stateFileFront], "height " + std::to_string(front.height) +
                                                   " is not a whole number of " +
-                                                  std::to_string(front.width) +
-                                                  "-pixel frames");
+                                                  std::to_string(front.width) + "-pixel frames");
         }
         if (front.width != 16) {
             c->problem(files[stateFileFront], "frames are " + std::to_string(front.width) +
                                                   " pixels wide; a tile is drawn from 16");
         }
         if (frames != 1 && frames != 2 && frames != 4 && frames != 16) {
-            c->problem(files[stateFileFront], std::to_string(frames) +
-                                                  " orientations; use 1, 2, 4 or 16");
+            c->problem(files[stateFileFront],
+                       std::to_string(frames) + " orientations; use 1, 2, 4 or 16");
         }
     }
     if (isPropertySet(inID, inState, signedSprite) &&
@@ -180,10 +178,10 @@ void checkStateFolder(Checker *c, const std::string &inStateFolder, int inID, in
         } else {
             checkPicture(c, files[layer.first], "layer picture", &picture);
             if (picture.readable && frameCount(picture) != frameCount(front)) {
-                c->problem(files[layer.first],
-                           "orientations (" + std::to_string(frameCount(picture)) +
-                               ") don't match the front picture's (" +
-                               std::to_string(frameCount(front)) + ")");
+                c->problem(files[layer.first], "orientations (" +
+                                                   std::to_string(frameCount(picture)) +
+                                                   ") don't match the front picture's (" +
+                                                   std::to_string(frameCount(front)) + ")");
             }
         }
         if (files.count(layer.second) != 0) {
@@ -203,8 +201,7 @@ void checkDescriptionPlaceholders(Checker *c, const std::string &inFolder, int i
                                   bool inSubInfo) {
     const char *text = getObjectDescription(inID, inState);
     bool filled = isPropertySet(inID, inState, wife) || isPropertySet(inID, inState, son) ||
-                  isPropertySet(inID, inState, daughter) ||
-                  isPropertySet(inID, inState, wifeOwns);
+                  isPropertySet(inID, inState, daughter) || isPropertySet(inID, inState, wifeOwns);
     // Only "%s" and "%d" count: a stray "%" is shown as it is.
     std::string kinds;
     for (char kind : kindsOf(text)) {
@@ -212,9 +209,9 @@ void checkDescriptionPlaceholders(Checker *c, const std::string &inFolder, int i
             kinds += kind;
         }
     }
-    std::string where = inSubInfo ? joinPath(joinPath(inFolder, std::to_string(inState)),
-                                             "subInfo.txt")
-                                  : joinPath(inFolder, "info.txt");
+    std::string where = inSubInfo
+                            ? joinPath(joinPath(inFolder, std::to_string(inState)), "subInfo.txt")
+                            : joinPath(inFolder, "info.txt");
     if (filled && kinds != "s") {
         c->problem(where, "a family or wifeOwns description needs exactly one %s");
     } else if (!filled && !kinds.empty()) {
@@ -294,7 +291,8 @@ void checkObjects(Checker *c, const std::string &inElements, std::map<int, std::
     }
 }
 
-void checkTools(Checker *c, const std::string &inElements, std::map<int, std::string> *inObjectIDs) {
+void checkTools(Checker *c, const std::string &inElements,
+                std::map<int, std::string> *inObjectIDs) {
     std::string folder = joinPath(inElements, "tools");
     if (!isFolder(folder)) {
         c->problem(folder, "missing tools folder");
@@ -453,7 +451,8 @@ void checkRules(Checker *c, const std::string &inElements) {
         std::string end = line.substr(arrow + 2);
         size_t digits = end.find_first_not_of(" \t");
         digits = end.find_first_not_of("-+0123456789", digits);
-        if (digits != std::string::npos && end.find_first_not_of(" \t", digits) != std::string::npos) {
+        if (digits != std::string::npos &&
+            end.find_first_not_of(" \t", digits) != std::string::npos) {
             c->problem(path, "text after the end state is ignored: '" + line + "'");
         }
         checkRuleState(c, path, line, rule.targetID, rule.targetStartState, "start");
@@ -482,23 +481,46 @@ void checkFixedRoles(Checker *c, const std::string &inElements) {
     if (isObjectIDKnown(robberObjectID)) {
         for (int state : {0, 1, 99}) {
             if (slotOrientations(robberObjectID, state) != 4) {
-                c->problem(joinPath(folder, getObjectName(robberObjectID)),
-                           "the robber needs state " + std::to_string(state) +
-                               " with 4 orientations");
+                c->problem(
+                    joinPath(folder, getObjectName(robberObjectID)),
+                    "the robber needs state " + std::to_string(state) + " with 4 orientations");
             }
         }
     }
 }
 
 // The fixed pictures the pages, widgets and the shell load from "graphics".
-const char *requiredPictures[] = {
-    "font_8_16.tga", "font_4_8.tga", "loading.tga", "loading2.tga", "loading3.tga",
-    "responseWarning.tga", "toolTarget.tga", "toolTargetBorder.tga", "left.tga",
-    "moveUp.tga", "moveLeft.tga", "moveDown.tga", "moveRight.tga", "diffHighlightsOn.tga",
-    "diffHighlightsOff.tga", "buy.tga", "up.tga", "down.tga", "skull.tga", "musicOn.tga",
-    "musicOff.tga", "safeMoveOff.tga", "safeMoveOn.tga", "checkMarkOff.tga", "checkMark.tga",
-    "gridView.tga", "more.tga", "frame.tga", "bidMarker.tga", "eyedropperOn.tga",
-    "eyedropperOff.tga"};
+const char *requiredPictures[] = {"font_8_16.tga",
+                                  "font_4_8.tga",
+                                  "loading.tga",
+                                  "loading2.tga",
+                                  "loading3.tga",
+                                  "responseWarning.tga",
+                                  "toolTarget.tga",
+                                  "toolTargetBorder.tga",
+                                  "left.tga",
+                                  "moveUp.tga",
+                                  "moveLeft.tga",
+                                  "moveDown.tga",
+                                  "moveRight.tga",
+                                  "diffHighlightsOn.tga",
+                                  "diffHighlightsOff.tga",
+                                  "buy.tga",
+                                  "up.tga",
+                                  "down.tga",
+                                  "skull.tga",
+                                  "musicOn.tga",
+                                  "musicOff.tga",
+                                  "safeMoveOff.tga",
+                                  "safeMoveOn.tga",
+                                  "checkMarkOff.tga",
+                                  "checkMark.tga",
+                                  "gridView.tga",
+                                  "more.tga",
+                                  "frame.tga",
+                                  "bidMarker.tga",
+                                  "eyedropperOn.tga",
+                                  "eyedropperOff.tga"};
 
 void checkGraphics(Checker *c, const std::string &inFolder) {
     if (!isFolder(inFolder)) {
@@ -517,8 +539,7 @@ void checkGraphics(Checker *c, const std::string &inFolder) {
             continue;
         }
         std::string file = name;
-        if (file.compare(0, 5, "font_") == 0 &&
-            (info.width % 16 != 0 || info.height % 16 != 0)) {
+        if (file.compare(0, 5, "font_") == 0 && (info.width % 16 != 0 || info.height % 16 != 0)) {
             c->problem(path, "a font must be a 16 x 16 grid of equal cells");
         }
         if (file == "buy.tga" && (info.width != 9 || info.height != 9)) {

@@ -38,9 +38,7 @@ struct LabelFont {
     int height() const { return image != nullptr ? cellH : 0; }
 };
 
-double background(int inX, int inY) {
-    return ((inX / 8 + inY / 8) % 2 == 0) ? 0.55 : 0.7;
-}
+double background(int inX, int inY) { return ((inX / 8 + inY / 8) % 2 == 0) ? 0.55 : 0.7; }
 
 // Square frames of a vertical strip (the whole picture when not square).
 void addFrames(Group *inGroup, const std::string &inPath, bool inSplitFrames) {

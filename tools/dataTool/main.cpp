@@ -22,11 +22,12 @@ int main(int argc, char **argv) {
     switch (findProgramOption(argc, argv)) {
         case PROGRAM_OPTION_HELP:
             usage(stdout);
-            printf("  sign           write the signature files of the element data\n"
-                   "  check          check every signature and the data's rules\n"
-                   "  contact-sheet  draw every element picture into one TGA\n"
-                   "  --help, --version  show this text or the version and exit\n"
-                   "See tools/README.md or bricklore-data(1) for the defaults.\n");
+            printf(
+                "  sign           write the signature files of the element data\n"
+                "  check          check every signature and the data's rules\n"
+                "  contact-sheet  draw every element picture into one TGA\n"
+                "  --help, --version  show this text or the version and exit\n"
+                "See tools/README.md or bricklore-data(1) for the defaults.\n");
             return 0;
         case PROGRAM_OPTION_VERSION:
             printf("bricklore-data %s\n", BRICKLORE_VERSION);

@@ -9,8 +9,8 @@
 #include "elements/gameElements.h"
 #include "elements/houseObjects.h"
 #include "elements/houseTransitions.h"
-#include "toolSupport.h"
 #include "elements/tools.h"
+#include "toolSupport.h"
 
 namespace {
 
@@ -84,10 +84,10 @@ void signObject(const houseObjectRecord *inRecord, const std::string &inFolder, 
             std::string front = frontPicture(stateFolder);
             std::string bytes;
             if (!front.empty() && readWholeFile(front, &bytes)) {
-                run->put(joinPath(stateFolder, "spriteSignature.txt"),
-                         computeSpriteSignature(inRecord->id, s,
-                                                (const unsigned char *)bytes.data(),
-                                                (int)bytes.size()));
+                run->put(
+                    joinPath(stateFolder, "spriteSignature.txt"),
+                    computeSpriteSignature(inRecord->id, s, (const unsigned char *)bytes.data(),
+                                           (int)bytes.size()));
             }
         }
     }

@@ -178,8 +178,8 @@ std::vector<int> stateFolderNumbers(const std::string &inObjectFolder) {
     std::vector<int> numbers;
     for (const std::string &name : listFolder(inObjectFolder)) {
         int number;
-        if (isPlainDecimalName(name.c_str(), &number) &&
-            isFolder(joinPath(inObjectFolder, name)) && number <= maxElementStateNumber) {
+        if (isPlainDecimalName(name.c_str(), &number) && isFolder(joinPath(inObjectFolder, name)) &&
+            number <= maxElementStateNumber) {
             numbers.push_back(number);
         }
     }

@@ -33,8 +33,8 @@ static bool readAll(const char *inPath, std::string *outText) {
     if (f != stdin) {
         fclose(f);
     }
-    while (!outText->empty() && (outText->back() == '\n' || outText->back() == '\r' ||
-                                 outText->back() == ' ')) {
+    while (!outText->empty() &&
+           (outText->back() == '\n' || outText->back() == '\r' || outText->back() == ' ')) {
         outText->pop_back();
     }
     return true;

@@ -26,8 +26,8 @@ inline uint32_t rotateLeft(uint32_t inValue, int inBits) {
 }
 
 inline uint32_t loadBigEndian(const unsigned char *inBytes) {
-    return (uint32_t)inBytes[0] << 24 | (uint32_t)inBytes[1] << 16 |
-           (uint32_t)inBytes[2] << 8 | (uint32_t)inBytes[3];
+    return (uint32_t)inBytes[0] << 24 | (uint32_t)inBytes[1] << 16 | (uint32_t)inBytes[2] << 8 |
+           (uint32_t)inBytes[3];
 }
 
 // One round; the callers rotate the five names instead of moving values, so
@@ -40,11 +40,11 @@ inline uint32_t loadBigEndian(const unsigned char *inBytes) {
 #define OSTRAKIT_SHA1_F1(b, c, d) (d ^ (b & (c ^ d)))
 #define OSTRAKIT_SHA1_F2(b, c, d) (b ^ c ^ d)
 #define OSTRAKIT_SHA1_F3(b, c, d) ((b & c) | (d & (b | c)))
-#define OSTRAKIT_SHA1_FIVE(F, k, i)                                          \
-    OSTRAKIT_SHA1_STEP(a, b, c, d, e, F(b, c, d), k, w[i]);                  \
-    OSTRAKIT_SHA1_STEP(e, a, b, c, d, F(a, b, c), k, w[i + 1]);              \
-    OSTRAKIT_SHA1_STEP(d, e, a, b, c, F(e, a, b), k, w[i + 2]);              \
-    OSTRAKIT_SHA1_STEP(c, d, e, a, b, F(d, e, a), k, w[i + 3]);              \
+#define OSTRAKIT_SHA1_FIVE(F, k, i)                             \
+    OSTRAKIT_SHA1_STEP(a, b, c, d, e, F(b, c, d), k, w[i]);     \
+    OSTRAKIT_SHA1_STEP(e, a, b, c, d, F(a, b, c), k, w[i + 1]); \
+    OSTRAKIT_SHA1_STEP(d, e, a, b, c, F(e, a, b), k, w[i + 2]); \
+    OSTRAKIT_SHA1_STEP(c, d, e, a, b, F(d, e, a), k, w[i + 3]); \
     OSTRAKIT_SHA1_STEP(b, c, d, e, a, F(c, d, e), k, w[i + 4]);
 
 void transformPortable(uint32_t ioState[5], const unsigned char *inBlocks, size_t inCount) {
@@ -56,8 +56,7 @@ void transformPortable(uint32_t ioState[5], const unsigned char *inBlocks, size_
         for (int i = 16; i < 80; i++) {
             w[i] = rotateLeft(w[i - 3] ^ w[i - 8] ^ w[i - 14] ^ w[i - 16], 1);
         }
-        uint32_t a = ioState[0], b = ioState[1], c = ioState[2], d = ioState[3],
-                 e = ioState[4];
+        uint32_t a = ioState[0], b = ioState[1], c = ioState[2], d = ioState[3], e = ioState[4];
         for (int i = 0; i < 20; i += 5) {
             OSTRAKIT_SHA1_FIVE(OSTRAKIT_SHA1_F1, 0x5A827999, i)
         }
@@ -101,8 +100,8 @@ __attribute__((target("sha,sse4.1,ssse3"))) void transformShaExtensions(
         const __m128i eSaved = e0;
         __m128i m[4];
         for (int k = 0; k < 4; k++) {
-            m[k] = _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(inBlocks + 16 * k)),
-                                    byteOrder);
+            m[k] =
+                _mm_shuffle_epi8(_mm_loadu_si128((const __m128i *)(inBlocks + 16 * k)), byteOrder);
         }
         // e[g & 1] is the E input of group g; the other one keeps the ABCD
         // the next group derives its E from.
@@ -112,13 +111,13 @@ __attribute__((target("sha,sse4.1,ssse3"))) void transformShaExtensions(
         abcd = _mm_sha1rnds4_epu32(abcd, e[0], 0);
 #define OSTRAKIT_SHA1_GROUP(g, f)                                            \
     {                                                                        \
-        const int now = (g) & 3;                                             \
-        e[(g) & 1] = _mm_sha1nexte_epu32(e[(g) & 1], m[now]);                \
+        const int now = (g)&3;                                               \
+        e[(g)&1] = _mm_sha1nexte_epu32(e[(g)&1], m[now]);                    \
         e[((g) + 1) & 1] = abcd;                                             \
         if ((g) >= 3 && (g) <= 18) {                                         \
             m[((g) + 1) & 3] = _mm_sha1msg2_epu32(m[((g) + 1) & 3], m[now]); \
         }                                                                    \
-        abcd = _mm_sha1rnds4_epu32(abcd, e[(g) & 1], f);                     \
+        abcd = _mm_sha1rnds4_epu32(abcd, e[(g)&1], f);                       \
         if ((g) >= 2 && (g) <= 17) {                                         \
             m[((g) + 2) & 3] = _mm_xor_si128(m[((g) + 2) & 3], m[now]);      \
         }                                                                    \
@@ -207,8 +206,7 @@ void SHA1_Init(SHA_CTX *context) {
     memset(context->buffer, 0, sizeof(context->buffer));
 }
 
-void SHA1_Update(SHA_CTX *context, const unsigned char *inData,
-                 size_t inLength) {
+void SHA1_Update(SHA_CTX *context, const unsigned char *inData, size_t inLength) {
     if (inLength == 0) {
         return;
     }
@@ -235,8 +233,7 @@ void SHA1_Update(SHA_CTX *context, const unsigned char *inData,
     memcpy(context->buffer + used, inData + i, inLength - i);
 }
 
-void SHA1_Final(unsigned char outDigest[SHA1_DIGEST_LENGTH],
-                SHA_CTX *context) {
+void SHA1_Final(unsigned char outDigest[SHA1_DIGEST_LENGTH], SHA_CTX *context) {
     unsigned char length[8];
     for (int i = 0; i < 4; i++) {
         length[i] = (unsigned char)(context->count[1] >> (24 - 8 * i));
@@ -250,15 +247,13 @@ void SHA1_Final(unsigned char outDigest[SHA1_DIGEST_LENGTH],
     SHA1_Update(context, length, 8);
 
     for (int i = 0; i < SHA1_DIGEST_LENGTH; i++) {
-        outDigest[i] =
-            (unsigned char)(context->state[i >> 2] >> (24 - 8 * (i & 3)));
+        outDigest[i] = (unsigned char)(context->state[i >> 2] >> (24 - 8 * (i & 3)));
     }
 
     wipe(context, sizeof(*context));
 }
 
-unsigned char *computeRawSHA1Digest(const unsigned char *inData,
-                                    int inDataLength) {
+unsigned char *computeRawSHA1Digest(const unsigned char *inData, int inDataLength) {
     if (inDataLength < 0 || (inData == nullptr && inDataLength > 0)) {
         return nullptr;
     }
@@ -278,8 +273,7 @@ unsigned char *computeRawSHA1Digest(const char *inString) {
     }
     SHA_CTX context;
     SHA1_Init(&context);
-    SHA1_Update(&context, reinterpret_cast<const unsigned char *>(inString),
-                strlen(inString));
+    SHA1_Update(&context, reinterpret_cast<const unsigned char *>(inString), strlen(inString));
     unsigned char *digest = new unsigned char[SHA1_DIGEST_LENGTH];
     SHA1_Final(digest, &context);
     return digest;
@@ -306,8 +300,7 @@ char *hmac_sha1(const char *inKey, const char *inData) {
     SHA_CTX context;
     if (keyLength > blockSize) {
         SHA1_Init(&context);
-        SHA1_Update(&context, reinterpret_cast<const unsigned char *>(inKey),
-                    keyLength);
+        SHA1_Update(&context, reinterpret_cast<const unsigned char *>(inKey), keyLength);
         SHA1_Final(key, &context);
     } else {
         memcpy(key, inKey, keyLength);
@@ -321,8 +314,7 @@ char *hmac_sha1(const char *inKey, const char *inData) {
     }
     SHA1_Init(&context);
     SHA1_Update(&context, pad, blockSize);
-    SHA1_Update(&context, reinterpret_cast<const unsigned char *>(inData),
-                strlen(inData));
+    SHA1_Update(&context, reinterpret_cast<const unsigned char *>(inData), strlen(inData));
     SHA1_Final(innerDigest, &context);
 
     for (size_t i = 0; i < blockSize; i++) {

@@ -21,16 +21,14 @@ struct SHA_CTX {
 
 void SHA1_Init(SHA_CTX *context);
 
-void SHA1_Update(SHA_CTX *context, const unsigned char *inData,
-                 size_t inLength);
+void SHA1_Update(SHA_CTX *context, const unsigned char *inData, size_t inLength);
 
 // Writes the 20-byte digest (big-endian words in order) and wipes the
 // context; Init it again before reuse.
 void SHA1_Final(unsigned char outDigest[SHA1_DIGEST_LENGTH], SHA_CTX *context);
 
 // Null when inData is null with a non-zero length or the length is negative.
-unsigned char *computeRawSHA1Digest(const unsigned char *inData,
-                                    int inDataLength);
+unsigned char *computeRawSHA1Digest(const unsigned char *inData, int inDataLength);
 
 // The string's bytes without the terminating NUL; null for a null string.
 unsigned char *computeRawSHA1Digest(const char *inString);

@@ -232,8 +232,7 @@ int readFromSocket(int inHandle, unsigned char *inDataBuffer, int inBytesToRead)
     if (playback != nullptr) {
         int type = -1;
         int count = 0;
-        if (!playback->peekSocketEvent(inHandle, &type, &count) ||
-            type != SOCKET_EVENT_RECEIVED) {
+        if (!playback->peekSocketEvent(inHandle, &type, &count) || type != SOCKET_EVENT_RECEIVED) {
             return -1;
         }
         if (count == 0) {
@@ -241,9 +240,10 @@ int readFromSocket(int inHandle, unsigned char *inDataBuffer, int inBytesToRead)
             return 0;
         }
         if (count > inBytesToRead) {
-            AppLog::errorF("gameSDL - readFromSocket:  Expecting to read at most %d bytes, but "
-                           "recording has %d bytes waiting\n",
-                           inBytesToRead, count);
+            AppLog::errorF(
+                "gameSDL - readFromSocket:  Expecting to read at most %d bytes, but "
+                "recording has %d bytes waiting\n",
+                inBytesToRead, count);
             return -1;
         }
         unsigned char *bytes = playback->takeSocketEvent(inHandle);

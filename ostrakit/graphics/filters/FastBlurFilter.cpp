@@ -16,8 +16,8 @@ void FastBlurFilter::apply(double *inChannel, int inWidth, int inHeight) {
         const double *below = row + inWidth;
         double *out = inChannel + (size_t)y * inWidth;
         for (int x = 1; x < inWidth - 1; x++) {
-            double sum = above[x - 1] + above[x] + above[x + 1] + row[x - 1] + row[x] +
-                         row[x + 1] + below[x - 1] + below[x] + below[x + 1];
+            double sum = above[x - 1] + above[x] + above[x + 1] + row[x - 1] + row[x] + row[x + 1] +
+                         below[x - 1] + below[x] + below[x + 1];
             out[x] = sum * ninth;
         }
     }

@@ -285,10 +285,18 @@ void ScreenGL::deliverKey(KeyEventKind inKind, int inKey) {
 void ScreenGL::deliverKeyAt(KeyEventKind inKind, int inKey, int inX, int inY) {
     RecordedEventKind kind = RECORDED_KEY_DOWN;
     switch (inKind) {
-        case KEY_EVENT_PRESS: kind = RECORDED_KEY_DOWN; break;
-        case KEY_EVENT_RELEASE: kind = RECORDED_KEY_UP; break;
-        case SPECIAL_KEY_EVENT_PRESS: kind = RECORDED_SPECIAL_DOWN; break;
-        case SPECIAL_KEY_EVENT_RELEASE: kind = RECORDED_SPECIAL_UP; break;
+        case KEY_EVENT_PRESS:
+            kind = RECORDED_KEY_DOWN;
+            break;
+        case KEY_EVENT_RELEASE:
+            kind = RECORDED_KEY_UP;
+            break;
+        case SPECIAL_KEY_EVENT_PRESS:
+            kind = RECORDED_SPECIAL_DOWN;
+            break;
+        case SPECIAL_KEY_EVENT_RELEASE:
+            kind = RECORDED_SPECIAL_UP;
+            break;
     }
     int recordedKey = inKey;
     bool character = inKind == KEY_EVENT_PRESS || inKind == KEY_EVENT_RELEASE;
@@ -300,9 +308,8 @@ void ScreenGL::deliverKeyAt(KeyEventKind inKind, int inKey, int inX, int inY) {
 }
 
 void ScreenGL::deliverMouse(MouseEventKind inKind, int inX, int inY) {
-    record(recordedMouseEvent(inKind == MOUSE_EVENT_DRAG ? RECORDED_MOUSE_DRAG
-                                                         : RECORDED_MOUSE_MOVE,
-                              inX, inY));
+    record(recordedMouseEvent(
+        inKind == MOUSE_EVENT_DRAG ? RECORDED_MOUSE_DRAG : RECORDED_MOUSE_MOVE, inX, inY));
     mPointer.x = inX;
     mPointer.y = inY;
     dispatchMouseEvent(&mMouseHandlerVector, inKind, inX, inY);
@@ -372,8 +379,8 @@ void ScreenGL::pumpLiveEvents() {
                     }
                     break;
                 }
-                KeyTranslation t = translateKeyEvent(pressed, sym, event.key.keysym.unicode,
-                                                     event.key.keysym.mod);
+                KeyTranslation t =
+                    translateKeyEvent(pressed, sym, event.key.keysym.unicode, event.key.keysym.mod);
                 if (t.kind == KEY_TRANSLATION_SPECIAL) {
                     deliverKey(pressed ? SPECIAL_KEY_EVENT_PRESS : SPECIAL_KEY_EVENT_RELEASE,
                                t.code);
@@ -383,8 +390,8 @@ void ScreenGL::pumpLiveEvents() {
                 break;
             }
             case SDL_MOUSEMOTION: {
-                bool held = (event.motion.state &
-                             (SDL_BUTTON(1) | SDL_BUTTON(2) | SDL_BUTTON(3))) != 0;
+                bool held =
+                    (event.motion.state & (SDL_BUTTON(1) | SDL_BUTTON(2) | SDL_BUTTON(3))) != 0;
                 deliverMouse(held ? MOUSE_EVENT_DRAG : MOUSE_EVENT_MOVE, event.motion.x,
                              event.motion.y);
                 break;
@@ -463,17 +470,27 @@ void ScreenGL::playbackFrame() {
     for (const RecordedEvent &e : events) {
         const int *v = e.values;
         switch (e.kind) {
-            case RECORDED_KEY_DOWN: deliverKeyAt(KEY_EVENT_PRESS, v[0], v[1], v[2]); break;
-            case RECORDED_KEY_UP: deliverKeyAt(KEY_EVENT_RELEASE, v[0], v[1], v[2]); break;
+            case RECORDED_KEY_DOWN:
+                deliverKeyAt(KEY_EVENT_PRESS, v[0], v[1], v[2]);
+                break;
+            case RECORDED_KEY_UP:
+                deliverKeyAt(KEY_EVENT_RELEASE, v[0], v[1], v[2]);
+                break;
             case RECORDED_SPECIAL_DOWN:
                 deliverKeyAt(SPECIAL_KEY_EVENT_PRESS, v[0], v[1], v[2]);
                 break;
             case RECORDED_SPECIAL_UP:
                 deliverKeyAt(SPECIAL_KEY_EVENT_RELEASE, v[0], v[1], v[2]);
                 break;
-            case RECORDED_MOUSE_DRAG: deliverMouse(MOUSE_EVENT_DRAG, v[0], v[1]); break;
-            case RECORDED_MOUSE_MOVE: deliverMouse(MOUSE_EVENT_MOVE, v[0], v[1]); break;
-            case RECORDED_MOUSE_BUTTON: deliverButton(v[0], v[1] == 1, v[2], v[3]); break;
+            case RECORDED_MOUSE_DRAG:
+                deliverMouse(MOUSE_EVENT_DRAG, v[0], v[1]);
+                break;
+            case RECORDED_MOUSE_MOVE:
+                deliverMouse(MOUSE_EVENT_MOVE, v[0], v[1]);
+                break;
+            case RECORDED_MOUSE_BUTTON:
+                deliverButton(v[0], v[1] == 1, v[2], v[3]);
+                break;
             case RECORDED_TIME:
                 // The recorded second began at this frame: count the frames
                 // towards the next one from here.
@@ -496,8 +513,7 @@ void ScreenGL::pumpPlaybackControls() {
     SDL_Event event;
     while (mPlaybackEvents && SDL_PollEvent(&event)) {
         if (event.type == SDL_QUIT) {
-            dispatchKeyEvent(&mKeyboardHandlerVector, KEY_EVENT_PRESS, 27, mPointer.x,
-                             mPointer.y);
+            dispatchKeyEvent(&mKeyboardHandlerVector, KEY_EVENT_PRESS, 27, mPointer.x, mPointer.y);
             continue;
         }
         if (event.type != SDL_KEYDOWN) {
@@ -505,8 +521,8 @@ void ScreenGL::pumpPlaybackControls() {
         }
         unsigned int mods = SDL_GetModState() | event.key.keysym.mod;
         bool command = (mods & (KMOD_CTRL | KMOD_ALT | KMOD_META)) != 0;
-        KeyTranslation t = translateKeyEvent(true, event.key.keysym.sym,
-                                             event.key.keysym.unicode, event.key.keysym.mod);
+        KeyTranslation t = translateKeyEvent(true, event.key.keysym.sym, event.key.keysym.unicode,
+                                             event.key.keysym.mod);
         bool isCharacter = t.kind == KEY_TRANSLATION_CHARACTER;
         if ((isCharacter && t.code == 27) || (event.key.keysym.sym == SDLK_q && command)) {
             printf("User terminated recorded event playback with ESC\n");
@@ -520,12 +536,23 @@ void ScreenGL::pumpPlaybackControls() {
             mShouldShowPlaybackDisplay = !mShouldShowPlaybackDisplay;
         } else if (mAllowSlowdownKeysDuringPlayback) {
             switch (t.code) {
-                case '^': mMaxFrameRate = 2; break;
-                case '&': mMaxFrameRate = mFullFrameRate; break;
-                case '*': mMaxFrameRate = 2 * mFullFrameRate; break;
-                case '(': mMaxFrameRate = 4 * mFullFrameRate; break;
-                case ')': mMaxFrameRate = 8 * mFullFrameRate; break;
-                default: break;
+                case '^':
+                    mMaxFrameRate = 2;
+                    break;
+                case '&':
+                    mMaxFrameRate = mFullFrameRate;
+                    break;
+                case '*':
+                    mMaxFrameRate = 2 * mFullFrameRate;
+                    break;
+                case '(':
+                    mMaxFrameRate = 4 * mFullFrameRate;
+                    break;
+                case ')':
+                    mMaxFrameRate = 8 * mFullFrameRate;
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -543,8 +570,7 @@ void ScreenGL::stopPlayback() {
     }
     mPointer.held = false;
     for (int key = 0; key <= 254; key++) {
-        dispatchKeyEvent(&mKeyboardHandlerVector, KEY_EVENT_RELEASE, key, mPointer.x,
-                         mPointer.y);
+        dispatchKeyEvent(&mKeyboardHandlerVector, KEY_EVENT_RELEASE, key, mPointer.x, mPointer.y);
     }
     for (int code = 1; code <= 119; code++) {
         dispatchKeyEvent(&mKeyboardHandlerVector, SPECIAL_KEY_EVENT_RELEASE, code, mPointer.x,

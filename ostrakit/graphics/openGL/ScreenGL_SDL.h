@@ -104,8 +104,7 @@ class ScreenGL : public WebEventRecorder {
     PlaybackPointer getPlaybackPointer() const { return mPointer; }
 
     // Network answers into the recording (WebEventRecorder).
-    void registerWebEvent(int inHandle, int inType, const char *inBody,
-                          int inBodyLength) override;
+    void registerWebEvent(int inHandle, int inType, const char *inBody, int inBodyLength) override;
     void registerSocketEvent(int inHandle, int inType, int inNumBodyBytes,
                              const unsigned char *inBodyBytes) override;
     // The stored custom data (not a copy).

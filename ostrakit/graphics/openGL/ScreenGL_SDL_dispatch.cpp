@@ -14,15 +14,23 @@ static T *nextFlagged(SimpleVector<T *> *inHandlers) {
 static void callKeyHandler(KeyboardHandlerGL *inHandler, KeyEventKind inKind, int inKey, int inX,
                            int inY) {
     switch (inKind) {
-        case KEY_EVENT_PRESS: inHandler->keyPressed((unsigned char)inKey, inX, inY); break;
-        case KEY_EVENT_RELEASE: inHandler->keyReleased((unsigned char)inKey, inX, inY); break;
-        case SPECIAL_KEY_EVENT_PRESS: inHandler->specialKeyPressed(inKey, inX, inY); break;
-        case SPECIAL_KEY_EVENT_RELEASE: inHandler->specialKeyReleased(inKey, inX, inY); break;
+        case KEY_EVENT_PRESS:
+            inHandler->keyPressed((unsigned char)inKey, inX, inY);
+            break;
+        case KEY_EVENT_RELEASE:
+            inHandler->keyReleased((unsigned char)inKey, inX, inY);
+            break;
+        case SPECIAL_KEY_EVENT_PRESS:
+            inHandler->specialKeyPressed(inKey, inX, inY);
+            break;
+        case SPECIAL_KEY_EVENT_RELEASE:
+            inHandler->specialKeyReleased(inKey, inX, inY);
+            break;
     }
 }
 
-void dispatchKeyEvent(SimpleVector<KeyboardHandlerGL *> *inHandlers, KeyEventKind inKind,
-                      int inKey, int inX, int inY) {
+void dispatchKeyEvent(SimpleVector<KeyboardHandlerGL *> *inHandlers, KeyEventKind inKind, int inKey,
+                      int inX, int inY) {
     bool someFocused = false;
     for (int i = 0; i < inHandlers->size(); i++) {
         if ((*inHandlers->getElement(i))->isFocused()) someFocused = true;
@@ -43,8 +51,8 @@ void dispatchKeyEvent(SimpleVector<KeyboardHandlerGL *> *inHandlers, KeyEventKin
     }
 }
 
-void dispatchMouseEvent(SimpleVector<MouseHandlerGL *> *inHandlers, MouseEventKind inKind,
-                        int inX, int inY) {
+void dispatchMouseEvent(SimpleVector<MouseHandlerGL *> *inHandlers, MouseEventKind inKind, int inX,
+                        int inY) {
     for (int i = 0; i < inHandlers->size(); i++) {
         (*inHandlers->getElement(i))->mHandlerFlagged = true;
     }
@@ -52,10 +60,18 @@ void dispatchMouseEvent(SimpleVector<MouseHandlerGL *> *inHandlers, MouseEventKi
     while ((h = nextFlagged(inHandlers)) != nullptr) {
         h->mHandlerFlagged = false;
         switch (inKind) {
-            case MOUSE_EVENT_MOVE: h->mouseMoved(inX, inY); break;
-            case MOUSE_EVENT_DRAG: h->mouseDragged(inX, inY); break;
-            case MOUSE_EVENT_PRESS: h->mousePressed(inX, inY); break;
-            case MOUSE_EVENT_RELEASE: h->mouseReleased(inX, inY); break;
+            case MOUSE_EVENT_MOVE:
+                h->mouseMoved(inX, inY);
+                break;
+            case MOUSE_EVENT_DRAG:
+                h->mouseDragged(inX, inY);
+                break;
+            case MOUSE_EVENT_PRESS:
+                h->mousePressed(inX, inY);
+                break;
+            case MOUSE_EVENT_RELEASE:
+                h->mouseReleased(inX, inY);
+                break;
         }
     }
     for (int i = 0; i < inHandlers->size(); i++) {

@@ -54,21 +54,16 @@ enum KeyEventKind {
     SPECIAL_KEY_EVENT_RELEASE
 };
 
-enum MouseEventKind {
-    MOUSE_EVENT_MOVE,
-    MOUSE_EVENT_DRAG,
-    MOUSE_EVENT_PRESS,
-    MOUSE_EVENT_RELEASE
-};
+enum MouseEventKind { MOUSE_EVENT_MOVE, MOUSE_EVENT_DRAG, MOUSE_EVENT_PRESS, MOUSE_EVENT_RELEASE };
 
 // Calls every handler registered when the dispatch starts (handlers added by
 // a handler wait for the next event).  When any handler is focused, only the
 // focused ones are called; a handler that sets mEatEvent ends the dispatch.
-void dispatchKeyEvent(SimpleVector<KeyboardHandlerGL *> *inHandlers, KeyEventKind inKind,
-                      int inKey, int inX, int inY);
+void dispatchKeyEvent(SimpleVector<KeyboardHandlerGL *> *inHandlers, KeyEventKind inKind, int inKey,
+                      int inX, int inY);
 
 // Every handler registered at the start, in order.
-void dispatchMouseEvent(SimpleVector<MouseHandlerGL *> *inHandlers, MouseEventKind inKind,
-                        int inX, int inY);
+void dispatchMouseEvent(SimpleVector<MouseHandlerGL *> *inHandlers, MouseEventKind inKind, int inX,
+                        int inY);
 
 #endif

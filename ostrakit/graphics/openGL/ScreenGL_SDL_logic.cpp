@@ -113,8 +113,8 @@ VideoModeChoice chooseVideoMode(int inRequestedWide, int inRequestedHigh, bool i
         } else {
             platformLog(PLATFORM_LOG_WARNING, "Warning:  No sufficiently sized resolution found");
             platformLog(PLATFORM_LOG_INFO, "Considering closest-match smaller resolution");
-            found = findNearest(inModes, inNumModes, w, h,
-                                [](const VideoModeSize &) { return true; });
+            found =
+                findNearest(inModes, inNumModes, w, h, [](const VideoModeSize &) { return true; });
             platformLog(PLATFORM_LOG_INFO, "Picking closest available resolution:  %d x %d\n",
                         inModes[found].w, inModes[found].h);
         }
@@ -127,31 +127,49 @@ VideoModeChoice chooseVideoMode(int inRequestedWide, int inRequestedHigh, bool i
 int getSpecialKeyCode(int inSDLKeySym) {
     if (inSDLKeySym >= SDLK_F1 && inSDLKeySym <= SDLK_F12) return inSDLKeySym - SDLK_F1 + 1;
     switch (inSDLKeySym) {
-        case SDLK_LEFT: return KEY_LEFT;
-        case SDLK_UP: return KEY_UP;
-        case SDLK_RIGHT: return KEY_RIGHT;
-        case SDLK_DOWN: return KEY_DOWN;
-        case SDLK_PAGEUP: return KEY_PAGE_UP;
-        case SDLK_PAGEDOWN: return KEY_PAGE_DOWN;
-        case SDLK_HOME: return KEY_HOME;
-        case SDLK_END: return KEY_END;
-        case SDLK_INSERT: return KEY_INSERT;
-        case SDLK_RSHIFT: return KEY_RIGHT_SHIFT;
-        case SDLK_LSHIFT: return KEY_LEFT_SHIFT;
-        case SDLK_RCTRL: return KEY_RIGHT_CTRL;
-        case SDLK_LCTRL: return KEY_LEFT_CTRL;
-        case SDLK_RALT: return KEY_RIGHT_ALT;
-        case SDLK_LALT: return KEY_LEFT_ALT;
-        case SDLK_RMETA: return KEY_RIGHT_META;
-        case SDLK_LMETA: return KEY_LEFT_META;
-        default: return 0;
+        case SDLK_LEFT:
+            return KEY_LEFT;
+        case SDLK_UP:
+            return KEY_UP;
+        case SDLK_RIGHT:
+            return KEY_RIGHT;
+        case SDLK_DOWN:
+            return KEY_DOWN;
+        case SDLK_PAGEUP:
+            return KEY_PAGE_UP;
+        case SDLK_PAGEDOWN:
+            return KEY_PAGE_DOWN;
+        case SDLK_HOME:
+            return KEY_HOME;
+        case SDLK_END:
+            return KEY_END;
+        case SDLK_INSERT:
+            return KEY_INSERT;
+        case SDLK_RSHIFT:
+            return KEY_RIGHT_SHIFT;
+        case SDLK_LSHIFT:
+            return KEY_LEFT_SHIFT;
+        case SDLK_RCTRL:
+            return KEY_RIGHT_CTRL;
+        case SDLK_LCTRL:
+            return KEY_LEFT_CTRL;
+        case SDLK_RALT:
+            return KEY_RIGHT_ALT;
+        case SDLK_LALT:
+            return KEY_LEFT_ALT;
+        case SDLK_RMETA:
+            return KEY_RIGHT_META;
+        case SDLK_LMETA:
+            return KEY_LEFT_META;
+        default:
+            return 0;
     }
 }
 
 // The key symbols whose own value is the character they deliver.
 static bool keySymIsCharacter(int inSym) {
-    return inSym == 8 || inSym == 9 || inSym == 12 || inSym == 13 || inSym == 19 ||
-           inSym == 27 || (inSym >= 32 && inSym <= 36) || (inSym >= 38 && inSym <= 64) ||
+    return inSym == 8 || inSym == 9 || inSym == 12 || inSym == 13 || inSym == 19 || inSym == 27 ||
+           (inSym >= 32 && inSym <= 36) || (inSym >= 38 && inSym <= 64) ||
            (inSym >= 91 && inSym <= 122) || inSym == 127 || (inSym >= 160 && inSym <= 255);
 }
 
@@ -196,8 +214,7 @@ KeyTranslation translateKeyEvent(bool inPressed, int inSDLKeySym, unsigned int i
     return t;
 }
 
-ViewportRect computeViewport(int inWindowWide, int inWindowHigh, int inImageWide,
-                             int inImageHigh) {
+ViewportRect computeViewport(int inWindowWide, int inWindowHigh, int inImageWide, int inImageHigh) {
     ViewportRect r;
     r.side = inImageWide > inImageHigh ? inImageWide : inImageHigh;
     r.x = (inWindowWide - r.side) / 2;

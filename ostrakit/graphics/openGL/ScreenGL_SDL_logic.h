@@ -95,8 +95,7 @@ struct ViewportRect {
 };
 
 // A square of the larger image side, centred on the window.
-ViewportRect computeViewport(int inWindowWide, int inWindowHigh, int inImageWide,
-                             int inImageHigh);
+ViewportRect computeViewport(int inWindowWide, int inWindowHigh, int inImageWide, int inImageHigh);
 
 // Milliseconds to sleep after a frame that took inElapsedMs, given the
 // oversleep carried over from the last frame, or 0 for no sleep.  A rate of

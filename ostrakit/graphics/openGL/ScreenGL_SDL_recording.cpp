@@ -10,10 +10,10 @@
 #include "ostrakit/util/stringUtils.h"
 
 std::string formatRecordingHeader(const RecordingHeader &inHeader) {
-    char *line = autoSprintf("%u seed, %u fps, %dx%d, fullScreen=%d, %s %s\n", inHeader.seed,
-                             inHeader.frameRate, inHeader.wide, inHeader.high,
-                             inHeader.fullScreen ? 1 : 0, inHeader.customData.c_str(),
-                             inHeader.digest.c_str());
+    char *line =
+        autoSprintf("%u seed, %u fps, %dx%d, fullScreen=%d, %s %s\n", inHeader.seed,
+                    inHeader.frameRate, inHeader.wide, inHeader.high, inHeader.fullScreen ? 1 : 0,
+                    inHeader.customData.c_str(), inHeader.digest.c_str());
     std::string s = line;
     delete[] line;
     return s;
@@ -28,8 +28,8 @@ bool parseRecordingHeader(const char *inLine, RecordingHeader *outHeader) {
     char digest[41] = {0};
     unsigned int seed = 0, rate = 0;
     int wide = 0, high = 0, full = 0;
-    int read = sscanf(inLine, "%u seed, %u fps, %dx%d, fullScreen=%d, %s %40s", &seed, &rate,
-                      &wide, &high, &full, custom.data(), digest);
+    int read = sscanf(inLine, "%u seed, %u fps, %dx%d, fullScreen=%d, %s %40s", &seed, &rate, &wide,
+                      &high, &full, custom.data(), digest);
     if (read < 7 || rate == 0 || wide <= 0 || high <= 0) {
         return false;
     }
@@ -92,17 +92,23 @@ static std::string takeText(char *inText) {
 std::string recordedKeyEvent(RecordedEventKind inKind, int inKey, int inX, int inY) {
     const char *code = "kd";
     switch (inKind) {
-        case RECORDED_KEY_UP: code = "ku"; break;
-        case RECORDED_SPECIAL_DOWN: code = "sd"; break;
-        case RECORDED_SPECIAL_UP: code = "su"; break;
-        default: break;
+        case RECORDED_KEY_UP:
+            code = "ku";
+            break;
+        case RECORDED_SPECIAL_DOWN:
+            code = "sd";
+            break;
+        case RECORDED_SPECIAL_UP:
+            code = "su";
+            break;
+        default:
+            break;
     }
     return takeText(autoSprintf("%s %d %d %d", code, inKey, inX, inY));
 }
 
 std::string recordedMouseEvent(RecordedEventKind inKind, int inX, int inY) {
-    return takeText(
-        autoSprintf("%s %d %d", inKind == RECORDED_MOUSE_DRAG ? "md" : "mm", inX, inY));
+    return takeText(autoSprintf("%s %d %d", inKind == RECORDED_MOUSE_DRAG ? "md" : "mm", inX, inY));
 }
 
 std::string recordedButtonEvent(int inButton, bool inPressed, int inX, int inY) {
@@ -172,8 +178,9 @@ void RecordingWriter::writeBatch() {
     }
     mBatch.clear();
     if (fwrite(line.data(), 1, line.size(), mFile) != line.size() || fflush(mFile) != 0) {
-        platformLog(PLATFORM_LOG_ERROR, "Failed to write to the event recording file; "
-                                        "recording stopped");
+        platformLog(PLATFORM_LOG_ERROR,
+                    "Failed to write to the event recording file; "
+                    "recording stopped");
         fclose(mFile);
         mFile = nullptr;
     }
@@ -319,8 +326,8 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
                 long length;
                 // One blank, then the body, which must fit in what is left
                 // (a length too large for a long reads as the largest).
-                if (fscanf(mFile, "%ld", &length) != 1 || length < 0 ||
-                    length >= bytesLeft() || fgetc(mFile) == EOF) {
+                if (fscanf(mFile, "%ld", &length) != 1 || length < 0 || length >= bytesLeft() ||
+                    fgetc(mFile) == EOF) {
                     platformLog(PLATFORM_LOG_ERROR,
                                 "Failed to read web event body text from playback file");
                     continue;
@@ -341,8 +348,7 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
             }
             PendingSocketEvent s = {handle, type, numBytes, {}};
             if (type == SOCKET_EVENT_RECEIVED && numBytes != 0) {
-                if (numBytes < 0 || 2 * (long)numBytes + 1 > bytesLeft() ||
-                    fgetc(mFile) == EOF) {
+                if (numBytes < 0 || 2 * (long)numBytes + 1 > bytesLeft() || fgetc(mFile) == EOF) {
                     platformLog(PLATFORM_LOG_ERROR,
                                 "Failed to read socket event body hex from playback file");
                     continue;

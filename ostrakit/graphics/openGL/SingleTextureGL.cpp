@@ -20,28 +20,42 @@ size_t byteCount(unsigned int inWidth, unsigned int inHeight, char inAlphaOnly) 
 }
 
 void printPowerOfTwoHint(unsigned int inWidth, unsigned int inHeight) {
-    printf("Perhaps texture image width or height is not a power of 2\n"
-           "Width = %u, Height = %u\n",
-           inWidth, inHeight);
+    printf(
+        "Perhaps texture image width or height is not a power of 2\n"
+        "Width = %u, Height = %u\n",
+        inWidth, inHeight);
 }
 
 }  // namespace
 
 SingleTextureGL::SingleTextureGL(Image *inImage, char inRepeat)
-    : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(false), mBGRA(false), mBackupBytes(nullptr),
-      mWidthBackup(0), mHeightBackup(0), mMinFilter(GL_LINEAR), mMagFilter(GL_LINEAR) {
+    : mRepeat(inRepeat),
+      mTextureID(0),
+      mAlphaOnly(false),
+      mBGRA(false),
+      mBackupBytes(nullptr),
+      mWidthBackup(0),
+      mHeightBackup(0),
+      mMinFilter(GL_LINEAR),
+      mMagFilter(GL_LINEAR) {
     unsigned char *bytes = RGBAImage::getRGBABytes(inImage);
-    initTexture(bytes, (unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
-                false, inRepeat);
+    initTexture(bytes, (unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(), false,
+                inRepeat);
     delete[] bytes;
 }
 
 SingleTextureGL::SingleTextureGL(unsigned char *inBytes, unsigned int inWidth,
                                  unsigned int inHeight, char inAlphaOnly, char inRepeat,
                                  char inBGRA)
-    : mRepeat(inRepeat), mTextureID(0), mAlphaOnly(inAlphaOnly), mBGRA(inBGRA),
+    : mRepeat(inRepeat),
+      mTextureID(0),
+      mAlphaOnly(inAlphaOnly),
+      mBGRA(inBGRA),
       mBackupBytes(nullptr),
-      mWidthBackup(0), mHeightBackup(0), mMinFilter(GL_LINEAR), mMagFilter(GL_LINEAR) {
+      mWidthBackup(0),
+      mHeightBackup(0),
+      mMinFilter(GL_LINEAR),
+      mMagFilter(GL_LINEAR) {
     initTexture(inBytes, inWidth, inHeight, inAlphaOnly, inRepeat);
 }
 
@@ -72,8 +86,8 @@ void SingleTextureGL::generateTextureID() {
     }
 }
 
-void SingleTextureGL::setTextureData(unsigned char *inBytes, char inAlphaOnly,
-                                     unsigned int inWidth, unsigned int inHeight) {
+void SingleTextureGL::setTextureData(unsigned char *inBytes, char inAlphaOnly, unsigned int inWidth,
+                                     unsigned int inHeight) {
     size_t length = byteCount(inWidth, inHeight, inAlphaOnly);
     if (inBytes != mBackupBytes) {
         unsigned char *copy = new unsigned char[length > 0 ? length : 1];

@@ -19,7 +19,8 @@ void Path::init(char **inPathSteps, int inNumSteps, bool inAbsolute, const char 
     mAbsolute = inAbsolute;
     mRootString = nullptr;
     if (inAbsolute) {
-        mRootString = stringDuplicate(inRootString != nullptr ? inRootString : getDelimiterString());
+        mRootString =
+            stringDuplicate(inRootString != nullptr ? inRootString : getDelimiterString());
     }
 }
 

@@ -7,8 +7,8 @@
 namespace {
 
 bool standsAsItIs(unsigned char inChar) {
-    return (inChar >= 'A' && inChar <= 'Z') || (inChar >= 'a' && inChar <= 'z') ||
-           inChar == '-' || inChar == '_' || inChar == '.';
+    return (inChar >= 'A' && inChar <= 'Z') || (inChar >= 'a' && inChar <= 'z') || inChar == '-' ||
+           inChar == '_' || inChar == '.';
 }
 
 }  // namespace

@@ -179,15 +179,16 @@ WebRequest::WebRequest(const char *inMethod, const char *inURL, const char *inBo
 
     int port;
     bool portValid;
-    char *connectHost = splitHostAndPort(inProxy != nullptr ? inProxy : hostPart.c_str(), &port,
-                                         &portValid);
+    char *connectHost =
+        splitHostAndPort(inProxy != nullptr ? inProxy : hostPart.c_str(), &port, &portValid);
     mSuppliedAddress = new HostAddress(connectHost, port);
     delete[] connectHost;
 
     if (!isCleanMethod(method) || !isCleanRequestText(mURL) ||
         (inProxy != nullptr && !isCleanRequestText(inProxy))) {
-        printf("Error:  WebRequest refused a method, URL or proxy with blanks or control "
-               "characters\n");
+        printf(
+            "Error:  WebRequest refused a method, URL or proxy with blanks or control "
+            "characters\n");
         mError = true;
         return;
     }
@@ -267,8 +268,8 @@ int WebRequest::step() {
         return 0;
     }
     if (connected == -1) {
-        printf("Error:  WebRequest failed to connect to %s:%d\n",
-               mNumericalAddress->mAddressString, mNumericalAddress->mPort);
+        printf("Error:  WebRequest failed to connect to %s:%d\n", mNumericalAddress->mAddressString,
+               mNumericalAddress->mPort);
         logFailureOnce(kFailConnect, mSuppliedAddress);
         fail();
         return -1;
@@ -305,8 +306,8 @@ int WebRequest::step() {
             mResponse = grown;
             mResponseCapacity = capacity;
         }
-        lastReceived = mSock->receive((unsigned char *)mResponse + mResponseLength,
-                                      receiveChunkBytes, 0);
+        lastReceived =
+            mSock->receive((unsigned char *)mResponse + mResponseLength, receiveChunkBytes, 0);
         if (lastReceived <= 0) {
             break;
         }
@@ -314,8 +315,8 @@ int WebRequest::step() {
         readThisStep += lastReceived;
         if (mResponseLength > sMaxResponseBytes) {
             char *shown = redactSecrets(mURL);
-            printf("Error:  WebRequest response exceeds %d bytes for URL:  %s\n",
-                   sMaxResponseBytes, shown);
+            printf("Error:  WebRequest response exceeds %d bytes for URL:  %s\n", sMaxResponseBytes,
+                   shown);
             delete[] shown;
             logFailureOnce(kFailTooLarge, mSuppliedAddress);
             fail();

@@ -6,8 +6,8 @@
 namespace {
 
 bool validLayout(int inNumChannels, int inSampleSizeInBits) {
-    return inNumChannels >= 1 && inNumChannels <= 0xFFFF &&
-           inSampleSizeInBits >= 1 && inSampleSizeInBits <= 32;
+    return inNumChannels >= 1 && inNumChannels <= 0xFFFF && inSampleSizeInBits >= 1 &&
+           inSampleSizeInBits <= 32;
 }
 
 uint64_t bytesPerFrame(int inNumChannels, int inSampleSizeInBits) {
@@ -55,16 +55,14 @@ int getAIFFMaxSampleFrames(int inNumChannels, int inSampleSizeInBits) {
         return 0;
     }
     uint64_t maxDataBytes = (uint64_t)UINT32_MAX - 46;
-    uint64_t maxFrames =
-        maxDataBytes / bytesPerFrame(inNumChannels, inSampleSizeInBits);
+    uint64_t maxFrames = maxDataBytes / bytesPerFrame(inNumChannels, inSampleSizeInBits);
     return maxFrames > (uint64_t)INT_MAX ? INT_MAX : (int)maxFrames;
 }
 
-unsigned char *getAIFFHeader(int inNumChannels, int inSampleSizeInBits,
-                             int inSampleRateInHertz, int inNumSampleFrames,
-                             int *outHeaderLength) {
-    if (!validLayout(inNumChannels, inSampleSizeInBits) ||
-        inSampleRateInHertz < 1 || inNumSampleFrames < 0) {
+unsigned char *getAIFFHeader(int inNumChannels, int inSampleSizeInBits, int inSampleRateInHertz,
+                             int inNumSampleFrames, int *outHeaderLength) {
+    if (!validLayout(inNumChannels, inSampleSizeInBits) || inSampleRateInHertz < 1 ||
+        inNumSampleFrames < 0) {
         if (outHeaderLength != nullptr) {
             *outHeaderLength = 0;
         }
@@ -72,11 +70,8 @@ unsigned char *getAIFFHeader(int inNumChannels, int inSampleSizeInBits,
     }
 
     int maxFrames = getAIFFMaxSampleFrames(inNumChannels, inSampleSizeInBits);
-    uint32_t frames = (uint32_t)(inNumSampleFrames > maxFrames
-                                     ? maxFrames
-                                     : inNumSampleFrames);
-    uint64_t dataBytes =
-        (uint64_t)frames * bytesPerFrame(inNumChannels, inSampleSizeInBits);
+    uint32_t frames = (uint32_t)(inNumSampleFrames > maxFrames ? maxFrames : inNumSampleFrames);
+    uint64_t dataBytes = (uint64_t)frames * bytesPerFrame(inNumChannels, inSampleSizeInBits);
 
     unsigned char *header = new unsigned char[AIFF_HEADER_LENGTH];
     memcpy(header, "FORM", 4);

@@ -22,8 +22,7 @@ int getAIFFMaxSampleFrames(int inNumChannels, int inSampleSizeInBits);
 //
 // Data bytes are frames x channels x bytes per sample, where a sample takes
 // whole bytes (bits rounded up to a multiple of 8), as AIFF stores them.
-unsigned char *getAIFFHeader(int inNumChannels, int inSampleSizeInBits,
-                             int inSampleRateInHertz, int inNumSampleFrames,
-                             int *outHeaderLength);
+unsigned char *getAIFFHeader(int inNumChannels, int inSampleSizeInBits, int inSampleRateInHertz,
+                             int inNumSampleFrames, int *outHeaderLength);
 
 #endif

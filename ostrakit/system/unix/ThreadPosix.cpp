@@ -56,8 +56,7 @@ bool Thread::start(bool inDetach) {
     delete static_cast<pthread_t *>(mNativeObjectPointer);
     mNativeObjectPointer = handle;
     mStarted = !inDetach;
-    int result =
-        pthread_create(handle, &attributes, inDetach ? detachedEntry : threadEntry, this);
+    int result = pthread_create(handle, &attributes, inDetach ? detachedEntry : threadEntry, this);
     pthread_attr_destroy(&attributes);
     if (result != 0) {
         mStarted = false;

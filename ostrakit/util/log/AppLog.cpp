@@ -36,8 +36,7 @@ Log *afterTearDownLog() {
     return log;
 }
 
-void logV(const char *inLoggerName, int inLevel, const char *inFormatString,
-          va_list inArguments) {
+void logV(const char *inLoggerName, int inLevel, const char *inFormatString, va_list inArguments) {
     if (sLogTornDown) {
         afterTearDownLog()->logStringV(inLoggerName, inLevel, inFormatString, inArguments);
         return;
@@ -64,24 +63,24 @@ void logPlain(const char *inLoggerName, int inLevel, const char *inString) {
 
 }  // namespace
 
-#define APPLOG_LEVEL_FUNCTIONS(plainName, formatName, namedFormatName, level)                   \
-    void AppLog::plainName(const char *inString) {                                              \
-        logPlain(PrintLog::mDefaultLoggerName, level, inString);                                \
-    }                                                                                           \
-    void AppLog::plainName(const char *inLoggerName, const char *inString) {                    \
-        logPlain(inLoggerName, level, inString);                                                \
-    }                                                                                           \
-    void AppLog::formatName(const char *inFormatString, ...) {                                  \
-        va_list arguments;                                                                      \
-        va_start(arguments, inFormatString);                                                    \
-        logV(PrintLog::mDefaultLoggerName, level, inFormatString, arguments);                   \
-        va_end(arguments);                                                                      \
-    }                                                                                           \
-    void AppLog::namedFormatName(const char *inLoggerName, const char *inFormatString, ...) {   \
-        va_list arguments;                                                                      \
-        va_start(arguments, inFormatString);                                                    \
-        logV(inLoggerName, level, inFormatString, arguments);                                   \
-        va_end(arguments);                                                                      \
+#define APPLOG_LEVEL_FUNCTIONS(plainName, formatName, namedFormatName, level)                 \
+    void AppLog::plainName(const char *inString) {                                            \
+        logPlain(PrintLog::mDefaultLoggerName, level, inString);                              \
+    }                                                                                         \
+    void AppLog::plainName(const char *inLoggerName, const char *inString) {                  \
+        logPlain(inLoggerName, level, inString);                                              \
+    }                                                                                         \
+    void AppLog::formatName(const char *inFormatString, ...) {                                \
+        va_list arguments;                                                                    \
+        va_start(arguments, inFormatString);                                                  \
+        logV(PrintLog::mDefaultLoggerName, level, inFormatString, arguments);                 \
+        va_end(arguments);                                                                    \
+    }                                                                                         \
+    void AppLog::namedFormatName(const char *inLoggerName, const char *inFormatString, ...) { \
+        va_list arguments;                                                                    \
+        va_start(arguments, inFormatString);                                                  \
+        logV(inLoggerName, level, inFormatString, arguments);                                 \
+        va_end(arguments);                                                                    \
     }
 
 APPLOG_LEVEL_FUNCTIONS(criticalError, criticalErrorF, namedCriticalErrorF,

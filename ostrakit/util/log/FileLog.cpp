@@ -7,8 +7,7 @@
 
 const char *FileLog::mDefaultLogFileName = "default.log";
 
-FileLog::FileLog(const char *inFileName, unsigned long inSecondsBetweenBackups,
-                 time_t (*inClock)())
+FileLog::FileLog(const char *inFileName, unsigned long inSecondsBetweenBackups, time_t (*inClock)())
     : mLogFile(nullptr),
       mLogFileName(stringDuplicate(inFileName)),
       mSecondsBetweenBackups(inSecondsBetweenBackups),

@@ -22,8 +22,7 @@ class PrintLog : public Log {
     OSTRAKIT_PRINTF_FORMAT(4, 5)
     virtual void logString(const char *inLoggerName, int inLevel, const char *inFormatString,
                            ...) override;
-    virtual void logStringV(int inLevel, const char *inFormatString,
-                            va_list inArguments) override;
+    virtual void logStringV(int inLevel, const char *inFormatString, va_list inArguments) override;
     virtual void logStringV(const char *inLoggerName, int inLevel, const char *inFormatString,
                             va_list inArguments) override;
 

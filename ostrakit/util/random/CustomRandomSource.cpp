@@ -2,8 +2,7 @@
 
 #include "ostrakit/system/Time.h"
 
-CustomRandomSource::CustomRandomSource()
-    : CustomRandomSource((uint32_t)Time::getCurrentTime()) {}
+CustomRandomSource::CustomRandomSource() : CustomRandomSource((uint32_t)Time::getCurrentTime()) {}
 
 CustomRandomSource::CustomRandomSource(uint32_t inSeed)
     : mInvMAXPlusOne(1.0 / 4294967296.0), mState(inSeed), mSavedState(inSeed) {}

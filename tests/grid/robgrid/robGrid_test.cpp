@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "elements/houseTransitions.h"
 #include "grid/ReplayRobHouseGridDisplay.h"
 #include "grid/RobHouseGridDisplay.h"
 #include "sim/RobberySimulation.h"
-#include "elements/houseTransitions.h"
 #include "simTestHouses.h"
 
 namespace {
@@ -187,7 +187,7 @@ TEST_F(RobGrid, EditorRobberyAndReplayOpenTheSameWindow) {
     // (houses up to 16 wide); at the west wall from 17 on.
     struct Case {
         int d, x, y;
-    } cases[] = {{13, 0, 0}, {14, 0, 0}, {15, 1, 1}, {16, 1, 1}, {17, 0, 2},
+    } cases[] = {{13, 0, 0}, {14, 0, 0}, {15, 1, 1},  {16, 1, 1},   {17, 0, 2},
                  {18, 0, 2}, {21, 0, 4}, {64, 0, 25}, {255, 0, 121}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.d);

@@ -6,11 +6,11 @@
 
 #include <string>
 
-#include "shell/GamePage.h"
 #include "grid/RobHouseGridDisplay.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
+#include "shell/GamePage.h"
 #include "shell/shellState.h"
 #include "testGame.h"
 #include "testPage.h"
@@ -55,7 +55,7 @@ void walkRight() {
 }  // namespace
 
 const TestGameNames testGameNames = {"Bricklore robbery test page", "BrickloreRobTest",
-                                      "robTestPage", "robTestPage", false};
+                                     "robTestPage", "robTestPage", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     startPageView(inTargetFrameRate);

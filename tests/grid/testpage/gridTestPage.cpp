@@ -125,7 +125,7 @@ double benchCPU = 0;
 }  // namespace
 
 const TestGameNames testGameNames = {"Bricklore grid test page", "BrickloreGridTest",
-                                      "gridTestPage", "gridTestPage", false};
+                                     "gridTestPage", "gridTestPage", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     startPageView(inTargetFrameRate);
@@ -227,10 +227,18 @@ void drawFrame(char inUpdate) {
 }
 
 // Input can arrive before the page exists (it is built on the second frame).
-void pointerMove(float inX, float inY) { if (page) page->base_pointerMove(inX, inY); }
-void pointerDown(float inX, float inY) { if (page) page->base_pointerDown(inX, inY); }
-void pointerDrag(float inX, float inY) { if (page) page->base_pointerDrag(inX, inY); }
-void pointerUp(float inX, float inY) { if (page) page->base_pointerUp(inX, inY); }
+void pointerMove(float inX, float inY) {
+    if (page) page->base_pointerMove(inX, inY);
+}
+void pointerDown(float inX, float inY) {
+    if (page) page->base_pointerDown(inX, inY);
+}
+void pointerDrag(float inX, float inY) {
+    if (page) page->base_pointerDrag(inX, inY);
+}
+void pointerUp(float inX, float inY) {
+    if (page) page->base_pointerUp(inX, inY);
+}
 void keyDown(unsigned char inASCII) {
     if (page == nullptr) return;
     if (inASCII == '=') saveScreenShot("grid");
@@ -242,8 +250,14 @@ void keyDown(unsigned char inASCII) {
     if (inASCII == 'q') exit(0);
     page->base_keyDown(inASCII);
 }
-void keyUp(unsigned char inASCII) { if (page) page->base_keyUp(inASCII); }
-void specialKeyDown(int inKey) { if (page) page->base_specialKeyDown(inKey); }
-void specialKeyUp(int inKey) { if (page) page->base_specialKeyUp(inKey); }
+void keyUp(unsigned char inASCII) {
+    if (page) page->base_keyUp(inASCII);
+}
+void specialKeyDown(int inKey) {
+    if (page) page->base_specialKeyDown(inKey);
+}
+void specialKeyUp(int inKey) {
+    if (page) page->base_specialKeyUp(inKey);
+}
 
 void getSoundSamples(unsigned char *inBuffer, int inLength) { memset(inBuffer, 0, inLength); }

@@ -29,7 +29,7 @@ long long streamPosition() {
 }  // namespace
 
 const TestGameNames testGameNames = {"Bricklore music test", "BrickloreMusicTest", "musicTest",
-                                      "musicTestSalt", true};
+                                     "musicTestSalt", true};
 
 void initDrawString(int, int) {
     setViewCenterPosition(0, 0);

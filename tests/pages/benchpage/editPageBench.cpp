@@ -69,7 +69,7 @@ double residentMB() {
 }  // namespace
 
 const TestGameNames testGameNames = {"Bricklore edit page frame", "BrickloreEditFrame",
-                                      "editPageBench", "editPageBench", false};
+                                     "editPageBench", "editPageBench", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     startPageView(inTargetFrameRate);
@@ -142,9 +142,7 @@ namespace {
 // One change every ten frames from frame 20 on (FRAME_SCRIPT=stale).
 void stepStaleScript() {
     // A cell's centre in page coordinates (the grid sits at the centre).
-    auto cell = [](int inX, int inY) {
-        return doublePair{0.875 * inX - 5.25, 0.875 * inY - 5.25};
-    };
+    auto cell = [](int inX, int inY) { return doublePair{0.875 * inX - 5.25, 0.875 * inY - 5.25}; };
     int step = (frameCount - 20) / 10;
     if (frameCount >= 20 && (frameCount - 20) % 10 == 0) {
         if (robPage != nullptr) {

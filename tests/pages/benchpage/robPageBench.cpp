@@ -36,7 +36,7 @@ int steps = 0;
 }  // namespace
 
 const TestGameNames testGameNames = {"Bricklore robbery page frame", "BrickloreRobFrame",
-                                      "robPageBench", "robPageBench", false};
+                                     "robPageBench", "robPageBench", false};
 
 void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     startPageView(inTargetFrameRate);
@@ -105,17 +105,31 @@ void drawFrame(char inUpdate) {
     }
 }
 
-void pointerMove(float inX, float inY) { if (page) page->base_pointerMove(inX, inY); }
-void pointerDown(float inX, float inY) { if (page) page->base_pointerDown(inX, inY); }
-void pointerDrag(float inX, float inY) { if (page) page->base_pointerDrag(inX, inY); }
-void pointerUp(float inX, float inY) { if (page) page->base_pointerUp(inX, inY); }
+void pointerMove(float inX, float inY) {
+    if (page) page->base_pointerMove(inX, inY);
+}
+void pointerDown(float inX, float inY) {
+    if (page) page->base_pointerDown(inX, inY);
+}
+void pointerDrag(float inX, float inY) {
+    if (page) page->base_pointerDrag(inX, inY);
+}
+void pointerUp(float inX, float inY) {
+    if (page) page->base_pointerUp(inX, inY);
+}
 void keyDown(unsigned char inASCII) {
     if (page == nullptr) return;
     if (inASCII == 'q') exit(0);
     page->base_keyDown(inASCII);
 }
-void keyUp(unsigned char inASCII) { if (page) page->base_keyUp(inASCII); }
-void specialKeyDown(int inKey) { if (page) page->base_specialKeyDown(inKey); }
-void specialKeyUp(int inKey) { if (page) page->base_specialKeyUp(inKey); }
+void keyUp(unsigned char inASCII) {
+    if (page) page->base_keyUp(inASCII);
+}
+void specialKeyDown(int inKey) {
+    if (page) page->base_specialKeyDown(inKey);
+}
+void specialKeyUp(int inKey) {
+    if (page) page->base_specialKeyUp(inKey);
+}
 
 void getSoundSamples(unsigned char *inBuffer, int inLength) { memset(inBuffer, 0, inLength); }

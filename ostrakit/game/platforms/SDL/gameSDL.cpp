@@ -6,8 +6,8 @@
 #include <GL/glu.h>
 #include <SDL/SDL.h>
 #include <dirent.h>
-#include <math.h>
 #include <errno.h>
+#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -22,15 +22,14 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
+#include "ostrakit/game/platforms/webEventRecorder.h"
 #include "ostrakit/graphics/Image.h"
 #include "ostrakit/graphics/openGL/SingleTextureGL.h"
-#include "ostrakit/game/platforms/webEventRecorder.h"
 #include "ostrakit/sound/formats/aiff.h"
 #include "ostrakit/system/programOptions.h"
 #include "ostrakit/util/TranslationManager.h"
 #include "ostrakit/util/log/Log.h"
 #include "ostrakit/util/stringUtils.h"
-
 
 // ---- Platform module state ------------------------------------------------
 
@@ -63,8 +62,8 @@ int lastMouseDownX = 0;
 int lastMouseDownY = 0;
 bool mouseDown = false;
 int mouseDownSteps = 1000;
-bool rCtrlDown = false, lCtrlDown = false, rAltDown = false, lAltDown = false,
-     rMetaDown = false, lMetaDown = false;
+bool rCtrlDown = false, lCtrlDown = false, rAltDown = false, lAltDown = false, rMetaDown = false,
+     lMetaDown = false;
 
 // Capture.
 static bool shouldTakeScreenshot = false;
@@ -109,9 +108,7 @@ class WriteFailedPanel : public SceneHandlerGL {
         mFont = new Font(getFontTGAFileName(), 1, 4, false, 16.0 * pixelZoomFactor, 0);
         printf("%s\n", translate("writeFailed"));
     }
-    ~WriteFailedPanel() override {
-        delete mFont;
-    }
+    ~WriteFailedPanel() override { delete mFont; }
 
     void drawScene() override {
         int imageW = gameWidth * pixelZoomFactor;
@@ -127,7 +124,7 @@ class WriteFailedPanel : public SceneHandlerGL {
         glDisable(GL_DEPTH_TEST);
         glDisable(GL_CULL_FACE);
         setDrawColor(0, 0, 0, 1);
-        double v[8] = {-imageW / 2.0, -imageH / 2.0, imageW / 2.0, -imageH / 2.0,
+        double v[8] = {-imageW / 2.0, -imageH / 2.0, imageW / 2.0,  -imageH / 2.0,
                        imageW / 2.0,  imageH / 2.0,  -imageW / 2.0, imageH / 2.0};
         drawQuads(1, v);
         setDrawColor(1, 1, 1, 1);
@@ -285,8 +282,8 @@ static void audioCallback(void * /*inUserData*/, Uint8 *inStream, int inLengthTo
     while (done < inLengthToFill && samplesLeftToRecord > 0) {
         int chunk = inLengthToFill - done;
         if (chunk > captureBufferBytes) chunk = captureBufferBytes;
-        int frames = convertCaptureFrames(inStream + done, chunk, samplesLeftToRecord,
-                                          captureBuffer);
+        int frames =
+            convertCaptureFrames(inStream + done, chunk, samplesLeftToRecord, captureBuffer);
         if (frames <= 0) break;
         if (fwrite(captureBuffer, 4, (size_t)frames, aiffOutFile) != (size_t)frames) {
             platformLog(PLATFORM_LOG_ERROR, "Writing recordedAudio.aiff failed, capture stopped");
@@ -351,8 +348,7 @@ GameSceneHandler::GameSceneHandler(ScreenGL *inScreen)
     : mScreen(inScreen), mFrameBatchStartTimeMilliseconds(getPlatformMilliseconds()) {
     mShell.hardToQuitMode = hardToQuitMode;
     mShell.enableSpeedControlKeys = enableSpeedControlKeys;
-    glClearColor(mBackgroundColor.r, mBackgroundColor.g, mBackgroundColor.b,
-                 mBackgroundColor.a);
+    glClearColor(mBackgroundColor.r, mBackgroundColor.g, mBackgroundColor.b, mBackgroundColor.a);
     mScreen->addSceneHandler(this);
     mScreen->addRedrawListener(this);
 }
@@ -403,9 +399,8 @@ static void drawPointerSquare(double inX, double inY, double inHalf) {
 // the recorded pointer with its presses and releases.
 static void drawPlaybackDisplay(ScreenGL *inScreen) {
     char *text = autoSprintf("%s %.1f\n%s\n%s", translate("playbackTag"),
-                                 inScreen->getPlaybackDoneFraction() * 100,
-                                 translate("playbackToggleMessage"),
-                                 translate("playbackEndMessage"));
+                             inScreen->getPlaybackDoneFraction() * 100,
+                             translate("playbackToggleMessage"), translate("playbackEndMessage"));
     drawString(text, false);
     delete[] text;
     if (!showMouseDuringPlayback()) {
@@ -469,9 +464,8 @@ void GameSceneHandler::drawScene() {
     } else if (loadingFailedFlag) {
         drawString(loadingFailedMessage != nullptr ? loadingFailedMessage : "", true);
     } else if (!writeFailed && !frameDrawerInited) {
-        initFrameDrawer(gameWidth * pixelZoomFactor, gameHeight * pixelZoomFactor,
-                        targetFrameRate, mScreen->getCustomRecordedGameData(),
-                        mScreen->isPlayingBack());
+        initFrameDrawer(gameWidth * pixelZoomFactor, gameHeight * pixelZoomFactor, targetFrameRate,
+                        mScreen->getCustomRecordedGameData(), mScreen->isPlayingBack());
         frameDrawerInited = true;
     } else if (!writeFailed) {
         if (mScreen->isMinimized()) mShell.paused = true;
@@ -537,28 +531,39 @@ void GameSceneHandler::mouseReleased(int inX, int inY) {
 }
 
 void GameSceneHandler::keyPressed(unsigned char inKey, int /*inX*/, int /*inY*/) {
-    ShellKeyResult r = applyShellKey(&mShell, inKey, writeFailed || loadingFailedFlag,
-                                     isCommandKeyDown(), mScreen->isPlayingBack(),
-                                     (unsigned int)targetFrameRate);
+    ShellKeyResult r =
+        applyShellKey(&mShell, inKey, writeFailed || loadingFailedFlag, isCommandKeyDown(),
+                      mScreen->isPlayingBack(), (unsigned int)targetFrameRate);
     if (r.quit) exit(0);
     if (r.altTabPause) printf("Caught alt-tab during playback, pausing\n");
     if (r.newMaxFrameRate != 0) mScreen->setMaxFrameRate(r.newMaxFrameRate);
     keyDown(inKey);
 }
 
-void GameSceneHandler::keyReleased(unsigned char inKey, int /*inX*/, int /*inY*/) {
-    keyUp(inKey);
-}
+void GameSceneHandler::keyReleased(unsigned char inKey, int /*inX*/, int /*inY*/) { keyUp(inKey); }
 
 static void setModifierFlag(int inKey, bool inDown) {
     switch (inKey) {
-        case KEY_RIGHT_CTRL: rCtrlDown = inDown; break;
-        case KEY_LEFT_CTRL: lCtrlDown = inDown; break;
-        case KEY_RIGHT_ALT: rAltDown = inDown; break;
-        case KEY_LEFT_ALT: lAltDown = inDown; break;
-        case KEY_RIGHT_META: rMetaDown = inDown; break;
-        case KEY_LEFT_META: lMetaDown = inDown; break;
-        default: break;
+        case KEY_RIGHT_CTRL:
+            rCtrlDown = inDown;
+            break;
+        case KEY_LEFT_CTRL:
+            lCtrlDown = inDown;
+            break;
+        case KEY_RIGHT_ALT:
+            rAltDown = inDown;
+            break;
+        case KEY_LEFT_ALT:
+            lAltDown = inDown;
+            break;
+        case KEY_RIGHT_META:
+            rMetaDown = inDown;
+            break;
+        case KEY_LEFT_META:
+            lMetaDown = inDown;
+            break;
+        default:
+            break;
     }
 }
 
@@ -628,9 +633,7 @@ void setCursorVisible(char inIsVisible) { SDL_ShowCursor(inIsVisible ? SDL_ENABL
 
 void grabInput(char inGrabOn) { SDL_WM_GrabInput(inGrabOn ? SDL_GRAB_ON : SDL_GRAB_OFF); }
 
-void setMouseReportingMode(char inWorldCoordinates) {
-    mouseWorldCoordinates = inWorldCoordinates;
-}
+void setMouseReportingMode(char inWorldCoordinates) { mouseWorldCoordinates = inWorldCoordinates; }
 
 char isCommandKeyDown() {
     SDLMod mods = SDL_GetModState();
@@ -802,8 +805,8 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
             platformLog(PLATFORM_LOG_WARNING, "Ignoring screen size %dx%d", w, h);
         }
     }
-    platformLog(PLATFORM_LOG_INFO, "Screen dimensions for fullscreen mode:  %dx%d\n",
-                screenWidth, screenHeight);
+    platformLog(PLATFORM_LOG_INFO, "Screen dimensions for fullscreen mode:  %dx%d\n", screenWidth,
+                screenHeight);
 
     bool found = false;
     int fullscreenSetting = getPlatformIntSetting("fullscreen", &found);
@@ -865,9 +868,9 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     setWindowIcon();
     char *customData = getCustomRecordedGameData();
     char *hashSalt = getHashSalt();
-    screen = new ScreenGL(screenWidth, screenHeight, fullscreen, (unsigned int)targetFrameRate,
-                          recordGame, customData, hashSalt, getWindowTitle(), nullptr, nullptr,
-                          nullptr);
+    screen =
+        new ScreenGL(screenWidth, screenHeight, fullscreen, (unsigned int)targetFrameRate,
+                     recordGame, customData, hashSalt, getWindowTitle(), nullptr, nullptr, nullptr);
     delete[] customData;
     delete[] hashSalt;
     ScreenGL::setContextChangedHook(&SingleTextureGL::contextChanged);
@@ -927,14 +930,15 @@ static int answerProgramOptions(int inNumArgs, char **inArgs) {
     const char *name = programName(inNumArgs, inArgs, "bricklore");
     switch (findProgramOption(inNumArgs, inArgs)) {
         case PROGRAM_OPTION_HELP:
-            printf("usage: %s [--help] [--version]\n"
-                   "Opens the game's window and plays.  The current folder is the game\n"
-                   "folder: the game reads settings/, languages/, graphics/ and\n"
-                   "gameElements/ there and writes log.txt, screenShots/ and\n"
-                   "recordedGames/ beside them.\n"
-                   "  --help     show this text and exit\n"
-                   "  --version  show the version and exit\n",
-                   name);
+            printf(
+                "usage: %s [--help] [--version]\n"
+                "Opens the game's window and plays.  The current folder is the game\n"
+                "folder: the game reads settings/, languages/, graphics/ and\n"
+                "gameElements/ there and writes log.txt, screenShots/ and\n"
+                "recordedGames/ beside them.\n"
+                "  --help     show this text and exit\n"
+                "  --version  show the version and exit\n",
+                name);
             return 0;
         case PROGRAM_OPTION_VERSION:
             printf("%s %s\n", name, BRICKLORE_VERSION);

@@ -27,8 +27,8 @@ bool isPlatformPlayingBack();
 // Asks the CLIPBOARD owner for the text in one target and waits (bounded) for
 // its answer; true when a SelectionNotify arrived, outHasProperty tells
 // whether the owner delivered anything.
-static bool requestSelection(Display *inDisplay, Window inWindow, Atom inSelection,
-                             Atom inTarget, Atom inProperty, bool *outHasProperty) {
+static bool requestSelection(Display *inDisplay, Window inWindow, Atom inSelection, Atom inTarget,
+                             Atom inProperty, bool *outHasProperty) {
     XConvertSelection(inDisplay, inSelection, inTarget, inProperty, inWindow, CurrentTime);
     XFlush(inDisplay);
     XEvent event;
@@ -65,7 +65,8 @@ char *getClipboardText() {
         bool has = false;
         bool answered =
             requestSelection(d, w, clipboard, XInternAtom(d, "UTF8_STRING", False), property, &has);
-        if (answered && !has) answered = requestSelection(d, w, clipboard, XA_STRING, property, &has);
+        if (answered && !has)
+            answered = requestSelection(d, w, clipboard, XA_STRING, property, &has);
         if (answered && has) {
             Atom type;
             int format;
@@ -86,4 +87,3 @@ char *getClipboardText() {
     if (info.info.x11.unlock_func != nullptr) info.info.x11.unlock_func();
     return copyText(text.c_str());
 }
-

@@ -41,8 +41,8 @@ GameImageGeometry computeGameImageGeometry(int inScreenWide, int inScreenHigh, i
     g.pixelZoomFactor = inGameHigh > 0 ? inScreenHigh / inGameHigh : 1;
     if (g.pixelZoomFactor < 1) {
         platformLog(PLATFORM_LOG_WARNING,
-                    "Screen height %d is below the game height %d, using a zoom of 1",
-                    inScreenHigh, inGameHigh);
+                    "Screen height %d is below the game height %d, using a zoom of 1", inScreenHigh,
+                    inGameHigh);
         g.pixelZoomFactor = 1;
     }
     g.gameWidth = inScreenWide / g.pixelZoomFactor;
@@ -86,12 +86,23 @@ ShellKeyResult applyShellKey(ShellKeyState *inState, unsigned char inKey, bool i
     }
     if (inState->enableSpeedControlKeys) {
         switch (inKey) {
-            case '^': r.newMaxFrameRate = 2; break;
-            case '&': r.newMaxFrameRate = inTargetFrameRate; break;
-            case '*': r.newMaxFrameRate = 2 * inTargetFrameRate; break;
-            case '(': r.newMaxFrameRate = 4 * inTargetFrameRate; break;
-            case ')': r.newMaxFrameRate = 8 * inTargetFrameRate; break;
-            default: break;
+            case '^':
+                r.newMaxFrameRate = 2;
+                break;
+            case '&':
+                r.newMaxFrameRate = inTargetFrameRate;
+                break;
+            case '*':
+                r.newMaxFrameRate = 2 * inTargetFrameRate;
+                break;
+            case '(':
+                r.newMaxFrameRate = 4 * inTargetFrameRate;
+                break;
+            case ')':
+                r.newMaxFrameRate = 8 * inTargetFrameRate;
+                break;
+            default:
+                break;
         }
     }
     if (inState->hardToQuitMode) {

@@ -19,8 +19,7 @@ typedef void (*PlatformLogSink)(int inLevel, const char *inText);
 
 // Null restores the default, which discards lines until the file log opens.
 void setPlatformLogSink(PlatformLogSink inSink);
-void platformLog(int inLevel, const char *inFormat, ...)
-    __attribute__((format(printf, 2, 3)));
+void platformLog(int inLevel, const char *inFormat, ...) __attribute__((format(printf, 2, 3)));
 
 // Installs a file log (backed up hourly) as the application log at the given
 // level and sends every platform line there.

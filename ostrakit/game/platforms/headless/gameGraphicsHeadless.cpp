@@ -26,8 +26,7 @@ SpriteHandle fillSprite(Image *inImage, char inTransparentLowerLeftCorner) {
     if (inImage == nullptr) {
         return nullptr;
     }
-    return makeSprite((unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
-                      false);
+    return makeSprite((unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(), false);
 }
 
 SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned int inHeight) {
@@ -37,8 +36,7 @@ SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned in
     return makeSprite(inWidth, inHeight, false);
 }
 
-SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
-                                 unsigned int inHeight) {
+SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsigned int inHeight) {
     if (inA == nullptr) {
         return nullptr;
     }

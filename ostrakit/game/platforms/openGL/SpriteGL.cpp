@@ -6,8 +6,8 @@ static unsigned long nextSpriteSerial = 1;
 
 SpriteGL::SpriteGL(Image *inImage, int inNumFrames, int inNumPages)
     : mTexture(new SingleTextureGL(inImage)) {
-    initGeometry((unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(),
-                 inNumFrames, inNumPages);
+    initGeometry((unsigned int)inImage->getWidth(), (unsigned int)inImage->getHeight(), inNumFrames,
+                 inNumPages);
 }
 
 SpriteGL::SpriteGL(unsigned char *inRGBA, unsigned int inWidth, unsigned int inHeight,

@@ -35,8 +35,7 @@ class SpriteGL {
     int getHeight() { return (int)mTexture->getHeight(); }
 
   private:
-    void initGeometry(unsigned int inWidth, unsigned int inHeight, int inNumFrames,
-                      int inNumPages);
+    void initGeometry(unsigned int inWidth, unsigned int inHeight, int inNumFrames, int inNumPages);
 
     SingleTextureGL *mTexture;
     unsigned long mSerial;

@@ -62,16 +62,19 @@ void windowBox(double inX, double inY, double inWidth, double inHeight, GLint ou
     glGetIntegerv(GL_VIEWPORT, viewport);
     GLdouble startX, startY, endX, endY, z;
     gluProject(inX, inY, 0, modelView, projection, viewport, &startX, &startY, &z);
-    gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY,
-               &z);
+    gluProject(inX + inWidth, inY + inHeight, 0, modelView, projection, viewport, &endX, &endY, &z);
     long x0 = edgePixel(startX, inRounding), y0 = edgePixel(startY, inRounding);
     long x1 = edgePixel(endX, inRounding), y1 = edgePixel(endY, inRounding);
     // A negative extent is an error to GL; take the box from its lower corner.
     if (x1 < x0) {
-        long t = x0; x0 = x1; x1 = t;
+        long t = x0;
+        x0 = x1;
+        x1 = t;
     }
     if (y1 < y0) {
-        long t = y0; y0 = y1; y1 = t;
+        long t = y0;
+        y0 = y1;
+        y1 = t;
     }
     outBox[0] = (GLint)x0;
     outBox[1] = (GLint)y0;
@@ -129,8 +132,7 @@ void execBlend(bool inAdditive) {
     glBlendFunc(GL_SRC_ALPHA, inAdditive ? GL_ONE : GL_ONE_MINUS_SRC_ALPHA);
 }
 
-void execArrays(GLenum inMode, int inNumVertices, const double *inVertices,
-                const float *inColors) {
+void execArrays(GLenum inMode, int inNumVertices, const double *inVertices, const float *inColors) {
     // Sprites leave texturing on.
     glDisable(GL_TEXTURE_2D);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -262,8 +264,7 @@ void execScreenCopy(ScreenCopy *inCopy) {
     glMatrixMode(GL_PROJECTION);
     glPushMatrix();
     glLoadIdentity();
-    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1,
-            1);
+    glOrtho(viewport[0], viewport[0] + viewport[2], viewport[1], viewport[1] + viewport[3], -1, 1);
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
@@ -436,7 +437,8 @@ void putView() {
     putBytes(at + 32, 0, viewport, sizeof(viewport));
 }
 
-template <typename T> T payloadAt(size_t inWord) {
+template <typename T>
+T payloadAt(size_t inWord) {
     T value;
     memcpy(&value, &record[inWord], sizeof(T));
     return value;
@@ -638,8 +640,7 @@ SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned in
     return new SpriteGL(inRGBA, inWidth, inHeight);
 }
 
-SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth,
-                                 unsigned int inHeight) {
+SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsigned int inHeight) {
     if (inA == nullptr) {
         return nullptr;
     }

@@ -255,10 +255,10 @@ bool File::writeToFileAtomically(const unsigned char *inBytes, int inLength,
     int descriptor = -1;
     for (int attempt = 0; attempt < 100 && descriptor < 0; attempt++) {
         delete[] temporaryName;
-        temporaryName = autoSprintf("%s.tmp.%ld.%u", fullName, (long)getpid(),
-                                    sTemporaryCounter.fetch_add(1));
-        descriptor = open(temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
-                          inOwnerOnly ? 0600 : 0666);
+        temporaryName =
+            autoSprintf("%s.tmp.%ld.%u", fullName, (long)getpid(), sTemporaryCounter.fetch_add(1));
+        descriptor =
+            open(temporaryName, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, inOwnerOnly ? 0600 : 0666);
         if (descriptor < 0 && errno != EEXIST) {
             break;
         }
