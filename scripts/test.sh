@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Sets up everything the tests need and runs them: the plain build first,
-# then the same tests built with AddressSanitizer and UBSan, then a short
-# run of every fuzz target.
+# Sets up everything the tests need and runs them: the style check, the
+# plain build, then the same tests built with AddressSanitizer and UBSan,
+# then a short run of every fuzz target and the corpus digests.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
@@ -9,6 +9,12 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 jobs="$(nproc)"
 status=0
+# The style first: it takes seconds, and a file out of style fails the run
+# but does not stop the tests.
+echo "== style"
+if ! "$root/scripts/format.sh" --check --all; then
+  status=1
+fi
 for kind in plain sanitize; do
   echo "== $kind build"
   "$root/scripts/build.sh" "$kind"
