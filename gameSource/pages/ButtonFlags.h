@@ -7,11 +7,17 @@
 #include <utility>
 #include <vector>
 
-class GUIComponent;
+#include "widgets/Button.h"
 
 class ButtonFlags {
   public:
-    void add(GUIComponent *inButton, char *inFlag) { mFlags.emplace_back(inButton, inFlag); }
+    // Puts inButton on inPage, which hears its clicks, and ties it to inFlag.
+    template <typename Page>
+    void addButton(Page *inPage, Button *inButton, char *inFlag) {
+        inPage->addComponent(inButton);
+        inButton->addActionListener(inPage);
+        mFlags.emplace_back(inButton, inFlag);
+    }
 
     // Raises inTarget's flag; false when inTarget is none of the buttons.
     bool raise(GUIComponent *inTarget) {

@@ -32,10 +32,9 @@ BuyAuctionPage::BuyAuctionPage()
       mHomeButton(mainFont, 4, -4, translate("returnHome")),
       mBoughtSlot(mainFont, 0, 0, 1.0 / 32),
       mReturnToHome(false) {
-    addComponent(&mHomeButton);
+    mButtonFlags.addButton(this, &mHomeButton, &mReturnToHome);
     addComponent(&mBoughtSlot);
     mHomeButton.setMouseOverTip("");
-    mHomeButton.addActionListener(this);
     mBoughtSlot.setObject(-1);
 }
 
@@ -45,11 +44,7 @@ void BuyAuctionPage::setGalleryContents(const std::string &inGalleryContents) {
     mGalleryContents = inGalleryContents.empty() ? "#" : inGalleryContents;
 }
 
-void BuyAuctionPage::actionPerformed(GUIComponent *inTarget) {
-    if (inTarget == &mHomeButton) {
-        mReturnToHome = true;
-    }
-}
+void BuyAuctionPage::actionPerformed(GUIComponent *inTarget) { mButtonFlags.raise(inTarget); }
 
 void BuyAuctionPage::makeActive(char inFresh) {
     if (!inFresh) {
@@ -57,7 +52,7 @@ void BuyAuctionPage::makeActive(char inFresh) {
     }
     mRequest.post("buy_auction", fieldText("&user_id=%d", userID),
                   fieldText("&object_id=%d", mObjectID));
-    mReturnToHome = false;
+    mButtonFlags.lowerAll();
     setStatus(nullptr, false);
     mHomeButton.setVisible(false);
     mBoughtSlot.setObject(-1);

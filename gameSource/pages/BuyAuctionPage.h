@@ -4,6 +4,7 @@
 #ifndef BRICKLORE_BUY_AUCTION_PAGE_H
 #define BRICKLORE_BUY_AUCTION_PAGE_H
 
+#include "pages/ButtonFlags.h"
 #include "pages/PageRequest.h"
 #include "shell/GamePage.h"
 #include "widgets/ActionListener.h"
@@ -45,6 +46,7 @@ class BuyAuctionPage : public GamePage, public ActionListener {
     TextButton mHomeButton;
     GallerySlotButton mBoughtSlot;
     char mReturnToHome;
+    ButtonFlags mButtonFlags;
 };
 
 // The gallery contents with inPaintingID hung first: "id#old", or the bare

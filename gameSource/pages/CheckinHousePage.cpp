@@ -23,12 +23,8 @@ CheckinHousePage::CheckinHousePage()
       mStartOverButton(mainFont, 4, -4, translate("startOver")),
       mReturnToMenu(false),
       mStartOver(false) {
-    addComponent(&mMenuButton);
-    addComponent(&mStartOverButton);
-    mMenuButton.addActionListener(this);
-    mStartOverButton.addActionListener(this);
-    mButtonFlags.add(&mMenuButton, &mReturnToMenu);
-    mButtonFlags.add(&mStartOverButton, &mStartOver);
+    mButtonFlags.addButton(this, &mMenuButton, &mReturnToMenu);
+    mButtonFlags.addButton(this, &mStartOverButton, &mStartOver);
     mMenuButton.setVisible(false);
     mStartOverButton.setVisible(false);
 }

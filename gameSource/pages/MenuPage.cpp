@@ -15,20 +15,11 @@ MenuPage::MenuPage()
       mShowReplayList(false),
       mStartSelfTestReplay(false) {
     addComponent(&mPickList);
-    addComponent(&mEditHouseButton);
-    addComponent(&mRobHouseButton);
-    addComponent(&mShowReplayListButton);
-    addComponent(&mProofReplayButton);
-
     mPickList.addActionListener(this);
-    mEditHouseButton.addActionListener(this);
-    mRobHouseButton.addActionListener(this);
-    mShowReplayListButton.addActionListener(this);
-    mProofReplayButton.addActionListener(this);
-    mButtonFlags.add(&mEditHouseButton, &mStartEditHouse);
-    mButtonFlags.add(&mRobHouseButton, &mStartRobHouse);
-    mButtonFlags.add(&mShowReplayListButton, &mShowReplayList);
-    mButtonFlags.add(&mProofReplayButton, &mStartSelfTestReplay);
+    mButtonFlags.addButton(this, &mEditHouseButton, &mStartEditHouse);
+    mButtonFlags.addButton(this, &mRobHouseButton, &mStartRobHouse);
+    mButtonFlags.addButton(this, &mShowReplayListButton, &mShowReplayList);
+    mButtonFlags.addButton(this, &mProofReplayButton, &mStartSelfTestReplay);
 
     mRobHouseButton.setVisible(false);
     mProofReplayButton.setVisible(false);

@@ -41,13 +41,9 @@ RobCheckinHousePage::RobCheckinHousePage()
       mGalleryDisplay(0, 4),
       mReturnToHome(false),
       mStartOver(false) {
-    addComponent(&mHomeButton);
-    addComponent(&mStartOverButton);
+    mButtonFlags.addButton(this, &mHomeButton, &mReturnToHome);
+    mButtonFlags.addButton(this, &mStartOverButton, &mStartOver);
     addComponent(&mGalleryDisplay);
-    mHomeButton.addActionListener(this);
-    mStartOverButton.addActionListener(this);
-    mButtonFlags.add(&mHomeButton, &mReturnToHome);
-    mButtonFlags.add(&mStartOverButton, &mStartOver);
     mHomeButton.setMouseOverTip("");
     for (int i = 0; i < numRobVaultSlots; i++) {
         mVaultSlots[i] = new InventorySlotButton(tinyFont, 0, 0, 1 / 32.0);

@@ -12,17 +12,10 @@ RobberyReplayMenuPage::RobberyReplayMenuPage()
       mStartReplay(false),
       mStartEditHouse(false) {
     addComponent(&mPickList);
-    addComponent(&mMenuButton);
-    addComponent(&mReplayButton);
-    addComponent(&mEditHouseButton);
-
     mPickList.addActionListener(this);
-    mMenuButton.addActionListener(this);
-    mReplayButton.addActionListener(this);
-    mEditHouseButton.addActionListener(this);
-    mButtonFlags.add(&mMenuButton, &mReturnToMenu);
-    mButtonFlags.add(&mEditHouseButton, &mStartEditHouse);
-    mButtonFlags.add(&mReplayButton, &mStartReplay);
+    mButtonFlags.addButton(this, &mMenuButton, &mReturnToMenu);
+    mButtonFlags.addButton(this, &mReplayButton, &mStartReplay);
+    mButtonFlags.addButton(this, &mEditHouseButton, &mStartEditHouse);
 
     mReplayButton.setVisible(false);
     mEditHouseButton.setVisible(false);

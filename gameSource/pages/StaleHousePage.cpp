@@ -8,9 +8,7 @@ StaleHousePage::StaleHousePage(char inDead)
       mDone(false),
       mDead(inDead),
       mOutOfTime(false) {
-    addComponent(&mDoneButton);
-    mDoneButton.addActionListener(this);
-    mButtonFlags.add(&mDoneButton, &mDone);
+    mButtonFlags.addButton(this, &mDoneButton, &mDone);
 }
 
 void StaleHousePage::actionPerformed(GUIComponent *inTarget) { mButtonFlags.raise(inTarget); }
