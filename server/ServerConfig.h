@@ -66,10 +66,6 @@ struct ServerConfig {
     // connection of its own, beside the others (SQLite has one).
     int databaseWriters = 2;
 
-    // Several server processes share the database: a process starting
-    // leaves the others' checkouts alone (they expire as usual).
-    bool sharedDatabase = false;
-
     // Extra actions for the protocol tests (clock offset, state dump); only
     // ever answered to loopback peers, and only when this is set.
     bool enableTestActions = false;
