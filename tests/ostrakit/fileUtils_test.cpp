@@ -81,8 +81,8 @@ TEST(FileUtils, OpensFilesOnlyTheirOwnerMayRead) {
         const char *after;   // the file once "new" is written
     };
     const Case cases[] = {
-        {"a", nullptr, "new"},    {"ab", "old ", "old new"}, {"a", "old ", "old new"},
-        {"w", "old ", "new"},     {"wb", nullptr, "new"},
+        {"a", nullptr, "new"}, {"ab", "old ", "old new"}, {"a", "old ", "old new"},
+        {"w", "old ", "new"},  {"wb", nullptr, "new"},
     };
     // Even under a permissive umask, and over a file others could read.
     mode_t saved = umask(0);

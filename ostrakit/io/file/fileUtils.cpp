@@ -59,8 +59,8 @@ FILE *openOwnerOnly(const std::string &inPath, const char *inMode) {
     if (!append && strcmp(inMode, "w") != 0 && strcmp(inMode, "wb") != 0) {
         return nullptr;
     }
-    int descriptor = open(inPath.c_str(),
-                          O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    int descriptor =
+        open(inPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
     if (descriptor < 0) {
         return nullptr;
     }
