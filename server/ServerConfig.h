@@ -10,7 +10,8 @@
 
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
-    int port = 8080;
+    // The game's built-in reflector address is this listener's.
+    int port = 8137;
     // Base of the URLs the reflector hands out; empty = http://listen:port.
     std::string publicBaseURL;
 

@@ -46,7 +46,8 @@ def png_size(path):
 
 def quiet_env(**extra):
     """No display and no configuration: what --help must cope with."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XDG_DATA_HOME")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "XDG_DATA_HOME", "XDG_CONFIG_HOME")}
     env["ASAN_OPTIONS"] = "detect_leaks=0"
     env.update(extra)
     return env
@@ -151,6 +152,25 @@ class InstalledTree(unittest.TestCase):
                                 env=quiet_env(), capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.exists(os.path.join(state, "bricklore.db")))
+
+    def test_installed_game_and_server_agree_on_the_address_and_secrets(self):
+        conf_dir = os.path.join(self.etc, "bricklore-server")
+        with open(os.path.join(conf_dir, "server.conf")) as f:
+            conf = dict(line.split(" = ", 1) for line in f.read().splitlines()
+                        if " = " in line and not line.startswith("#"))
+        with open(os.path.join(SOURCE, "gameSource", "shell", "game.cpp")) as f:
+            default = re.search(r'defaultReflectorURL = "([^"]+)"', f.read()).group(1)
+        self.assertEqual(default, "http://%s:%s/reflector.php" % (conf["listen"], conf["port"]))
+        with open(os.path.join(SOURCE, "gameSource", "protocol", "ticketHash.h")) as f:
+            version = re.search(r"ticketHashVersionNumber = (\d+);", f.read()).group(1)
+        self.assertEqual(conf["ticket_hash_version"], version)
+        with open(os.path.join(conf_dir, conf["shared_server_secret_file"]), "rb") as a, \
+                open(self.p("share", "bricklore", "settings", "sharedServerSecret.ini"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        # Written down for the player, in the game's manual.
+        manual = subprocess.run(["gzip", "-dc", self.p("share", "man", "man6", "bricklore.6.gz")],
+                                capture_output=True, text=True, check=True, timeout=30).stdout
+        self.assertIn(default, manual)
 
     # ---- validators -------------------------------------------------------
 
@@ -264,8 +284,13 @@ class InstalledTree(unittest.TestCase):
         return tree + PREFIX
 
     def launch(self, prefix, data_home, umask=0o022):
+        """The launcher for a player whose data and settings folders are
+        data_home/share and data_home/config (data_home itself when it is
+        given as a (data, config) pair)."""
+        data, config = data_home if isinstance(data_home, tuple) else \
+            (data_home, os.path.join(data_home, "config"))
         result = subprocess.run([os.path.join(prefix, GAMESDIR, "bricklore")],
-                                env=quiet_env(XDG_DATA_HOME=data_home),
+                                env=quiet_env(XDG_DATA_HOME=data, XDG_CONFIG_HOME=config),
                                 preexec_fn=lambda: os.umask(umask),
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -278,12 +303,14 @@ class InstalledTree(unittest.TestCase):
         self.launch(old, alice)
         self.launch(old, bob)
         folder = os.path.join(alice, "bricklore")
-        settings = os.path.join(folder, "settings")
+        settings = os.path.join(alice, "config", "bricklore")
         with open(os.path.join(folder, "ran-in.txt")) as f:
             ran = f.read().split()
         self.assertEqual(ran, [folder, "0022"])  # in the folder, with the player's umask
         self.assertEqual(mode(folder), 0o700)
         self.assertEqual(mode(settings), 0o700)
+        # The game reads its settings/ through a link to the settings folder.
+        self.assertEqual(os.readlink(os.path.join(folder, "settings")), settings)
         for name in ("sharedServerSecret.ini", "signatureKey.ini", "hashSalt.ini"):
             self.assertEqual(mode(os.path.join(settings, name)), 0o600, name)
         for item in ("gameElements", "graphics", "languages", "prices.txt"):
@@ -296,9 +323,9 @@ class InstalledTree(unittest.TestCase):
             f.write("0")
         with open(os.path.join(settings, "hashSalt.ini"), "w") as f:
             f.write("alicesOwnSalt")
-        self.assertFalse(os.path.exists(os.path.join(bob, "bricklore", "settings",
+        self.assertFalse(os.path.exists(os.path.join(bob, "config", "bricklore",
                                                      "fullscreen.ini")))
-        with open(os.path.join(bob, "bricklore", "settings", "hashSalt.ini")) as f:
+        with open(os.path.join(bob, "config", "bricklore", "hashSalt.ini")) as f:
             self.assertNotEqual(f.read(), "alicesOwnSalt")
         # A loose secret from some other tool is made owner-only again.
         os.chmod(os.path.join(settings, "signatureKey.ini"), 0o644)
@@ -335,6 +362,37 @@ class InstalledTree(unittest.TestCase):
             self.assertIn("upgradeMarker", f.read())
         self.assertEqual(sorted(os.listdir(folder)), before)
 
+    def test_launcher_moves_settings_from_the_old_place(self):
+        tree = self.stub_tree("moving")
+        home = os.path.join(self.tmp, "oldtimer")
+        old = os.path.join(home, "bricklore", "settings")
+        config = os.path.join(home, "config", "bricklore")
+        os.makedirs(old)
+        os.makedirs(config)
+        for folder, name, value in ((old, "email.ini", "me@example.org"),
+                                    (old, "fullscreen.ini", "0"),
+                                    (old, "reflectorURL.ini", "http://old.example/reflector.php"),
+                                    (config, "reflectorURL.ini", "http://new.example/reflector.php")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(value)
+        os.chmod(os.path.join(old, "email.ini"), 0o644)
+        result = self.launch(tree, home)
+        folder = os.path.join(home, "bricklore")
+        self.assertEqual(os.readlink(old), config)
+        for name, value in (("email.ini", "me@example.org"), ("fullscreen.ini", "0"),
+                            ("reflectorURL.ini", "http://new.example/reflector.php")):
+            with open(os.path.join(config, name)) as f:
+                self.assertEqual(f.read(), value, name)
+        self.assertEqual(mode(os.path.join(config, "email.ini")), 0o600)
+        # The one already in the settings folder won; the old copy is kept aside.
+        self.assertIn("settings.old", result.stderr)
+        with open(os.path.join(folder, "settings.old", "reflectorURL.ini")) as f:
+            self.assertEqual(f.read(), "http://old.example/reflector.php")
+        # Nothing more to move the next time.
+        again = self.launch(tree, home)
+        self.assertEqual(again.stderr, "")
+        self.assertEqual(os.readlink(old), config)
+
     def test_launcher_keeps_a_players_own_data_folder(self):
         tree = self.stub_tree("own")
         home = os.path.join(self.tmp, "modder")
@@ -364,6 +422,7 @@ class InstalledTree(unittest.TestCase):
             data_home = os.path.join(self.tmp, "player")
             env = display.env()
             env["XDG_DATA_HOME"] = data_home
+            env["XDG_CONFIG_HOME"] = os.path.join(data_home, "config")
             folder = os.path.join(data_home, "bricklore")
             for run in (1, 2):
                 game = subprocess.Popen([self.program("bricklore")], env=env,
