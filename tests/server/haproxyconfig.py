@@ -1,7 +1,7 @@
 """The HAProxy configuration server/README.md documents, as the tests run it:
 its own lines, with the balancer's and the processes' test ports and a
 faster health check (a killed process is taken out within a fraction of a
-second)."""
+second); and the socket reading the stand-ins around it need."""
 
 import os
 import re
@@ -42,3 +42,35 @@ def test_config(balancer_port, server_ports):
         lines.append(line)
     lines += ["  server s%d 127.0.0.1:%d check" % (i, port) for i, port in enumerate(server_ports)]
     return "\n".join(lines) + "\n"
+
+
+def read_until_closed(sock):
+    data = b""
+    while True:
+        chunk = sock.recv(65536)
+        if not chunk:
+            return data
+        data += chunk
+
+
+def read_request(connection):
+    """One whole request (head and Content-Length body), or None when the
+    connection ends first."""
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = connection.recv(65536)
+        if not chunk:
+            return None
+        data += chunk
+    head = data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
+    length = 0
+    for line in head.split("\r\n")[1:]:
+        name, _, value = line.partition(":")
+        if name.strip().lower() == "content-length":
+            length = int(value.strip())
+    while len(data) - len(head) - 4 < length:
+        chunk = connection.recv(65536)
+        if not chunk:
+            return None
+        data += chunk
+    return data

@@ -19,7 +19,7 @@ import unittest
 
 import pgcluster
 from brickserver import Deployment, Player, free_port, resimulate, straight_walk
-from haproxyconfig import haproxy_binary, test_config
+from haproxyconfig import haproxy_binary, read_request, read_until_closed, test_config
 
 PROCESSES = 3
 PLAYERS = 50
@@ -433,14 +433,9 @@ class BalancerErrorAnswersTest(unittest.TestCase):
                     return
                 connection.settimeout(5)
                 try:
-                    data = b""
-                    while b"\r\n\r\n" not in data:
-                        chunk = connection.recv(4096)
-                        if not chunk:
-                            break
-                        data += chunk
+                    data = read_request(connection) or b""
                 except OSError:
-                    pass
+                    data = b""
                 if behaviour == "close" or data.startswith(b"OPTIONS") or \
                         data.startswith(b"GET / "):
                     # Health checks see a live server; requests get nothing.
@@ -462,13 +457,7 @@ class BalancerErrorAnswersTest(unittest.TestCase):
             s.sendall(b"POST /server.php HTTP/1.0\r\nHost: x\r\nContent-Length: 20\r\n"
                       b"Content-Type: application/x-www-form-urlencoded\r\n\r\n"
                       b"action=buy_auction&x")
-            data = b""
-            while True:
-                chunk = s.recv(65536)
-                if not chunk:
-                    break
-                data += chunk
-        return data.decode("latin-1")
+            return read_until_closed(s).decode("latin-1")
 
     def test_error_answers_fail_the_request_in_the_game(self):
         cases = [

@@ -8,24 +8,11 @@ import socket
 import time
 import unittest
 
-from brickserver import (D, START, VAULT, ServerTestCase, default_map, resimulate,
-                         straight_walk)
+from brickserver import ServerTestCase, resimulate, straight_walk
+# The walled-off house of the replay suite, and the self test around it.
+from test_replay_validation import AROUND, WALL, walk, with_cells
 
-WALL = START + 3                 # a brick wall across the middle row
-AROUND = [START + 1, START + 2, START + 2 - D, START + 3 - D, START + 4 - D, START + 4] + \
-    list(range(START + 5, VAULT + 1))
 STOPS = (("SIGTERM", signal.SIGTERM), ("SIGKILL", signal.SIGKILL))
-
-
-def walk(cells):
-    return "#".join("m%d" % c for c in cells)
-
-
-def with_cells(changes):
-    cells = default_map()
-    for index, value in changes.items():
-        cells[index] = value
-    return "#".join(cells)
 
 
 class RestartTest(ServerTestCase):

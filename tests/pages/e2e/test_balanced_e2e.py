@@ -23,31 +23,10 @@ import test_game_e2e as shell_e2e
 
 sys.path.insert(0, os.path.join(pagesE2E.SOURCE, "tests", "server"))
 import pgcluster  # noqa: E402
-from haproxyconfig import haproxy_binary, test_config  # noqa: E402
+from haproxyconfig import (haproxy_binary, read_request, read_until_closed,  # noqa: E402
+                           test_config)
 from test_balanced import PROCESSES, Balanced, start_haproxy  # noqa: E402
 from brickserver import free_port  # noqa: E402
-
-
-def read_request(connection):
-    """One whole request (head and Content-Length body), or None."""
-    data = b""
-    while b"\r\n\r\n" not in data:
-        chunk = connection.recv(65536)
-        if not chunk:
-            return None
-        data += chunk
-    head = data.split(b"\r\n\r\n", 1)[0].decode("latin-1")
-    length = 0
-    for line in head.split("\r\n")[1:]:
-        name, _, value = line.partition(":")
-        if name.strip().lower() == "content-length":
-            length = int(value.strip())
-    while len(data) - len(head) - 4 < length:
-        chunk = connection.recv(65536)
-        if not chunk:
-            return None
-        data += chunk
-    return data
 
 
 class KillingProxy:
@@ -87,12 +66,7 @@ class KillingProxy:
                 with socket.create_connection(("127.0.0.1", self.group.ports[self.i]),
                                               timeout=30) as upstream:
                     upstream.sendall(request)
-                    answer = b""
-                    while True:
-                        chunk = upstream.recv(65536)
-                        if not chunk:
-                            break
-                        answer += chunk
+                    answer = read_until_closed(upstream)
             except OSError:
                 return
             action = None
