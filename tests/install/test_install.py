@@ -7,6 +7,7 @@ second start, an upgrade), once with the real game under Xvfb."""
 import os
 import re
 import shutil
+import socket
 import stat
 import struct
 import subprocess
@@ -131,24 +132,30 @@ class InstalledTree(unittest.TestCase):
         # Nothing of the source checkout's bookkeeping.
         self.assertFalse(os.path.exists(os.path.join(share, "languages", ".keep")))
 
-    def test_installed_server_configuration_is_usable(self):
-        """The installed configuration, pointed at a scratch state folder,
-        loads the installed data and answers an admin command."""
+    def scratch_server_config(self, name):
+        """The installed configuration as it is, but for its state folder
+        (a scratch one) and the tree's place; the configuration's path and
+        the state folder."""
         conf_dir = os.path.join(self.etc, "bricklore-server")
         with open(os.path.join(conf_dir, "server.conf")) as f:
             text = f.read()
         self.assertIn("game_elements_dir = %s/share/bricklore/gameElements" % PREFIX, text)
         self.assertIn("shared_server_secret_file = sharedServerSecret.ini", text)
-        state = os.path.join(self.tmp, "state")
+        state = os.path.join(self.tmp, name + "-state")
         os.makedirs(state)
         text = text.replace("/var/lib/bricklore-server", state).replace(PREFIX, self.prefix)
-        scratch = os.path.join(self.tmp, "server-conf")
+        scratch = os.path.join(self.tmp, name + "-conf")
         os.makedirs(scratch)
         with open(os.path.join(scratch, "server.conf"), "w") as f:
             f.write(text)
         shutil.copy(os.path.join(conf_dir, "sharedServerSecret.ini"), scratch)
-        result = subprocess.run([self.p("bin", "bricklore-server"), "--config",
-                                 os.path.join(scratch, "server.conf"), "seed", "1"],
+        return os.path.join(scratch, "server.conf"), state
+
+    def test_installed_server_configuration_is_usable(self):
+        """The installed configuration, pointed at a scratch state folder,
+        loads the installed data and answers an admin command."""
+        conf, state = self.scratch_server_config("server")
+        result = subprocess.run([self.p("bin", "bricklore-server"), "--config", conf, "seed", "1"],
                                 env=quiet_env(), capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.exists(os.path.join(state, "bricklore.db")))
@@ -460,6 +467,70 @@ class InstalledTree(unittest.TestCase):
                              0o600)
         finally:
             display.close()
+
+    @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "Xvfb or xdotool missing")
+    def test_installed_game_logs_in_to_the_installed_server(self):
+        """Nothing written by hand: the installed server on its installed
+        address, the installed game started by its launcher, the player types
+        the e-mail and the download code."""
+        with socket.socket() as probe:
+            probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                probe.bind(("127.0.0.1", 8137))
+            except OSError:
+                self.skipTest("the default address 127.0.0.1:8137 is taken on this machine")
+        conf, _ = self.scratch_server_config("login")
+        server_binary = self.p("bin", "bricklore-server")
+        code = subprocess.run([server_binary, "--config", conf, "adduser", "player@example.org"],
+                              env=quiet_env(), capture_output=True, text=True, check=True,
+                              timeout=60).stdout.strip()
+        server_log = os.path.join(self.tmp, "login-server.log")
+        with open(server_log, "wb") as log:
+            server = subprocess.Popen([server_binary, "--config", conf, "serve"], env=quiet_env(),
+                                      stdout=log, stderr=log)
+        display = Display()
+        game = None
+        try:
+            self.wait_for_text(server_log, "listening on 127.0.0.1:8137", server)
+            data_home = os.path.join(self.tmp, "login-player")
+            env = display.env()
+            env.update(XDG_DATA_HOME=data_home, XDG_CONFIG_HOME=os.path.join(data_home, "config"))
+            folder = os.path.join(data_home, "bricklore")
+            game = subprocess.Popen([self.program("bricklore")], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            window = self.wait_for_window(display, game)
+            self.wait_for_text(os.path.join(folder, "log.txt"), "Game shell ready", game)
+            time.sleep(1.0)
+            self.assertFalse(os.path.exists(os.path.join(folder, "settings", "reflectorURL.ini")))
+
+            def xdotool(*args):
+                subprocess.run(["xdotool"] + list(args), env=env, check=True, timeout=30)
+            xdotool("windowfocus", "--sync", window)
+            xdotool("type", "--delay", "40", "player@example.org")
+            xdotool("key", "Tab")
+            xdotool("type", "--delay", "40", code)
+            xdotool("key", "Return")
+            self.wait_for_text(os.path.join(folder, "log.txt"), "Request not denied, result OK",
+                               game)
+            time.sleep(0.5)
+            subprocess.run(["import", "-display", display.name, "-window", "root",
+                            os.path.join(SHOTS, "installed_logged_in.png")], check=True,
+                           timeout=30)
+            config = os.path.join(data_home, "config", "bricklore")
+            with open(os.path.join(config, "email.ini")) as f:
+                self.assertEqual(f.read(), "player@example.org")
+            self.assertEqual(mode(os.path.join(config, "email.ini")), 0o600)
+            xdotool("key", "Escape")
+            time.sleep(0.3)
+            xdotool("type", "%")
+            self.assertEqual(game.wait(timeout=WAIT), 0)
+        finally:
+            if game is not None and game.poll() is None:
+                game.kill()
+                game.wait(timeout=10)
+            display.close()
+            server.terminate()
+            server.wait(timeout=15)
 
     def wait_for_window(self, display, game):
         deadline = time.time() + WAIT
