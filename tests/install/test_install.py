@@ -495,13 +495,18 @@ class InstalledTree(unittest.TestCase):
             self.wait_for_text(server_log, "listening on 127.0.0.1:8137", server)
             data_home = os.path.join(self.tmp, "login-player")
             env = display.env()
-            env.update(XDG_DATA_HOME=data_home, XDG_CONFIG_HOME=os.path.join(data_home, "config"))
+            frames = os.path.join(self.tmp, "login-frames.txt")
+            env.update(XDG_DATA_HOME=data_home, XDG_CONFIG_HOME=os.path.join(data_home, "config"),
+                       BRICKLORE_FRAME_COUNT_FILE=frames)
             folder = os.path.join(data_home, "bricklore")
             game = subprocess.Popen([self.program("bricklore")], env=env,
                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
             window = self.wait_for_window(display, game)
             self.wait_for_text(os.path.join(folder, "log.txt"), "Game shell ready", game)
-            time.sleep(1.0)
+
+            def settle(game_seconds):
+                waiting.wait_frames(frames, game_seconds, alive=lambda: game.poll() is None)
+            settle(1.0)
             self.assertFalse(os.path.exists(os.path.join(folder, "settings", "reflectorURL.ini")))
 
             def xdotool(*args):
@@ -513,7 +518,7 @@ class InstalledTree(unittest.TestCase):
             xdotool("key", "Return")
             self.wait_for_text(os.path.join(folder, "log.txt"), "Request not denied, result OK",
                                game)
-            time.sleep(0.5)
+            settle(0.5)
             subprocess.run(["import", "-display", display.name, "-window", "root",
                             os.path.join(SHOTS, "installed_logged_in.png")], check=True,
                            timeout=30)
@@ -522,7 +527,7 @@ class InstalledTree(unittest.TestCase):
                 self.assertEqual(f.read(), "player@example.org")
             self.assertEqual(mode(os.path.join(config, "email.ini")), 0o600)
             xdotool("key", "Escape")
-            time.sleep(0.3)
+            settle(0.3)
             xdotool("type", "%")
             self.assertEqual(game.wait(timeout=WAIT), 0)
         finally:

@@ -15,14 +15,15 @@ import signal
 import socket
 import sys
 import threading
-import time
 import unittest
 
 import pagesE2E
 import test_game_e2e as shell_e2e
 
 sys.path.insert(0, os.path.join(pagesE2E.SOURCE, "tests", "server"))
+sys.path.insert(0, os.path.join(pagesE2E.SOURCE, "tests", "support"))
 import pgcluster  # noqa: E402
+import waiting  # noqa: E402
 from haproxyconfig import (haproxy_binary, read_request, read_until_closed,  # noqa: E402
                            test_config)
 from test_balanced import PROCESSES, Balanced, start_haproxy  # noqa: E402
@@ -149,13 +150,11 @@ class BalancedGameE2E(pagesE2E.ShippedGameE2E):
             self.arm.add(action)
 
     def wait_dropped(self, count):
-        deadline = time.time() + shell_e2e.WAIT
-        while True:
+        def dropped():
             with self.lock:
-                if len(self.dropped) >= count:
-                    return
-            self.assertLess(time.time(), deadline, "no answer dropped:\n" + self.folder.log()[-3000:])
-            time.sleep(0.1)
+                return len(self.dropped) >= count
+        waiting.wait_until(dropped, "a dropped answer", alive=lambda: self.game.poll() is None,
+                           detail=lambda: self.folder.log()[-3000:])
 
     def test_answers_lost_with_a_killed_process_are_asked_again_and_kept(self):
         email = "balanced@example.com"
@@ -164,20 +163,20 @@ class BalancedGameE2E(pagesE2E.ShippedGameE2E):
         self.save_login(email, code)
         self.start_game()
         self.wait_for_log("LootValue = 2000")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.assertEqual(self.open_checkouts(user), 1)
 
         # The purchase: painting 1 at the auction's start price.
         self.world_click(-8, -5)
         self.wait_for_log(" 1#1000 2#1000 ")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.world_click(-4.5, 5)
         self.drop_next("buy_auction")
         self.world_click(5, -5)
         self.wait_dropped(1)
         self.assertEqual(self.dropped[0][1].split("\r\n\r\n", 1)[1], "1000 OK")
         self.wait_for_log("Web result = 1000 OK")
-        time.sleep(0.8)
+        self.settle(0.8)
         self.screenshot("balanced_bought_after_a_lost_answer")
         self.assertEqual(self.house(user), (1000, 1))
 
@@ -189,7 +188,7 @@ class BalancedGameE2E(pagesE2E.ShippedGameE2E):
         self.wait_dropped(2)
         self.assertEqual(self.dropped[1][1].split("\r\n\r\n", 1)[1], "OK")
         self.wait_for_count("Web result = OK", checked_in + 1)
-        time.sleep(0.8)
+        self.settle(0.8)
         self.screenshot("balanced_checked_in_after_a_lost_answer")
         self.assertEqual(self.open_checkouts(user), 0)
         # Applied once each: one painting, paid once.

@@ -16,7 +16,6 @@ import sqlite3
 import subprocess
 import sys
 import tempfile
-import time
 import unittest
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -25,6 +24,7 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "server"))
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 
 import testports  # noqa: E402
+import waiting  # noqa: E402
 from test_game_e2e import WAIT, Display  # noqa: E402
 
 RUN_DIR = os.environ.get("BRICKLORE_RUN_DIR", os.path.join(SOURCE, "build", "plain", "run"))
@@ -76,8 +76,15 @@ class PlayScriptE2E(unittest.TestCase):
 
     def env(self, **extra):
         env = self.display.env()
+        # The game play.sh starts keeps its redraw count here.
+        env["BRICKLORE_FRAME_COUNT_FILE"] = os.path.join(self.root, "frames.txt")
         env.update(extra)
         return env
+
+    def settle(self, game_seconds, game):
+        waiting.wait_frames(os.path.join(self.root, "frames.txt"), game_seconds,
+                            "%.2f s of frames" % game_seconds, alive=lambda: game.poll() is None,
+                            detail=lambda: self.game_log()[-3000:])
 
     def play(self, name):
         out = open(os.path.join(self.root, name + ".txt"), "wb")
@@ -117,13 +124,9 @@ class PlayScriptE2E(unittest.TestCase):
                 pass
         return text
 
-    def wait_for(self, what, check, process=None):
-        deadline = time.time() + 2 * WAIT
-        while not check():
-            if process is not None:
-                self.assertIsNone(process.poll(), "the game ended:\n" + self.game_log()[-3000:])
-            self.assertLess(time.time(), deadline, "no %s:\n%s" % (what, self.game_log()[-3000:]))
-            time.sleep(0.2)
+    def wait_for(self, what, check, process):
+        waiting.wait_until(check, what, seconds=80, alive=lambda: process.poll() is None,
+                           detail=lambda: self.game_log()[-3000:])
 
     def xdotool(self, *args):
         result = subprocess.run(["xdotool"] + list(args), env=self.env(), capture_output=True,
@@ -177,7 +180,7 @@ class PlayScriptE2E(unittest.TestCase):
         window = self.xdotool("search", "--name", "^Bricklore$").split()[0]
         x, y = world_point(self.xdotool("getwindowgeometry", "--shell", window), 8, -5)
         self.xdotool("mousemove", "--window", window, str(x), str(y))
-        time.sleep(0.15)
+        self.settle(0.15, first)
         self.xdotool("click", "1")
         self.wait_for("retried check-in", lambda: "Restarting web request" in self.game_log(),
                       first)
@@ -196,7 +199,7 @@ class PlayScriptE2E(unittest.TestCase):
         # Quitting the game ends the play and, the last game gone, the server.
         server = self.server_pid()
         self.xdotool("key", "Escape")
-        time.sleep(0.3)
+        self.settle(0.3, first)
         self.xdotool("type", "%")
         self.assertEqual(first.wait(timeout=WAIT), 0, self.output("first")[-2000:])
         self.assertIsNone(self.server_pid())
