@@ -34,6 +34,8 @@ const char *const kSchema =
     "CREATE INDEX IF NOT EXISTS houses_by_name ON houses(character_name);"
     // The house list's order, read page by page.
     "CREATE INDEX IF NOT EXISTS houses_by_money ON houses(money DESC, user_id);"
+    // The few owners the house list leaves out for being dead.
+    "CREATE INDEX IF NOT EXISTS dead_users ON users(id) WHERE permadead = 1;"
     "CREATE TABLE IF NOT EXISTS checkouts("
     " user_id INTEGER PRIMARY KEY REFERENCES users(id), kind TEXT NOT NULL,"
     " house_id INTEGER NOT NULL, house_life INTEGER NOT NULL, status TEXT NOT NULL,"

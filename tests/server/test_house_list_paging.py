@@ -98,6 +98,23 @@ class HouseListPagingTest(ServerTestCase):
         self.assertEqual((houses, names, npcs), (3000, 3000, 3000))
         self.assertNotEqual(self.dep.command("seed", "0", check=False).returncode, 0)
 
+    def test_pages_deep_in_a_world_with_many_left_out(self):
+        # Pages far down the list, where the houses left out before the page
+        # are few, and then where more than a thousand owners are dead.
+        self.assertEqual(self.dep.command("seed", "3000").returncode, 0)
+        viewer = self.new_player("viewer@x.org")
+        for dead_every in (500, 2):
+            with self.subTest(dead_every=dead_every):
+                self.dep.stop()
+                self.dep.query("UPDATE users SET permadead = CASE WHEN id %% %d = 0 THEN 1"
+                               " ELSE 0 END WHERE is_npc = 1" % dead_every)
+                self.dep.start()
+                now = int(time.time())
+                for skip in (1, 400, 1499, 1500, 2990, 3100):
+                    got = self.list_page(viewer, skip, 8, "")
+                    self.assertEqual(got, expected_page(self.dep, viewer.user_id, skip, 8, "",
+                                                        now), skip)
+
 
 if __name__ == "__main__":
     unittest.main()
