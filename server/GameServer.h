@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -137,7 +138,10 @@ class GameServer {
     // working); its house and everything else stay.
     bool newDownloadCode(const std::string &inEmail, std::string *outCode, std::string *outError);
     bool setMode(const std::string &inMode, const std::string &inReason, std::string *outError);
-    bool seedHouses(int inCount, std::string *outError);
+    // inProgress, when given, hears the number of houses made so far after
+    // each stored batch.
+    bool seedHouses(int inCount, std::string *outError,
+                    const std::function<void(int)> &inProgress = nullptr);
 
     const std::string &priceList() const { return mPriceList; }
     long long now() const;

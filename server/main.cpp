@@ -1,9 +1,11 @@
 // bricklore-server: the local game server and reflector, and its
 // administration commands.
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -244,7 +246,21 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000000\n");
             return 2;
         }
-        if (!server.seedHouses(count, &error)) {
+        // Progress on a terminal only: a script or a log gets the last line.
+        std::function<void(int)> progress;
+        if (isatty(STDERR_FILENO)) {
+            progress = [count](int inMade) {
+                fprintf(stderr, "\rseeding: %d of %d houses (%d %%)", inMade, count,
+                        (int)(inMade * 100LL / count));
+                if (inMade == count) {
+                    fputc('\n', stderr);
+                }
+            };
+        }
+        if (!server.seedHouses(count, &error, progress)) {
+            if (progress) {
+                fputc('\n', stderr);
+            }
             fprintf(stderr, "bricklore-server: seed: %s\n", error.c_str());
             return 1;
         }
