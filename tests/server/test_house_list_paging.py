@@ -4,9 +4,11 @@ ties by id; not the viewer's own, not a dead owner's, not one checked out,
 not an ignored name; "You" for the viewer's own robberies; the chill flag),
 and large seeds are made by the server's own command."""
 
+import os
 import time
 import unittest
 
+import brickserver
 from brickserver import START, ServerTestCase
 
 SEARCH_WORDS = ["", "a", "mabel", "quint+o", "A_", "zzz", "e+e+e"]
@@ -114,6 +116,54 @@ class HouseListPagingTest(ServerTestCase):
                     got = self.list_page(viewer, skip, 8, "")
                     self.assertEqual(got, expected_page(self.dep, viewer.user_id, skip, 8, "",
                                                         now), skip)
+
+
+@unittest.skipIf(brickserver.BACKEND != "postgres", "PostgreSQL's planner only")
+class HouseListPlanTest(ServerTestCase):
+    def house_list_plans(self, since):
+        """The plans PostgreSQL logged for the house list since offset since."""
+        with open(os.path.join(self.dep.cluster.dir, "log"), errors="replace") as f:
+            f.seek(since)
+            entries = f.read().split("LOG:  duration:")
+        return [e for e in entries if "FROM houses h JOIN users u" in e]
+
+    def test_house_list_in_a_big_world_reads_the_index_without_workers(self):
+        # A world of 100,000 houses made by SQL (a seed would take minutes):
+        # with its statistics, a generic plan of the house list once sorted
+        # the whole table with parallel workers.
+        self.assertEqual(self.dep.command("seed", "1").returncode, 0)
+        viewer = self.new_player("viewer@x.org")
+        self.dep.stop()
+        self.dep.query(
+            "INSERT INTO users(id, email, download_code, is_npc, created_at)"
+            " SELECT 1000 + g, 'bulk' || g || '@local.invalid', download_code, 1, created_at"
+            " FROM users, generate_series(1, 100000) g WHERE is_npc = 1")
+        self.dep.query(
+            "INSERT INTO houses SELECT 1000 + g, life, 'Bulk_' || g, wife_name, son_name,"
+            " daughter_name, map, vault, backpack, gallery, 500 + (g * 7919) % 3500, music_seed,"
+            " must_self_test, rob_attempts, robber_deaths, last_robber_name, last_robber_id,"
+            " last_paid_at, bounty, self_test_map, self_test_moves, self_test_wife_money"
+            " FROM houses h JOIN users u ON u.id = h.user_id, generate_series(1, 100000) g"
+            " WHERE u.is_npc = 1 AND u.id < 1000")
+        self.dep.query("ANALYZE")
+        database = self.dep.pg_database
+        self.dep.query("ALTER DATABASE %s SET session_preload_libraries = 'auto_explain'" %
+                       database)
+        self.dep.query("ALTER DATABASE %s SET auto_explain.log_min_duration = 0" % database)
+        log_path = os.path.join(self.dep.cluster.dir, "log")
+        since = os.path.getsize(log_path)
+        self.dep.start()
+        # From the top, deep down, and a name search (which reads on).
+        for skip, search in ((None, ""), (400, ""), (0, "bulk+1")):
+            rows, more = self.listed_houses(viewer, skip=skip, search=search)
+            self.assertEqual((len(rows), more), (8, "1#%d" % (skip or 0)))
+        self.dep.stop()
+        plans = self.house_list_plans(since)
+        self.assertEqual(len(plans), 3, plans)
+        for plan in plans:
+            self.assertIn("Index Scan using houses_by_money", plan)
+            self.assertNotIn("Gather", plan)
+            self.assertNotIn("Parallel", plan)
 
 
 if __name__ == "__main__":
