@@ -5,6 +5,8 @@ not an ignored name; "You" for the viewer's own robberies; the chill flag),
 and large seeds are made by the server's own command."""
 
 import os
+import pty
+import subprocess
 import time
 import unittest
 
@@ -99,6 +101,33 @@ class HouseListPagingTest(ServerTestCase):
         npcs = self.dep.query("SELECT COUNT(*) FROM users WHERE is_npc = 1")[0][0]
         self.assertEqual((houses, names, npcs), (3000, 3000, 3000))
         self.assertNotEqual(self.dep.command("seed", "0", check=False).returncode, 0)
+        # Not on a terminal: no progress, only the last line.
+        self.assertEqual(result.stderr, "")
+        self.assertEqual(result.stdout, "added 1500 houses of non-player owners\n")
+
+    def test_seed_shows_progress_on_a_terminal(self):
+        controller, terminal = pty.openpty()
+        try:
+            process = subprocess.Popen(
+                [brickserver.SERVER_BINARY, "--config", self.dep.config_path, "seed", "1200"],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=terminal)
+            os.close(terminal)
+            shown = b""
+            while True:
+                try:
+                    chunk = os.read(controller, 4096)
+                except OSError:  # the terminal's far end closed
+                    break
+                if not chunk:
+                    break
+                shown += chunk
+            self.assertEqual(process.wait(timeout=60), 0)
+        finally:
+            os.close(controller)
+        self.assertEqual(shown.decode().replace("\r\n", "\n"),
+                         "\rseeding: 500 of 1200 houses (41 %)"
+                         "\rseeding: 1000 of 1200 houses (83 %)"
+                         "\rseeding: 1200 of 1200 houses (100 %)\n")
 
     def test_pages_deep_in_a_world_with_many_left_out(self):
         # Pages far down the list, where the houses left out before the page
