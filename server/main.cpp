@@ -1,5 +1,6 @@
 // bricklore-server: the local game server and reflector, and its
 // administration commands.
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cstdio>
@@ -70,6 +71,10 @@ int main(int argc, char **argv) {
     }
     // Everything the server writes (database, keys) is the owner's alone.
     umask(077);
+    // Two memory pools for every thread: with one per replay thread, what
+    // each longest check-in freed stayed with its thread, and the server's
+    // memory grew by that for every thread that replayed one.
+    mallopt(M_ARENA_MAX, 2);
     // Warnings and errors of the shared game code only: no line per
     // replayed move.
     routeGameLogToServerLog(Log::WARNING_LEVEL);
