@@ -139,8 +139,8 @@ bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outS
             *outFound = false;
             return true;
         }
-        long long upTo = std::upper_bound(skipped.begin(), skipped.end(), key, comesBefore) -
-                         skipped.begin();
+        long long upTo =
+            std::upper_bound(skipped.begin(), skipped.end(), key, comesBefore) - skipped.begin();
         if (inSkip + upTo == position) {
             *outStart = key;
             *outFound = true;
