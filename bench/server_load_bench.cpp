@@ -158,10 +158,10 @@ struct PostgresCluster {
     static constexpr const char *kThisSide = "10.213.0.1";
     // Over the delayed link ("" without a test host).
     std::string delayedConninfo(const std::string &inDatabase) const {
-        return netns.empty() ? "" :
-                             std::string("host=") + kHostAddress + " port=" +
-                                 std::to_string(port) + " user=bricklore password=" + password +
-                                 " dbname=" + inDatabase;
+        return netns.empty()
+                   ? ""
+                   : std::string("host=") + kHostAddress + " port=" + std::to_string(port) +
+                         " user=bricklore password=" + password + " dbname=" + inDatabase;
     }
     std::string conninfo(const std::string &inDatabase) const {
         return "host=" + dir + " port=" + std::to_string(port) +
@@ -283,8 +283,8 @@ bool makeTemplate(int inHouses, bool inPostgres, WorldTemplate *outWorld) {
         return false;
     }
     std::string error;
-    std::unique_ptr<Database> db = openDatabase(
-        inPostgres ? database : "sqlite:" + outWorld->dir + "/" + database, &error);
+    std::unique_ptr<Database> db =
+        openDatabase(inPostgres ? database : "sqlite:" + outWorld->dir + "/" + database, &error);
     if (db == nullptr) {
         fprintf(stderr, "%s\n", error.c_str());
         return false;
@@ -355,8 +355,7 @@ struct Deployment {
     std::vector<std::pair<int, std::string>> victims;
 
     // inDelayed: the processes reach the database over the delayed link.
-    bool start(int inHouses, int inProcesses = 1, bool inPostgres = false,
-               bool inDelayed = false) {
+    bool start(int inHouses, int inProcesses = 1, bool inPostgres = false, bool inDelayed = false) {
         const WorldTemplate *world = worldWith(inHouses, inPostgres);
         if (world == nullptr) {
             return false;
@@ -839,9 +838,9 @@ std::string formEncode(const std::string &inText) {
 // robberies (check-out of a seeded house, check-in of a walk in and out that
 // the server replays).
 enum class MixStep { kList, kCheck, kEdit, kEditIn, kRob, kRobIn };
-const MixStep kMixCycle[] = {MixStep::kList,  MixStep::kCheck, MixStep::kList,  MixStep::kEdit,
-                             MixStep::kEditIn, MixStep::kList,  MixStep::kCheck, MixStep::kRob,
-                             MixStep::kRobIn,  MixStep::kList,  MixStep::kCheck, MixStep::kList,
+const MixStep kMixCycle[] = {MixStep::kList,   MixStep::kCheck,  MixStep::kList,  MixStep::kEdit,
+                             MixStep::kEditIn, MixStep::kList,   MixStep::kCheck, MixStep::kRob,
+                             MixStep::kRobIn,  MixStep::kList,   MixStep::kCheck, MixStep::kList,
                              MixStep::kEdit,   MixStep::kEditIn, MixStep::kList,  MixStep::kCheck,
                              MixStep::kRob,    MixStep::kRobIn,  MixStep::kList,  MixStep::kCheck};
 const int kMixCycleLength = (int)(sizeof(kMixCycle) / sizeof(kMixCycle[0]));
@@ -935,20 +934,21 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
                     std::string ticket = ticketFields(key, id, &seq);
                     auto t0 = inRun.paceMs > 0 ? due : std::chrono::steady_clock::now();
                     due += std::chrono::milliseconds(inRun.paceMs);
-                    MixStep step = inRun.listSkip >= 0 ? MixStep::kList
-                                                       : kMixCycle[r % kMixCycleLength];
+                    MixStep step =
+                        inRun.listSkip >= 0 ? MixStep::kList : kMixCycle[r % kMixCycleLength];
                     std::string answer;
                     bool ok = true;
                     if (step == MixStep::kList) {
                         random = random * 1103515245u + 12345u;
-                        int skip = inRun.listSkip >= 0 ? inRun.listSkip
-                                                       : 8 * (int)((random >> 16) % 51);
+                        int skip =
+                            inRun.listSkip >= 0 ? inRun.listSkip : 8 * (int)((random >> 16) % 51);
                         answer = httpRequest(port, "POST /server.php",
                                              "action=list_houses&skip=" + std::to_string(skip) +
                                                  "&limit=8&name_search=&" + ticket);
                         ok = answer.size() > 2 && answer.compare(answer.size() - 2, 2, "OK") == 0;
                     } else if (step == MixStep::kCheck) {
-                        answer = httpRequest(port, "GET /server.php?action=check_hmac&" + ticket, "");
+                        answer =
+                            httpRequest(port, "GET /server.php?action=check_hmac&" + ticket, "");
                         ok = answer.find("OK") != std::string::npos;
                     } else if (step == MixStep::kEdit) {
                         answer = httpRequest(
@@ -959,28 +959,29 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
                         answer = httpRequest(
                             port, "POST /server.php",
                             "action=end_edit_house&" + ticket + "&died=0&house_map=" + house[0] +
-                                "&vault_contents=" + house[1] + "&backpack_contents=" +
-                                house[2] + "&gallery_contents=" + house[3] +
-                                "&price_list=" + house[4] +
+                                "&vault_contents=" + house[1] + "&backpack_contents=" + house[2] +
+                                "&gallery_contents=" + house[3] + "&price_list=" + house[4] +
                                 "&purchase_list=#&sell_list=#&self_test_move_list=" + selfTest +
                                 "&family_exit_paths=##");
                         ok = answer.find("OK") != std::string::npos;
                     } else if (step == MixStep::kRob) {
                         // Each player robs houses of its own, each once.
-                        const auto &victim = deployment.victims[nextVictim % deployment.victims.size()];
+                        const auto &victim =
+                            deployment.victims[nextVictim % deployment.victims.size()];
                         nextVictim += kPlayers;
                         std::string mapKey = randomHexString(40);
-                        answer = httpRequest(
-                            port, "GET /server.php?action=start_rob_house&" + ticket +
-                                      "&to_rob_home_id=" + std::to_string(victim.first) +
-                                      "&to_rob_character_name=" + victim.second +
-                                      "&map_encryption_key=" + mapKey, "");
+                        answer = httpRequest(port,
+                                             "GET /server.php?action=start_rob_house&" + ticket +
+                                                 "&to_rob_home_id=" + std::to_string(victim.first) +
+                                                 "&to_rob_character_name=" + victim.second +
+                                                 "&map_encryption_key=" + mapKey,
+                                             "");
                         std::vector<std::string> rob = splitOn(answer, ' ');
                         ok = rob.size() == 11;
                         std::string why;
-                        ok = ok && replayRecordedMoves(
-                                       rules, mapDecrypt(mapKey, kSecret, rob[1]), robberyMoves,
-                                       atoi(rob[4].c_str()), &rob[2], &robbery, &why);
+                        ok = ok && replayRecordedMoves(rules, mapDecrypt(mapKey, kSecret, rob[1]),
+                                                       robberyMoves, atoi(rob[4].c_str()), &rob[2],
+                                                       &robbery, &why);
                     } else {
                         std::string mapKey = randomHexString(40);
                         answer = httpRequest(
@@ -991,10 +992,9 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
                                 "&wife_killed=" + (robbery.wifeKilled ? "1" : "0") +
                                 "&wife_robbed=" + (robbery.wifeRobbed ? "1" : "0") +
                                 "&family_killed_count=" +
-                                std::to_string(robbery.familyKilledCount) +
-                                "&backpack_contents=" + robbery.backpack +
-                                "&move_list=" + robberyMoveText + "&map_encryption_key=" +
-                                mapKey + "&encrypted_house_map=" +
+                                std::to_string(robbery.familyKilledCount) + "&backpack_contents=" +
+                                robbery.backpack + "&move_list=" + robberyMoveText +
+                                "&map_encryption_key=" + mapKey + "&encrypted_house_map=" +
                                 formEncode(mapEncrypt(mapKey, kSecret, robbery.finalMap)));
                         ok = answer.find("OK") != std::string::npos;
                     }
@@ -1057,9 +1057,8 @@ void BM_RealisticMixOn100000Houses(benchmark::State &state) {
     run.processes = (int)state.range(1);
     run.delayed = state.range(2) != 0;
     run.paceMs = (int)state.range(3);
-    std::string name = std::string(run.postgres ? "pg" : "sqlite") +
-                       std::to_string(run.processes) + (run.delayed ? "_delayed" : "") +
-                       (run.paceMs > 0 ? "_paced" : "_flat");
+    std::string name = std::string(run.postgres ? "pg" : "sqlite") + std::to_string(run.processes) +
+                       (run.delayed ? "_delayed" : "") + (run.paceMs > 0 ? "_paced" : "_flat");
     runMix(state, name, run);
 }
 
@@ -1071,8 +1070,10 @@ void BM_HouseListAtSkipOn100000Houses(benchmark::State &state) {
     run.processes = run.postgres ? 4 : 1;
     run.listSkip = (int)state.range(1);
     run.perPlayer = 200;
-    runMix(state, std::string(run.postgres ? "pg4" : "sqlite1") + "_list_skip" +
-                      std::to_string(run.listSkip), run);
+    runMix(
+        state,
+        std::string(run.postgres ? "pg4" : "sqlite1") + "_list_skip" + std::to_string(run.listSkip),
+        run);
 }
 
 // The ratios of the runs above.
@@ -1098,8 +1099,7 @@ void BM_RealisticMixRatios(benchmark::State &state) {
             ratio(each + std::string("_list_skip400"), each + std::string("_list_skip0"),
                   "cpu_us_per_request");
         state.counters[std::string(each) + "_list_skip400_vs_skip0_p50"] =
-            ratio(each + std::string("_list_skip400"), each + std::string("_list_skip0"),
-                  "p50_ms");
+            ratio(each + std::string("_list_skip400"), each + std::string("_list_skip0"), "p50_ms");
     }
 }
 
