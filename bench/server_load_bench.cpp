@@ -145,7 +145,7 @@ struct PostgresCluster {
         if (!run(on + as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
                  "/log' -w -o \"-c listen_addresses=" + listen +
                  " -c unix_socket_directories=" + dir + " -p " + std::to_string(port) +
-                 " -c max_connections=100 -c shared_buffers=128MB\" start >/dev/null")) {
+                 " -c max_connections=100 -c shared_buffers=128MB -c wal_compression=on\" start >/dev/null")) {
             return false;
         }
         started = true;
