@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -345,6 +346,19 @@ double processCpuMs(pid_t inPid, pid_t *outParent) {
     return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
 }
 
+// A loopback port nobody listens on just now.
+int freeLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, (sockaddr *)&address, sizeof(address));
+    getsockname(fd, (sockaddr *)&address, &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
 struct Deployment {
     std::string dir;
     int port = 0;  // the first process's
@@ -385,15 +399,7 @@ struct Deployment {
             }
         }
         for (int i = 0; i < inProcesses; i++) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof(address);
-            bind(fd, (sockaddr *)&address, sizeof(address));
-            getsockname(fd, (sockaddr *)&address, &length);
-            int processPort = ntohs(address.sin_port);
-            close(fd);
+            int processPort = freeLoopbackPort();
             std::string config = dir + "/server" + std::to_string(i) + ".conf";
             FILE *conf = fopen(config.c_str(), "w");
             fprintf(conf,
@@ -558,18 +564,90 @@ std::string ticketFields(const std::string &inKey, int inUser, int *ioSeq) {
            "&ticket_hmac=" + computeTicketHMAC(inKey, seq, kVersion, kSecret);
 }
 
+// A player's login: its id and the next sequence number.
+bool logIn(int inPort, int inPlayer, int *outID, int *outSequence) {
+    std::string user = httpRequest(inPort,
+                                   "GET /server.php?action=check_user&email=player" +
+                                       std::to_string(inPlayer) + "%40bench.invalid",
+                                   "");
+    int minVersion, admin;
+    return sscanf(user.c_str(), "%d %d %d %d", &minVersion, outID, outSequence, &admin) == 4;
+}
+
+// What a run took: seconds, the server's and the database's processor time
+// (ms; the database's -1 without a cluster) and the server's memory (MB).
+struct RunTotals {
+    double seconds = 0, serverCpuMs = 0, databaseCpuMs = -1, resident = 0, peak = 0;
+};
+
+// Every player on a thread of its own, inPlayer(p, its latencies) once per
+// benchmark iteration: the latencies of them all, and what the run took.
+RunTotals runPlayerThreads(benchmark::State &state, const Deployment &inDeployment,
+                           const PostgresCluster *inCluster,
+                           const std::function<void(int, std::vector<double> *)> &inPlayer,
+                           std::vector<double> *outLatencies) {
+    std::mutex latencyLock;
+    RunTotals totals;
+    double cpuBefore = inDeployment.cpuMs();
+    double databaseCpuBefore = inCluster != nullptr ? inCluster->cpuMs() : 0;
+    double &seconds = totals.seconds;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        std::vector<std::thread> players;
+        for (int p = 0; p < kPlayers; p++) {
+            players.emplace_back([&, p]() {
+                std::vector<double> mine;
+                inPlayer(p, &mine);
+                std::lock_guard<std::mutex> hold(latencyLock);
+                outLatencies->insert(outLatencies->end(), mine.begin(), mine.end());
+            });
+        }
+        for (std::thread &player : players) {
+            player.join();
+        }
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    inDeployment.memory(&totals.resident, &totals.peak);
+    totals.serverCpuMs = inDeployment.cpuMs() - cpuBefore;
+    if (inCluster != nullptr) {
+        totals.databaseCpuMs = inCluster->cpuMs() - databaseCpuBefore;
+    }
+    return totals;
+}
+
+// A run's figures from its latencies and what it took.
+std::map<std::string, double> runFigures(std::vector<double> *ioLatencies,
+                                         const RunTotals &inTotals) {
+    const double inSeconds = inTotals.seconds, inServerCpuMs = inTotals.serverCpuMs,
+                 inDatabaseCpuMs = inTotals.databaseCpuMs;
+    std::vector<double> &latencies = *ioLatencies;
+    std::sort(latencies.begin(), latencies.end());
+    double count = (double)latencies.size();
+    std::map<std::string, double> figures;
+    figures["requests"] = count;
+    figures["requests_per_s"] = count / inSeconds;
+    figures["p50_ms"] = latencies[latencies.size() / 2];
+    figures["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    // Less at the mercy of other load on the machine than the latencies.
+    figures["server_cpu_us_per_request"] = inServerCpuMs * 1000.0 / count;
+    if (inDatabaseCpuMs >= 0) {
+        figures["database_cpu_us_per_request"] = inDatabaseCpuMs * 1000.0 / count;
+    }
+    figures["cpu_us_per_request"] =
+        (inServerCpuMs + std::max(0.0, inDatabaseCpuMs)) * 1000.0 / count;
+    figures["peak_rss_mb"] = inTotals.peak;
+    return figures;
+}
+
 // The extra player of the long-list runs: over and over, a check-out of its
 // own house and a check-in with a self test of about 99,000 moves (the
 // longest list the server reads), to and fro along the middle row and then
 // on to the vault.
 void postLongSelfTests(const Deployment &inDeployment, std::atomic<bool> *inStop,
                        std::atomic<int> *outCheckIns) {
-    std::string user = httpRequest(inDeployment.port,
-                                   "GET /server.php?action=check_user&email=player" +
-                                       std::to_string(kPlayers) + "%40bench.invalid",
-                                   "");
-    int minVersion, id, seq, admin;
-    if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
+    int id, seq;
+    if (!logIn(inDeployment.port, kPlayers, &id, &seq)) {
         return;
     }
     std::string key = ticketKeyFromCode(inDeployment.codes[(size_t)kPlayers]);
@@ -642,29 +720,18 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     std::atomic<int> failures(0);
-    std::mutex latencyLock;
     std::vector<double> latencies;
-    double seconds = 0;
-
-    double cpuBefore = deployment.cpuMs();
-    PostgresCluster *cluster = inPostgres ? postgresCluster() : nullptr;
-    double databaseCpuBefore = cluster != nullptr ? cluster->cpuMs() : 0;
-    for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
-        std::vector<std::thread> players;
-        for (int p = 0; p < kPlayers; p++) {
-            players.emplace_back([&, p]() {
+    RunTotals totals = runPlayerThreads(
+        state, deployment, inPostgres ? postgresCluster() : nullptr,
+        [&](int p, std::vector<double> *outMine) {
                 const int myPort = deployment.portFor(p);
-                std::string email = "player" + std::to_string(p) + "%40bench.invalid";
-                std::string user =
-                    httpRequest(myPort, "GET /server.php?action=check_user&email=" + email, "");
-                int minVersion, id, seq, admin;
-                if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
+                int id, seq;
+                if (!logIn(myPort, p, &id, &seq)) {
                     failures++;
                     return;
                 }
                 std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
-                std::vector<double> mine;
+                std::vector<double> &mine = *outMine;
                 auto due = std::chrono::steady_clock::now() +
                            std::chrono::microseconds(inPaceMs * 1000 * p / kPlayers);
                 for (int r = 0; r < perPlayer; r++) {
@@ -705,28 +772,16 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
                     }
                     mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
                 }
-                std::lock_guard<std::mutex> hold(latencyLock);
-                latencies.insert(latencies.end(), mine.begin(), mine.end());
-            });
-        }
-        for (std::thread &player : players) {
-            player.join();
-        }
-        seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    }
-    double resident, peak;
-    deployment.memory(&resident, &peak);
-    double serverCpu = deployment.cpuMs() - cpuBefore;
-    double databaseCpu = cluster != nullptr ? cluster->cpuMs() - databaseCpuBefore : 0;
+        },
+        &latencies);
     stopLong = true;
     if (longPoster.joinable()) {
         longPoster.join();
     }
     hostile.reset();
     deployment.stop();
-    state.counters["rss_mb"] = resident;
-    state.counters["peak_rss_mb"] = peak;
+    state.counters["rss_mb"] = totals.resident;
+    state.counters["peak_rss_mb"] = totals.peak;
     if (inHostility == Hostility::kLongMoveLists) {
         state.counters["long_check_ins"] = longCheckIns.load();
     }
@@ -734,16 +789,10 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         state.SkipWithError("some answers were refused or missing");
         return;
     }
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["requests_per_s"] = (double)latencies.size() / seconds;
-    state.counters["p50_ms"] = latencies[latencies.size() / 2];
-    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
-    state.counters["requests"] = (double)latencies.size();
-    // Less at the mercy of other load on the machine than the latencies.
-    state.counters["server_cpu_us_per_request"] = serverCpu * 1000.0 / (double)latencies.size();
-    if (cluster != nullptr) {
-        state.counters["database_cpu_us_per_request"] =
-            databaseCpu * 1000.0 / (double)latencies.size();
+    for (const auto &figure : runFigures(&latencies, totals)) {
+        if (figure.first != "cpu_us_per_request") {
+            state.counters[figure.first] = figure.second;
+        }
     }
 }
 
@@ -757,15 +806,7 @@ struct Balancer {
         if (access("/usr/sbin/haproxy", X_OK) != 0) {
             return false;
         }
-        int fd = socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address = {};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        socklen_t length = sizeof(address);
-        bind(fd, (sockaddr *)&address, sizeof(address));
-        getsockname(fd, (sockaddr *)&address, &length);
-        port = ntohs(address.sin_port);
-        close(fd);
+        port = freeLoopbackPort();
         std::string config = inDeployment.dir + "/haproxy.cfg";
         FILE *file = fopen(config.c_str(), "w");
         fprintf(file,
@@ -900,22 +941,12 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
         return;
     }
     std::atomic<int> failures(0);
-    std::mutex latencyLock;
     std::vector<double> latencies;
-    double seconds = 0;
-    double cpuBefore = deployment.cpuMs();
-    PostgresCluster *cluster = inRun.postgres ? postgresCluster() : nullptr;
-    double databaseCpuBefore = cluster != nullptr ? cluster->cpuMs() : 0;
-    for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
-        std::vector<std::thread> players;
-        for (int p = 0; p < kPlayers; p++) {
-            players.emplace_back([&, p]() {
-                std::string email = "player" + std::to_string(p) + "%40bench.invalid";
-                std::string user =
-                    httpRequest(port, "GET /server.php?action=check_user&email=" + email, "");
-                int minVersion, id, seq, admin;
-                if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
+    RunTotals totals = runPlayerThreads(
+        state, deployment, inRun.postgres ? postgresCluster() : nullptr,
+        [&](int p, std::vector<double> *outMine) {
+                int id, seq;
+                if (!logIn(port, p, &id, &seq)) {
                     failures++;
                     return;
                 }
@@ -924,7 +955,7 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
                 size_t nextVictim = (size_t)p;
                 std::vector<std::string> house;  // the edit check-out's answer
                 Replayed robbery;
-                std::vector<double> mine;
+                std::vector<double> &mine = *outMine;
                 auto due = std::chrono::steady_clock::now() +
                            std::chrono::microseconds(inRun.paceMs * 1000 * p / kPlayers);
                 for (int r = 0; r < inRun.perPlayer; r++) {
@@ -1009,39 +1040,18 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
                     }
                     mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
                 }
-                std::lock_guard<std::mutex> hold(latencyLock);
-                latencies.insert(latencies.end(), mine.begin(), mine.end());
-            });
-        }
-        for (std::thread &player : players) {
-            player.join();
-        }
-        seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    }
-    double resident, peak;
-    deployment.memory(&resident, &peak);
-    double serverCpu = deployment.cpuMs() - cpuBefore;
-    double databaseCpu = cluster != nullptr ? cluster->cpuMs() - databaseCpuBefore : 0;
+        },
+        &latencies);
     deployment.stop();
-    state.counters["rss_mb"] = resident;
-    state.counters["peak_rss_mb"] = peak;
+    state.counters["rss_mb"] = totals.resident;
+    state.counters["peak_rss_mb"] = totals.peak;
     state.counters["refused"] = failures.load();
     if (latencies.empty() || failures > (int)latencies.size() / 100) {
         state.SkipWithError("more than 1 % of the answers were refused or missing");
         return;
     }
-    std::sort(latencies.begin(), latencies.end());
     std::map<std::string, double> &figures = mixFigures()[inName];
-    figures["requests_per_s"] = (double)latencies.size() / seconds;
-    figures["p50_ms"] = latencies[latencies.size() / 2];
-    figures["p99_ms"] = latencies[latencies.size() * 99 / 100];
-    figures["server_cpu_us_per_request"] = serverCpu * 1000.0 / (double)latencies.size();
-    if (cluster != nullptr) {
-        figures["database_cpu_us_per_request"] = databaseCpu * 1000.0 / (double)latencies.size();
-    }
-    figures["cpu_us_per_request"] = (serverCpu + databaseCpu) * 1000.0 / (double)latencies.size();
-    figures["peak_rss_mb"] = peak;
+    figures = runFigures(&latencies, totals);
     for (const auto &figure : figures) {
         state.counters[figure.first] = figure.second;
     }
@@ -1164,25 +1174,15 @@ BENCHMARK(BM_FlatOutOn10000Houses)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RealisticMixOn100000Houses)
     ->ArgNames({"postgres", "processes", "delayed", "pace_ms"})
-    ->Args({0, 1, 0, 0})
-    ->Args({1, 1, 0, 0})
-    ->Args({1, 2, 0, 0})
-    ->Args({1, 4, 0, 0})
-    ->Args({1, 4, 1, 0})
-    ->Args({0, 1, 0, 25})
-    ->Args({1, 1, 0, 25})
-    ->Args({1, 2, 0, 25})
-    ->Args({1, 4, 0, 25})
-    ->Args({1, 4, 1, 25})
+    ->ArgsProduct({{0}, {1}, {0}, {0, 25}})
+    ->ArgsProduct({{1}, {1, 2, 4}, {0}, {0, 25}})
+    ->ArgsProduct({{1}, {4}, {1}, {0, 25}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HouseListAtSkipOn100000Houses)
     ->ArgNames({"postgres", "skip"})
-    ->Args({0, 0})
-    ->Args({0, 400})
-    ->Args({1, 0})
-    ->Args({1, 400})
+    ->ArgsProduct({{0, 1}, {0, 400}})
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
