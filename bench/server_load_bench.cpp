@@ -146,7 +146,8 @@ struct PostgresCluster {
         if (!run(on + as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
                  "/log' -w -o \"-c listen_addresses=" + listen +
                  " -c unix_socket_directories=" + dir + " -p " + std::to_string(port) +
-                 " -c max_connections=100 -c shared_buffers=128MB -c wal_compression=on\" start >/dev/null")) {
+                 " -c max_connections=100 -c shared_buffers=128MB -c wal_compression=on\" start "
+                 ">/dev/null")) {
             return false;
         }
         started = true;
@@ -724,54 +725,52 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
     RunTotals totals = runPlayerThreads(
         state, deployment, inPostgres ? postgresCluster() : nullptr,
         [&](int p, std::vector<double> *outMine) {
-                const int myPort = deployment.portFor(p);
-                int id, seq;
-                if (!logIn(myPort, p, &id, &seq)) {
+            const int myPort = deployment.portFor(p);
+            int id, seq;
+            if (!logIn(myPort, p, &id, &seq)) {
+                failures++;
+                return;
+            }
+            std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
+            std::vector<double> &mine = *outMine;
+            auto due = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(inPaceMs * 1000 * p / kPlayers);
+            for (int r = 0; r < perPlayer; r++) {
+                if (inPaceMs > 0) {
+                    std::this_thread::sleep_until(due);
+                }
+                std::string ticket = "sequence_number=" + std::to_string(seq) + "&ticket_hmac=" +
+                                     computeTicketHMAC(key, seq, kVersion, kSecret);
+                seq++;
+                std::string prefix = "user_id=" + std::to_string(id) + "&" + ticket;
+                auto t0 = inPaceMs > 0 ? due : std::chrono::steady_clock::now();
+                due += std::chrono::milliseconds(inPaceMs);
+                std::string answer;
+                switch (r % 4) {
+                    case 0:
+                        answer = httpRequest(
+                            myPort, "GET /server.php?action=start_edit_house&" + prefix, "");
+                        break;
+                    case 1:
+                        answer =
+                            httpRequest(myPort, "GET /server.php?action=ping_house&" + prefix, "");
+                        break;
+                    case 2: {
+                        answer = httpRequest(myPort, "POST /server.php",
+                                             "action=list_houses&limit=8&name_search=&user_id=" +
+                                                 std::to_string(id) + "&" + ticket);
+                        break;
+                    }
+                    default:
+                        answer =
+                            httpRequest(myPort, "GET /server.php?action=check_hmac&" + prefix, "");
+                }
+                auto t1 = std::chrono::steady_clock::now();
+                if (answer.find("OK") == std::string::npos) {
                     failures++;
-                    return;
                 }
-                std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
-                std::vector<double> &mine = *outMine;
-                auto due = std::chrono::steady_clock::now() +
-                           std::chrono::microseconds(inPaceMs * 1000 * p / kPlayers);
-                for (int r = 0; r < perPlayer; r++) {
-                    if (inPaceMs > 0) {
-                        std::this_thread::sleep_until(due);
-                    }
-                    std::string ticket =
-                        "sequence_number=" + std::to_string(seq) +
-                        "&ticket_hmac=" + computeTicketHMAC(key, seq, kVersion, kSecret);
-                    seq++;
-                    std::string prefix = "user_id=" + std::to_string(id) + "&" + ticket;
-                    auto t0 = inPaceMs > 0 ? due : std::chrono::steady_clock::now();
-                    due += std::chrono::milliseconds(inPaceMs);
-                    std::string answer;
-                    switch (r % 4) {
-                        case 0:
-                            answer = httpRequest(
-                                myPort, "GET /server.php?action=start_edit_house&" + prefix, "");
-                            break;
-                        case 1:
-                            answer = httpRequest(myPort,
-                                                 "GET /server.php?action=ping_house&" + prefix, "");
-                            break;
-                        case 2: {
-                            answer =
-                                httpRequest(myPort, "POST /server.php",
-                                            "action=list_houses&limit=8&name_search=&user_id=" +
-                                                std::to_string(id) + "&" + ticket);
-                            break;
-                        }
-                        default:
-                            answer = httpRequest(myPort,
-                                                 "GET /server.php?action=check_hmac&" + prefix, "");
-                    }
-                    auto t1 = std::chrono::steady_clock::now();
-                    if (answer.find("OK") == std::string::npos) {
-                        failures++;
-                    }
-                    mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-                }
+                mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
         },
         &latencies);
     stopLong = true;
@@ -945,101 +944,99 @@ void runMix(benchmark::State &state, const std::string &inName, const MixRun &in
     RunTotals totals = runPlayerThreads(
         state, deployment, inRun.postgres ? postgresCluster() : nullptr,
         [&](int p, std::vector<double> *outMine) {
-                int id, seq;
-                if (!logIn(port, p, &id, &seq)) {
-                    failures++;
-                    return;
+            int id, seq;
+            if (!logIn(port, p, &id, &seq)) {
+                failures++;
+                return;
+            }
+            std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
+            unsigned random = 12345u + (unsigned)p * 7919u;
+            size_t nextVictim = (size_t)p;
+            std::vector<std::string> house;  // the edit check-out's answer
+            Replayed robbery;
+            std::vector<double> &mine = *outMine;
+            auto due = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(inRun.paceMs * 1000 * p / kPlayers);
+            for (int r = 0; r < inRun.perPlayer; r++) {
+                if (inRun.paceMs > 0) {
+                    std::this_thread::sleep_until(due);
                 }
-                std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
-                unsigned random = 12345u + (unsigned)p * 7919u;
-                size_t nextVictim = (size_t)p;
-                std::vector<std::string> house;  // the edit check-out's answer
-                Replayed robbery;
-                std::vector<double> &mine = *outMine;
-                auto due = std::chrono::steady_clock::now() +
-                           std::chrono::microseconds(inRun.paceMs * 1000 * p / kPlayers);
-                for (int r = 0; r < inRun.perPlayer; r++) {
-                    if (inRun.paceMs > 0) {
-                        std::this_thread::sleep_until(due);
-                    }
-                    std::string ticket = ticketFields(key, id, &seq);
-                    auto t0 = inRun.paceMs > 0 ? due : std::chrono::steady_clock::now();
-                    due += std::chrono::milliseconds(inRun.paceMs);
-                    MixStep step =
-                        inRun.listSkip >= 0 ? MixStep::kList : kMixCycle[r % kMixCycleLength];
-                    std::string answer;
-                    bool ok = true;
-                    if (step == MixStep::kList) {
-                        random = random * 1103515245u + 12345u;
-                        int skip =
-                            inRun.listSkip >= 0 ? inRun.listSkip : 8 * (int)((random >> 16) % 51);
-                        answer = httpRequest(port, "POST /server.php",
-                                             "action=list_houses&skip=" + std::to_string(skip) +
-                                                 "&limit=8&name_search=&" + ticket);
-                        ok = answer.size() > 2 && answer.compare(answer.size() - 2, 2, "OK") == 0;
-                    } else if (step == MixStep::kCheck) {
-                        answer =
-                            httpRequest(port, "GET /server.php?action=check_hmac&" + ticket, "");
-                        ok = answer.find("OK") != std::string::npos;
-                    } else if (step == MixStep::kEdit) {
-                        answer = httpRequest(
-                            port, "GET /server.php?action=start_edit_house&" + ticket, "");
-                        house = splitOn(answer, ' ');
-                        ok = house.size() == 16;
-                    } else if (step == MixStep::kEditIn) {
-                        answer = httpRequest(
-                            port, "POST /server.php",
-                            "action=end_edit_house&" + ticket + "&died=0&house_map=" + house[0] +
-                                "&vault_contents=" + house[1] + "&backpack_contents=" + house[2] +
-                                "&gallery_contents=" + house[3] + "&price_list=" + house[4] +
-                                "&purchase_list=#&sell_list=#&self_test_move_list=" + selfTest +
-                                "&family_exit_paths=##");
-                        ok = answer.find("OK") != std::string::npos;
-                    } else if (step == MixStep::kRob) {
-                        // Each player robs houses of its own, each once.
-                        const auto &victim =
-                            deployment.victims[nextVictim % deployment.victims.size()];
-                        nextVictim += kPlayers;
-                        std::string mapKey = randomHexString(40);
-                        answer = httpRequest(port,
-                                             "GET /server.php?action=start_rob_house&" + ticket +
-                                                 "&to_rob_home_id=" + std::to_string(victim.first) +
-                                                 "&to_rob_character_name=" + victim.second +
-                                                 "&map_encryption_key=" + mapKey,
-                                             "");
-                        std::vector<std::string> rob = splitOn(answer, ' ');
-                        ok = rob.size() == 11;
-                        std::string why;
-                        ok = ok && replayRecordedMoves(rules, mapDecrypt(mapKey, kSecret, rob[1]),
-                                                       robberyMoves, atoi(rob[4].c_str()), &rob[2],
-                                                       &robbery, &why);
-                    } else {
-                        std::string mapKey = randomHexString(40);
-                        answer = httpRequest(
-                            port, "POST /server.php",
-                            "action=end_rob_house&" + ticket +
-                                "&success=" + std::to_string(robbery.success) +
-                                "&wife_killed_robber=" + (robbery.wifeKilledRobber ? "1" : "0") +
-                                "&wife_killed=" + (robbery.wifeKilled ? "1" : "0") +
-                                "&wife_robbed=" + (robbery.wifeRobbed ? "1" : "0") +
-                                "&family_killed_count=" +
-                                std::to_string(robbery.familyKilledCount) + "&backpack_contents=" +
-                                robbery.backpack + "&move_list=" + robberyMoveText +
-                                "&map_encryption_key=" + mapKey + "&encrypted_house_map=" +
-                                formEncode(mapEncrypt(mapKey, kSecret, robbery.finalMap)));
-                        ok = answer.find("OK") != std::string::npos;
-                    }
-                    auto t1 = std::chrono::steady_clock::now();
-                    if (!ok) {
-                        if (failures++ < 3) {
-                            fprintf(stderr, "%s: step %d answered: %.200s\n", inName.c_str(),
-                                    (int)step, answer.c_str());
-                        }
-                        // Whatever was checked out is given up at the next step.
-                        house.assign(16, "#");
-                    }
-                    mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+                std::string ticket = ticketFields(key, id, &seq);
+                auto t0 = inRun.paceMs > 0 ? due : std::chrono::steady_clock::now();
+                due += std::chrono::milliseconds(inRun.paceMs);
+                MixStep step =
+                    inRun.listSkip >= 0 ? MixStep::kList : kMixCycle[r % kMixCycleLength];
+                std::string answer;
+                bool ok = true;
+                if (step == MixStep::kList) {
+                    random = random * 1103515245u + 12345u;
+                    int skip =
+                        inRun.listSkip >= 0 ? inRun.listSkip : 8 * (int)((random >> 16) % 51);
+                    answer = httpRequest(port, "POST /server.php",
+                                         "action=list_houses&skip=" + std::to_string(skip) +
+                                             "&limit=8&name_search=&" + ticket);
+                    ok = answer.size() > 2 && answer.compare(answer.size() - 2, 2, "OK") == 0;
+                } else if (step == MixStep::kCheck) {
+                    answer = httpRequest(port, "GET /server.php?action=check_hmac&" + ticket, "");
+                    ok = answer.find("OK") != std::string::npos;
+                } else if (step == MixStep::kEdit) {
+                    answer =
+                        httpRequest(port, "GET /server.php?action=start_edit_house&" + ticket, "");
+                    house = splitOn(answer, ' ');
+                    ok = house.size() == 16;
+                } else if (step == MixStep::kEditIn) {
+                    answer = httpRequest(
+                        port, "POST /server.php",
+                        "action=end_edit_house&" + ticket + "&died=0&house_map=" + house[0] +
+                            "&vault_contents=" + house[1] + "&backpack_contents=" + house[2] +
+                            "&gallery_contents=" + house[3] + "&price_list=" + house[4] +
+                            "&purchase_list=#&sell_list=#&self_test_move_list=" + selfTest +
+                            "&family_exit_paths=##");
+                    ok = answer.find("OK") != std::string::npos;
+                } else if (step == MixStep::kRob) {
+                    // Each player robs houses of its own, each once.
+                    const auto &victim = deployment.victims[nextVictim % deployment.victims.size()];
+                    nextVictim += kPlayers;
+                    std::string mapKey = randomHexString(40);
+                    answer = httpRequest(port,
+                                         "GET /server.php?action=start_rob_house&" + ticket +
+                                             "&to_rob_home_id=" + std::to_string(victim.first) +
+                                             "&to_rob_character_name=" + victim.second +
+                                             "&map_encryption_key=" + mapKey,
+                                         "");
+                    std::vector<std::string> rob = splitOn(answer, ' ');
+                    ok = rob.size() == 11;
+                    std::string why;
+                    ok = ok && replayRecordedMoves(rules, mapDecrypt(mapKey, kSecret, rob[1]),
+                                                   robberyMoves, atoi(rob[4].c_str()), &rob[2],
+                                                   &robbery, &why);
+                } else {
+                    std::string mapKey = randomHexString(40);
+                    answer = httpRequest(
+                        port, "POST /server.php",
+                        "action=end_rob_house&" + ticket +
+                            "&success=" + std::to_string(robbery.success) +
+                            "&wife_killed_robber=" + (robbery.wifeKilledRobber ? "1" : "0") +
+                            "&wife_killed=" + (robbery.wifeKilled ? "1" : "0") +
+                            "&wife_robbed=" + (robbery.wifeRobbed ? "1" : "0") +
+                            "&family_killed_count=" + std::to_string(robbery.familyKilledCount) +
+                            "&backpack_contents=" + robbery.backpack +
+                            "&move_list=" + robberyMoveText + "&map_encryption_key=" + mapKey +
+                            "&encrypted_house_map=" +
+                            formEncode(mapEncrypt(mapKey, kSecret, robbery.finalMap)));
+                    ok = answer.find("OK") != std::string::npos;
                 }
+                auto t1 = std::chrono::steady_clock::now();
+                if (!ok) {
+                    if (failures++ < 3) {
+                        fprintf(stderr, "%s: step %d answered: %.200s\n", inName.c_str(), (int)step,
+                                answer.c_str());
+                    }
+                    // Whatever was checked out is given up at the next step.
+                    house.assign(16, "#");
+                }
+                mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
         },
         &latencies);
     deployment.stop();
