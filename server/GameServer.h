@@ -225,6 +225,11 @@ class GameServer {
     // it before its text is prepared again).
     static Statement houseQuery(Database *inDB, int inUserID, bool inLock);
     static bool readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *outHouse);
+    static void readHouseColumns(const Statement &inQuery, HouseRecord *outHouse);
+    // Both houses, locked: bit 1 of the result set when the first was
+    // found, bit 2 the second.
+    static int loadTwoHouses(Database *inDB, int inFirstID, int inSecondID,
+                             HouseRecord *outFirst, HouseRecord *outSecond);
     static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;

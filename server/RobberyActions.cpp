@@ -165,14 +165,8 @@ std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
     // locks two does, so two robbers of each other's houses cannot
     // deadlock.
     HouseRecord robber, target;
-    bool robberHoused, targetLoaded;
-    if (checkout.houseID < inUserID) {
-        targetLoaded = loadHouse(checkout.houseID, &target);
-        robberHoused = loadHouse(inUserID, &robber);
-    } else {
-        robberHoused = loadHouse(inUserID, &robber);
-        targetLoaded = loadHouse(checkout.houseID, &target);
-    }
+    int found = loadTwoHouses(mDB, inUserID, checkout.houseID, &robber, &target);
+    bool robberHoused = (found & 1) != 0, targetLoaded = (found & 2) != 0;
     if (!robberHoused) {
         return refuse("robber has no house");
     }
