@@ -392,18 +392,19 @@ bool GameServer::loadHouse(Database *inDB, int inUserID, bool inLock, HouseRecor
     " self_test_moves, self_test_wife_money, user_id FROM houses"
 
 Statement GameServer::houseQuery(Database *inDB, int inUserID, bool inLock) {
-    Statement query = inDB->prepare(inLock ? HOUSE_COLUMNS_SQL " WHERE user_id = ? FOR NO KEY UPDATE"
-                                           : HOUSE_COLUMNS_SQL " WHERE user_id = ?");
+    Statement query =
+        inDB->prepare(inLock ? HOUSE_COLUMNS_SQL " WHERE user_id = ? FOR NO KEY UPDATE"
+                             : HOUSE_COLUMNS_SQL " WHERE user_id = ?");
     query.bind(1, inUserID);
     return query;
 }
 
 // Two houses in one read, locked in the order of their ids (the order the
 // rows come in, and so are locked), as every writer that locks two does.
-int GameServer::loadTwoHouses(Database *inDB, int inFirstID, int inSecondID,
-                              HouseRecord *outFirst, HouseRecord *outSecond) {
-    Statement query = inDB->prepare(
-        HOUSE_COLUMNS_SQL " WHERE user_id IN (?, ?) ORDER BY user_id FOR NO KEY UPDATE");
+int GameServer::loadTwoHouses(Database *inDB, int inFirstID, int inSecondID, HouseRecord *outFirst,
+                              HouseRecord *outSecond) {
+    Statement query = inDB->prepare(HOUSE_COLUMNS_SQL
+                                    " WHERE user_id IN (?, ?) ORDER BY user_id FOR NO KEY UPDATE");
     query.bind(1, inFirstID).bind(2, inSecondID);
     int found = 0;
     while (query.step()) {

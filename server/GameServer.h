@@ -228,8 +228,8 @@ class GameServer {
     static void readHouseColumns(const Statement &inQuery, HouseRecord *outHouse);
     // Both houses, locked: bit 1 of the result set when the first was
     // found, bit 2 the second.
-    static int loadTwoHouses(Database *inDB, int inFirstID, int inSecondID,
-                             HouseRecord *outFirst, HouseRecord *outSecond);
+    static int loadTwoHouses(Database *inDB, int inFirstID, int inSecondID, HouseRecord *outFirst,
+                             HouseRecord *outSecond);
     static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;
