@@ -30,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -37,7 +38,11 @@
 #include <thread>
 #include <vector>
 
+#include "Database.h"
 #include "ServerCrypto.h"
+#include "sim/moveListText.h"
+#include "sim/robberyVerdict.h"
+#include "sim/simRules.h"
 
 namespace {
 
@@ -91,6 +96,11 @@ struct PostgresCluster {
     int port = 0;
     bool started = false;
     int databases = 0;
+    // As root the cluster runs on a test host of its own (a network
+    // namespace, bench/delayed_db_host.sh), reached through its Unix socket
+    // (a file, no delay) or over TCP at kHostAddress with a millisecond
+    // added to every round trip.
+    std::string netns, password;
 
     bool start() {
         glob_t found = {};
@@ -114,17 +124,46 @@ struct PostgresCluster {
         port = 5432;  // names the socket in the private folder only
         if (!run(as + bin + "/initdb -D '" + dir +
                  "/data' -U bricklore --auth=trust -E SQL_ASCII"
-                 " --locale=C --no-sync >/dev/null") ||
-            !run(as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
-                 "/log' -w -o \"-c "
-                 "listen_addresses='' -c unix_socket_directories=" +
-                 dir + " -p " + std::to_string(port) +
-                 " -c max_connections=100 -c shared_buffers=128MB\" "
-                 "start >/dev/null")) {
+                 " --locale=C --no-sync >/dev/null")) {
+            return false;
+        }
+        std::string listen = "''";
+        if (geteuid() == 0) {
+            std::string name = "blpg" + std::to_string(getpid());
+            if (run(std::string(BRICKLORE_BENCH_DIR) + "/delayed_db_host.sh up " + name + " '" +
+                    dir + "/net' LR1")) {
+                netns = name;
+                listen = kHostAddress;
+                password = randomHexString(16);
+                FILE *hba = fopen((dir + "/data/pg_hba.conf").c_str(), "a");
+                fprintf(hba, "host all bricklore %s/32 scram-sha-256\n", kThisSide);
+                fclose(hba);
+            } else {
+                fprintf(stderr, "no test host for the database: the delayed run is skipped\n");
+            }
+        }
+        std::string on = netns.empty() ? "" : "ip netns exec " + netns + " ";
+        if (!run(on + as + bin + "/pg_ctl -D '" + dir + "/data' -l '" + dir +
+                 "/log' -w -o \"-c listen_addresses=" + listen +
+                 " -c unix_socket_directories=" + dir + " -p " + std::to_string(port) +
+                 " -c max_connections=100 -c shared_buffers=128MB -c wal_compression=on\" start "
+                 ">/dev/null")) {
             return false;
         }
         started = true;
+        if (!netns.empty() && !sql("ALTER ROLE bricklore PASSWORD '" + password + "'")) {
+            return false;
+        }
         return true;
+    }
+    static constexpr const char *kHostAddress = "10.213.0.2";
+    static constexpr const char *kThisSide = "10.213.0.1";
+    // Over the delayed link ("" without a test host).
+    std::string delayedConninfo(const std::string &inDatabase) const {
+        return netns.empty()
+                   ? ""
+                   : std::string("host=") + kHostAddress + " port=" + std::to_string(port) +
+                         " user=bricklore password=" + password + " dbname=" + inDatabase;
     }
     std::string conninfo(const std::string &inDatabase) const {
         return "host=" + dir + " port=" + std::to_string(port) +
@@ -140,6 +179,10 @@ struct PostgresCluster {
     ~PostgresCluster() {
         if (started) {
             run(as + bin + "/pg_ctl -D '" + dir + "/data' -m fast -w stop >/dev/null");
+        }
+        if (!netns.empty()) {
+            run(std::string(BRICKLORE_BENCH_DIR) + "/delayed_db_host.sh down " + netns + " '" +
+                dir + "/net'");
         }
         if (!dir.empty()) {
             run("rm -rf '" + dir + "'");
@@ -194,6 +237,8 @@ struct WorldTemplate {
     std::string dir;
     std::vector<std::string> codes;
     std::string database;  // PostgreSQL: the database copied for each run
+    // Seeded houses to rob (id, owner's character name), in id order.
+    std::vector<std::pair<int, std::string>> victims;
 };
 
 bool makeTemplate(int inHouses, bool inPostgres, WorldTemplate *outWorld) {
@@ -233,7 +278,27 @@ bool makeTemplate(int inHouses, bool inPostgres, WorldTemplate *outWorld) {
         pclose(pipe);
         outWorld->codes.push_back(std::string(line, 19));
     }
-    return inHouses == 0 || run(base + " seed " + std::to_string(inHouses) + " >/dev/null");
+    if (inHouses == 0) {
+        return true;
+    }
+    if (!run(base + " seed " + std::to_string(inHouses) + " >/dev/null")) {
+        return false;
+    }
+    std::string error;
+    std::unique_ptr<Database> db =
+        openDatabase(inPostgres ? database : "sqlite:" + outWorld->dir + "/" + database, &error);
+    if (db == nullptr) {
+        fprintf(stderr, "%s\n", error.c_str());
+        return false;
+    }
+    Statement houses = db->prepare(
+        "SELECT h.user_id, h.character_name FROM houses h JOIN users u ON u.id = h.user_id"
+        " WHERE u.is_npc = 1 ORDER BY h.user_id LIMIT 20000");
+    while (houses.step()) {
+        outWorld->victims.emplace_back((int)houses.getInt(0), houses.getText(1));
+    }
+    houses.reset();
+    return true;
 }
 
 struct WorldTemplates {
@@ -282,6 +347,19 @@ double processCpuMs(pid_t inPid, pid_t *outParent) {
     return (double)(user + system) * 1000.0 / (double)sysconf(_SC_CLK_TCK);
 }
 
+// A loopback port nobody listens on just now.
+int freeLoopbackPort() {
+    int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    bind(fd, (sockaddr *)&address, sizeof(address));
+    getsockname(fd, (sockaddr *)&address, &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
 struct Deployment {
     std::string dir;
     int port = 0;  // the first process's
@@ -289,13 +367,16 @@ struct Deployment {
     std::vector<int> ports;
     std::vector<pid_t> pids;
     std::vector<std::string> codes;
+    std::vector<std::pair<int, std::string>> victims;
 
-    bool start(int inHouses, int inProcesses = 1, bool inPostgres = false) {
+    // inDelayed: the processes reach the database over the delayed link.
+    bool start(int inHouses, int inProcesses = 1, bool inPostgres = false, bool inDelayed = false) {
         const WorldTemplate *world = worldWith(inHouses, inPostgres);
         if (world == nullptr) {
             return false;
         }
         codes = world->codes;
+        victims = world->victims;
         char pattern[] = "/tmp/bricklore-bench-XXXXXX";
         if (mkdtemp(pattern) == nullptr) {
             return false;
@@ -313,18 +394,13 @@ struct Deployment {
                 !cluster->sql("CREATE DATABASE " + copy + " TEMPLATE " + world->database)) {
                 return false;
             }
-            database = cluster->conninfo(copy);
+            database = inDelayed ? cluster->delayedConninfo(copy) : cluster->conninfo(copy);
+            if (database.empty()) {
+                return false;
+            }
         }
         for (int i = 0; i < inProcesses; i++) {
-            int fd = socket(AF_INET, SOCK_STREAM, 0);
-            sockaddr_in address = {};
-            address.sin_family = AF_INET;
-            address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            socklen_t length = sizeof(address);
-            bind(fd, (sockaddr *)&address, sizeof(address));
-            getsockname(fd, (sockaddr *)&address, &length);
-            int processPort = ntohs(address.sin_port);
-            close(fd);
+            int processPort = freeLoopbackPort();
             std::string config = dir + "/server" + std::to_string(i) + ".conf";
             FILE *conf = fopen(config.c_str(), "w");
             fprintf(conf,
@@ -365,22 +441,24 @@ struct Deployment {
     // processes.
     int portFor(int inPlayer) const { return ports[(size_t)inPlayer % ports.size()]; }
 
-    // Resident and peak resident memory of the server, in MB.
-    // (Of the first process when there are several.)
+    // Resident and peak resident memory of the server, in MB (the most of
+    // any one process when there are several).
     void memory(double *outResident, double *outPeak) const {
         *outResident = *outPeak = 0;
-        FILE *status = fopen(("/proc/" + std::to_string(pid) + "/status").c_str(), "r");
-        char line[256];
-        while (status != nullptr && fgets(line, sizeof(line), status) != nullptr) {
-            long kb = 0;
-            if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
-                *outResident = kb / 1024.0;
-            } else if (sscanf(line, "VmHWM: %ld kB", &kb) == 1) {
-                *outPeak = kb / 1024.0;
+        for (pid_t each : pids) {
+            FILE *status = fopen(("/proc/" + std::to_string(each) + "/status").c_str(), "r");
+            char line[256];
+            while (status != nullptr && fgets(line, sizeof(line), status) != nullptr) {
+                long kb = 0;
+                if (sscanf(line, "VmRSS: %ld kB", &kb) == 1) {
+                    *outResident = std::max(*outResident, kb / 1024.0);
+                } else if (sscanf(line, "VmHWM: %ld kB", &kb) == 1) {
+                    *outPeak = std::max(*outPeak, kb / 1024.0);
+                }
             }
-        }
-        if (status != nullptr) {
-            fclose(status);
+            if (status != nullptr) {
+                fclose(status);
+            }
         }
     }
 
@@ -487,18 +565,90 @@ std::string ticketFields(const std::string &inKey, int inUser, int *ioSeq) {
            "&ticket_hmac=" + computeTicketHMAC(inKey, seq, kVersion, kSecret);
 }
 
+// A player's login: its id and the next sequence number.
+bool logIn(int inPort, int inPlayer, int *outID, int *outSequence) {
+    std::string user = httpRequest(inPort,
+                                   "GET /server.php?action=check_user&email=player" +
+                                       std::to_string(inPlayer) + "%40bench.invalid",
+                                   "");
+    int minVersion, admin;
+    return sscanf(user.c_str(), "%d %d %d %d", &minVersion, outID, outSequence, &admin) == 4;
+}
+
+// What a run took: seconds, the server's and the database's processor time
+// (ms; the database's -1 without a cluster) and the server's memory (MB).
+struct RunTotals {
+    double seconds = 0, serverCpuMs = 0, databaseCpuMs = -1, resident = 0, peak = 0;
+};
+
+// Every player on a thread of its own, inPlayer(p, its latencies) once per
+// benchmark iteration: the latencies of them all, and what the run took.
+RunTotals runPlayerThreads(benchmark::State &state, const Deployment &inDeployment,
+                           const PostgresCluster *inCluster,
+                           const std::function<void(int, std::vector<double> *)> &inPlayer,
+                           std::vector<double> *outLatencies) {
+    std::mutex latencyLock;
+    RunTotals totals;
+    double cpuBefore = inDeployment.cpuMs();
+    double databaseCpuBefore = inCluster != nullptr ? inCluster->cpuMs() : 0;
+    double &seconds = totals.seconds;
+    for (auto _ : state) {
+        auto started = std::chrono::steady_clock::now();
+        std::vector<std::thread> players;
+        for (int p = 0; p < kPlayers; p++) {
+            players.emplace_back([&, p]() {
+                std::vector<double> mine;
+                inPlayer(p, &mine);
+                std::lock_guard<std::mutex> hold(latencyLock);
+                outLatencies->insert(outLatencies->end(), mine.begin(), mine.end());
+            });
+        }
+        for (std::thread &player : players) {
+            player.join();
+        }
+        seconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    }
+    inDeployment.memory(&totals.resident, &totals.peak);
+    totals.serverCpuMs = inDeployment.cpuMs() - cpuBefore;
+    if (inCluster != nullptr) {
+        totals.databaseCpuMs = inCluster->cpuMs() - databaseCpuBefore;
+    }
+    return totals;
+}
+
+// A run's figures from its latencies and what it took.
+std::map<std::string, double> runFigures(std::vector<double> *ioLatencies,
+                                         const RunTotals &inTotals) {
+    const double inSeconds = inTotals.seconds, inServerCpuMs = inTotals.serverCpuMs,
+                 inDatabaseCpuMs = inTotals.databaseCpuMs;
+    std::vector<double> &latencies = *ioLatencies;
+    std::sort(latencies.begin(), latencies.end());
+    double count = (double)latencies.size();
+    std::map<std::string, double> figures;
+    figures["requests"] = count;
+    figures["requests_per_s"] = count / inSeconds;
+    figures["p50_ms"] = latencies[latencies.size() / 2];
+    figures["p99_ms"] = latencies[latencies.size() * 99 / 100];
+    // Less at the mercy of other load on the machine than the latencies.
+    figures["server_cpu_us_per_request"] = inServerCpuMs * 1000.0 / count;
+    if (inDatabaseCpuMs >= 0) {
+        figures["database_cpu_us_per_request"] = inDatabaseCpuMs * 1000.0 / count;
+    }
+    figures["cpu_us_per_request"] =
+        (inServerCpuMs + std::max(0.0, inDatabaseCpuMs)) * 1000.0 / count;
+    figures["peak_rss_mb"] = inTotals.peak;
+    return figures;
+}
+
 // The extra player of the long-list runs: over and over, a check-out of its
 // own house and a check-in with a self test of about 99,000 moves (the
 // longest list the server reads), to and fro along the middle row and then
 // on to the vault.
 void postLongSelfTests(const Deployment &inDeployment, std::atomic<bool> *inStop,
                        std::atomic<int> *outCheckIns) {
-    std::string user = httpRequest(inDeployment.port,
-                                   "GET /server.php?action=check_user&email=player" +
-                                       std::to_string(kPlayers) + "%40bench.invalid",
-                                   "");
-    int minVersion, id, seq, admin;
-    if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
+    int id, seq;
+    if (!logIn(inDeployment.port, kPlayers, &id, &seq)) {
         return;
     }
     std::string key = ticketKeyFromCode(inDeployment.codes[(size_t)kPlayers]);
@@ -571,91 +721,66 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         std::this_thread::sleep_for(std::chrono::milliseconds(500));
     }
     std::atomic<int> failures(0);
-    std::mutex latencyLock;
     std::vector<double> latencies;
-    double seconds = 0;
-
-    double cpuBefore = deployment.cpuMs();
-    PostgresCluster *cluster = inPostgres ? postgresCluster() : nullptr;
-    double databaseCpuBefore = cluster != nullptr ? cluster->cpuMs() : 0;
-    for (auto _ : state) {
-        auto started = std::chrono::steady_clock::now();
-        std::vector<std::thread> players;
-        for (int p = 0; p < kPlayers; p++) {
-            players.emplace_back([&, p]() {
-                const int myPort = deployment.portFor(p);
-                std::string email = "player" + std::to_string(p) + "%40bench.invalid";
-                std::string user =
-                    httpRequest(myPort, "GET /server.php?action=check_user&email=" + email, "");
-                int minVersion, id, seq, admin;
-                if (sscanf(user.c_str(), "%d %d %d %d", &minVersion, &id, &seq, &admin) != 4) {
+    RunTotals totals = runPlayerThreads(
+        state, deployment, inPostgres ? postgresCluster() : nullptr,
+        [&](int p, std::vector<double> *outMine) {
+            const int myPort = deployment.portFor(p);
+            int id, seq;
+            if (!logIn(myPort, p, &id, &seq)) {
+                failures++;
+                return;
+            }
+            std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
+            std::vector<double> &mine = *outMine;
+            auto due = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(inPaceMs * 1000 * p / kPlayers);
+            for (int r = 0; r < perPlayer; r++) {
+                if (inPaceMs > 0) {
+                    std::this_thread::sleep_until(due);
+                }
+                std::string ticket = "sequence_number=" + std::to_string(seq) + "&ticket_hmac=" +
+                                     computeTicketHMAC(key, seq, kVersion, kSecret);
+                seq++;
+                std::string prefix = "user_id=" + std::to_string(id) + "&" + ticket;
+                auto t0 = inPaceMs > 0 ? due : std::chrono::steady_clock::now();
+                due += std::chrono::milliseconds(inPaceMs);
+                std::string answer;
+                switch (r % 4) {
+                    case 0:
+                        answer = httpRequest(
+                            myPort, "GET /server.php?action=start_edit_house&" + prefix, "");
+                        break;
+                    case 1:
+                        answer =
+                            httpRequest(myPort, "GET /server.php?action=ping_house&" + prefix, "");
+                        break;
+                    case 2: {
+                        answer = httpRequest(myPort, "POST /server.php",
+                                             "action=list_houses&limit=8&name_search=&user_id=" +
+                                                 std::to_string(id) + "&" + ticket);
+                        break;
+                    }
+                    default:
+                        answer =
+                            httpRequest(myPort, "GET /server.php?action=check_hmac&" + prefix, "");
+                }
+                auto t1 = std::chrono::steady_clock::now();
+                if (answer.find("OK") == std::string::npos) {
                     failures++;
-                    return;
                 }
-                std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
-                std::vector<double> mine;
-                auto due = std::chrono::steady_clock::now() +
-                           std::chrono::microseconds(inPaceMs * 1000 * p / kPlayers);
-                for (int r = 0; r < perPlayer; r++) {
-                    if (inPaceMs > 0) {
-                        std::this_thread::sleep_until(due);
-                    }
-                    std::string ticket =
-                        "sequence_number=" + std::to_string(seq) +
-                        "&ticket_hmac=" + computeTicketHMAC(key, seq, kVersion, kSecret);
-                    seq++;
-                    std::string prefix = "user_id=" + std::to_string(id) + "&" + ticket;
-                    auto t0 = inPaceMs > 0 ? due : std::chrono::steady_clock::now();
-                    due += std::chrono::milliseconds(inPaceMs);
-                    std::string answer;
-                    switch (r % 4) {
-                        case 0:
-                            answer = httpRequest(
-                                myPort, "GET /server.php?action=start_edit_house&" + prefix, "");
-                            break;
-                        case 1:
-                            answer = httpRequest(myPort,
-                                                 "GET /server.php?action=ping_house&" + prefix, "");
-                            break;
-                        case 2: {
-                            answer =
-                                httpRequest(myPort, "POST /server.php",
-                                            "action=list_houses&limit=8&name_search=&user_id=" +
-                                                std::to_string(id) + "&" + ticket);
-                            break;
-                        }
-                        default:
-                            answer = httpRequest(myPort,
-                                                 "GET /server.php?action=check_hmac&" + prefix, "");
-                    }
-                    auto t1 = std::chrono::steady_clock::now();
-                    if (answer.find("OK") == std::string::npos) {
-                        failures++;
-                    }
-                    mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-                }
-                std::lock_guard<std::mutex> hold(latencyLock);
-                latencies.insert(latencies.end(), mine.begin(), mine.end());
-            });
-        }
-        for (std::thread &player : players) {
-            player.join();
-        }
-        seconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    }
-    double resident, peak;
-    deployment.memory(&resident, &peak);
-    double serverCpu = deployment.cpuMs() - cpuBefore;
-    double databaseCpu = cluster != nullptr ? cluster->cpuMs() - databaseCpuBefore : 0;
+                mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        },
+        &latencies);
     stopLong = true;
     if (longPoster.joinable()) {
         longPoster.join();
     }
     hostile.reset();
     deployment.stop();
-    state.counters["rss_mb"] = resident;
-    state.counters["peak_rss_mb"] = peak;
+    state.counters["rss_mb"] = totals.resident;
+    state.counters["peak_rss_mb"] = totals.peak;
     if (inHostility == Hostility::kLongMoveLists) {
         state.counters["long_check_ins"] = longCheckIns.load();
     }
@@ -663,16 +788,325 @@ void runPlayers(benchmark::State &state, int inPaceMs, int inPerPlayer, Hostilit
         state.SkipWithError("some answers were refused or missing");
         return;
     }
-    std::sort(latencies.begin(), latencies.end());
-    state.counters["requests_per_s"] = (double)latencies.size() / seconds;
-    state.counters["p50_ms"] = latencies[latencies.size() / 2];
-    state.counters["p99_ms"] = latencies[latencies.size() * 99 / 100];
-    state.counters["requests"] = (double)latencies.size();
-    // Less at the mercy of other load on the machine than the latencies.
-    state.counters["server_cpu_us_per_request"] = serverCpu * 1000.0 / (double)latencies.size();
-    if (cluster != nullptr) {
-        state.counters["database_cpu_us_per_request"] =
-            databaseCpu * 1000.0 / (double)latencies.size();
+    for (const auto &figure : runFigures(&latencies, totals)) {
+        if (figure.first != "cpu_us_per_request") {
+            state.counters[figure.first] = figure.second;
+        }
+    }
+}
+
+// HAProxy in front of a deployment's processes, as the README sets it up
+// (four threads), on a free loopback port.
+struct Balancer {
+    pid_t pid = -1;
+    int port = 0;
+
+    bool start(const Deployment &inDeployment) {
+        if (access("/usr/sbin/haproxy", X_OK) != 0) {
+            return false;
+        }
+        port = freeLoopbackPort();
+        std::string config = inDeployment.dir + "/haproxy.cfg";
+        FILE *file = fopen(config.c_str(), "w");
+        fprintf(file,
+                "global\n  maxconn 4000\n  nbthread 4\n"
+                "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n"
+                "  timeout server 30s\n  retries 3\n  option redispatch\n"
+                "frontend game\n  bind 127.0.0.1:%d\n  default_backend servers\n"
+                "backend servers\n  balance roundrobin\n  option httpchk GET /\n"
+                "  default-server inter 1s fall 2 rise 1\n",
+                port);
+        for (size_t i = 0; i < inDeployment.ports.size(); i++) {
+            fprintf(file, "  server s%zu 127.0.0.1:%d check\n", i, inDeployment.ports[i]);
+        }
+        fclose(file);
+        pid = fork();
+        if (pid == 0) {
+            int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+            execl("/usr/sbin/haproxy", "haproxy", "-db", "-f", config.c_str(), (char *)nullptr);
+            _exit(127);
+        }
+        for (int k = 0; k < 500; k++) {
+            if (httpRequest(port, "GET /reflector.php?action=reflect", "").find("http") == 0) {
+                return true;
+            }
+            usleep(20000);
+        }
+        return false;
+    }
+    ~Balancer() {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    }
+};
+
+std::vector<std::string> splitOn(const std::string &inText, char inSeparator) {
+    std::vector<std::string> parts;
+    size_t from = 0;
+    while (from <= inText.size()) {
+        size_t at = inText.find(inSeparator, from);
+        if (at == std::string::npos) {
+            at = inText.size();
+        }
+        parts.push_back(inText.substr(from, at - from));
+        from = at + 1;
+    }
+    return parts;
+}
+
+std::string formEncode(const std::string &inText) {
+    std::string out;
+    for (unsigned char c : inText) {
+        if (isalnum(c) || c == '-' || c == '_' || c == '.') {
+            out += (char)c;
+        } else {
+            char hex[4];
+            snprintf(hex, sizeof(hex), "%%%02X", c);
+            out += hex;
+        }
+    }
+    return out;
+}
+
+// The realistic mix, one cycle of 20 requests per player: 7 house-list
+// pages at skips from 0 to 400 (35 %), 5 ticket checks, two edit cycles
+// (check-out, check-in with a self test the server replays) and two
+// robberies (check-out of a seeded house, check-in of a walk in and out that
+// the server replays).
+enum class MixStep { kList, kCheck, kEdit, kEditIn, kRob, kRobIn };
+const MixStep kMixCycle[] = {MixStep::kList,   MixStep::kCheck,  MixStep::kList,  MixStep::kEdit,
+                             MixStep::kEditIn, MixStep::kList,   MixStep::kCheck, MixStep::kRob,
+                             MixStep::kRobIn,  MixStep::kList,   MixStep::kCheck, MixStep::kList,
+                             MixStep::kEdit,   MixStep::kEditIn, MixStep::kList,  MixStep::kCheck,
+                             MixStep::kRob,    MixStep::kRobIn,  MixStep::kList,  MixStep::kCheck};
+const int kMixCycleLength = (int)(sizeof(kMixCycle) / sizeof(kMixCycle[0]));
+
+// How a run is set up and loaded.
+struct MixRun {
+    bool postgres = false;
+    int processes = 1;
+    bool delayed = false;
+    int paceMs = 0;  // 0: flat out
+    int perPlayer = 400;
+    int listSkip = -1;  // >= 0: only house lists, at this skip
+};
+
+// Figures of the runs so far, by name, for the ratios.
+std::map<std::string, std::map<std::string, double>> &mixFigures() {
+    static std::map<std::string, std::map<std::string, double>> figures;
+    return figures;
+}
+
+void runMix(benchmark::State &state, const std::string &inName, const MixRun &inRun) {
+    // BRICKLORE_BENCH_MIX_HOUSES: a smaller world, to try the runs out.
+    const char *houses = getenv("BRICKLORE_BENCH_MIX_HOUSES");
+    const int kHouses = houses != nullptr ? atoi(houses) : 100000;
+    if (inRun.postgres && postgresCluster() == nullptr) {
+        state.SkipWithError("no PostgreSQL cluster (initdb, pg_ctl of Debian's postgresql)");
+        return;
+    }
+    if (inRun.delayed && postgresCluster()->netns.empty()) {
+        state.SkipWithError("no test host for the database (root, vde-switch, vde-wirefilter)");
+        return;
+    }
+    Deployment deployment;
+    Balancer balancer;
+    if (!deployment.start(kHouses, inRun.processes, inRun.postgres, inRun.delayed) ||
+        !balancer.start(deployment)) {
+        state.SkipWithError("cannot start the servers or HAProxy (Debian's haproxy)");
+        deployment.stop();
+        return;
+    }
+    const int port = balancer.port;
+    const int d = 13, start = d * (d / 2), vault = (d - 2) + (d / 2) * d;
+    std::string selfTest;
+    for (int cell = start + 1; cell <= vault; cell++) {
+        selfTest += "m" + std::to_string(cell) + (cell < vault ? "#" : "");
+    }
+    // A robber steps in and out again, and the game's simulation says what
+    // became of the house meanwhile, as the client's does.
+    std::vector<MoveEntry> robberyMoves;
+    const std::string robberyMoveText =
+        "m" + std::to_string(start + 1) + "#m" + std::to_string(start) + "#L";
+    static SimRules rules;
+    static bool rulesLoaded = rules.loadFromFolder(BRICKLORE_ELEMENTS_DIR);
+    if (!rulesLoaded || !parseMoveList(robberyMoveText, d * d, &robberyMoves)) {
+        state.SkipWithError("cannot load the game's rules");
+        deployment.stop();
+        return;
+    }
+    std::atomic<int> failures(0);
+    std::vector<double> latencies;
+    RunTotals totals = runPlayerThreads(
+        state, deployment, inRun.postgres ? postgresCluster() : nullptr,
+        [&](int p, std::vector<double> *outMine) {
+            int id, seq;
+            if (!logIn(port, p, &id, &seq)) {
+                failures++;
+                return;
+            }
+            std::string key = ticketKeyFromCode(deployment.codes[(size_t)p]);
+            unsigned random = 12345u + (unsigned)p * 7919u;
+            size_t nextVictim = (size_t)p;
+            std::vector<std::string> house;  // the edit check-out's answer
+            Replayed robbery;
+            std::vector<double> &mine = *outMine;
+            auto due = std::chrono::steady_clock::now() +
+                       std::chrono::microseconds(inRun.paceMs * 1000 * p / kPlayers);
+            for (int r = 0; r < inRun.perPlayer; r++) {
+                if (inRun.paceMs > 0) {
+                    std::this_thread::sleep_until(due);
+                }
+                std::string ticket = ticketFields(key, id, &seq);
+                auto t0 = inRun.paceMs > 0 ? due : std::chrono::steady_clock::now();
+                due += std::chrono::milliseconds(inRun.paceMs);
+                MixStep step =
+                    inRun.listSkip >= 0 ? MixStep::kList : kMixCycle[r % kMixCycleLength];
+                std::string answer;
+                bool ok = true;
+                if (step == MixStep::kList) {
+                    random = random * 1103515245u + 12345u;
+                    int skip =
+                        inRun.listSkip >= 0 ? inRun.listSkip : 8 * (int)((random >> 16) % 51);
+                    answer = httpRequest(port, "POST /server.php",
+                                         "action=list_houses&skip=" + std::to_string(skip) +
+                                             "&limit=8&name_search=&" + ticket);
+                    ok = answer.size() > 2 && answer.compare(answer.size() - 2, 2, "OK") == 0;
+                } else if (step == MixStep::kCheck) {
+                    answer = httpRequest(port, "GET /server.php?action=check_hmac&" + ticket, "");
+                    ok = answer.find("OK") != std::string::npos;
+                } else if (step == MixStep::kEdit) {
+                    answer =
+                        httpRequest(port, "GET /server.php?action=start_edit_house&" + ticket, "");
+                    house = splitOn(answer, ' ');
+                    ok = house.size() == 16;
+                } else if (step == MixStep::kEditIn) {
+                    answer = httpRequest(
+                        port, "POST /server.php",
+                        "action=end_edit_house&" + ticket + "&died=0&house_map=" + house[0] +
+                            "&vault_contents=" + house[1] + "&backpack_contents=" + house[2] +
+                            "&gallery_contents=" + house[3] + "&price_list=" + house[4] +
+                            "&purchase_list=#&sell_list=#&self_test_move_list=" + selfTest +
+                            "&family_exit_paths=##");
+                    ok = answer.find("OK") != std::string::npos;
+                } else if (step == MixStep::kRob) {
+                    // Each player robs houses of its own, each once.
+                    const auto &victim = deployment.victims[nextVictim % deployment.victims.size()];
+                    nextVictim += kPlayers;
+                    std::string mapKey = randomHexString(40);
+                    answer = httpRequest(port,
+                                         "GET /server.php?action=start_rob_house&" + ticket +
+                                             "&to_rob_home_id=" + std::to_string(victim.first) +
+                                             "&to_rob_character_name=" + victim.second +
+                                             "&map_encryption_key=" + mapKey,
+                                         "");
+                    std::vector<std::string> rob = splitOn(answer, ' ');
+                    ok = rob.size() == 11;
+                    std::string why;
+                    ok = ok && replayRecordedMoves(rules, mapDecrypt(mapKey, kSecret, rob[1]),
+                                                   robberyMoves, atoi(rob[4].c_str()), &rob[2],
+                                                   &robbery, &why);
+                } else {
+                    std::string mapKey = randomHexString(40);
+                    answer = httpRequest(
+                        port, "POST /server.php",
+                        "action=end_rob_house&" + ticket +
+                            "&success=" + std::to_string(robbery.success) +
+                            "&wife_killed_robber=" + (robbery.wifeKilledRobber ? "1" : "0") +
+                            "&wife_killed=" + (robbery.wifeKilled ? "1" : "0") +
+                            "&wife_robbed=" + (robbery.wifeRobbed ? "1" : "0") +
+                            "&family_killed_count=" + std::to_string(robbery.familyKilledCount) +
+                            "&backpack_contents=" + robbery.backpack +
+                            "&move_list=" + robberyMoveText + "&map_encryption_key=" + mapKey +
+                            "&encrypted_house_map=" +
+                            formEncode(mapEncrypt(mapKey, kSecret, robbery.finalMap)));
+                    ok = answer.find("OK") != std::string::npos;
+                }
+                auto t1 = std::chrono::steady_clock::now();
+                if (!ok) {
+                    if (failures++ < 3) {
+                        fprintf(stderr, "%s: step %d answered: %.200s\n", inName.c_str(), (int)step,
+                                answer.c_str());
+                    }
+                    // Whatever was checked out is given up at the next step.
+                    house.assign(16, "#");
+                }
+                mine.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            }
+        },
+        &latencies);
+    deployment.stop();
+    state.counters["rss_mb"] = totals.resident;
+    state.counters["peak_rss_mb"] = totals.peak;
+    state.counters["refused"] = failures.load();
+    if (latencies.empty() || failures > (int)latencies.size() / 100) {
+        state.SkipWithError("more than 1 % of the answers were refused or missing");
+        return;
+    }
+    std::map<std::string, double> &figures = mixFigures()[inName];
+    figures = runFigures(&latencies, totals);
+    for (const auto &figure : figures) {
+        state.counters[figure.first] = figure.second;
+    }
+}
+
+// The mix at 100,000 houses through HAProxy: one process on SQLite, 1, 2
+// and 4 on PostgreSQL, and 4 with the database on a host of its own.
+// Arguments: postgres, processes, delayed database, pace (0 flat out, 25 ms:
+// 2,000 requests a second from the 50 players).
+void BM_RealisticMixOn100000Houses(benchmark::State &state) {
+    MixRun run;
+    run.postgres = state.range(0) != 0;
+    run.processes = (int)state.range(1);
+    run.delayed = state.range(2) != 0;
+    run.paceMs = (int)state.range(3);
+    std::string name = std::string(run.postgres ? "pg" : "sqlite") + std::to_string(run.processes) +
+                       (run.delayed ? "_delayed" : "") + (run.paceMs > 0 ? "_paced" : "_flat");
+    runMix(state, name, run);
+}
+
+// House lists alone at skip 0 and skip 400, flat out (SQLite; 4 processes
+// on PostgreSQL).
+void BM_HouseListAtSkipOn100000Houses(benchmark::State &state) {
+    MixRun run;
+    run.postgres = state.range(0) != 0;
+    run.processes = run.postgres ? 4 : 1;
+    run.listSkip = (int)state.range(1);
+    run.perPlayer = 200;
+    runMix(
+        state,
+        std::string(run.postgres ? "pg4" : "sqlite1") + "_list_skip" + std::to_string(run.listSkip),
+        run);
+}
+
+// The ratios of the runs above.
+void BM_RealisticMixRatios(benchmark::State &state) {
+    for (auto _ : state) {
+    }
+    auto &figures = mixFigures();
+    auto ratio = [&](const std::string &inA, const std::string &inB, const char *inFigure) {
+        auto a = figures.find(inA), b = figures.find(inB);
+        if (a == figures.end() || b == figures.end() || b->second[inFigure] == 0) {
+            return 0.0;
+        }
+        return a->second[inFigure] / b->second[inFigure];
+    };
+    for (const char *each : {"pg1", "pg2", "pg4", "pg4_delayed"}) {
+        for (const char *pace : {"_flat", "_paced"}) {
+            state.counters[std::string(each) + pace + "_vs_sqlite"] =
+                ratio(each + std::string(pace), std::string("sqlite1") + pace, "requests_per_s");
+        }
+    }
+    for (const char *each : {"sqlite1", "pg4"}) {
+        state.counters[std::string(each) + "_list_skip400_vs_skip0_cpu"] =
+            ratio(each + std::string("_list_skip400"), each + std::string("_list_skip0"),
+                  "cpu_us_per_request");
+        state.counters[std::string(each) + "_list_skip400_vs_skip0_p50"] =
+            ratio(each + std::string("_list_skip400"), each + std::string("_list_skip0"), "p50_ms");
     }
 }
 
@@ -735,5 +1169,20 @@ BENCHMARK(BM_FlatOutOn10000Houses)
     ->Iterations(1)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealisticMixOn100000Houses)
+    ->ArgNames({"postgres", "processes", "delayed", "pace_ms"})
+    ->ArgsProduct({{0}, {1}, {0}, {0, 25}})
+    ->ArgsProduct({{1}, {1, 2, 4}, {0}, {0, 25}})
+    ->ArgsProduct({{1}, {4}, {1}, {0, 25}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HouseListAtSkipOn100000Houses)
+    ->ArgNames({"postgres", "skip"})
+    ->ArgsProduct({{0, 1}, {0, 400}})
+    ->Iterations(1)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RealisticMixRatios)->Iterations(1);
 
 }  // namespace

@@ -208,7 +208,8 @@ bool GameServer::setMode(const std::string &inMode, const std::string &inReason,
     return true;
 }
 
-bool GameServer::seedHouses(int inCount, std::string *outError) {
+bool GameServer::seedHouses(int inCount, std::string *outError,
+                            const std::function<void(int)> &inProgress) {
     // Objects a seeded house may hold: anything for sale that stays put.
     std::vector<int> furnishings;
     for (const auto &entry : mPrices) {
@@ -268,6 +269,9 @@ bool GameServer::seedHouses(int inCount, std::string *outError) {
         if (!mDB->commit()) {
             *outError = "cannot store the houses";
             return false;
+        }
+        if (inProgress) {
+            inProgress(made);
         }
     }
     // PostgreSQL plans by the tables' statistics, which its own upkeep

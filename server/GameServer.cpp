@@ -34,6 +34,8 @@ const char *const kSchema =
     "CREATE INDEX IF NOT EXISTS houses_by_name ON houses(character_name);"
     // The house list's order, read page by page.
     "CREATE INDEX IF NOT EXISTS houses_by_money ON houses(money DESC, user_id);"
+    // The few owners the house list leaves out for being dead.
+    "CREATE INDEX IF NOT EXISTS dead_users ON users(id) WHERE permadead = 1;"
     "CREATE TABLE IF NOT EXISTS checkouts("
     " user_id INTEGER PRIMARY KEY REFERENCES users(id), kind TEXT NOT NULL,"
     " house_id INTEGER NOT NULL, house_life INTEGER NOT NULL, status TEXT NOT NULL,"
@@ -385,18 +387,42 @@ bool GameServer::loadHouse(Database *inDB, int inUserID, bool inLock, HouseRecor
     return readHouseRow(&query, inUserID, outHouse);
 }
 
-Statement GameServer::houseQuery(Database *inDB, int inUserID, bool inLock) {
 #define HOUSE_COLUMNS_SQL                                                                    \
     "SELECT life, character_name, wife_name, son_name, daughter_name, map, vault, backpack," \
     " gallery, money, music_seed, must_self_test, rob_attempts, robber_deaths,"              \
     " last_robber_name, last_robber_id, last_paid_at, bounty, self_test_map,"                \
-    " self_test_moves, self_test_wife_money FROM houses WHERE user_id = ?"
+    " self_test_moves, self_test_wife_money, user_id FROM houses"
+
+Statement GameServer::houseQuery(Database *inDB, int inUserID, bool inLock) {
     Statement query =
-        inDB->prepare(inLock ? HOUSE_COLUMNS_SQL " FOR NO KEY UPDATE" : HOUSE_COLUMNS_SQL);
-#undef HOUSE_COLUMNS_SQL
+        inDB->prepare(inLock ? HOUSE_COLUMNS_SQL " WHERE user_id = ? FOR NO KEY UPDATE"
+                             : HOUSE_COLUMNS_SQL " WHERE user_id = ?");
     query.bind(1, inUserID);
     return query;
 }
+
+// Two houses in one read, locked in the order of their ids (the order the
+// rows come in, and so are locked), as every writer that locks two does.
+int GameServer::loadTwoHouses(Database *inDB, int inFirstID, int inSecondID, HouseRecord *outFirst,
+                              HouseRecord *outSecond) {
+    Statement query = inDB->prepare(HOUSE_COLUMNS_SQL
+                                    " WHERE user_id IN (?, ?) ORDER BY user_id FOR NO KEY UPDATE");
+    query.bind(1, inFirstID).bind(2, inSecondID);
+    int found = 0;
+    while (query.step()) {
+        int id = (int)query.getInt(21);
+        if (id == inFirstID && !(found & 1)) {
+            readHouseColumns(query, outFirst);
+            found |= 1;
+        } else if (id == inSecondID) {
+            readHouseColumns(query, outSecond);
+            found |= 2;
+        }
+    }
+    query.reset();
+    return found;
+}
+#undef HOUSE_COLUMNS_SQL
 
 bool GameServer::readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *outHouse) {
     Statement &query = *ioQuery;
@@ -404,8 +430,16 @@ bool GameServer::readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *out
         query.reset();
         return false;
     }
+    readHouseColumns(query, outHouse);
+    query.reset();
+    outHouse->userID = inUserID;
+    return true;
+}
+
+void GameServer::readHouseColumns(const Statement &inQuery, HouseRecord *outHouse) {
+    const Statement &query = inQuery;
     HouseRecord house;
-    house.userID = inUserID;
+    house.userID = (int)query.getInt(21);
     house.life = (int)query.getInt(0);
     house.characterName = query.getText(1);
     house.wifeName = query.getText(2);
@@ -427,9 +461,7 @@ bool GameServer::readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *out
     house.selfTestMap = query.getText(18);
     house.selfTestMoves = query.getText(19);
     house.selfTestWifeMoney = (int)query.getInt(20);
-    query.reset();
     *outHouse = house;
-    return true;
 }
 
 void GameServer::saveHouse(const HouseRecord &inHouse) {

@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <climits>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -138,7 +139,10 @@ class GameServer {
     // working); its house and everything else stay.
     bool newDownloadCode(const std::string &inEmail, std::string *outCode, std::string *outError);
     bool setMode(const std::string &inMode, const std::string &inReason, std::string *outError);
-    bool seedHouses(int inCount, std::string *outError);
+    // inProgress, when given, hears the number of houses made so far after
+    // each stored batch.
+    bool seedHouses(int inCount, std::string *outError,
+                    const std::function<void(int)> &inProgress = nullptr);
 
     const std::string &priceList() const { return mPriceList; }
     long long now() const;
@@ -222,6 +226,11 @@ class GameServer {
     // it before its text is prepared again).
     static Statement houseQuery(Database *inDB, int inUserID, bool inLock);
     static bool readHouseRow(Statement *ioQuery, int inUserID, HouseRecord *outHouse);
+    static void readHouseColumns(const Statement &inQuery, HouseRecord *outHouse);
+    // Both houses, locked: bit 1 of the result set when the first was
+    // found, bit 2 the second.
+    static int loadTwoHouses(Database *inDB, int inFirstID, int inSecondID, HouseRecord *outFirst,
+                             HouseRecord *outSecond);
     static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;

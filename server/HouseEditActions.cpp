@@ -21,6 +21,11 @@ std::string GameServer::startEditHouse(int inUserID) {
     // starting elsewhere waits for this.
     Statement houseRow = houseQuery(mDB, inUserID, true).prefetch();
     Statement held = checkoutsOnHouse(inUserID).prefetch();
+    // The tapes of the house's present life, read with it: one round trip.
+    Statement tapes = mDB->prepare(
+        "SELECT COUNT(*) FROM robbery_logs r JOIN houses h ON h.user_id = r.victim_id"
+        " WHERE r.victim_id = ? AND r.victim_life = h.life");
+    tapes.bind(1, inUserID).prefetch();
     HouseRecord house;
     if (!readHouseRow(&houseRow, inUserID, &house)) {
         return kDenied;
@@ -73,9 +78,6 @@ std::string GameServer::startEditHouse(int inUserID) {
         .bind(8, house.backpack)
         .run();
 
-    Statement tapes =
-        mDB->prepare("SELECT COUNT(*) FROM robbery_logs WHERE victim_id = ? AND victim_life = ?");
-    tapes.bind(1, inUserID).bind(2, house.life);
     long long tapeCount = tapes.step() ? tapes.getInt(0) : 0;
     tapes.reset();
 

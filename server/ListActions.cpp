@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "GameRecords.h"
 #include "RequestHelpers.h"
@@ -50,7 +51,9 @@ bool readListPage(const FormFields &inFields, ListPage *outPage) {
 // follows skip + limit and not the number of rows.
 class PageBuilder {
   public:
-    explicit PageBuilder(const ListPage &inPage) : mPage(inPage) {}
+    // inSkipped: matching rows known to come before the first one read.
+    explicit PageBuilder(const ListPage &inPage, long long inSkipped = 0)
+        : mPage(inPage), mMatched(inSkipped) {}
 
     // True while rows are still wanted.
     bool wanted() const { return mMatched <= mPage.skip + mPage.limit; }
@@ -69,9 +72,84 @@ class PageBuilder {
 
   private:
     const ListPage &mPage;
-    long long mMatched = 0;
+    long long mMatched;
     std::string mAnswer;
 };
+
+// A house's place in the house list: richest first, ties by id.
+struct ListKey {
+    long long money;
+    long long id;
+};
+
+bool comesBefore(const ListKey &inA, const ListKey &inB) {
+    return inA.money > inB.money || (inA.money == inB.money && inA.id < inB.id);
+}
+
+// The houses a viewer's list leaves out that are counted one by one to find
+// where a page starts; past this many the list is read from the top.
+const int kMostLeftOut = 1000;
+
+// Where the house list of viewer inUserID starts after inSkip listed houses,
+// found without reading the houses before it.  The house at a position of
+// the index on money is a walk of the index alone; the houses the list
+// leaves out for this viewer (its own, those checked out, ignored names,
+// dead owners) are few and read by key.  A start at position p is moved on
+// by the left-out houses at or before p until none more fall before it.
+// *outFound false: the list ends before that.  False: too many are left
+// out, or the database failed.
+bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outStart,
+                   bool *outFound) {
+    Statement leftOut = inDB->prepare(
+        "SELECT h.money, h.user_id FROM houses h WHERE h.user_id = ?1"
+        " UNION SELECT h.money, h.user_id FROM checkouts k JOIN houses h ON h.user_id = k.house_id"
+        " WHERE k.status = 'open'"
+        " UNION SELECT h.money, h.user_id FROM ignores i"
+        " JOIN houses h ON h.character_name = i.character_name WHERE i.user_id = ?1"
+        " UNION SELECT h.money, h.user_id FROM users u JOIN houses h ON h.user_id = u.id"
+        " WHERE u.permadead = 1"
+        " LIMIT ?2");
+    leftOut.bind(1, inUserID).bind(2, kMostLeftOut + 1).prefetch();
+    const char *const kAtPosition =
+        inDB->kind() == Database::Kind::POSTGRES
+            ? "SELECT money, user_id FROM houses ORDER BY money DESC, user_id LIMIT 1 OFFSET ?"
+            : "SELECT money, user_id FROM houses INDEXED BY houses_by_money"
+              " ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
+    Statement at = inDB->prepare(kAtPosition);
+    long long position = inSkip;
+    at.bind(1, position).prefetch();
+    std::vector<ListKey> skipped;
+    while (leftOut.step()) {
+        skipped.push_back({leftOut.getInt(0), leftOut.getInt(1)});
+    }
+    leftOut.reset();
+    if (inDB->failedSoFar() || skipped.size() > (size_t)kMostLeftOut) {
+        at.reset();
+        return false;
+    }
+    std::sort(skipped.begin(), skipped.end(), comesBefore);
+    for (;;) {
+        bool found = at.step();
+        ListKey key = {found ? at.getInt(0) : 0, found ? at.getInt(1) : 0};
+        at.reset();
+        if (inDB->failedSoFar()) {
+            return false;
+        }
+        if (!found) {
+            *outFound = false;
+            return true;
+        }
+        long long upTo =
+            std::upper_bound(skipped.begin(), skipped.end(), key, comesBefore) - skipped.begin();
+        if (inSkip + upTo == position) {
+            *outStart = key;
+            *outFound = true;
+            return true;
+        }
+        position = inSkip + upTo;
+        at.bind(1, position);
+    }
+}
 
 }  // namespace
 
@@ -95,46 +173,63 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             .run();
     }
 
-    // Houses in list order straight from the index on money; each one's
-    // conditions are looked up by key, and reading stops after the page.
-    // SQLite is told the index and hands rows over as they are read;
-    // PostgreSQL's planner finds the index, and its answer is sent whole, so
-    // it is told where the page ends (a name search reads on to the end).
+    // Houses in list order straight from the index on money, from where
+    // the page starts; each one's conditions are looked up by key, and
+    // reading stops after the page.  SQLite is told the index and hands rows
+    // over as they are read; PostgreSQL's planner finds the index, and its
+    // answer is sent whole, so it is told where the page ends (a name search
+    // reads on to the end, from the top).
     static const char *const kHouseListSQLite =
         "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
         " h.bounty, h.rob_attempts, h.robber_deaths,"
         " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
         "        AND c.until > ?2)"
         " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
-        " WHERE h.user_id != ?1 AND u.permadead = 0"
+        " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
+        " AND h.user_id != ?1 AND u.permadead = 0"
         " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
         "                AND k.status = 'open')"
         " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
         "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC";
+        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
     static const char *const kHouseListPostgres =
         "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
         " h.bounty, h.rob_attempts, h.robber_deaths,"
         " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
         "        AND c.until > ?2)"
         " FROM houses h JOIN users u ON u.id = h.user_id"
-        " WHERE h.user_id != ?1 AND u.permadead = 0"
+        " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
+        " AND h.user_id != ?1 AND u.permadead = 0"
         " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
         "                AND k.status = 'open')"
         " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
         "                AND i.character_name = h.character_name)"
         " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
     bool postgres = mDB->kind() == Database::Kind::POSTGRES;
-    Statement query = mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
-    query.bind(1, inUserID).bind(2, now());
-    if (postgres) {
-        if (page.words.empty()) {
-            query.bind(3, page.skip + page.limit + 1);
-        } else {
-            query.bindNull(3);
+    // From the top: PostgreSQL's money is a 32-bit integer.
+    ListKey start = {postgres ? INT_MAX : LLONG_MAX, 0};
+    long long skipped = 0;
+    if (page.words.empty() && page.skip > 0) {
+        bool found = false;
+        if (findListStart(mDB, inUserID, page.skip, &start, &found)) {
+            if (!found) {
+                return PageBuilder(page, page.skip).answer();
+            }
+            skipped = page.skip;
+        } else if (mDB->failedSoFar()) {
+            return kDenied;
         }
     }
-    PageBuilder builder(page);
+    Statement query = mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
+    query.bind(1, inUserID).bind(2, now()).bind(4, start.money).bind(5, start.id);
+    if (page.words.empty()) {
+        query.bind(3, page.skip - skipped + page.limit + 1);
+    } else if (postgres) {
+        query.bindNull(3);
+    } else {
+        query.bind(3, -1LL);  // no limit
+    }
+    PageBuilder builder(page, skipped);
     while (builder.wanted() && query.step()) {
         std::string name = query.getText(1);
         if (!matchesSearch(name, page.words) || !builder.nextOnPage()) {

@@ -256,9 +256,12 @@ bool PostgresDatabase::setUpSession() {
     // statement is planned once per connection: the program's statements
     // are key lookups and the house list, whose plan (the index on money)
     // holds for any page, and planning again on every run costs more than
-    // running them.
-    if (!execConstant("SET synchronous_commit = on") ||
-        !execConstant("SET plan_cache_mode = force_generic_plan")) {
+    // running them.  No parallel plans: a generic plan cannot tell a page of
+    // a few rows from a read of the whole table, and in a world of many
+    // houses the planner then starts workers for the house list, several
+    // milliseconds a page where the index alone takes a fraction of one.
+    if (!execConstant("SET synchronous_commit = on; SET plan_cache_mode = force_generic_plan;"
+                      " SET max_parallel_workers_per_gather = 0")) {
         return false;
     }
     if (PQpipelineStatus(mConnection) == PQ_PIPELINE_OFF && !PQenterPipelineMode(mConnection)) {

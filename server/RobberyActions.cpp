@@ -33,6 +33,9 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
     owner.bind(1, targetID).prefetch();
     Statement held = checkoutsOnHouse((int)targetID).prefetch();
     Statement robberRow = houseQuery(mDB, inUserID, false).prefetch();
+    Statement chill =
+        mDB->prepare("SELECT 1 FROM chills WHERE robber_id = ? AND house_id = ? AND until > ?");
+    chill.bind(1, inUserID).bind(2, targetID).bind(3, now()).prefetch();
     bool targetRead = readHouseRow(&targetRow, (int)targetID, &target);
     bool ownerAlive = owner.step() && owner.getInt(0) == 0;
     owner.reset();
@@ -50,9 +53,6 @@ std::string GameServer::startRobHouse(int inUserID, const FormFields &inFields) 
     if (changed && (!loadHouse((int)targetID, &target) || target.characterName != *targetName)) {
         return "RECLAIMED";
     }
-    Statement chill =
-        mDB->prepare("SELECT 1 FROM chills WHERE robber_id = ? AND house_id = ? AND until > ?");
-    chill.bind(1, inUserID).bind(2, targetID).bind(3, now());
     bool chilling = chill.step();
     chill.reset();
     if (chilling) {
@@ -165,14 +165,8 @@ std::string GameServer::endRobHouse(int inUserID, const FormFields &inFields) {
     // locks two does, so two robbers of each other's houses cannot
     // deadlock.
     HouseRecord robber, target;
-    bool robberHoused, targetLoaded;
-    if (checkout.houseID < inUserID) {
-        targetLoaded = loadHouse(checkout.houseID, &target);
-        robberHoused = loadHouse(inUserID, &robber);
-    } else {
-        robberHoused = loadHouse(inUserID, &robber);
-        targetLoaded = loadHouse(checkout.houseID, &target);
-    }
+    int found = loadTwoHouses(mDB, inUserID, checkout.houseID, &robber, &target);
+    bool robberHoused = (found & 1) != 0, targetLoaded = (found & 2) != 0;
     if (!robberHoused) {
         return refuse("robber has no house");
     }

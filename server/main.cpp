@@ -1,9 +1,12 @@
 // bricklore-server: the local game server and reflector, and its
 // administration commands.
+#include <malloc.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,6 +71,10 @@ int main(int argc, char **argv) {
     }
     // Everything the server writes (database, keys) is the owner's alone.
     umask(077);
+    // Two memory pools for every thread: with one per replay thread, what
+    // each longest check-in freed stayed with its thread, and the server's
+    // memory grew by that for every thread that replayed one.
+    mallopt(M_ARENA_MAX, 2);
     // Warnings and errors of the shared game code only: no line per
     // replayed move.
     routeGameLogToServerLog(Log::WARNING_LEVEL);
@@ -244,7 +251,21 @@ int main(int argc, char **argv) {
             fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000000\n");
             return 2;
         }
-        if (!server.seedHouses(count, &error)) {
+        // Progress on a terminal only: a script or a log gets the last line.
+        std::function<void(int)> progress;
+        if (isatty(STDERR_FILENO)) {
+            progress = [count](int inMade) {
+                fprintf(stderr, "\rseeding: %d of %d houses (%d %%)", inMade, count,
+                        (int)(inMade * 100LL / count));
+                if (inMade == count) {
+                    fputc('\n', stderr);
+                }
+            };
+        }
+        if (!server.seedHouses(count, &error, progress)) {
+            if (progress) {
+                fputc('\n', stderr);
+            }
             fprintf(stderr, "bricklore-server: seed: %s\n", error.c_str());
             return 1;
         }

@@ -34,7 +34,6 @@ bool replayRecordedMoves(const SimRules &inRules, const std::string &inMap,
     while (end > 0 && inMoves[end - 1].kind == 'S') {
         end--;
     }
-    std::vector<std::string> expected;
     for (size_t i = 0; i < end; i++) {
         const std::string text = moveEntryText(inMoves[i]);
         if (text == "S") {
@@ -59,11 +58,17 @@ bool replayRecordedMoves(const SimRules &inRules, const std::string &inMap,
             *outWhy = "entry " + std::to_string(i) + " (" + text + ") cannot be played";
             return false;
         }
-        expected.push_back(text);
     }
     // The simulation records where the robber really went and what was
     // really used; a blocked step records the cell the robber stayed on.
-    if (replay.getMoveEntries() != expected) {
+    // Held against the list entry by entry, with no copy of the longest
+    // lists in memory beside the simulation's own.
+    const std::vector<std::string> &played = replay.getMoveEntries();
+    bool same = played.size() == end;
+    for (size_t i = 0; same && i < end; i++) {
+        same = played[i] == moveEntryText(inMoves[i]);
+    }
+    if (!same) {
         *outWhy = "the moves do not play as recorded";
         return false;
     }
