@@ -19,75 +19,25 @@ namespace {
 //   , hall floor where furniture may be placed
 const char *const kPlans[5][13] = {
     // 1: an open walk past some furniture to a vault in a nook.
-    {"XXXXXXXXXXXXX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,BBB,X",
-     "X,,,,,,,B...X",
-     "Xw,,,,,,B.V.X",
-     "E...........X",
-     "Xs,,,,,,B...X",
-     "Xd,,,,,,B...X",
-     "X,,,,,,,BBB,X",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "XXXXXXXXXXXXX"},
+    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,,BBB,X", "X,,,,,,,B...X",
+     "Xw,,,,,,B.V.X", "E...........X", "Xs,,,,,,B...X", "Xd,,,,,,B...X", "X,,,,,,,BBB,X",
+     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
     // 2: the vault room is shut by a wooden door.
-    {"XXXXXXXXXXXXX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,BBBBX",
-     "X,,,,,,,B...X",
-     "Xw,,,,,,B...X",
-     "E.......D.V.X",
-     "Xs,,,,,,B...X",
-     "Xd,,,,,,B...X",
-     "X,,,,,,,BBBBX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "XXXXXXXXXXXXX"},
+    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,,BBBBX", "X,,,,,,,B...X",
+     "Xw,,,,,,B...X", "E.......D.V.X", "Xs,,,,,,B...X", "Xd,,,,,,B...X", "X,,,,,,,BBBBX",
+     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
     // 3: behind the door a narrow way with a pit across it.
-    {"XXXXXXXXXXXXX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,BBBBBX",
-     "X,,,,,,B...BX",
-     "Xw,,,,,BBBBBX",
-     "E......D.P.VX",
-     "Xs,,,,,BBBBBX",
-     "Xd,,,,,B...BX",
-     "X,,,,,,BBBBBX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "XXXXXXXXXXXXX"},
+    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,BBBBBX", "X,,,,,,B...BX",
+     "Xw,,,,,BBBBBX", "E......D.P.VX", "Xs,,,,,BBBBBX", "Xd,,,,,B...BX", "X,,,,,,BBBBBX",
+     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
     // 4: a steel door, and a hungry dog guarding the vault.
-    {"XXXXXXXXXXXXX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,SSSSSX",
-     "X,,,,,,S...SX",
-     "Xw,,,,,S..gSX",
-     "E......T...VX",
-     "Xs,,,,,S...SX",
-     "Xd,,,,,S...SX",
-     "X,,,,,,SSSSSX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "XXXXXXXXXXXXX"},
+    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,SSSSSX", "X,,,,,,S...SX",
+     "Xw,,,,,S..gSX", "E......T...VX", "Xs,,,,,S...SX", "Xd,,,,,S...SX", "X,,,,,,SSSSSX",
+     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
     // 5: a chained dog at the door, and a live floor fed by a generator.
-    {"XXXXXXXXXXXXX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,SSSSSX",
-     "X,,,,,,S.G.SX",
-     "Xw,,,,cS.|.SX",
-     "E......D.F.VX",
-     "Xs,,,,,S...SX",
-     "Xd,,,,,S...SX",
-     "X,,,,,,SSSSSX",
-     "X,,,,,,,,,,,X",
-     "X,,,,,,,,,,,X",
-     "XXXXXXXXXXXXX"},
+    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,SSSSSX", "X,,,,,,S.G.SX",
+     "Xw,,,,cS.|.SX", "E......D.F.VX", "Xs,,,,,S...SX", "Xd,,,,,S...SX", "X,,,,,,SSSSSX",
+     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
 };
 
 // Tools by folder name and count, per level.
@@ -101,27 +51,48 @@ const std::vector<std::pair<const char *, int>> kKits[5] = {
 
 const char *objectFor(char inKey) {
     switch (inKey) {
-        case 'X': return "wall_exterior";
-        case 'B': return "wall_brick";
-        case 'S': return "wall_steel";
-        case 'V': return "vault_goal";
-        case 'w': return "wife";
-        case 's': return "son";
-        case 'd': return "daughter";
-        case 'D': return "door_wood";
-        case 'T': return "door_steel";
-        case 'W': return "window";
-        case 'P': return "pit";
-        case 'K': return "spike_trap";
-        case 'F': return "electric_floor";
-        case 'G': return "generator";
-        case '|': return "wire_vertical";
-        case 'c': return "chained_dog";
-        case 't': return "table";
-        case 'k': return "potted_plant";
-        case 'h': return "bookshelf";
-        case 'u': return "couch";
-        default: return nullptr;
+        case 'X':
+            return "wall_exterior";
+        case 'B':
+            return "wall_brick";
+        case 'S':
+            return "wall_steel";
+        case 'V':
+            return "vault_goal";
+        case 'w':
+            return "wife";
+        case 's':
+            return "son";
+        case 'd':
+            return "daughter";
+        case 'D':
+            return "door_wood";
+        case 'T':
+            return "door_steel";
+        case 'W':
+            return "window";
+        case 'P':
+            return "pit";
+        case 'K':
+            return "spike_trap";
+        case 'F':
+            return "electric_floor";
+        case 'G':
+            return "generator";
+        case '|':
+            return "wire_vertical";
+        case 'c':
+            return "chained_dog";
+        case 't':
+            return "table";
+        case 'k':
+            return "potted_plant";
+        case 'h':
+            return "bookshelf";
+        case 'u':
+            return "couch";
+        default:
+            return nullptr;
     }
 }
 
@@ -139,7 +110,7 @@ struct Lcg {
 
 DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVariant) {
     DesignedHouse house;
-    int level = inLevel < kLowestHouseLevel   ? kLowestHouseLevel
+    int level = inLevel < kLowestHouseLevel    ? kLowestHouseLevel
                 : inLevel > kHighestHouseLevel ? kHighestHouseLevel
                                                : inLevel;
     house.level = level;

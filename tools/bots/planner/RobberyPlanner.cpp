@@ -338,9 +338,9 @@ Plan planRobbery(const PlanningSimulation &inReal, const RobberView &inView, con
             break;
         }
         if ((plan.nodes & 31) == 0) {
-            double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() -
-                                                         clockStart)
-                               .count();
+            double spent =
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - clockStart)
+                    .count();
             if (spent > maxSeconds) {
                 plan.outOfBudget = true;
                 break;

@@ -67,11 +67,11 @@ bool toolKitFromText(const std::string &inText, ToolKit *outKit);
 std::string toolKitText(const ToolKit &inKit);
 
 struct PlannerSettings {
-    int skill = 3;         // 1 .. 5: how far the search may go
-    bool careful = true;   // never steps where it has not looked
-    int maxNodes = 0;      // 0: by skill
-    int maxDepth = 0;      // 0: by skill
-    double maxSeconds = 0; // 0: by skill (wall clock per plan)
+    int skill = 3;          // 1 .. 5: how far the search may go
+    bool careful = true;    // never steps where it has not looked
+    int maxNodes = 0;       // 0: by skill
+    int maxDepth = 0;       // 0: by skill
+    double maxSeconds = 0;  // 0: by skill (wall clock per plan)
 };
 
 // The budget of a skill level (1 .. 5; others are clamped).
@@ -94,7 +94,7 @@ struct Plan {
     bool found = false;
     PlanGoal goal = PlanGoal::kVault;
     std::vector<PlanStep> steps;
-    long nodes = 0;       // states searched
+    long nodes = 0;  // states searched
     bool outOfBudget = false;
 };
 

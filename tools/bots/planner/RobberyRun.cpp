@@ -95,7 +95,8 @@ RobberyOutcome playRobbery(const SimRules *inRules, const std::string &inHouseMa
 
     bool needPlan = true;
     while (sim.getSuccess() == 0 && !sim.getDead()) {
-        if (out.actions >= inSettings.maxActions || out.planningSeconds > inSettings.maxPlanningSeconds) {
+        if (out.actions >= inSettings.maxActions ||
+            out.planningSeconds > inSettings.maxPlanningSeconds) {
             if (!heading) {
                 heading = true;
                 needPlan = true;
