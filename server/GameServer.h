@@ -42,6 +42,7 @@ bool formDecode(const std::string &inText, std::string *outText);
 
 struct HouseRecord;
 struct CheckoutRecord;
+class SimRules;
 
 // What a check-in of an edit would store, as planned from the fields.  The
 // claim points into the plan itself, so a plan is never copied.
@@ -138,6 +139,9 @@ class GameServer {
     bool newDownloadCode(const std::string &inEmail, std::string *outCode, std::string *outError);
     bool setMode(const std::string &inMode, const std::string &inReason, std::string *outError);
     bool seedHouses(int inCount, std::string *outError);
+    // Seeded houses are designed, of graded difficulty, on this rule book
+    // (null: the random furnishing of earlier versions).
+    void setDesignRules(const SimRules *inRules) { mDesignRules = inRules; }
 
     const std::string &priceList() const { return mPriceList; }
     long long now() const;
@@ -202,6 +206,9 @@ class GameServer {
     std::string getState(const char *inKey, const std::string &inDefault);
     void setState(const char *inKey, const std::string &inValue);
     void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
+    // The inIndex-th seeded house as a proven design (level 1 + inIndex mod
+    // 5) that the edit check-in would accept; false to fall back.
+    bool designSeededHouse(HouseRecord *ioHouse, int inIndex);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
     // A house to change is locked until the batch ends (on PostgreSQL).
@@ -243,6 +250,7 @@ class GameServer {
     std::vector<std::pair<int, int>> mPrices;  // id, price
     int mWallID = kFillerID;
     int mWifeID = -1, mSonID = -1, mDaughterID = -1;
+    const SimRules *mDesignRules = nullptr;
 };
 
 #endif

@@ -31,14 +31,30 @@ std::string mapFromPlan(const std::vector<std::string> &inRows) {
         for (int x = 0; x < 13; x++) {
             const char *name = nullptr;
             switch (inRows[(size_t)row][(size_t)x]) {
-                case 'X': name = "wall_exterior"; break;
-                case 'B': name = "wall_brick"; break;
-                case 'V': name = "vault_goal"; break;
-                case 'w': name = "wife"; break;
-                case 's': name = "son"; break;
-                case 'd': name = "daughter"; break;
-                case 'C': name = "bead_curtain"; break;
-                case 'P': name = "pit"; break;
+                case 'X':
+                    name = "wall_exterior";
+                    break;
+                case 'B':
+                    name = "wall_brick";
+                    break;
+                case 'V':
+                    name = "vault_goal";
+                    break;
+                case 'w':
+                    name = "wife";
+                    break;
+                case 's':
+                    name = "son";
+                    break;
+                case 'd':
+                    name = "daughter";
+                    break;
+                case 'C':
+                    name = "bead_curtain";
+                    break;
+                case 'P':
+                    name = "pit";
+                    break;
             }
             if (name != nullptr) {
                 cells[(size_t)(x + (12 - row) * 13)] = std::to_string(rules.getObjectID(name));
@@ -54,20 +70,19 @@ std::string mapFromPlan(const std::vector<std::string> &inRows) {
 
 // The only way to the vault runs through a bead curtain onto a pit that
 // cannot be seen from outside.
-const std::vector<std::string> kHiddenPit = {
-    "XXXXXXXXXXXXX",  //
-    "X...........X",  //
-    "X...........X",  //
-    "X...........X",  //
-    "X...........X",  //
-    "Xw....BBBBBBX",  //
-    "E.....CP...VX",  //
-    "Xs....BBBBBBX",  //
-    "Xd..........X",  //
-    "X...........X",  //
-    "X...........X",  //
-    "X...........X",  //
-    "XXXXXXXXXXXXX"};
+const std::vector<std::string> kHiddenPit = {"XXXXXXXXXXXXX",  //
+                                             "X...........X",  //
+                                             "X...........X",  //
+                                             "X...........X",  //
+                                             "X...........X",  //
+                                             "Xw....BBBBBBX",  //
+                                             "E.....CP...VX",  //
+                                             "Xs....BBBBBBX",  //
+                                             "Xd..........X",  //
+                                             "X...........X",  //
+                                             "X...........X",  //
+                                             "X...........X",  //
+                                             "XXXXXXXXXXXXX"};
 
 // The server's verdict on what the bot played, and that it says what the
 // bot claims.
@@ -95,8 +110,9 @@ TEST(Planner, ProvenDesignsOfEveryLevelAreRobbedAtTheirLevel) {
             settings.planner = settingsForSkill(level, true);
             RobberyOutcome outcome =
                 playRobbery(&shippedRules(), house.map, 0, house.kit, settings, {});
-            EXPECT_EQ(outcome.success, 1) << "level " << level << " variant " << variant << ": "
-                                          << outcome.ending << "\n" << outcome.moveList;
+            EXPECT_EQ(outcome.success, 1)
+                << "level " << level << " variant " << variant << ": " << outcome.ending << "\n"
+                << outcome.moveList;
             proven += outcome.success == 1;
             expectServerAgrees(house.map, house.kit, outcome);
         }

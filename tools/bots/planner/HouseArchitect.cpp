@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "RobberyPlanner.h"
 #include "RobberyRun.h"
 #include "model/HouseModel.h"
 #include "model/houseMapText.h"
@@ -13,31 +14,84 @@ namespace {
 // west edge of the middle row.  Legend:
 //   X outer wall   B brick wall   S steel wall   . floor   E start
 //   V vault        w wife  s son  d daughter
-//   D wooden door  T steel door   W window       P pit     K spike trap
+//   D wooden door  T steel door   W window   C bead curtain   P pit   K spike trap
 //   F electric floor   G generator   | vertical wire   g dog   c chained dog
 //   t table  k potted plant  h bookshelf  u couch  (furniture)
 //   , hall floor where furniture may be placed
 const char *const kPlans[5][13] = {
     // 1: an open walk past some furniture to a vault in a nook.
-    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,,BBB,X", "X,,,,,,,B...X",
-     "Xw,,,,,,B.V.X", "E...........X", "Xs,,,,,,B...X", "Xd,,,,,,B...X", "X,,,,,,,BBB,X",
-     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
-    // 2: the vault room is shut by a wooden door.
-    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,,BBBBX", "X,,,,,,,B...X",
-     "Xw,,,,,,B...X", "E.......D.V.X", "Xs,,,,,,B...X", "Xd,,,,,,B...X", "X,,,,,,,BBBBX",
-     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
-    // 3: behind the door a narrow way with a pit across it.
-    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,BBBBBX", "X,,,,,,B...BX",
-     "Xw,,,,,BBBBBX", "E......D.P.VX", "Xs,,,,,BBBBBX", "Xd,,,,,B...BX", "X,,,,,,BBBBBX",
-     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
-    // 4: a steel door, and a hungry dog guarding the vault.
-    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,SSSSSX", "X,,,,,,S...SX",
-     "Xw,,,,,S..gSX", "E......T...VX", "Xs,,,,,S...SX", "Xd,,,,,S...SX", "X,,,,,,SSSSSX",
-     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
-    // 5: a chained dog at the door, and a live floor fed by a generator.
-    {"XXXXXXXXXXXXX", "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "X,,,,,,SSSSSX", "X,,,,,,S.G.SX",
-     "Xw,,,,cS.|.SX", "E......D.F.VX", "Xs,,,,,S...SX", "Xd,,,,,S...SX", "X,,,,,,SSSSSX",
-     "X,,,,,,,,,,,X", "X,,,,,,,,,,,X", "XXXXXXXXXXXXX"},
+    {"XXXXXXXXXXXXX",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,BBB,X",
+     "X,,,,,,,B...X",
+     "Xw,,,,,,B.V.X",
+     "E...........X",
+     "Xs,,,,,,B...X",
+     "Xd,,,,,,B...X",
+     "X,,,,,,,BBB,X",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,,,,,X",
+     "XXXXXXXXXXXXX"},
+    // 2: a wooden door in front; the long way round comes in through a
+    // curtain at the back.
+    {"XXXXXXXXXXXXX",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,BBBBX",
+     "X,,,,,,,B...X",
+     "Xw,,,,,,B...X",
+     "E.......D.V.X",
+     "Xs,,,,,,B...X",
+     "Xd,,,,,,B...X",
+     "X,,,,,,,BBCBX",
+     "X,,,,,,,....X",
+     "X,,,,,,,,,,,X",
+     "XXXXXXXXXXXXX"},
+    // 3: behind the door a pit across the way; round the back, two
+    // curtains and a closet.
+    {"XXXXXXXXXXXXX",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,BBBBBX",
+     "X,,,,,,B...BX",
+     "Xw,,,,,BBBBBX",
+     "E......D.P.VX",
+     "Xs,,,,,BBBCBX",
+     "Xd,,,,,B...BX",
+     "X,,,,,,B...BX",
+     "X,,,,,,BCBBBX",
+     "X...........X",
+     "XXXXXXXXXXXXX"},
+    // 4: a steel door, a sealed kennel, and traps on the way round.
+    {"XXXXXXXXXXXXX",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,SSSSSX",
+     "X,,,,,,S.g.SX",
+     "Xw,,,,,SSSSSX",
+     "E......T...VX",
+     "Xs,,,,,SSSCSX",
+     "Xd,,,,,SP..SX",
+     "X,,,,,,S..KSX",
+     "X,,,,,,SCSSSX",
+     "X...........X",
+     "XXXXXXXXXXXXX"},
+    // 5: a steel door and a pit in front; round the back a live floor by
+    // its generator; a chained dog in the hall.
+    {"XXXXXXXXXXXXX",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,,,,,,X",
+     "X,,,,,,SSSSSX",
+     "X,,,,,,S.g.SX",
+     "Xw,,,,,SSSSSX",
+     "E......T.P.VX",
+     "Xs,,,,,SSSCSX",
+     "Xd,c,,,SFG.SX",
+     "X,,,,,,S...SX",
+     "X,,,,,,SCSSSX",
+     "X...........X",
+     "XXXXXXXXXXXXX"},
 };
 
 // Tools by folder name and count, per level.
@@ -45,8 +99,8 @@ const std::vector<std::pair<const char *, int>> kKits[5] = {
     {},
     {{"crowbar", 1}},
     {{"crowbar", 1}, {"plank", 1}},
-    {{"explosive", 1}, {"drugged_meat", 2}},
-    {{"crowbar", 1}, {"drugged_meat", 1}, {"wire_cutters", 2}},
+    {{"explosive", 1}, {"drugged_meat", 1}},
+    {{"explosive", 1}, {"plank", 1}, {"drugged_meat", 1}, {"wire_cutters", 1}},
 };
 
 const char *objectFor(char inKey) {
@@ -175,17 +229,22 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
             continue;
         }
         ids[cell] = id;
-        if (!findFamilyExitPaths(layers, test).allHaveExitPath) {
+        if (!findFamilyExitPaths(layers, test).allHaveExitPath ||
+            !houseSelfTest(inRules,
+                           writeHouseMapText(n, ids.data(), states.data(), mobileIDs.data(),
+                                             mobileStates.data(), test),
+                           nullptr)) {
             ids[cell] = 0;
             continue;
         }
         pieces--;
     }
-    if (!findFamilyExitPaths(layers, test).allHaveExitPath) {
-        return DesignedHouse();
-    }
     house.map = writeHouseMapText(n, ids.data(), states.data(), mobileIDs.data(),
                                   mobileStates.data(), test);
+    if (!findFamilyExitPaths(layers, test).allHaveExitPath ||
+        !houseSelfTest(inRules, house.map, &house.selfTestMoves)) {
+        return DesignedHouse();
+    }
     for (const auto &entry : kKits[level - 1]) {
         int tool = inRules.getToolID(entry.first);
         if (tool < 0) {
@@ -194,6 +253,20 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
         house.kit.push_back({tool, entry.second});
     }
     return house;
+}
+
+bool houseSelfTest(const SimRules &inRules, const std::string &inMap, std::string *outMoves) {
+    RobberyRunSettings settings;
+    settings.planner = settingsForSkill(kHighestHouseLevel, true);
+    settings.knowsHouse = true;
+    RobberyOutcome outcome = playRobbery(&inRules, inMap, 0, {}, settings, {});
+    if (outcome.success != 1) {
+        return false;
+    }
+    if (outMoves != nullptr) {
+        *outMoves = outcome.moveList;
+    }
+    return true;
 }
 
 bool designProvenHouse(const SimRules &inRules, int inLevel, uint32_t inVariant, int inAttempts,

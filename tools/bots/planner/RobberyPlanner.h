@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "ToolKit.h"
 #include "sim/RobberySimulation.h"
 
 // The robbery simulation with the few extra handles a planner needs.  It
@@ -57,14 +58,6 @@ class RobberView {
     std::vector<uint8_t> mKnown;
     std::vector<int> mID, mState, mMobileID, mMobileState;
 };
-
-// Tool id and count, as in a backpack.
-typedef std::vector<std::pair<int, int>> ToolKit;
-
-// Reads a quantity list ("id:count" joined by "#", "#" for none); false when
-// it cannot be read.  Equal ids are added up.
-bool toolKitFromText(const std::string &inText, ToolKit *outKit);
-std::string toolKitText(const ToolKit &inKit);
 
 struct PlannerSettings {
     int skill = 3;          // 1 .. 5: how far the search may go
