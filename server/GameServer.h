@@ -207,7 +207,8 @@ class GameServer {
     void setState(const char *inKey, const std::string &inValue);
     void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
     // The inIndex-th seeded house as a proven design (level 1 + inIndex mod
-    // 5) that the edit check-in would accept; false to fall back.
+    // 5) that the edit check-in would accept; false to fall back (no design
+    // of that level fits the game's elements).
     bool designSeededHouse(HouseRecord *ioHouse, int inIndex);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
@@ -251,6 +252,8 @@ class GameServer {
     int mWallID = kFillerID;
     int mWifeID = -1, mSonID = -1, mDaughterID = -1;
     const SimRules *mDesignRules = nullptr;
+    // Designs proven and checked once per seed run, handed out in turn.
+    std::shared_ptr<struct SeedDesigns> mSeedDesigns;
 };
 
 #endif
