@@ -202,10 +202,9 @@ std::string BotClient::post(const std::string &inAction, const std::string &inFi
                             bool inTicketLast) {
     while (true) {
         std::string user = "user_id=" + std::to_string(userID);
-        std::string body = inTicketLast ? "action=" + inAction + inFields + "&" + user + "&" +
-                                              takeTicket()
-                                        : "action=" + inAction + "&" + user + "&" + takeTicket() +
-                                              inFields;
+        std::string body = inTicketLast
+                               ? "action=" + inAction + inFields + "&" + user + "&" + takeTicket()
+                               : "action=" + inAction + "&" + user + "&" + takeTicket() + inFields;
         std::string answer;
         if (fetch("POST", serverURL, body, &answer, 30)) {
             mFailures = 0;

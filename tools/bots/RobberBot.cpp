@@ -164,6 +164,7 @@ void RobberBot::tendHouse(bool inEdit) {
     }
     std::string map = t[0], vault = t[1], backpack = t[2], gallery = t[3], priceList = t[4];
     long long money = atoll(t[5].c_str());
+    const long long moneyAtCheckout = money;
     bool mustSelfTest = t[6] == "1";
     mLog->line("house: checked out, $%lld, %s payments, %s tapes", money, t[11].c_str(),
                t[14].c_str());
@@ -265,23 +266,24 @@ void RobberBot::tendHouse(bool inEdit) {
     }
     PlanningSimulation paths(mRules);
     paths.setHouseMap(edited.c_str());
-    std::string fields = "&died=" + std::to_string(died) + "&house_map=" + edited +
-                         "&vault_contents=" + vault + "&backpack_contents=" + toolKitText(kit) +
-                         "&gallery_contents=" + gallery + "&price_list=" + priceList +
-                         "&purchase_list=" + toolKitText(bought) + "&sell_list=#" +
-                         "&self_test_move_list=" + moves +
-                         "&family_exit_paths=" + paths.getFamilyExitPaths();
+    std::string fields =
+        "&died=" + std::to_string(died) + "&house_map=" + edited + "&vault_contents=" + vault +
+        "&backpack_contents=" + toolKitText(kit) + "&gallery_contents=" + gallery +
+        "&price_list=" + priceList + "&purchase_list=" + toolKitText(bought) + "&sell_list=#" +
+        "&self_test_move_list=" + moves + "&family_exit_paths=" + paths.getFamilyExitPaths();
     std::string done = mClient->post("end_edit_house", fields);
-    mLog->line("house: checked in%s%s, bought %s: %s", edited != map ? " with new furniture" : "",
-               died == 0 ? " after a self test" : "", toolKitText(bought).c_str(),
-               answerTokens(done) == std::vector<std::string>{"OK"} ? "OK" : "refused");
+    bool accepted = answerTokens(done) == std::vector<std::string>{"OK"};
+    mLog->line("house: checked in%s%s, bought %s, spent=%lld: %s",
+               edited != map ? " with new furniture" : "", died == 0 ? " after a self test" : "",
+               toolKitText(bought).c_str(), accepted ? moneyAtCheckout - money : 0,
+               accepted ? "OK" : "refused");
 }
 
 bool RobberBot::robOne() {
     std::vector<ListedHouse> rows, page;
     for (int skip = 0; skip < 16; skip += 8) {
-        std::string fields = (skip > 0 ? "&skip=" + std::to_string(skip) : std::string()) +
-                             "&limit=8&name_search=";
+        std::string fields =
+            (skip > 0 ? "&skip=" + std::to_string(skip) : std::string()) + "&limit=8&name_search=";
         if (!readHouseList(mClient->post("list_houses", fields, true), &page)) {
             mLog->line("list: unreadable answer");
             return false;
@@ -316,10 +318,10 @@ bool RobberBot::robOne() {
     ListedHouse target = *choice;
 
     std::string key = freshMapKey(&mRandom);
-    std::string answer = mClient->get(
-        "start_rob_house", "&to_rob_home_id=" + std::to_string(target.id) +
-                               "&to_rob_character_name=" + target.ownerName +
-                               "&map_encryption_key=" + key);
+    std::string answer =
+        mClient->get("start_rob_house", "&to_rob_home_id=" + std::to_string(target.id) +
+                                            "&to_rob_character_name=" + target.ownerName +
+                                            "&map_encryption_key=" + key);
     for (const char *refusal : {"DENIED", "RECLAIMED", "CHILLING"}) {
         if (answer.find(refusal) != std::string::npos) {
             mLog->line("rob: house %d (%s) answered %s; trying another", target.id,

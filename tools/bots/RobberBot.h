@@ -15,8 +15,8 @@ struct BotPersona {
     int number = 1;
     int skill = 3;
     bool careful = true;
-    bool fast = false;         // no human pauses
-    int robberyLimit = 0;      // stop after this many check-ins; 0 none
+    bool fast = false;     // no human pauses
+    int robberyLimit = 0;  // stop after this many check-ins; 0 none
     double secondsPerAction = 0.5;
     double secondsBetweenRobberies = 6;
 };

@@ -215,7 +215,7 @@ int main(int argc, char **argv) {
     }
     std::string port = settings.count("port") ? settings["port"] : "8080";
     std::string url = settings.count("public_base_url") ? settings["public_base_url"]
-                                                         : "http://" + listen + ":" + port;
+                                                        : "http://" + listen + ":" + port;
     while (!url.empty() && url.back() == '/') {
         url.pop_back();
     }
@@ -225,8 +225,8 @@ int main(int argc, char **argv) {
         fprintf(stderr, "bricklore-bots: the configuration names no readable shared secret\n");
         return 1;
     }
-    std::string version = settings.count("ticket_hash_version") ? settings["ticket_hash_version"]
-                                                                : "";
+    std::string version =
+        settings.count("ticket_hash_version") ? settings["ticket_hash_version"] : "";
     if (version.empty() && settings.count("ticket_hash_version_file")) {
         readFirstLine(resolve(base, settings["ticket_hash_version_file"]), &version);
         version = trim(version);
@@ -236,9 +236,8 @@ int main(int argc, char **argv) {
                 ticketHashVersionNumber);
         return 1;
     }
-    std::string elements = resolve(base, settings.count("game_elements_dir")
-                                             ? settings["game_elements_dir"]
-                                             : "gameElements");
+    std::string elements = resolve(
+        base, settings.count("game_elements_dir") ? settings["game_elements_dir"] : "gameElements");
     SimRules rules;
     if (!rules.loadFromFolder(elements.c_str())) {
         fprintf(stderr, "bricklore-bots: no game elements in %s\n", elements.c_str());

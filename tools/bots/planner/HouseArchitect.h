@@ -19,8 +19,8 @@ enum { kLowestHouseLevel = 1, kHighestHouseLevel = 5 };
 
 struct DesignedHouse {
     int level = 0;
-    std::string map;  // 13 x 13 house map text
-    ToolKit kit;      // the tools a robber of this level may carry
+    std::string map;            // 13 x 13 house map text
+    ToolKit kit;                // the tools a robber of this level may carry
     std::string selfTestMoves;  // the owner's walk to the vault, no tools
 };
 
