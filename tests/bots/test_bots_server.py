@@ -15,6 +15,7 @@ import unittest
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "server"))
 
+import test_local_server  # noqa: E402
 from brickserver import Deployment, require_backend  # noqa: E402
 
 BOTS = os.environ.get("BRICKLORE_BOTS", "bricklore-bots")
@@ -231,6 +232,59 @@ class StoppingAndWaiting(BotsTestCase):
         self.assertTrue(self.wait_for(lambda: self.robbery_lines(1) > before, 180))
         bots.send_signal(signal.SIGTERM)
         self.assertEqual(bots.wait(timeout=180), 0)
+
+
+class LocalServerBots(test_local_server.RunFolderCase):
+    """scripts/local-server.sh starts the bots with the server and stops them
+    first; a setting and the environment turn them off."""
+
+    def setUp(self):
+        super().setUp()
+        os.symlink(os.path.abspath(BOTS), os.path.join(self.run_dir, "bricklore-bots"))
+        self.pidfile = os.path.join(self.run_dir, "server", "bots.pid")
+
+    def script(self, command, bots=None):
+        env = dict(os.environ, BRICKLORE_LOCAL_PORT=str(self.port))
+        env.pop("BRICKLORE_LOCAL_BOTS", None)
+        if bots is not None:
+            env["BRICKLORE_LOCAL_BOTS"] = bots
+        return subprocess.run(["bash", test_local_server.SCRIPT, command, self.run_dir],
+                              capture_output=True, text=True, timeout=120, env=env)
+
+    def test_bots_play_while_the_server_runs(self):
+        started = self.script("start", bots="2")
+        self.assertEqual(started.returncode, 0, started.stderr)
+        self.assertIn("2 robber bots are playing", started.stdout)
+        with open(self.pidfile) as f:
+            pid = int(f.read())
+        log = os.path.join(self.run_dir, "server", "bots", "bot1.log")
+
+        def robbed():
+            return os.path.exists(log) and any(k == "robbery" for k, _ in read_bot_log(log))
+        deadline = time.time() + 180
+        while time.time() < deadline and not robbed():
+            time.sleep(0.5)
+        self.assertTrue(robbed())
+        self.assertEqual(self.script("stop").returncode, 0)
+        self.assertFalse(os.path.exists(self.pidfile))
+        with self.assertRaises(ProcessLookupError):
+            os.kill(pid, 0)
+        for _, e in [ev for ev in read_bot_log(log) if ev[0] == "robbery"]:
+            self.assertEqual(e["checkin"], "accepted")
+
+    def test_a_setting_or_the_environment_turns_them_off(self):
+        for bots, setting in (("0", None), (None, "0\n")):
+            with self.subTest(bots=bots, setting=setting):
+                path = os.path.join(self.run_dir, "settings", "localBots.ini")
+                if setting is not None:
+                    with open(path, "w") as f:
+                        f.write(setting)
+                started = self.script("start", bots=bots)
+                self.assertEqual(started.returncode, 0, started.stderr)
+                self.assertNotIn("robber bots", started.stdout)
+                self.assertFalse(os.path.exists(self.pidfile))
+                self.assertEqual(self.script("stop").returncode, 0)
+        self.assertNotEqual(self.script("start", bots="many").returncode, 0)
 
 
 if __name__ == "__main__":

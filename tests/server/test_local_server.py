@@ -180,7 +180,10 @@ class PlayScriptTest(unittest.TestCase):
                            (os.path.join(scripts, "local-server.sh"), "local-server"),
                            (os.path.join(run, "bricklore"), "game")):
             with open(path, "w") as f:
-                f.write('#!/bin/sh\necho "%s $*" >> "%s"\n' % (name, self.log))
+                # The local server notes when it was told to start no bots.
+                bots = "${BRICKLORE_LOCAL_BOTS:+ bots=$BRICKLORE_LOCAL_BOTS}"
+                f.write('#!/bin/sh\necho "%s%s $*" >> "%s"\n'
+                        % (name, bots if name == "local-server" else "", self.log))
             os.chmod(path, 0o755)
 
     def play(self, env):
@@ -204,8 +207,20 @@ class PlayScriptTest(unittest.TestCase):
         env = dict(os.environ, DISPLAY=":99")
         result = self.play(env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(self.ran(), ["install-deps", "build plain bricklore bricklore-server run_layout",
+        self.assertEqual(self.ran(), ["install-deps",
+                                      "build plain bricklore bricklore-server bricklore-bots "
+                                      "run_layout",
                                       "local-server start", "game", "local-server stop"])
+
+    def test_no_bots_reaches_the_local_server(self):
+        env = dict(os.environ, DISPLAY=":99")
+        result = subprocess.run(["bash", os.path.join(self.root, "scripts", "play.sh"),
+                                 "--no-bots"], capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("local-server bots=0 start", self.ran())
+        result = subprocess.run(["bash", os.path.join(self.root, "scripts", "play.sh"),
+                                 "--bots"], capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(result.returncode, 2)
 
 
 if __name__ == "__main__":
