@@ -27,6 +27,7 @@
 
 #include "BotClient.h"
 #include "RobberBot.h"
+#include "ostrakit/util/log/AppLog.h"
 #include "protocol/sharedServerSecret.h"
 #include "protocol/ticketHash.h"
 #include "sim/simRules.h"
@@ -238,6 +239,9 @@ int main(int argc, char **argv) {
     }
     std::string elements = resolve(
         base, settings.count("game_elements_dir") ? settings["game_elements_dir"] : "gameElements");
+    // The simulation's notes on every step would swamp the bots' logs (and
+    // slow the planner); warnings and errors are kept.
+    AppLog::setLoggingLevel(Log::WARNING_LEVEL);
     SimRules rules;
     if (!rules.loadFromFolder(elements.c_str())) {
         fprintf(stderr, "bricklore-bots: no game elements in %s\n", elements.c_str());
