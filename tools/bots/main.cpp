@@ -319,6 +319,7 @@ int main(int argc, char **argv) {
                 RobberBot bot(&rules, &client, &botLog, persona);
                 bot.run();
             }
+            fflush(stdout);
             fclose(file);
             _exit(0);
         }

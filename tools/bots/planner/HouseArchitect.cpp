@@ -169,6 +169,7 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
     // Furniture in the hall, never where it would cut the family's way out.
     static const char kFurniture[] = {'t', 'k', 'h', 'u'};
     int pieces = 2 + random.below(5);
+    std::vector<int> placed;
     for (int attempt = 0; attempt < 60 && pieces > 0 && !hall.empty(); attempt++) {
         int cell = hall[(size_t)random.below((int)hall.size())];
         if (ids[cell] != 0) {
@@ -179,21 +180,28 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
             continue;
         }
         ids[cell] = id;
-        if (!findFamilyExitPaths(layers, test).allHaveExitPath ||
-            !houseSelfTest(inRules,
-                           writeHouseMapText(n, ids.data(), states.data(), mobileIDs.data(),
-                                             mobileStates.data(), test),
-                           nullptr)) {
+        if (!findFamilyExitPaths(layers, test).allHaveExitPath) {
             ids[cell] = 0;
             continue;
         }
+        placed.push_back(cell);
         pieces--;
     }
-    house.map = writeHouseMapText(n, ids.data(), states.data(), mobileIDs.data(),
-                                  mobileStates.data(), test);
-    if (!findFamilyExitPaths(layers, test).allHaveExitPath ||
-        !houseSelfTest(inRules, house.map, &house.selfTestMoves)) {
-        return DesignedHouse();
+    // The owner's walk to the vault; furniture that cut it goes again.
+    auto mapText = [&]() {
+        return writeHouseMapText(n, ids.data(), states.data(), mobileIDs.data(),
+                                 mobileStates.data(), test);
+    };
+    house.map = mapText();
+    if (!houseSelfTest(inRules, house.map, &house.selfTestMoves)) {
+        for (int cell : placed) {
+            ids[cell] = 0;
+        }
+        house.map = mapText();
+        if (!findFamilyExitPaths(layers, test).allHaveExitPath ||
+            !houseSelfTest(inRules, house.map, &house.selfTestMoves)) {
+            return DesignedHouse();
+        }
     }
     for (const auto &entry : kKits[level - 1]) {
         int tool = inRules.getToolID(entry.first);

@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "PlannerSettings.h"
 #include "ToolKit.h"
 #include "sim/RobberySimulation.h"
 
@@ -58,17 +59,6 @@ class RobberView {
     std::vector<uint8_t> mKnown;
     std::vector<int> mID, mState, mMobileID, mMobileState;
 };
-
-struct PlannerSettings {
-    int skill = 3;          // 1 .. 5: how far the search may go
-    bool careful = true;    // never steps where it has not looked
-    int maxNodes = 0;       // 0: by skill
-    int maxDepth = 0;       // 0: by skill
-    double maxSeconds = 0;  // 0: by skill (wall clock per plan)
-};
-
-// The budget of a skill level (1 .. 5; others are clamped).
-PlannerSettings settingsForSkill(int inSkill, bool inCareful);
 
 enum class PlanGoal {
     kVault,    // stand on the vault

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "RobberyPlanner.h"
+
 namespace {
 
 // Carries out one planned step on the real robbery.  False when it could

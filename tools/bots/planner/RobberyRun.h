@@ -7,7 +7,10 @@
 #include <functional>
 #include <string>
 
-#include "RobberyPlanner.h"
+#include "PlannerSettings.h"
+#include "ToolKit.h"
+
+class SimRules;
 
 struct RobberyRunSettings {
     PlannerSettings planner;
