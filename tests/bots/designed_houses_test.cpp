@@ -86,8 +86,7 @@ TEST(DesignedHouses, TwoHundredPerLevelPassTheServersRulesAndReplays) {
     for (int level = kLowestHouseLevel; level <= kHighestHouseLevel; level++) {
         int proven = 0;
         for (uint32_t variant = 0; variant < 200; variant++) {
-            SCOPED_TRACE("level " + std::to_string(level) + " variant " +
-                         std::to_string(variant));
+            SCOPED_TRACE("level " + std::to_string(level) + " variant " + std::to_string(variant));
             DesignedHouse house;
             if (!designProvenHouse(w.rules, level, variant, 1, &house)) {
                 continue;
@@ -123,8 +122,7 @@ TEST(DesignedHouses, TwoHundredPerLevelPassTheServersRulesAndReplays) {
             // The robbery that proved it, checked in as the bots do.
             RobberyRunSettings settings;
             settings.planner = settingsForSkill(level, true);
-            RobberyOutcome outcome =
-                playRobbery(&w.rules, house.map, 0, house.kit, settings, {});
+            RobberyOutcome outcome = playRobbery(&w.rules, house.map, 0, house.kit, settings, {});
             ASSERT_EQ(outcome.success, 1) << outcome.ending;
             HouseMap final;
             ASSERT_TRUE(parseHouseMap(outcome.finalMap, w.catalog, 13, 13, &final));

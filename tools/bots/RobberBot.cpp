@@ -6,6 +6,7 @@
 #include <ctime>
 #include <thread>
 
+#include "HouseArchitect.h"
 #include "RobberyRun.h"
 #include "model/HouseModel.h"
 #include "model/houseMapText.h"
@@ -218,14 +219,7 @@ void RobberBot::tendHouse(bool inEdit) {
                 }
                 layers.ids[cell] = id;
                 layers.states[cell] = 0;
-                HouseLayers view;
-                view.fullMapD = D;
-                view.numCells = (int)layers.ids.size();
-                view.ids = layers.ids.data();
-                view.states = layers.states.data();
-                view.mobileIDs = layers.mobileIDs.data();
-                view.mobileStates = layers.mobileStates.data();
-                if (findFamilyExitPaths(view, test).allHaveExitPath) {
+                if (findFamilyExitPaths(layersOf(&layers), test).allHaveExitPath) {
                     edited = writeHouseMapText((int)layers.ids.size(), layers.ids.data(),
                                                layers.states.data(), layers.mobileIDs.data(),
                                                layers.mobileStates.data(), test);

@@ -120,7 +120,14 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
     house.level = level;
     const int D = 13;
     const int n = D * D;
-    std::vector<int> ids(n, 0), states(n, 0), mobileIDs(n, 0), mobileStates(n, 0);
+    HouseMapLayers plan;
+    plan.fullMapD = D;
+    plan.ids.assign(n, 0);
+    plan.states.assign(n, 0);
+    plan.mobileIDs.assign(n, 0);
+    plan.mobileStates.assign(n, 0);
+    std::vector<int> &ids = plan.ids, &states = plan.states, &mobileIDs = plan.mobileIDs,
+                     &mobileStates = plan.mobileStates;
     Lcg random = {inVariant * 2654435761u + (uint32_t)level};
     bool mirror = (inVariant & 1) != 0;
     std::vector<int> hall;
@@ -158,13 +165,7 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
     MapPropertyTest test = [&inRules](int inID, int inState, propertyID inProperty) {
         return inRules.isPropertySet(inID, inState, inProperty);
     };
-    HouseLayers layers;
-    layers.fullMapD = D;
-    layers.numCells = n;
-    layers.ids = ids.data();
-    layers.states = states.data();
-    layers.mobileIDs = mobileIDs.data();
-    layers.mobileStates = mobileStates.data();
+    HouseLayers layers = layersOf(&plan);
 
     // Furniture in the hall, never where it would cut the family's way out.
     static const char kFurniture[] = {'t', 'k', 'h', 'u'};
@@ -211,6 +212,17 @@ DesignedHouse designHouse(const SimRules &inRules, int inLevel, uint32_t inVaria
         house.kit.push_back({tool, entry.second});
     }
     return house;
+}
+
+HouseLayers layersOf(HouseMapLayers *inMap) {
+    HouseLayers layers;
+    layers.fullMapD = inMap->fullMapD;
+    layers.numCells = (int)inMap->ids.size();
+    layers.ids = inMap->ids.data();
+    layers.states = inMap->states.data();
+    layers.mobileIDs = inMap->mobileIDs.data();
+    layers.mobileStates = inMap->mobileStates.data();
+    return layers;
 }
 
 bool houseSelfTest(const SimRules &inRules, const std::string &inMap, std::string *outMoves) {

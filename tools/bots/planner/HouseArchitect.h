@@ -14,6 +14,8 @@
 #include "ToolKit.h"
 
 class SimRules;
+struct HouseLayers;
+struct HouseMapLayers;
 
 enum { kLowestHouseLevel = 1, kHighestHouseLevel = 5 };
 
@@ -23,6 +25,9 @@ struct DesignedHouse {
     ToolKit kit;                // the tools a robber of this level may carry
     std::string selfTestMoves;  // the owner's walk to the vault, no tools
 };
+
+// The house model's view of read map layers (pointing into them).
+HouseLayers layersOf(HouseMapLayers *inMap);
 
 // The owner's self test of a house: a walk to the vault, knowing the house,
 // without tools.  False when there is none; the move list in *outMoves
