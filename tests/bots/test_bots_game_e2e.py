@@ -73,7 +73,7 @@ class HiddenPitE2E(pagesE2E.ShippedGameE2E):
         # richest by far, so each tries it first (or once it is free).
         logs = os.path.join(dep.dir, "botlogs")
         run = subprocess.run([BOTS, "--config", dep.config_path, "--count", "3", "--fast",
-                              "--seconds", "75", "--log-dir", logs,
+                              "--seconds", "90", "--log-dir", logs,
                               "--server", os.environ.get("BRICKLORE_SERVER", "")],
                              capture_output=True, text=True, timeout=300)
         self.assertEqual(run.returncode, 0, run.stderr)

@@ -320,7 +320,9 @@ bool RobberBot::robOne() {
         if (answer.find(refusal) != std::string::npos) {
             mLog->line("rob: house %d (%s) answered %s; trying another", target.id,
                        target.ownerName.c_str(), refusal);
-            mAvoidUntil[target.id] = now + 60;
+            // Someone else is in it: soon free again.  Reclaimed or chilling:
+            // not for a long while.
+            mAvoidUntil[target.id] = now + (strcmp(refusal, "DENIED") == 0 ? 20 : 600);
             return true;
         }
     }

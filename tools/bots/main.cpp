@@ -7,7 +7,8 @@
 // Accounts come from the server's administration commands on that
 // configuration; each bot then plays over HTTP, in a process of its own,
 // and writes what it did to its own log (DIR/botN.log, by default the
-// folder "bots" beside the configuration).
+// folder "bots" beside the configuration).  Exits 0 when every bot ended
+// well.
 #include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
@@ -334,6 +335,7 @@ int main(int argc, char **argv) {
     bool forwarded = false;
     std::chrono::steady_clock::time_point forwardedAt;
     size_t running = children.size();
+    bool allWell = true;
     while (running > 0) {
         int status = 0;
         pid_t done = waitpid(-1, &status, WNOHANG);
@@ -341,6 +343,7 @@ int main(int argc, char **argv) {
             running--;
             if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
                 log.line("bot process %d ended abnormally (status %d)", (int)done, status);
+                allWell = false;
             }
             continue;
         }
@@ -365,5 +368,6 @@ int main(int argc, char **argv) {
     }
     log.line("all bots stopped");
     fclose(parentLog);
-    return 0;
+    // A bot that crashed (or had to be killed) is a failure of the whole run.
+    return allWell ? 0 : 1;
 }

@@ -61,6 +61,7 @@ RobberyOutcome playRobbery(const SimRules *inRules, const std::string &inHouseMa
     bool heading = false;  // heading out: no more exploring
     int fruitless = 0;     // explorations in a row that showed nothing new
     bool planSawSomething = false;
+    int failedActs = 0;
 
     auto replan = [&]() {
         auto t0 = std::chrono::steady_clock::now();
@@ -121,9 +122,19 @@ RobberyOutcome playRobbery(const SimRules *inRules, const std::string &inHouseMa
         }
         const PlanStep step = plan.steps[next++];
         if (!act(&sim, &kit, step)) {
+            // The house is not as believed (a tool target that is none); a
+            // robber that keeps failing so heads out, then gives up.
             needPlan = true;
+            if (++failedActs >= 3) {
+                heading = true;
+            }
+            if (failedActs >= 6) {
+                out.ending = "could not act as planned";
+                break;
+            }
             continue;
         }
+        failedActs = 0;
         out.actions++;
         bool changed = view.observe(sim);
         if (sim.getRobberIndex() != step.robberAfter && step.kind != PlanStep::kLeave) {
