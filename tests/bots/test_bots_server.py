@@ -76,6 +76,10 @@ class BotsTestCase(unittest.TestCase):
         return {n: read_bot_log(os.path.join(self.logs, "bot%d.log" % n))
                 for n in range(1, count + 1)}
 
+    def log_texts_of(self, n):
+        with open(os.path.join(self.logs, "bot%d.log" % n)) as f:
+            return f.read()
+
     def log_texts(self, count):
         texts = []
         for n in range(1, count + 1):
@@ -120,6 +124,13 @@ class ServerAgreesWithTheBots(BotsTestCase):
                 self.assertEqual(e["checkin"], "accepted")
                 self.assertEqual(e["verdict"], "agrees")
         self.assertNotIn("refused", self.dep.read_log())
+        # Each bot went home after three robberies and furnished its house,
+        # checked in with a self test the server replayed.
+        for n in range(1, count + 1):
+            with self.subTest(bot=n):
+                self.assertRegex(self.log_texts_of(n),
+                                 r"house: checked in with new furniture after a self test, "
+                                 r"bought \S+, spent=\d+: OK")
 
         logs = self.dep.query("SELECT robber_id, victim_id, victim_life, move_list, success,"
                               " robber_died, money_taken, start_map, backpack, wife_money"

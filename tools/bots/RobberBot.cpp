@@ -138,11 +138,17 @@ void RobberBot::run() {
     if (!mClient->login()) {
         return;
     }
-    tendHouse(false);
+    if (tendHouse(false)) {
+        mVisitsHome = 1;
+    } else {
+        mRobberiesSinceHome = 3;  // busy: home again soon
+    }
     while (!gBotStopRequested &&
            (mPersona.robberyLimit == 0 || mCheckIns < mPersona.robberyLimit)) {
-        if (mRobberiesSinceHome >= 3) {
-            tendHouse(nextRandom(&mRandom) % 2 == 0);
+        // Home every third robbery or so (again at once when the house was
+        // busy); every other visit brings a new piece of furniture.
+        if (mRobberiesSinceHome >= 3 && tendHouse((mVisitsHome + 1) % 2 == 0)) {
+            mVisitsHome++;
             mRobberiesSinceHome = 0;
         }
         if (!robOne()) {
@@ -156,12 +162,12 @@ void RobberBot::run() {
     mLog->line("bot %d stops after %d check-ins", mPersona.number, mCheckIns);
 }
 
-void RobberBot::tendHouse(bool inEdit) {
+bool RobberBot::tendHouse(bool inEdit) {
     std::string answer = mClient->get("start_edit_house", "");
     std::vector<std::string> t = answerTokens(answer);
     if (answer.find("DENIED") != std::string::npos || t.size() != 16 || t[15] != "OK") {
         mLog->line("house: cannot check it out (%s)", answer.substr(0, 40).c_str());
-        return;
+        return false;
     }
     std::string map = t[0], vault = t[1], backpack = t[2], gallery = t[3], priceList = t[4];
     long long money = atoll(t[5].c_str());
@@ -248,14 +254,14 @@ void RobberBot::tendHouse(bool inEdit) {
             died = 0;
         } else if (mustSelfTest) {
             mLog->line("house: no self test found; leaving it checked out");
-            return;
+            return true;
         }
     }
     if (died == 0) {
         std::string notice = mClient->get("start_self_test", "");
         if (answerTokens(notice) != std::vector<std::string>{"OK"}) {
             mLog->line("house: self test refused (%s)", notice.c_str());
-            return;
+            return true;
         }
     }
     PlanningSimulation paths(mRules);
@@ -271,6 +277,7 @@ void RobberBot::tendHouse(bool inEdit) {
                edited != map ? " with new furniture" : "", died == 0 ? " after a self test" : "",
                toolKitText(bought).c_str(), accepted ? moneyAtCheckout - money : 0,
                accepted ? "OK" : "refused");
+    return true;
 }
 
 bool RobberBot::robOne() {

@@ -49,7 +49,8 @@ class RobberBot {
 
   private:
     // Checks the own house out, buys tools, sometimes edits it, checks it in.
-    void tendHouse(bool inEdit);
+    // False when the house could not be checked out (someone robs it).
+    bool tendHouse(bool inEdit);
     // Picks a house and robs it; false when there was none to rob.
     bool robOne();
     // Sleeps unless fast or stopping; false when a stop came.
@@ -61,6 +62,7 @@ class RobberBot {
     BotPersona mPersona;
     int mCheckIns = 0;
     int mRobberiesSinceHome = 0;
+    int mVisitsHome = 0;
     unsigned mRandom;
     // Houses left alone for a while after a refusal or a fruitless try.
     std::map<int, time_t> mAvoidUntil;

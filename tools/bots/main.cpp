@@ -306,6 +306,7 @@ int main(int argc, char **argv) {
             fflush(stdout);
             dup2(fileno(file), 1);
             dup2(fileno(file), 2);
+            setvbuf(stdout, nullptr, _IOLBF, 0);  // in order with the bot's own lines
             setSharedServerSecret(secret.c_str());
             std::fill(secret.begin(), secret.end(), '\0');
             BotLog botLog(file);
