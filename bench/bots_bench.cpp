@@ -154,8 +154,9 @@ void BM_ServerLoadOf20Bots(benchmark::State &state) {
     int port = 20000 + (int)(getpid() % 20000);
     {
         std::ofstream conf(dir + "/server.conf");
-        conf << "port = " << port << "\ndatabase = bench.db\ngame_elements_dir = "
-             << BRICKLORE_ELEMENTS_DIR << "\nprices_file = " << BRICKLORE_PRICES_FILE
+        conf << "port = " << port
+             << "\ndatabase = bench.db\ngame_elements_dir = " << BRICKLORE_ELEMENTS_DIR
+             << "\nprices_file = " << BRICKLORE_PRICES_FILE
              << "\nshared_server_secret_file = secret.ini\nticket_hash_version = 3\n";
     }
     std::string server = BRICKLORE_SERVER_BINARY, config = dir + "/server.conf";
@@ -164,8 +165,7 @@ void BM_ServerLoadOf20Bots(benchmark::State &state) {
         return;
     }
     pid_t serverPid = spawn({server, "--config", config, "serve"}, dir + "/server.log");
-    for (int i = 0; i < 100 && readFile(dir + "/server.log").find("listening") ==
-                                  std::string::npos;
+    for (int i = 0; i < 100 && readFile(dir + "/server.log").find("listening") == std::string::npos;
          i++) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
@@ -174,8 +174,8 @@ void BM_ServerLoadOf20Bots(benchmark::State &state) {
         double idleStart = cpuSeconds(serverPid);
         std::this_thread::sleep_for(std::chrono::seconds(5));
         double idle = (cpuSeconds(serverPid) - idleStart) / 5;
-        pid_t bots = spawn({BRICKLORE_BOTS_BINARY, "--config", config, "--count", "20",
-                            "--seconds", std::to_string(kSeconds), "--server", server},
+        pid_t bots = spawn({BRICKLORE_BOTS_BINARY, "--config", config, "--count", "20", "--seconds",
+                            std::to_string(kSeconds), "--server", server},
                            dir + "/bots.out");
         double start = cpuSeconds(serverPid);
         auto t0 = std::chrono::steady_clock::now();
