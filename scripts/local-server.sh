@@ -140,6 +140,7 @@ list_games() {
 }
 
 stop_server() {
+  stop_bots
   if is_running; then
     pid="$(cat "$pidfile")"
     kill "$pid"
@@ -150,6 +151,45 @@ stop_server() {
   fi
   rm -f "$pidfile"
 }
+
+# ---- Robber bots: a few play on the local server while it runs, so the
+# player's house gets robbed and taped.  How many: BRICKLORE_LOCAL_BOTS, else
+# settings/localBots.ini, else 3; 0 runs none.  They log to server/bots/.
+bots_pidfile="$home/bots.pid"
+
+start_bots() {
+  local count="${BRICKLORE_LOCAL_BOTS:-}"
+  if [ -z "$count" ] && [ -f "$settings/localBots.ini" ]; then
+    count="$(tr -d ' \t\r\n' < "$settings/localBots.ini")"
+  fi
+  count="${count:-3}"
+  case "$count" in
+    ''|*[!0-9]*) die "the number of bots ($count) is not a number" ;;
+  esac
+  [ "$count" -gt 0 ] || return 0
+  if [ ! -x "$run/bricklore-bots" ]; then
+    echo "local-server: no bricklore-bots in $run; no robber bots"
+    return 0
+  fi
+  "$run/bricklore-bots" --config "$home/server.conf" --count "$count" >/dev/null 2>&1 &
+  echo $! > "$bots_pidfile"
+  echo "local-server: $count robber bots are playing (logs in $home/bots)"
+}
+
+# The bots finish the robbery they are in before the server goes.
+stop_bots() {
+  if [ -f "$bots_pidfile" ] && kill -0 "$(cat "$bots_pidfile")" 2>/dev/null; then
+    local pid
+    pid="$(cat "$bots_pidfile")"
+    kill "$pid"
+    for _ in $(seq 1 600); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  rm -f "$bots_pidfile"
+}
+# ---- end of the robber bots
 
 case "$command" in
   start)
@@ -197,6 +237,7 @@ CONF
       if tail -c "+$log_start" "$home/server.log" |
            grep -qF "listening on 127.0.0.1:$port"; then
         echo "local-server: serving on 127.0.0.1:$port (pid $(cat "$pidfile"))"
+        start_bots
         exit 0
       fi
       is_running || die "the server stopped; see $home/server.log"

@@ -11,6 +11,15 @@ if [ -z "${DISPLAY:-}" ]; then
   exit 1
 fi
 
+# --no-bots: no robber bots on the local server this time (settings/
+# localBots.ini holding 0 turns them off for good).
+for arg in "$@"; do
+  case "$arg" in
+    --no-bots) export BRICKLORE_LOCAL_BOTS=0 ;;
+    *) echo "usage: play.sh [--no-bots]" >&2; exit 2 ;;
+  esac
+done
+
 run="$root/build/plain/run"
 
 # One game per run folder: a second one would check the same house out
@@ -26,7 +35,7 @@ fi
 
 "$root/scripts/install-deps.sh"
 # Only what playing needs; scripts/test.sh builds the tests.
-"$root/scripts/build.sh" plain bricklore bricklore-server run_layout
+"$root/scripts/build.sh" plain bricklore bricklore-server bricklore-bots run_layout
 
 [ -x "$run/bricklore" ] || { echo "play: the build made no game in $run" >&2; exit 1; }
 

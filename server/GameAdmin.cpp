@@ -261,7 +261,9 @@ bool GameServer::seedHouses(int inCount, std::string *outError,
             insert.run();
             wipeString(&code);
             newLife(&house, true);
-            furnishSeededHouse(&house, furnishings);
+            if (!designSeededHouse(&house, made)) {
+                furnishSeededHouse(&house, furnishings);
+            }
             saveHouse(house);
             made++;
             inBatch++;

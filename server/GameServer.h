@@ -43,6 +43,7 @@ bool formDecode(const std::string &inText, std::string *outText);
 
 struct HouseRecord;
 struct CheckoutRecord;
+class SimRules;
 
 // What a check-in of an edit would store, as planned from the fields.  The
 // claim points into the plan itself, so a plan is never copied.
@@ -143,6 +144,9 @@ class GameServer {
     // each stored batch.
     bool seedHouses(int inCount, std::string *outError,
                     const std::function<void(int)> &inProgress = nullptr);
+    // Seeded houses are designed, of graded difficulty, on this rule book
+    // (null: the random furnishing of earlier versions).
+    void setDesignRules(const SimRules *inRules) { mDesignRules = inRules; }
 
     const std::string &priceList() const { return mPriceList; }
     long long now() const;
@@ -207,6 +211,10 @@ class GameServer {
     std::string getState(const char *inKey, const std::string &inDefault);
     void setState(const char *inKey, const std::string &inValue);
     void furnishSeededHouse(HouseRecord *ioHouse, const std::vector<int> &inFurnishings);
+    // The inIndex-th seeded house as a proven design (level 1 + inIndex mod
+    // 5) that the edit check-in would accept; false to fall back (no design
+    // of that level fits the game's elements).
+    bool designSeededHouse(HouseRecord *ioHouse, int inIndex);
     std::string nameFor(int inViewer, int inOwner, const std::string &inName) const;
 
     // A house to change is locked until the batch ends (on PostgreSQL).
@@ -253,6 +261,9 @@ class GameServer {
     std::vector<std::pair<int, int>> mPrices;  // id, price
     int mWallID = kFillerID;
     int mWifeID = -1, mSonID = -1, mDaughterID = -1;
+    const SimRules *mDesignRules = nullptr;
+    // Designs proven and checked once per seed run, handed out in turn.
+    std::shared_ptr<struct SeedDesigns> mSeedDesigns;
 };
 
 #endif

@@ -36,7 +36,8 @@ void usage(FILE *inTo = stderr) {
             "                                download code, 1 when not\n"
             "  newcode EMAIL                 give the account a new download code, print it\n"
             "  setmode normal|going_down|shutdown [REASON]\n"
-            "  seed N                        add N houses of non-player owners\n"
+            "  seed N [--random]             add N houses of non-player owners, designed\n"
+            "                                (levels 1 to 5 in turn) or randomly furnished\n"
             "The configuration defaults to server.conf in the current folder.\n"
             "  --help, --version             show this text or the version and exit\n");
 }
@@ -245,11 +246,21 @@ int main(int argc, char **argv) {
         printf("server mode is now %s\n", args[1].c_str());
         return 0;
     }
-    if (command == "seed" && args.size() == 2) {
+    bool randomSeed = command == "seed" && args.size() == 3 && args[2] == "--random";
+    if (command == "seed" && (args.size() == 2 || randomSeed)) {
         int count = atoi(args[1].c_str());
         if (count < 1 || count > 1000000) {
             fprintf(stderr, "bricklore-server: seed: give a count from 1 to 1000000\n");
             return 2;
+        }
+        if (!randomSeed) {
+            // Designs are proven on the rule book the robberies replay on.
+            if (!rules.isObjectKnown(0) && !rules.loadFromFolder(config.gameElementsDir.c_str())) {
+                fprintf(stderr, "bricklore-server: seed: no simulation rules in %s\n",
+                        config.gameElementsDir.c_str());
+                return 1;
+            }
+            server.setDesignRules(&rules);
         }
         // Progress on a terminal only: a script or a log gets the last line.
         std::function<void(int)> progress;

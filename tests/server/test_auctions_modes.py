@@ -102,7 +102,7 @@ class ModeTest(ServerTestCase):
 
 
     def test_seeded_houses_are_listed_for_a_lone_player(self):
-        self.assertEqual(self.dep.command("seed", "5").stdout,
+        self.assertEqual(self.dep.command("seed", "5", "--random").stdout,
                          "added 5 houses of non-player owners\n")
         p = self.new_player("lonely@x.org", admin=True)
         rows, paging = self.listed_houses(p)

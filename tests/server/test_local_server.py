@@ -239,7 +239,10 @@ class PlayScriptTest(unittest.TestCase):
                            (os.path.join(scripts, "local-server.sh"), "local-server"),
                            (os.path.join(run, "bricklore"), "game")):
             with open(path, "w") as f:
-                f.write('#!/bin/sh\necho "%s $*" >> "%s"\n' % (name, self.log))
+                # The local server notes when it was told to start no bots.
+                bots = "${BRICKLORE_LOCAL_BOTS:+ bots=$BRICKLORE_LOCAL_BOTS}"
+                f.write('#!/bin/sh\necho "%s%s $*" >> "%s"\n'
+                        % (name, bots if name == "local-server" else "", self.log))
                 if name == "local-server":
                     f.write('[ "$1" = games ] && [ -f "%s" ] && echo 4242\nexit 0\n'
                             % self.hand_game)
@@ -267,7 +270,8 @@ class PlayScriptTest(unittest.TestCase):
         result = self.play(env)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(self.ran(), ["local-server games", "install-deps",
-                                      "build plain bricklore bricklore-server run_layout",
+                                      "build plain bricklore bricklore-server bricklore-bots "
+                                      "run_layout",
                                       "local-server start", "game", "local-server release"])
 
     def test_a_second_play_in_the_run_folder_touches_nothing(self):
@@ -285,6 +289,16 @@ class PlayScriptTest(unittest.TestCase):
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertIn("already running", result.stdout)
         self.assertEqual(self.ran(), ["local-server games"])
+
+    def test_no_bots_reaches_the_local_server(self):
+        env = dict(os.environ, DISPLAY=":99")
+        result = subprocess.run(["bash", os.path.join(self.root, "scripts", "play.sh"),
+                                 "--no-bots"], capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("local-server bots=0 start", self.ran())
+        result = subprocess.run(["bash", os.path.join(self.root, "scripts", "play.sh"),
+                                 "--bots"], capture_output=True, text=True, timeout=60, env=env)
+        self.assertEqual(result.returncode, 2)
 
 
 if __name__ == "__main__":
