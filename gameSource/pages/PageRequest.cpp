@@ -6,6 +6,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
 #include "protocol/ticketHash.h"
 #include "shell/PageComponent.h"
 
@@ -96,4 +97,24 @@ int PageRequest::takeFor(PageComponent *inWaiter, std::string *outBody) {
         inWaiter->setWaiting(false);
     }
     return result;
+}
+
+std::unique_ptr<ServerResponse> PageRequest::takeResponseFor(PageComponent *inWaiter,
+                                                             const char *inDeniedKey,
+                                                             const RequestFailure &inFail) {
+    std::string body;
+    int result = takeFor(inWaiter, &body);
+    if (result == 0) {
+        return nullptr;
+    }
+    if (result == -1) {
+        inFail("err_webRequest");
+        return nullptr;
+    }
+    std::unique_ptr<ServerResponse> response(new ServerResponse(body.c_str()));
+    if (response->isDenied()) {
+        inFail(inDeniedKey);
+        return nullptr;
+    }
+    return response;
 }

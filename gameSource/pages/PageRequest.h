@@ -7,11 +7,17 @@
 #ifndef BRICKLORE_PAGE_REQUEST_H
 #define BRICKLORE_PAGE_REQUEST_H
 
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "ostrakit/util/log/Log.h"
 
 class PageComponent;
+class ServerResponse;
+
+// Shows a status key as an error and the page's way out.
+using RequestFailure = std::function<void(const char *inStatusKey)>;
 
 class PageRequest {
   public:
@@ -41,6 +47,13 @@ class PageRequest {
     // take() in a step of inWaiter: once the request has ended it stops
     // showing the waiting icon.
     int takeFor(PageComponent *inWaiter, std::string *outBody);
+    // The answer once the request has ended, read by the conventions every
+    // action follows.  Null while it runs; null too after a failed request
+    // ("err_webRequest") or a refusal (inDeniedKey), which have gone to
+    // inFail.
+    std::unique_ptr<ServerResponse> takeResponseFor(PageComponent *inWaiter,
+                                                    const char *inDeniedKey,
+                                                    const RequestFailure &inFail);
 
   private:
     void start(const char *inMethod, const std::string &inURL, const char *inBody);
