@@ -18,6 +18,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/WaitNotice.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "shell/FinalMessagePage.h"
@@ -86,6 +87,16 @@ void showFinalMessage(const char *inKey, const char *inSubMessage) {
     finalMessagePage->setMessageKey(inKey);
     finalMessagePage->setSubMessage(inSubMessage);
     currentGamePage = finalMessagePage;
+    currentGamePage->base_makeActive(true);
+}
+
+// The way back from a page that waited too long: whatever that page held
+// is given up, and the player logs in again by hand.
+void returnToLogin() {
+    blockQuitting(false);
+    LiveHousePage::resetSharedState();
+    loginPage->startOver();
+    currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 }
 
@@ -366,6 +377,10 @@ void drawFrame(char inUpdate) {
         } else if (getPermadead()) {
             showFinalMessage("permadeadMessage", nullptr);
         }
+    }
+
+    if (WaitNotice::takeReturnToLogin() && loginPage != nullptr) {
+        returnToLogin();
     }
 
     if (currentGamePage != nullptr) {
