@@ -136,7 +136,7 @@ void restartIfDue(int inIndex) {
     }
     int oldHandle = record->activeHandle;
     if (stepWebRequest(oldHandle) == -1) {
-        printf("\nWeb request %d failed\n", oldHandle);
+        AppLog::infoF("Web request %d failed", oldHandle);
     }
     clearWebRequest(oldHandle);
 
@@ -146,9 +146,9 @@ void restartIfDue(int inIndex) {
 
     char *shownURL = redactSecrets(record->url);
     char *shownBody = redactSecrets(record->body);
-    printf("\nRestarting web request %d as %d [%s %s %s]\n\n", oldHandle, record->activeHandle,
-           record->method != nullptr ? record->method : "GET", shownURL != nullptr ? shownURL : "",
-           shownBody != nullptr ? shownBody : "");
+    AppLog::infoF("Restarting web request %d as %d [%s %s %s]", oldHandle, record->activeHandle,
+                  record->method != nullptr ? record->method : "GET",
+                  shownURL != nullptr ? shownURL : "", shownBody != nullptr ? shownBody : "");
     delete[] shownURL;
     delete[] shownBody;
 
@@ -174,7 +174,7 @@ int advance(int inIndex) {
     if (!record->started) {
         startOnPlatform(record);
         char *action = getActionName(record);
-        printf("\nStarting web request %d [%s]\n\n", record->activeHandle, action);
+        AppLog::infoF("Starting web request %d [%s]", record->activeHandle, action);
         delete[] action;
         record->startTime = now();
         record->started = true;

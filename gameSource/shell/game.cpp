@@ -429,8 +429,11 @@ void pointerUp(float inX, float inY) {
 }
 
 void keyDown(unsigned char inASCII) {
+    // The screenshot key is the shell's alone: no text field or typed note
+    // ever gets it.
     if (inASCII == '=') {
         saveScreenShot("screen");
+        return;
     }
     if (isPaused()) {
         pauseScreenKeyDown(inASCII);

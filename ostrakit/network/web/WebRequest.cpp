@@ -18,9 +18,9 @@
 
 namespace {
 
-// Standard output gets every failure; the log gets the first of each kind,
-// so a player can see in log.txt why a login never finishes without the log
-// filling up with retries.
+// Every failure is logged as it happens; the first of each kind also as a
+// warning with host and port only, so a player finds in log.txt why a login
+// never finishes.
 using FailureKind = WebRequest::Failure;
 
 std::atomic<bool> sFailureLogged[WebRequest::kNumFailures];
@@ -179,16 +179,16 @@ WebRequest::WebRequest(const char *inMethod, const char *inURL, const char *inBo
 
     if (!isCleanMethod(method) || !isCleanRequestText(mURL) ||
         (inProxy != nullptr && !isCleanRequestText(inProxy))) {
-        printf(
+        AppLog::infoF(
             "Error:  WebRequest refused a method, URL or proxy with blanks or control "
-            "characters\n");
+            "characters");
         mError = true;
         mFailure = kFailBadRequest;
         return;
     }
     if (!portValid) {
-        printf("Error:  WebRequest refused a port outside 1-65535 for %s\n",
-               mSuppliedAddress->mAddressString);
+        AppLog::infoF("Error:  WebRequest refused a port outside 1-65535 for %s",
+                      mSuppliedAddress->mAddressString);
         logFailureOnce(kFailBadPort, mSuppliedAddress);
         mError = true;
         mFailure = kFailBadPort;
@@ -244,14 +244,15 @@ int WebRequest::step() {
             mSock = SocketClient::connectToServer(mNumericalAddress, 0, &timedOut);
         }
         if (mNumericalAddress == nullptr) {
-            printf("Error:  WebRequest failed to lookup %s\n", mSuppliedAddress->mAddressString);
+            AppLog::infoF("Error:  WebRequest failed to lookup %s",
+                          mSuppliedAddress->mAddressString);
             logFailureOnce(kFailLookup, mSuppliedAddress);
             fail(kFailLookup);
             return -1;
         }
         if (mSock == nullptr) {
-            printf("Error:  WebRequest failed to construct socket to %s:%d\n",
-                   mNumericalAddress->mAddressString, mNumericalAddress->mPort);
+            AppLog::infoF("Error:  WebRequest failed to construct socket to %s:%d",
+                          mNumericalAddress->mAddressString, mNumericalAddress->mPort);
             // A refused connection on this machine fails here, at once.
             logFailureOnce(kFailConnect, mSuppliedAddress);
             fail(kFailConnect);
@@ -264,8 +265,8 @@ int WebRequest::step() {
         return 0;
     }
     if (connected == -1) {
-        printf("Error:  WebRequest failed to connect to %s:%d\n", mNumericalAddress->mAddressString,
-               mNumericalAddress->mPort);
+        AppLog::infoF("Error:  WebRequest failed to connect to %s:%d",
+                      mNumericalAddress->mAddressString, mNumericalAddress->mPort);
         logFailureOnce(kFailConnect, mSuppliedAddress);
         fail(kFailConnect);
         return -1;
@@ -275,7 +276,7 @@ int WebRequest::step() {
         int sent = mSock->send((const unsigned char *)mRequest + mRequestPosition,
                                mRequestLength - mRequestPosition, false, true);
         if (sent == -1) {
-            printf("Error:  WebRequest failed to connect to send full request\n");
+            AppLog::infoF("Error:  WebRequest failed to connect to send full request");
             logFailureOnce(kFailSend, mSuppliedAddress);
             fail(kFailSend);
             return -1;
@@ -311,8 +312,8 @@ int WebRequest::step() {
         readThisStep += lastReceived;
         if (mResponseLength > sMaxResponseBytes) {
             char *shown = redactSecrets(mURL);
-            printf("Error:  WebRequest response exceeds %d bytes for URL:  %s\n", sMaxResponseBytes,
-                   shown);
+            AppLog::infoF("Error:  WebRequest response exceeds %d bytes for URL:  %s",
+                          sMaxResponseBytes, shown);
             delete[] shown;
             logFailureOnce(kFailTooLarge, mSuppliedAddress);
             fail(kFailTooLarge);
@@ -329,7 +330,7 @@ int WebRequest::step() {
 
     if (containsIgnoreCase(mResponse, mResponseLength, "404 Not Found")) {
         char *shown = redactSecrets(mURL);
-        printf("Error:  WebRequest got 404 Not Found error for URL:  %s\n", shown);
+        AppLog::infoF("Error:  WebRequest got 404 Not Found error for URL:  %s", shown);
         delete[] shown;
         logFailureOnce(kFailNotFound, mSuppliedAddress);
         fail(kFailNotFound);
@@ -342,7 +343,7 @@ int WebRequest::step() {
     }
     if (headerEnd == nullptr) {
         std::string whole(mResponse != nullptr ? mResponse : "", (size_t)mResponseLength);
-        printf("Error:  WebRequest got badly formatted response:\n%s\n", whole.c_str());
+        AppLog::infoF("Error:  WebRequest got badly formatted response: %s", whole.c_str());
         logFailureOnce(kFailBadResponse, mSuppliedAddress);
         fail(kFailBadResponse);
         return -1;
