@@ -89,7 +89,8 @@ void LoginPage::acceptInput() {
 }
 
 void LoginPage::failAndAcceptInput(const char *inStatusKey, const char *inAddress) {
-    AppLog::infoF("Login did not go through: %s", inStatusKey);
+    AppLog::infoF("Login did not go through: %s%s%s", inStatusKey, inAddress != nullptr ? " " : "",
+                  inAddress != nullptr ? inAddress : "");
     mFailureKey = inStatusKey;
     if (inAddress != nullptr) {
         char *text = formatText(translate(inStatusKey), {inAddress});

@@ -40,6 +40,7 @@ class MenuRequestPage : public GamePage, public ActionListener {
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
     char isRequestOpen() { return mRequest.isRunning(); }
+    PageRequest *getRequest() { return &mRequest; }
 
   protected:
     // After the request is started: the button hides, the status clears

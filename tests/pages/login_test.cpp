@@ -281,6 +281,71 @@ TEST_F(LoginTest, EveryRefusalAndBadAnswer) {
     }
 }
 
+// No server, something that is no game server, and a refusal each say so;
+// the address named is the one the failing request went to.
+TEST_F(LoginTest, AMissingServerAWrongOneAndARefusalAreToldApart) {
+    LoopbackServer missing;
+    missing.setResponse("HTTP/1.0 404 Not Found\r\n\r\n<html>404 Not Found</html>");
+    LoopbackServer webPage;
+    webPage.setResponse(
+        "HTTP/1.0 404 File not found\r\nContent-Type: text/html\r\n\r\n<!DOCTYPE HTML>\n"
+        "<html><body><h1>Error response</h1><p>Error code: 404</p></body></html>\n");
+    std::string refused = "127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    std::string missingAt = "127.0.0.1:" + std::to_string(missing.port());
+    std::string webPageAt = "127.0.0.1:" + std::to_string(webPage.port());
+    fakePlatform::translations["loginUnreachable"] = "loginUnreachable %s";
+    fakePlatform::translations["loginNotGameServer"] = "loginNotGameServer %s";
+    struct Case {
+        const char *name;
+        std::string reflector;
+        // Where the reflector sends the login ("" for the fake game server).
+        std::string server;
+        const char *key;
+        std::string address;
+    } cases[] = {
+        {"closed port", "http://" + refused + "/reflector.php", "", "loginUnreachable", refused},
+        {"unknown host", "http://no-such-host.invalid:8137/reflector.php", "", "loginUnreachable",
+         "no-such-host.invalid:8137"},
+        {"page not found", "http://" + missingAt + "/reflector.php", "", "loginNotGameServer",
+         missingAt},
+        {"web page on a wrong path", "http://" + webPageAt + "/no/reflector.php", "",
+         "loginNotGameServer", webPageAt},
+        {"reflector points at a web server", "", "http://" + webPageAt + "/server.php",
+         "loginNotGameServer", webPageAt},
+        {"reflector points at a closed port", "", "http://" + refused + "/server.php",
+         "loginUnreachable", refused},
+        {"wrong code", "", "", "loginFailed", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        freeLoginState();
+        mServer.reset(new FakeGameServer());
+        mServer->answer("reflect", c.server.empty() ? mServer->base() + "/server.php" : c.server);
+        mServer->answer("check_user", "30 5 10 0 OK");
+        mServer->answer("check_hmac", "DENIED");
+        delete[] reflectorURL;
+        reflectorURL = stringDuplicate(
+            (c.reflector.empty() ? mServer->base() + "/reflector.php" : c.reflector).c_str());
+        makePage();
+        enterAccount("me@example.com", "ABCD");
+        clickLogin();
+        settle();
+
+        EXPECT_FALSE(mPage->getLoginDone());
+        EXPECT_STREQ(mPage->getFailureKey(), c.key);
+        EXPECT_TRUE(mPage->isStatusError());
+        if (!c.address.empty()) {
+            ASSERT_NE(mPage->getStatusText(), nullptr);
+            EXPECT_EQ(std::string(mPage->getStatusText()), std::string(c.key) + " " + c.address);
+        }
+        EXPECT_EQ(userID, -1);
+        expectInputAccepted();
+        // Once told, the attempt is over: no restart keeps going.
+        EXPECT_FALSE(mPage->isRequestOpen());
+        EXPECT_EQ(currentActiveSerialWebRequest, -1);
+    }
+}
+
 TEST_F(LoginTest, RetriesRepeatThePhaseThatFailed) {
     makePage();
     enterAccount("me@example.com", "ABCD");
