@@ -40,10 +40,11 @@ void WaitNotice::draw() {
     if (words.empty()) {
         return;
     }
-    // Right under the waiting icon in the top right corner, in the small
-    // font so that a long address still fits the window.
+    // Under the waiting icon and its slow-response warning in the top
+    // right corner, in the small font so that a long address still fits
+    // the window.
     setDrawColor(1, 1, 1, 1);
-    tinyFont->drawString(words.c_str(), {9.75, 6.0}, alignRight);
+    tinyFont->drawString(words.c_str(), {9.75, 5.5}, alignRight);
 }
 
 void WaitNotice::actionPerformed(GUIComponent *inTarget) {

@@ -93,6 +93,7 @@ void showFinalMessage(const char *inKey, const char *inSubMessage) {
 // The way back from a page that waited too long: whatever that page held
 // is given up, and the player logs in again by hand.
 void returnToLogin() {
+    AppLog::info("Back to the login page after a long wait");
     blockQuitting(false);
     LiveHousePage::resetSharedState();
     loginPage->startOver();

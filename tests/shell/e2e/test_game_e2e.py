@@ -116,7 +116,10 @@ class GameFolder:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class GameE2E(unittest.TestCase):
+class GameCase(unittest.TestCase):
+    """A display and a deployment for the class, a game folder per test,
+    and the ways of driving the game."""
+
     @classmethod
     def setUpClass(cls):
         cls.deployment = brickserver.Deployment(
@@ -205,6 +208,8 @@ class GameE2E(unittest.TestCase):
         self.type("%")
         self.assertEqual(self.game.wait(timeout=WAIT), 0)
 
+
+class GameE2E(GameCase):
     def test_saved_account_logs_in_without_a_key(self):
         code = self.deployment.add_user("saved@example.com")
         self.folder.write_setting("email", "saved@example.com")
