@@ -146,6 +146,24 @@ class LoginTest : public ShellTest {
         mPage->base_step();
         return frames;
     }
+    // Logged out, against a fresh server with these answers (reflect null:
+    // the server's own address) and the reflector at inReflector ("": the
+    // server's own): a fresh page tries to log in until it is told.
+    void tryLogin(const char *inReflect, const char *inCheckUser, const char *inCheckHmac,
+                  const std::string &inReflector = "") {
+        freeLoginState();
+        mServer.reset(new FakeGameServer());
+        mServer->answer("reflect", inReflect ? inReflect : mServer->base() + "/server.php");
+        mServer->answer("check_user", inCheckUser);
+        mServer->answer("check_hmac", inCheckHmac);
+        delete[] reflectorURL;
+        reflectorURL = stringDuplicate(
+            (inReflector.empty() ? mServer->base() + "/reflector.php" : inReflector).c_str());
+        makePage();
+        enterAccount("me@example.com", "ABCD");
+        clickLogin();
+        settle();
+    }
     void expectInputAccepted() {
         EXPECT_TRUE(mPage->getEmailField()->isActive());
         EXPECT_TRUE(mPage->getTicketField()->isActive());
@@ -257,17 +275,8 @@ TEST_F(LoginTest, EveryRefusalAndBadAnswer) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        mServer.reset(new FakeGameServer());
-        mServer->answer("reflect", c.reflect ? c.reflect : mServer->base() + "/server.php");
-        mServer->answer("check_user", c.checkUser ? c.checkUser : "30 5 10 0 OK");
-        mServer->answer("check_hmac", c.checkHmac ? c.checkHmac : "OK");
-        delete[] reflectorURL;
-        reflectorURL = stringDuplicate((mServer->base() + "/reflector.php").c_str());
-        freeLoginState();
-        makePage();
-        enterAccount("me@example.com", "ABCD");
-        clickLogin();
-        settle();
+        tryLogin(c.reflect, c.checkUser ? c.checkUser : "30 5 10 0 OK",
+                 c.checkHmac ? c.checkHmac : "OK");
 
         EXPECT_FALSE(mPage->getLoginDone());
         EXPECT_STREQ(mPage->getStatusKey(), c.status);
@@ -318,18 +327,8 @@ TEST_F(LoginTest, AMissingServerAWrongOneAndARefusalAreToldApart) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        freeLoginState();
-        mServer.reset(new FakeGameServer());
-        mServer->answer("reflect", c.server.empty() ? mServer->base() + "/server.php" : c.server);
-        mServer->answer("check_user", "30 5 10 0 OK");
-        mServer->answer("check_hmac", "DENIED");
-        delete[] reflectorURL;
-        reflectorURL = stringDuplicate(
-            (c.reflector.empty() ? mServer->base() + "/reflector.php" : c.reflector).c_str());
-        makePage();
-        enterAccount("me@example.com", "ABCD");
-        clickLogin();
-        settle();
+        tryLogin(c.server.empty() ? nullptr : c.server.c_str(), "30 5 10 0 OK", "DENIED",
+                 c.reflector);
 
         EXPECT_FALSE(mPage->getLoginDone());
         EXPECT_STREQ(mPage->getFailureKey(), c.key);

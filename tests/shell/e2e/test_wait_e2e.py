@@ -159,16 +159,6 @@ class WaitE2E(shell_e2e.GameCase):
         finally:
             silent.close()
 
-    def world_click(self, x, y):
-        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in geometry.split())
-        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
-        px = int(round((x / (15.0 * width / height) + 0.5) * width))
-        py = int(round((0.5 - y / 15.0) * height))
-        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.2)
-        self.xdotool("click", "1")
-
     def test_screenshot_key_stays_out_of_the_fields(self):
         code = self.deployment.add_user("eq@example.com")
         self.start_game()

@@ -770,6 +770,9 @@ static void setWindowIcon() {
 }
 
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
+    // The few lines standard output still gets (a toggle of full screen,
+    // verbose messages) arrive as they happen, also through a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     // 1. Media library, without its signal handlers: they would hide
     // crashes, and turn SIGTERM into a window close, which only pauses.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
