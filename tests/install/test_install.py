@@ -20,6 +20,7 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+import waiting  # noqa: E402
 
 BUILD = os.environ.get("BRICKLORE_BUILD_DIR", os.path.join(SOURCE, "build", "plain"))
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
@@ -30,7 +31,7 @@ SHOTS = os.environ.get("BRICKLORE_SHOTS", tempfile.gettempdir())
 APP_ID = "org.bricklore.Bricklore"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 PROGRAMS = ("bricklore", "bricklore-server", "bricklore-data", "bricklore-resim")
-WAIT = 60
+WAIT = waiting.limit(60)
 
 
 def mode(path):

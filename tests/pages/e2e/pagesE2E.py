@@ -86,7 +86,7 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         """The robber walked east, one arrow key per tile."""
         for _ in range(steps):
             self.key("Right")
-            time.sleep(0.12)
+            self.settle(0.12)
 
     def wait_for_robbery_log(self):
         """The robbery's check-in sent, and (if the server takes it before

@@ -113,7 +113,7 @@ class WaitE2E(shell_e2e.GameCase):
                     pressed = time.time()
                     self.wait_for_log("Login did not go through: " + logged)
                     self.assertLess(time.time() - pressed, 10)
-                    time.sleep(0.5)
+                    self.settle(0.5)
                     texts[shot] = self.ocr(self.screenshot(shot))
                     self.assertNotIn("Request not denied", self.folder.log())
                     self.quit_game()
@@ -139,21 +139,25 @@ class WaitE2E(shell_e2e.GameCase):
             while not silent.connections and time.time() < deadline:
                 time.sleep(0.1)
             self.assertTrue(silent.connections, "the game never asked")
+            # The game counts the wait on the clock, so the test does too;
+            # a few frames more make sure what is due has been drawn.
             asked = time.time()
             time.sleep(max(0, asked + 7.5 - time.time()))
+            self.settle(0.3)
             words = self.ocr(self.screenshot("wait_words"))
             if words:
                 self.assertIn("Waiting for the", words)
                 self.assertIn("(try 1)", words)
             time.sleep(max(0, asked + 33 - time.time()))
+            self.settle(0.3)
             self.screenshot("wait_way_back")
             self.world_click(-4, -4)
             self.wait_for_log("Back to the login page after a long wait")
-            time.sleep(0.5)
+            self.settle(0.5)
             self.screenshot("wait_back_at_login")
             # Back at the login, nothing is asked until the player says so.
             settled = len(silent.connections)
-            time.sleep(2)
+            self.settle(2)
             self.assertEqual(len(silent.connections), settled)
             self.quit_game()
         finally:
