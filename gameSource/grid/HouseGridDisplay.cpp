@@ -13,6 +13,7 @@
 #include "model/houseMapText.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/graphics/filters/FastBoxBlurFilter.h"
+#include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "shell/shellState.h"
 #include "widgets/HouseObjectPicker.h"
@@ -727,7 +728,7 @@ void HouseGridDisplay::pointerDown(float inX, float inY) {
         return;
     }
     int full = subToFull(s);
-    printf("pointer down at full index %d (%d,%d)\n", full, s % HOUSE_D, s / HOUSE_D);
+    AppLog::infoF("pointer down at full index %d (%d,%d)", full, s % HOUSE_D, s / HOUSE_D);
 
     int id = mHouseSubMapIDs[s];
     int state = mHouseSubMapCellStates[s];

@@ -3,6 +3,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include <string>
+
 #include "ostrakit/util/log/AppLog.h"
 
 const double twelthRootOfTwo = 1.0594630943592953;
@@ -20,9 +22,9 @@ void setTimbreScale(const char inToneOn[12]) {
     for (int i = 0; i < 12; i++) {
         if (inToneOn[i]) halfstepMap[usedScaleNotes++] = i;
     }
-    printf("halfstep map= ");
-    for (int i = 0; i < usedScaleNotes; i++) printf("%d ", halfstepMap[i]);
-    printf("\n");
+    std::string map = "halfstep map= ";
+    for (int i = 0; i < usedScaleNotes; i++) map += std::to_string(halfstepMap[i]) + " ";
+    AppLog::info(map.c_str());
 }
 
 double getFrequency(double inBaseFrequency, int inScaleNoteNumber) {

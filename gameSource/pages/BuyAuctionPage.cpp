@@ -60,26 +60,21 @@ void BuyAuctionPage::makeActive(char inFresh) {
 }
 
 void BuyAuctionPage::step() {
-    std::string body;
-    int result = mRequest.takeFor(this, &body);
-    if (result == 0) {
+    RequestFailure fail = [this](const char *inStatusKey) {
+        mHomeButton.setVisible(true);
+        setStatus(inStatusKey, true);
+    };
+    std::unique_ptr<ServerResponse> answer =
+        mRequest.takeResponseFor(this, "auctionBuyFailed", fail);
+    if (answer == nullptr) {
+        return;
+    }
+    const ServerResponse &response = *answer;
+    if (!response.isWellFormed(2)) {
+        fail("err_badServerResponse");
         return;
     }
     mHomeButton.setVisible(true);
-    if (result == -1) {
-        setStatus("err_webRequest", true);
-        return;
-    }
-    ServerResponse response(body.c_str());
-
-    if (response.isDenied()) {
-        setStatus("auctionBuyFailed", true);
-        return;
-    }
-    if (!response.isWellFormed(2)) {
-        setStatus("err_badServerResponse", true);
-        return;
-    }
     int price = response.getInt(0);
     mBoughtSlot.setObject(mObjectID);
     mLootValue -= price;

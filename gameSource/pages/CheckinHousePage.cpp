@@ -92,23 +92,19 @@ void CheckinHousePage::step() {
         mRequestStarted = true;
         setWaiting(true);
     }
-    std::string body;
-    int result = mRequest.takeFor(this, &body);
-    if (result == 0) {
-        return;
-    }
-    if (result == -1) {
-        finish("err_webRequest", true);
-        mMenuButton.setVisible(true);
-        return;
-    }
-    ServerResponse response(body.c_str());
-
     // "OK" only as a whole word of an answer that is no refusal: a failed
     // check-in must never look like a success.
-    if (response.isDenied() || !response.hasOK()) {
-        finish("houseCheckInFailed", true);
+    RequestFailure fail = [this](const char *inStatusKey) {
+        finish(inStatusKey, true);
         mMenuButton.setVisible(true);
+    };
+    std::unique_ptr<ServerResponse> response =
+        mRequest.takeResponseFor(this, "houseCheckInFailed", fail);
+    if (response == nullptr) {
+        return;
+    }
+    if (!response->hasOK()) {
+        fail("houseCheckInFailed");
     } else if (mDied == 1) {
         finish("deathMessage", true);
         mStartOverButton.setVisible(true);

@@ -64,11 +64,9 @@ void CheckoutHousePage::step() {
                                 {"Gallery", 3, &mGalleryContents, nullptr},
                                 {"PriceList", 4, &mPriceList, nullptr},
                                 {"LootValue", 5, nullptr, &mLootValue},
-                                {"MusicSeed", 7, nullptr, &mMusicSeed},
-                                {"Wife", 8, &mWifeName, nullptr},
-                                {"Son", 9, &mSonName, nullptr},
-                                {"Daughter", 10, &mDaughterName, nullptr},
-                                {nullptr, 11, nullptr, &mPaymentCount},
+                                {"MusicSeed", 7, nullptr, &mMusicSeed}});
+    readFamilyNames(response, 8, &mWifeName, &mSonName, &mDaughterName);
+    readAnswerFields(response, {{nullptr, 11, nullptr, &mPaymentCount},
                                 {nullptr, 12, nullptr, &mYouPaidTotal},
                                 {nullptr, 13, nullptr, &mWifePaidTotal},
                                 {nullptr, 14, nullptr, &mNumberOfTapes}});

@@ -22,7 +22,7 @@ int nowSeconds() { return (int)game_time(nullptr); }
 // Shared by every live page.  Never destroyed, so that no exit-time
 // destructor reaches into the request queue after it is gone.
 PageRequest &liveRequest() {
-    static PageRequest *request = new PageRequest("Server response:  ");
+    static PageRequest *request = new PageRequest("Server response:  ", false);
     return *request;
 }
 

@@ -5,6 +5,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "elements/formatText.h"
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/SettingsManager.h"
@@ -51,7 +52,9 @@ LoginPage::LoginPage()
       mHaveServerURL(false),
       mLoggedIn(false),
       mLoginBlocked(false),
+      mNoAutoLogin(false),
       mRequestSteps(0),
+      mFailureKey(nullptr),
       mRequest("Server response: ") {
     minRequestSteps = (int)(60 / frameRateFactor);
 
@@ -66,6 +69,7 @@ LoginPage::LoginPage()
     addComponent(&mAtSignButton);
     addComponent(&mPasteButton);
     addComponent(&mLoginButton);
+    mRequest.showWaitOn(this);
 
     mAtSignButton.setMouseOverTip(translate("atSignTip"));
     mAtSignButton.addActionListener(this);
@@ -84,9 +88,17 @@ void LoginPage::acceptInput() {
     setWaiting(false);
 }
 
-void LoginPage::failAndAcceptInput(const char *inStatusKey) {
-    AppLog::infoF("Login did not go through: %s", inStatusKey);
-    setStatus(inStatusKey, true);
+void LoginPage::failAndAcceptInput(const char *inStatusKey, const char *inAddress) {
+    AppLog::infoF("Login did not go through: %s%s%s", inStatusKey, inAddress != nullptr ? " " : "",
+                  inAddress != nullptr ? inAddress : "");
+    mFailureKey = inStatusKey;
+    if (inAddress != nullptr) {
+        char *text = formatText(translate(inStatusKey), {inAddress});
+        setStatusDirect(text, true);
+        delete[] text;
+    } else {
+        setStatus(inStatusKey, true);
+    }
     acceptInput();
     mLoginButton.setVisible(true);
 }
@@ -126,8 +138,19 @@ void LoginPage::startLogin(char inFreshLogin) {
     }
     delete[] encoded;
 
+    mFailureKey = nullptr;
     setStatus("loginMessage", false);
     setWaiting(true);
+}
+
+void LoginPage::startOver() {
+    mRequest.cancel();
+    forgetServerURL();
+    userID = -1;
+    mLoggedIn = false;
+    mNoAutoLogin = true;
+    setWaiting(false);
+    mLoginButton.setVisible(true);
 }
 
 void LoginPage::step() {
@@ -154,6 +177,20 @@ void LoginPage::step() {
     if (mRequestSteps <= minRequestSteps) {
         // The answer is held back; the request still moves on.
         mRequest.stepOnly();
+        return;
+    }
+    // A try that found no server, or something that is not one, ends the
+    // attempt at once: retrying would not tell the player any more.
+    RequestTrouble trouble = mRequest.getTrouble();
+    if (trouble != RequestTrouble::kNone) {
+        std::string address = mRequest.getServerAddress();
+        mRequest.cancel();
+        failAndAcceptInput(
+            trouble == RequestTrouble::kUnreachable ? "loginUnreachable" : "loginNotGameServer",
+            address.c_str());
+        if (phase == TICKET_PHASE) {
+            userID = -1;
+        }
         return;
     }
     std::string body;
@@ -259,7 +296,7 @@ void LoginPage::makeActive(char inFresh) {
         return;
     }
     setStatus(nullptr, false);
-    if (idle && userEmail != nullptr && downloadCode != nullptr) {
+    if (idle && !mNoAutoLogin && userEmail != nullptr && downloadCode != nullptr) {
         mEmailField.setText(userEmail);
         mTicketField.setText(downloadCode);
         mLoginButton.setVisible(false);

@@ -17,6 +17,9 @@ class LoginPage : public GamePage, public ActionListener {
 
     char getLoginDone() { return mLoggedIn; }
     char isLoginBlocked() { return mLoginBlocked; }
+    // Back to the start, logged out, for the way back from a long wait: the
+    // next activation asks for the account instead of logging in by itself.
+    void startOver();
 
     virtual void actionPerformed(GUIComponent *inTarget) override;
     virtual void step() override;
@@ -33,14 +36,19 @@ class LoginPage : public GamePage, public ActionListener {
     Button *getAtSignButton() { return &mAtSignButton; }
     Button *getPasteButton() { return &mPasteButton; }
     const char *getStatusKey() { return mStatusMessageKey; }
+    // The key of the last failure shown (also when shown filled in).
+    const char *getFailureKey() { return mFailureKey; }
+    const char *getStatusText() { return mStatusMessage; }
     char isStatusError() { return mStatusError; }
     char isRequestOpen() { return mRequest.isRunning(); }
+    PageRequest *getRequest() { return &mRequest; }
 
   protected:
     void startLogin(char inFreshLogin);
     void acceptInput();
     void switchFields();
-    void failAndAcceptInput(const char *inStatusKey);
+    // With inAddress, the key's text is filled with it.
+    void failAndAcceptInput(const char *inStatusKey, const char *inAddress = nullptr);
     void forgetServerURL();
 
     TextField mEmailField;
@@ -53,7 +61,9 @@ class LoginPage : public GamePage, public ActionListener {
     char mHaveServerURL;
     char mLoggedIn;
     char mLoginBlocked;
+    char mNoAutoLogin;
     int mRequestSteps;
+    const char *mFailureKey;
     PageRequest mRequest;
 };
 

@@ -23,6 +23,13 @@ void readAnswerFields(const ServerResponse &inResponse,
     }
 }
 
+void readFamilyNames(const ServerResponse &inResponse, int inFirstToken, std::string *outWife,
+                     std::string *outSon, std::string *outDaughter) {
+    readAnswerFields(inResponse, {{"Wife", inFirstToken, outWife, nullptr},
+                                  {"Son", inFirstToken + 1, outSon, nullptr},
+                                  {"Daughter", inFirstToken + 2, outDaughter, nullptr}});
+}
+
 MenuRequestPage::MenuRequestPage()
     : mMenuButton(mainFont, 4, -4, translate("returnMenu")), mReturnToMenu(false) {
     addComponent(&mMenuButton);
@@ -48,19 +55,6 @@ void MenuRequestPage::fail(const char *inStatusKey) {
 }
 
 std::unique_ptr<ServerResponse> MenuRequestPage::takeResponse(const char *inDeniedKey) {
-    std::string body;
-    int result = mRequest.takeFor(this, &body);
-    if (result == 0) {
-        return nullptr;
-    }
-    if (result == -1) {
-        fail("err_webRequest");
-        return nullptr;
-    }
-    std::unique_ptr<ServerResponse> response(new ServerResponse(body.c_str()));
-    if (response->isDenied()) {
-        fail(inDeniedKey);
-        return nullptr;
-    }
-    return response;
+    return mRequest.takeResponseFor(this, inDeniedKey,
+                                    [this](const char *inStatusKey) { fail(inStatusKey); });
 }

@@ -24,6 +24,9 @@ struct AnswerField {
 };
 void readAnswerFields(const ServerResponse &inResponse,
                       std::initializer_list<AnswerField> inFields);
+// The wife's, son's and daughter's names, three tokens from inFirstToken.
+void readFamilyNames(const ServerResponse &inResponse, int inFirstToken, std::string *outWife,
+                     std::string *outSon, std::string *outDaughter);
 
 class MenuRequestPage : public GamePage, public ActionListener {
   public:
@@ -37,6 +40,7 @@ class MenuRequestPage : public GamePage, public ActionListener {
     const char *getStatusKey() { return mStatusMessageKey; }
     char isStatusError() { return mStatusError; }
     char isRequestOpen() { return mRequest.isRunning(); }
+    PageRequest *getRequest() { return &mRequest; }
 
   protected:
     // After the request is started: the button hides, the status clears

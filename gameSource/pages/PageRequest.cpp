@@ -2,10 +2,15 @@
 
 #include <stdarg.h>
 #include <stdio.h>
+#include <string.h>
 
+#include "ostrakit/game/game.h"
 #include "ostrakit/util/log/AppLog.h"
+#include "ostrakit/util/stringUtils.h"
+#include "pages/WaitNotice.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
+#include "protocol/serverResponse.h"
 #include "protocol/ticketHash.h"
 #include "shell/PageComponent.h"
 
@@ -40,6 +45,24 @@ std::string fieldText(const char *inFormat, ...) {
     return text;
 }
 
+std::string serverAddressOf(const std::string &inURL) {
+    const char *hostAndPath = inURL.c_str();
+    char *scheme = stringLocateIgnoreCase(hostAndPath, "http://");
+    if (scheme != nullptr) {
+        hostAndPath = scheme + strlen("http://");
+    }
+    std::string host(hostAndPath, strcspn(hostAndPath, "/?"));
+    if (host.find(':') == std::string::npos) {
+        host += ":80";
+    }
+    return host;
+}
+
+PageRequest::PageRequest(const char *inLogLabel, bool inNoticeWhileWaiting)
+    : mLogLabel(inLogLabel), mNoticeWhileWaiting(inNoticeWhileWaiting) {}
+
+PageRequest::~PageRequest() { cancel(); }
+
 void PageRequest::get(const char *inAction, const std::string &inFields,
                       const std::string &inAfterTicket) {
     cancel();
@@ -61,6 +84,23 @@ void PageRequest::getUnsigned(const std::string &inURL) {
 
 void PageRequest::start(const char *inMethod, const std::string &inURL, const char *inBody) {
     mHandle = startWebRequestSerial(inMethod, inURL.c_str(), inBody);
+    mStartTime = (long long)game_time(nullptr);
+    mServerAddress = serverAddressOf(inURL);
+}
+
+int PageRequest::getWaitedSeconds() const {
+    return mHandle != -1 ? (int)((long long)game_time(nullptr) - mStartTime) : 0;
+}
+
+int PageRequest::getAttempt() const { return getWebRequestAttempt(mHandle); }
+
+RequestTrouble PageRequest::getTrouble() const { return getWebRequestTrouble(mHandle); }
+
+void PageRequest::showWaitOn(PageComponent *inPage) {
+    if (mNoticeWhileWaiting && mNotice == nullptr) {
+        mNotice.reset(new WaitNotice(this));
+        inPage->addComponent(mNotice.get());
+    }
 }
 
 void PageRequest::cancel() {
@@ -91,9 +131,30 @@ int PageRequest::take(std::string *outBody) {
 }
 
 int PageRequest::takeFor(PageComponent *inWaiter, std::string *outBody) {
+    showWaitOn(inWaiter);
     int result = take(outBody);
     if (result != 0) {
         inWaiter->setWaiting(false);
     }
     return result;
+}
+
+std::unique_ptr<ServerResponse> PageRequest::takeResponseFor(PageComponent *inWaiter,
+                                                             const char *inDeniedKey,
+                                                             const RequestFailure &inFail) {
+    std::string body;
+    int result = takeFor(inWaiter, &body);
+    if (result == 0) {
+        return nullptr;
+    }
+    if (result == -1) {
+        inFail("err_webRequest");
+        return nullptr;
+    }
+    std::unique_ptr<ServerResponse> response(new ServerResponse(body.c_str()));
+    if (response->isDenied()) {
+        inFail(inDeniedKey);
+        return nullptr;
+    }
+    return response;
 }

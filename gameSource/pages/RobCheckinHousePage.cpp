@@ -111,24 +111,14 @@ void RobCheckinHousePage::failHome(const char *inStatusKey) {
 }
 
 void RobCheckinHousePage::step() {
-    std::string body;
-    int result = mRequest.takeFor(this, &body);
-    if (result == 0) {
-        return;
+    std::unique_ptr<ServerResponse> response = mRequest.takeResponseFor(
+        this, "houseCheckInFailed", [this](const char *inStatusKey) { failHome(inStatusKey); });
+    if (response != nullptr) {
+        takeAnswer(*response);
     }
-    if (result == -1) {
-        failHome("err_webRequest");
-        return;
-    }
-    takeAnswer(body.c_str());
 }
 
-void RobCheckinHousePage::takeAnswer(const char *inBody) {
-    ServerResponse response(inBody);
-    if (response.isDenied()) {
-        failHome("houseCheckInFailed");
-        return;
-    }
+void RobCheckinHousePage::takeAnswer(const ServerResponse &response) {
     if (response.contains("OUT_OF_TIME")) {
         setStatus("leaveOutOfTime", true);
         mStartOverButton.setVisible(true);
@@ -136,9 +126,7 @@ void RobCheckinHousePage::takeAnswer(const char *inBody) {
         return;
     }
     if (!response.isWellFormed(4)) {
-        setStatus("err_badServerResponse", true);
-        mHomeButton.setVisible(true);
-        blockQuitting(false);
+        failHome("err_badServerResponse");
         return;
     }
     mMoneyTaken = response.getInt(0);

@@ -14,6 +14,8 @@
 
 const int numRobVaultSlots = 48;
 
+class ServerResponse;
+
 class RobCheckinHousePage : public GamePage, public ActionListener {
   public:
     RobCheckinHousePage();
@@ -54,7 +56,7 @@ class RobCheckinHousePage : public GamePage, public ActionListener {
     const char *getResultMessageKey();
 
   protected:
-    void takeAnswer(const char *inBody);
+    void takeAnswer(const ServerResponse &inResponse);
     void failHome(const char *inStatusKey);
 
     PageRequest mRequest;

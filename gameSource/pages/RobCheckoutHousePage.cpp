@@ -93,11 +93,9 @@ void RobCheckoutHousePage::step() {
     readAnswerFields(response, {{"Backpack", 2, &mBackpackContents, nullptr},
                                 {"Gallery", 3, &mGalleryContents, nullptr},
                                 {"WifeMoney", 4, nullptr, &mWifeMoney},
-                                {"MusicSeed", 5, nullptr, &mMusicSeed},
-                                {"Wife", 6, &mWifeName, nullptr},
-                                {"Son", 7, &mSonName, nullptr},
-                                {"Daughter", 8, &mDaughterName, nullptr},
-                                {"MaxSeconds", 9, nullptr, &mMaxSeconds}});
+                                {"MusicSeed", 5, nullptr, &mMusicSeed}});
+    readFamilyNames(response, 6, &mWifeName, &mSonName, &mDaughterName);
+    readAnswerFields(response, {{"MaxSeconds", 9, nullptr, &mMaxSeconds}});
     // A fresh checkout counts as a ping.
     LiveHousePage::setLastPingTime((int)game_time(nullptr));
 }

@@ -11,6 +11,7 @@
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
+#include "protocol/serverResponse.h"
 #include "protocol/ticketHash.h"
 
 int currentActiveSerialWebRequest = -1;
@@ -24,6 +25,11 @@ struct SerialWebRecord {
     bool started;
     time_t startTime;
     int retryCount;
+    // What the latest attempt that ended without the game's answer said.
+    RequestTrouble trouble;
+    // The current attempt brought an answer that is not the game's: it is
+    // not stepped again, only restarted when due.
+    bool attemptRejected;
     char *method;
     char *url;
     char *body;
@@ -102,8 +108,7 @@ void startOnPlatform(SerialWebRecord *inRecord) {
     appendToRequestLog(inRecord);
 }
 
-void checkForShutdown(int inPlatformHandle) {
-    char *body = getWebResult(inPlatformHandle);
+void checkForShutdown(const char *body) {
     if (body == nullptr) {
         return;
     }
@@ -123,7 +128,6 @@ void checkForShutdown(int inPlatformHandle) {
     if (strstr(body, "PERMADEAD") != nullptr) {
         playerPermadead = true;
     }
-    delete[] body;
 }
 
 void restartIfDue(int inIndex) {
@@ -134,7 +138,7 @@ void restartIfDue(int inIndex) {
     }
     int oldHandle = record->activeHandle;
     if (stepWebRequest(oldHandle) == -1) {
-        printf("\nWeb request %d failed\n", oldHandle);
+        AppLog::infoF("Web request %d failed", oldHandle);
     }
     clearWebRequest(oldHandle);
 
@@ -144,14 +148,15 @@ void restartIfDue(int inIndex) {
 
     char *shownURL = redactSecrets(record->url);
     char *shownBody = redactSecrets(record->body);
-    printf("\nRestarting web request %d as %d [%s %s %s]\n\n", oldHandle, record->activeHandle,
-           record->method != nullptr ? record->method : "GET", shownURL != nullptr ? shownURL : "",
-           shownBody != nullptr ? shownBody : "");
+    AppLog::infoF("Restarting web request %d as %d [%s %s %s]", oldHandle, record->activeHandle,
+                  record->method != nullptr ? record->method : "GET",
+                  shownURL != nullptr ? shownURL : "", shownBody != nullptr ? shownBody : "");
     delete[] shownURL;
     delete[] shownBody;
 
     record->startTime = now();
     record->retryCount++;
+    record->attemptRejected = false;
 
     // Later requests were signed when they were made; the restarted one now
     // carries a higher number, so sign them again to keep queue order.
@@ -171,19 +176,35 @@ int advance(int inIndex) {
     if (!record->started) {
         startOnPlatform(record);
         char *action = getActionName(record);
-        printf("\nStarting web request %d [%s]\n\n", record->activeHandle, action);
+        AppLog::infoF("Starting web request %d [%s]", record->activeHandle, action);
         delete[] action;
         record->startTime = now();
         record->started = true;
         currentActiveSerialWebRequest = record->handle;
     }
-    // A failure is handled like a slow answer: it ends in a restart.
-    int result = stepWebRequest(record->activeHandle);
-    if (result == 1) {
-        record->done = true;
-        currentActiveSerialWebRequest = -1;
-        checkForShutdown(record->activeHandle);
-        return 1;
+    // A failure, or an answer that is not the game's, is handled like a
+    // slow answer: it ends in a restart.
+    if (!record->attemptRejected) {
+        int result = stepWebRequest(record->activeHandle);
+        if (result == 1) {
+            char *body = getWebResult(record->activeHandle);
+            RequestTrouble trouble = troubleOfAnswer(body);
+            if (trouble == RequestTrouble::kNone) {
+                record->done = true;
+                record->trouble = RequestTrouble::kNone;
+                currentActiveSerialWebRequest = -1;
+                checkForShutdown(body);
+                delete[] body;
+                return 1;
+            }
+            delete[] body;
+            record->trouble = trouble;
+            record->attemptRejected = true;
+            AppLog::warningF("Web request %d got an answer that is not the game server's",
+                             record->activeHandle);
+        } else if (result == -1) {
+            record->trouble = troubleOfFailedRequest(getWebRequestFailure(record->activeHandle));
+        }
     }
     restartIfDue(inIndex);
     return 0;
@@ -217,6 +238,8 @@ int startWebRequestSerial(const char *inMethod, const char *inURL, const char *i
     record.started = false;
     record.startTime = 0;
     record.retryCount = 0;
+    record.trouble = RequestTrouble::kNone;
+    record.attemptRejected = false;
     record.method = copyOrNull(inMethod);
     record.url = copyOrNull(inURL);
     record.body = copyOrNull(inBody);
@@ -277,6 +300,19 @@ int getWebRequestRetryStatus(int inHandle) {
         return 1;
     }
     return 0;
+}
+
+RequestTrouble getWebRequestTrouble(int inHandle) {
+    int index = findRecord(inHandle);
+    return index != -1 ? serialRecords.getElement(index)->trouble : RequestTrouble::kNone;
+}
+
+int getWebRequestAttempt(int inHandle) {
+    int index = findRecord(inHandle);
+    if (index == -1 || !serialRecords.getElement(index)->started) {
+        return 0;
+    }
+    return serialRecords.getElement(index)->retryCount + 1;
 }
 
 void clearWebRequestSerial(int inHandle) {

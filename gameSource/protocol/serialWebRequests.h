@@ -4,10 +4,13 @@
 // a page steps.  A request that has not finished after webRetrySeconds is
 // restarted (with a fresh ticket, and every later unstarted request is
 // re-signed so sequence numbers keep rising in queue order); network and
-// HTTP failures only lead to restarts.  Every response is watched for
+// HTTP failures, and answers that are not the game's (a proxy's error page),
+// only lead to restarts.  Every response is watched for
 // "SHUTDOWN" and "PERMADEAD".
 #ifndef BRICKLORE_SERIAL_WEB_REQUESTS_H
 #define BRICKLORE_SERIAL_WEB_REQUESTS_H
+
+#include "protocol/serverResponse.h"
 
 // Copies the strings (each may be null) and queues the request; nothing is
 // sent yet.  Returns a serial handle, never reused.
@@ -24,6 +27,15 @@ char *getWebResultSerial(int inHandle);
 // 0 no sign of trouble (or unknown / not started), 1 first attempt and at
 // least half of webRetrySeconds gone, n >= 2 on attempt n.
 int getWebRequestRetryStatus(int inHandle);
+
+// Why the request has no answer yet: kNone until an attempt has failed or
+// brought an answer that is not the game's (which is not taken: it is
+// restarted like a failure); kNone again once the game's answer is in.
+RequestTrouble getWebRequestTrouble(int inHandle);
+
+// The attempt now running: 1 for the first, n after n - 1 restarts; 0 while
+// the request waits for its turn (or is unknown).
+int getWebRequestAttempt(int inHandle);
 
 // Ends and removes the request; an unknown handle is ignored.
 void clearWebRequestSerial(int inHandle);

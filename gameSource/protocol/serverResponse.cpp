@@ -3,6 +3,7 @@
 #include <stdio.h>
 #include <string.h>
 
+#include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
 
 ServerResponse::ServerResponse(const char *inBody, bool inByLines)
@@ -68,4 +69,20 @@ bool ServerResponse::hasOK() const {
         }
     }
     return false;
+}
+
+RequestTrouble troubleOfFailedRequest(int inPlatformFailure) {
+    return inPlatformFailure == WEB_FAILURE_BAD_ANSWER ? RequestTrouble::kNotGameServer
+                                                       : RequestTrouble::kUnreachable;
+}
+
+RequestTrouble troubleOfAnswer(const char *inBody) {
+    if (inBody == nullptr) {
+        return RequestTrouble::kNone;
+    }
+    const char *p = inBody;
+    while (*p == ' ' || *p == '\t' || *p == '\r' || *p == '\n') {
+        p++;
+    }
+    return *p == '<' ? RequestTrouble::kNotGameServer : RequestTrouble::kNone;
 }

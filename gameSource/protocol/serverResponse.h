@@ -39,4 +39,24 @@ class ServerResponse {
     SimpleVector<char *> mTokens;
 };
 
+// Why a request has not been answered, as far as the client can tell.  The
+// one place that decides what counts as the game's answer: every attempt of
+// a serial request is judged here.
+enum class RequestTrouble {
+    kNone,
+    // No answer at all: the address, the name lookup or the connection failed.
+    kUnreachable,
+    // Something answered, but not as the game does: a page not found, a
+    // broken HTTP answer, or a web page (a web server's or a proxy's error
+    // page) where the game answers plain words.
+    kNotGameServer,
+};
+
+// What a failed platform request (getWebRequestFailure's value) says.
+RequestTrouble troubleOfFailedRequest(int inPlatformFailure);
+
+// What an arrived body says: kNone for the game's answer.  Game answers are
+// words, numbers and maps; none of them starts with "<".
+RequestTrouble troubleOfAnswer(const char *inBody);
+
 #endif

@@ -18,6 +18,7 @@
 #include "ostrakit/util/stringUtils.h"
 #include "pages/LiveHousePage.h"
 #include "pages/LoginPage.h"
+#include "pages/WaitNotice.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
 #include "shell/FinalMessagePage.h"
@@ -86,6 +87,17 @@ void showFinalMessage(const char *inKey, const char *inSubMessage) {
     finalMessagePage->setMessageKey(inKey);
     finalMessagePage->setSubMessage(inSubMessage);
     currentGamePage = finalMessagePage;
+    currentGamePage->base_makeActive(true);
+}
+
+// The way back from a page that waited too long: whatever that page held
+// is given up, and the player logs in again by hand.
+void returnToLogin() {
+    AppLog::info("Back to the login page after a long wait");
+    blockQuitting(false);
+    LiveHousePage::resetSharedState();
+    loginPage->startOver();
+    currentGamePage = loginPage;
     currentGamePage->base_makeActive(true);
 }
 
@@ -368,6 +380,10 @@ void drawFrame(char inUpdate) {
         }
     }
 
+    if (WaitNotice::takeReturnToLogin() && loginPage != nullptr) {
+        returnToLogin();
+    }
+
     if (currentGamePage != nullptr) {
         currentGamePage->base_step();
         currentGamePage = pageTable.apply(currentGamePage);
@@ -414,8 +430,11 @@ void pointerUp(float inX, float inY) {
 }
 
 void keyDown(unsigned char inASCII) {
+    // The screenshot key is the shell's alone: no text field or typed note
+    // ever gets it.
     if (inASCII == '=') {
         saveScreenShot("screen");
+        return;
     }
     if (isPaused()) {
         pauseScreenKeyDown(inASCII);

@@ -92,6 +92,15 @@ Image *getScreenRegion(double inX, double inY, double inWidth, double inHeight);
 int startWebRequest(const char *inMethod, const char *inURL, const char *inBody);
 int stepWebRequest(int inHandle);  // 0 in progress, 1 finished, -1 failed
 char *getWebResult(int inHandle);  // new string or null
+// Why a request's step answered -1: no failure (yet), no answer at all (bad
+// address, unknown host, connection refused or lost), or an answer that is
+// no usable HTTP response (not found, malformed, too large).
+enum WebRequestFailure {
+    WEB_FAILURE_NONE = 0,
+    WEB_FAILURE_NO_ANSWER = 1,
+    WEB_FAILURE_BAD_ANSWER = 2
+};
+int getWebRequestFailure(int inHandle);
 void clearWebRequest(int inHandle);
 
 int openSocketConnection(const char *inNumericalAddress, int inPort);

@@ -57,6 +57,9 @@ const std::map<std::string, std::string> placeholderKinds = {
     {"sellHalfSlotTip", "dsd"},
     {"backpackHalfSlotTip", "dsd"},
     {"vaultHalfSlotTip", "dsd"},
+    {"loginUnreachable", "s"},
+    {"loginNotGameServer", "s"},
+    {"waitingForServer", "sd"},
 };
 
 // Every key the game's pages, widgets and loaders use, including those

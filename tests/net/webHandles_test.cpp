@@ -180,6 +180,51 @@ TEST_F(WebHandles, FailedRequestStaysUntilCleared) {
     clearWebRequest(handle);
 }
 
+// Why a request failed survives recording: no answer at all is the old
+// failed event, an answer that is no usable HTTP answer an event of its own,
+// and playback gives both back as -1 with the same kind.
+TEST_F(WebHandles, TheKindOfFailureIsKeptAndRecorded) {
+    server.setResponse("HTTP/1.0 404 Not Found\r\n\r\ngone");
+    LoopbackServer garbled;
+    garbled.setResponse("not HTTP at all");
+    struct Case {
+        std::string url;
+        int failure;
+        int recorded;
+    } cases[] = {
+        {"http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/",
+         WEB_FAILURE_NO_ANSWER, WEB_EVENT_FAILED},
+        {"http://127.0.0.1:" + std::to_string(server.port()) + "/missing.php",
+         WEB_FAILURE_BAD_ANSWER, WEB_EVENT_FAILED_BAD_ANSWER},
+        {"http://127.0.0.1:" + std::to_string(garbled.port()) + "/", WEB_FAILURE_BAD_ANSWER,
+         WEB_EVENT_FAILED_BAD_ANSWER},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.url);
+        int handle = startWebRequest("GET", c.url.c_str(), nullptr);
+        EXPECT_EQ(WEB_FAILURE_NONE, getWebRequestFailure(handle));
+        EXPECT_EQ(-1, stepUntilDone(handle));
+        EXPECT_EQ(c.failure, getWebRequestFailure(handle));
+        EXPECT_EQ(c.recorded, recorder.events.back().type);
+        clearWebRequest(handle);
+        EXPECT_EQ(WEB_FAILURE_NONE, getWebRequestFailure(handle));
+    }
+
+    QueuedPlayback playback;
+    setWebEventPlayback(&playback);
+    int refused = startWebRequest("GET", "http://127.0.0.1:1/", nullptr);
+    int bad = startWebRequest("GET", "http://127.0.0.1:1/", nullptr);
+    playback.pending = {{true, refused, WEB_EVENT_FAILED, 0, ""},
+                        {true, bad, WEB_EVENT_FAILED_BAD_ANSWER, 0, ""}};
+    EXPECT_EQ(-1, stepWebRequest(refused));
+    EXPECT_EQ(-1, stepWebRequest(bad));
+    EXPECT_EQ(WEB_FAILURE_NO_ANSWER, getWebRequestFailure(refused));
+    EXPECT_EQ(WEB_FAILURE_BAD_ANSWER, getWebRequestFailure(bad));
+    clearWebRequest(refused);
+    clearWebRequest(bad);
+    EXPECT_TRUE(playback.pending.empty());
+}
+
 TEST_F(WebHandles, ProxyFromSettingIsUsedForEveryRequest) {
     server.setResponse("HTTP/1.0 200 OK\r\n\r\nvia proxy");
     {

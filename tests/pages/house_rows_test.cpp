@@ -60,6 +60,52 @@ TEST_F(HouseRowsTest, LoginLeadsToTheCheckout) {
     mServer->hold("start_edit_house", false);
 }
 
+// A check-out the server never answers: the words under the waiting icon,
+// inside the window, then the way back to a login page that waits for the
+// player (no automatic login into the same silence), from which a login by
+// hand works again.
+TEST_F(HouseRowsTest, ALongCheckoutWaitLeadsBackToTheLogin) {
+    fakePlatform::translations["waitingForServer"] = "Waiting for the game server at %s (try %d)";
+    mServer->hold("start_edit_house", true);
+    start();
+    ASSERT_TRUE(runUntil([this] { return mServer->count("start_edit_house") == 1; }));
+    ASSERT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
+
+    fakePlatform::clockSeconds += 6;
+    frame();
+    clearRecordedDraws();
+    drawFrame(true);
+    std::string words = "Waitingforthegameserverat" + mServer->base().substr(7) + "(try1)";
+    const DrawnText *drawn = findText(drawnTexts(), words);
+    ASSERT_NE(drawn, nullptr);
+    EXPECT_GT(drawn->firstX, -viewWidth / 2);
+    EXPECT_LT(drawn->lastX, viewWidth / 2);
+    EXPECT_LT(drawn->y, 7.5);
+
+    fakePlatform::clockSeconds += 25;
+    frame();
+    int checks = mServer->count("check_user");
+    click(-4, -4);
+    EXPECT_EQ(currentGamePage, (GamePage *)loginPage);
+    for (int i = 0; i < 30; i++) {
+        frame();
+    }
+    EXPECT_EQ(currentGamePage, (GamePage *)loginPage);
+    EXPECT_FALSE(loginPage->getLoginDone());
+    EXPECT_FALSE(loginPage->isRequestOpen());
+    EXPECT_TRUE(loginPage->getLoginButton()->isVisible());
+    EXPECT_EQ(mServer->count("check_user"), checks);
+    EXPECT_EQ(userID, -1);
+    EXPECT_FALSE(fakePlatform::quittingBlocked);
+    EXPECT_EQ(loginPage->getEmailField()->getText(), "me@example.com");
+
+    mServer->hold("start_edit_house", false);
+    mServer->answer("start_edit_house", checkoutAnswer(newHouse()));
+    click(4, -4);
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)editHousePage; }));
+    EXPECT_EQ(mServer->count("start_edit_house"), 2);
+}
+
 TEST_F(HouseRowsTest, PaymentsAreReportedBeforeEditing) {
     mServer->answer("start_edit_house",
                     checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 500, 0, 5, "Anne",

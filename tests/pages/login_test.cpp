@@ -146,6 +146,24 @@ class LoginTest : public ShellTest {
         mPage->base_step();
         return frames;
     }
+    // Logged out, against a fresh server with these answers (reflect null:
+    // the server's own address) and the reflector at inReflector ("": the
+    // server's own): a fresh page tries to log in until it is told.
+    void tryLogin(const char *inReflect, const char *inCheckUser, const char *inCheckHmac,
+                  const std::string &inReflector = "") {
+        freeLoginState();
+        mServer.reset(new FakeGameServer());
+        mServer->answer("reflect", inReflect ? inReflect : mServer->base() + "/server.php");
+        mServer->answer("check_user", inCheckUser);
+        mServer->answer("check_hmac", inCheckHmac);
+        delete[] reflectorURL;
+        reflectorURL = stringDuplicate(
+            (inReflector.empty() ? mServer->base() + "/reflector.php" : inReflector).c_str());
+        makePage();
+        enterAccount("me@example.com", "ABCD");
+        clickLogin();
+        settle();
+    }
     void expectInputAccepted() {
         EXPECT_TRUE(mPage->getEmailField()->isActive());
         EXPECT_TRUE(mPage->getTicketField()->isActive());
@@ -258,17 +276,8 @@ TEST_F(LoginTest, EveryRefusalAndBadAnswer) {
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        mServer.reset(new FakeGameServer());
-        mServer->answer("reflect", c.reflect ? c.reflect : mServer->base() + "/server.php");
-        mServer->answer("check_user", c.checkUser ? c.checkUser : "30 5 10 0 OK");
-        mServer->answer("check_hmac", c.checkHmac ? c.checkHmac : "OK");
-        delete[] reflectorURL;
-        reflectorURL = stringDuplicate((mServer->base() + "/reflector.php").c_str());
-        freeLoginState();
-        makePage();
-        enterAccount("me@example.com", "ABCD");
-        clickLogin();
-        settle();
+        tryLogin(c.reflect, c.checkUser ? c.checkUser : "30 5 10 0 OK",
+                 c.checkHmac ? c.checkHmac : "OK");
 
         EXPECT_FALSE(mPage->getLoginDone());
         EXPECT_STREQ(mPage->getStatusKey(), c.status);
@@ -279,6 +288,61 @@ TEST_F(LoginTest, EveryRefusalAndBadAnswer) {
         EXPECT_EQ(userID, -1);
         expectInputAccepted();
         EXPECT_EQ(mDir->readSetting("downloadCode"), "");
+    }
+}
+
+// No server, something that is no game server, and a refusal each say so;
+// the address named is the one the failing request went to.
+TEST_F(LoginTest, AMissingServerAWrongOneAndARefusalAreToldApart) {
+    LoopbackServer missing;
+    missing.setResponse("HTTP/1.0 404 Not Found\r\n\r\n<html>404 Not Found</html>");
+    LoopbackServer webPage;
+    webPage.setResponse(
+        "HTTP/1.0 404 File not found\r\nContent-Type: text/html\r\n\r\n<!DOCTYPE HTML>\n"
+        "<html><body><h1>Error response</h1><p>Error code: 404</p></body></html>\n");
+    std::string refused = "127.0.0.1:" + std::to_string(LoopbackServer::refusedPort());
+    std::string missingAt = "127.0.0.1:" + std::to_string(missing.port());
+    std::string webPageAt = "127.0.0.1:" + std::to_string(webPage.port());
+    fakePlatform::translations["loginUnreachable"] = "loginUnreachable %s";
+    fakePlatform::translations["loginNotGameServer"] = "loginNotGameServer %s";
+    struct Case {
+        const char *name;
+        std::string reflector;
+        // Where the reflector sends the login ("" for the fake game server).
+        std::string server;
+        const char *key;
+        std::string address;
+    } cases[] = {
+        {"closed port", "http://" + refused + "/reflector.php", "", "loginUnreachable", refused},
+        {"unknown host", "http://no-such-host.invalid:8137/reflector.php", "", "loginUnreachable",
+         "no-such-host.invalid:8137"},
+        {"page not found", "http://" + missingAt + "/reflector.php", "", "loginNotGameServer",
+         missingAt},
+        {"web page on a wrong path", "http://" + webPageAt + "/no/reflector.php", "",
+         "loginNotGameServer", webPageAt},
+        {"reflector points at a web server", "", "http://" + webPageAt + "/server.php",
+         "loginNotGameServer", webPageAt},
+        {"reflector points at a closed port", "", "http://" + refused + "/server.php",
+         "loginUnreachable", refused},
+        {"wrong code", "", "", "loginFailed", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        tryLogin(c.server.empty() ? nullptr : c.server.c_str(), "30 5 10 0 OK", "DENIED",
+                 c.reflector);
+
+        EXPECT_FALSE(mPage->getLoginDone());
+        EXPECT_STREQ(mPage->getFailureKey(), c.key);
+        EXPECT_TRUE(mPage->isStatusError());
+        if (!c.address.empty()) {
+            ASSERT_NE(mPage->getStatusText(), nullptr);
+            EXPECT_EQ(std::string(mPage->getStatusText()), std::string(c.key) + " " + c.address);
+        }
+        EXPECT_EQ(userID, -1);
+        expectInputAccepted();
+        // Once told, the attempt is over: no restart keeps going.
+        EXPECT_FALSE(mPage->isRequestOpen());
+        EXPECT_EQ(currentActiveSerialWebRequest, -1);
     }
 }
 

@@ -4,9 +4,13 @@
 // running request.
 #include <unistd.h>
 
+#include "fakePlatform.h"
 #include "houseTestSupport.h"
+#include "pages/CheckoutHousePage.h"
 #include "pages/PageRequest.h"
+#include "pages/WaitNotice.h"
 #include "protocol/loginState.h"
+#include "protocol/serialWebRequests.h"
 #include "shell/PageComponent.h"
 
 namespace {
@@ -141,6 +145,74 @@ TEST_F(PageRequestTest, TakeForStopsTheWaitingOnceTheRequestEnds) {
     }
     EXPECT_EQ(result, 1);
     EXPECT_EQ(waiter.stops, 1);
+}
+
+// A page whose server does not answer: nothing for 5 s, then where it
+// waits and on which try (the try counting the restarts), after 30 s the
+// way back, which ends the request and is taken once.
+TEST_F(PageRequestTest, ALongWaitIsToldAndOffersTheWayBack) {
+    fakePlatform::translations["waitingForServer"] = "Waiting for the game server at %s (try %d)";
+    mServer->hold("start_edit_house", true);
+    CheckoutHousePage page;
+    page.base_makeActive(true);
+    ASSERT_TRUE(page.isRequestOpen());
+    page.base_step();
+    WaitNotice *notice = page.getRequest()->getWaitNotice();
+    ASSERT_NE(notice, nullptr);
+    ASSERT_TRUE(mServer->waitForRequests(1));
+
+    std::string where = "Waiting for the game server at " + mServer->base().substr(7);
+    const time_t start = fakePlatform::clockSeconds;
+    struct Moment {
+        int elapsed;
+        std::string words;
+        bool wayBack;
+    } moments[] = {
+        {0, "", false},
+        {5, "", false},
+        {6, where + " (try 1)", false},
+        // Restarted after webRetrySeconds (10).
+        {12, where + " (try 2)", false},
+        {30, where + " (try 3)", false},
+        {31, where + " (try 3)", true},
+    };
+    for (const Moment &m : moments) {
+        SCOPED_TRACE(m.elapsed);
+        fakePlatform::clockSeconds = start + m.elapsed;
+        page.base_step();
+        EXPECT_EQ(notice->getWords(), m.words);
+        EXPECT_EQ(notice->getBackButton()->isVisible(), m.wayBack);
+    }
+    EXPECT_FALSE(WaitNotice::takeReturnToLogin());
+
+    page.base_pointerDown(-4, -4);
+    page.base_pointerUp(-4, -4);
+    EXPECT_TRUE(WaitNotice::takeReturnToLogin());
+    EXPECT_FALSE(WaitNotice::takeReturnToLogin());
+    EXPECT_FALSE(page.isRequestOpen());
+    EXPECT_EQ(currentActiveSerialWebRequest, -1);
+    page.base_step();
+    EXPECT_EQ(notice->getWords(), "");
+    EXPECT_FALSE(notice->getBackButton()->isVisible());
+    mServer->hold("start_edit_house", false);
+}
+
+TEST(PageRequestAddress, HostAndPortOfTheURL) {
+    EXPECT_EQ(serverAddressOf("http://127.0.0.1:8137/server.php?action=x"), "127.0.0.1:8137");
+    EXPECT_EQ(serverAddressOf("HTTP://games.example.org/reflector.php"), "games.example.org:80");
+    EXPECT_EQ(serverAddressOf("http://host:9?x=/y"), "host:9");
+    EXPECT_EQ(serverAddressOf("host.example"), "host.example:80");
+}
+
+TEST_F(PageRequestTest, RequestsBehindAWorkingPageGetNoNotice) {
+    mServer->answer("ping_house", "OK");
+    Waiter waiter;
+    PageRequest quiet("Server response: ", false);
+    quiet.get("ping_house", "&user_id=7");
+    std::string body;
+    quiet.takeFor(&waiter, &body);
+    EXPECT_EQ(quiet.getWaitNotice(), nullptr);
+    quiet.cancel();
 }
 
 TEST(PageRequestFields, FieldTextFormatsLikePrintf) {

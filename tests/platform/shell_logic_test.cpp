@@ -2,6 +2,7 @@
 // the platform shell.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
 #include <string.h>
 
 #include <string>
@@ -265,4 +266,36 @@ TEST(AudioOpening, SampleRateFromTheDeviceOnlyWhenItHasOne) {
     EXPECT_EQ(44100, chooseSoundSampleRate(44100, 22050));
     EXPECT_EQ(22050, chooseSoundSampleRate(0, 22050));
     EXPECT_EQ(8000, chooseSoundSampleRate(-1, 8000));
+}
+
+// The line a game without its window leaves: the display it was told to
+// use, whichever way it was told, and the media library's reason on the
+// same line.
+TEST(WindowFailure, OneLineNamingTheDisplay) {
+    struct Case {
+        const char *display;
+        const char *wayland;
+        const char *detail;
+        const char *line;
+    } cases[] = {
+        {":99999", nullptr, "x11 not available",
+         "game: cannot open display \":99999\": x11 not available"},
+        {":99999", "wayland-0", nullptr, "game: cannot open display \":99999\""},
+        {nullptr, "wayland-1", "no\nway",
+         "game: cannot open Wayland display \"wayland-1\": no way"},
+        {"", nullptr, "", "game: cannot open any display (DISPLAY is not set)"},
+    };
+    std::string savedDisplay = getenv("DISPLAY") != nullptr ? getenv("DISPLAY") : "";
+    bool hadDisplay = getenv("DISPLAY") != nullptr;
+    std::string savedWayland =
+        getenv("WAYLAND_DISPLAY") != nullptr ? getenv("WAYLAND_DISPLAY") : "";
+    bool hadWayland = getenv("WAYLAND_DISPLAY") != nullptr;
+    for (const Case &c : cases) {
+        c.display != nullptr ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+        c.wayland != nullptr ? setenv("WAYLAND_DISPLAY", c.wayland, 1)
+                             : unsetenv("WAYLAND_DISPLAY");
+        EXPECT_EQ(describeWindowFailure("game", "cannot open", c.detail), c.line);
+    }
+    hadDisplay ? setenv("DISPLAY", savedDisplay.c_str(), 1) : unsetenv("DISPLAY");
+    hadWayland ? setenv("WAYLAND_DISPLAY", savedWayland.c_str(), 1) : unsetenv("WAYLAND_DISPLAY");
 }

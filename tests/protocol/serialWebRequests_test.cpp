@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "loopbackServer.h"
+#include "ostrakit/game/game.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
 #include "protocol/serialWebRequests.h"
@@ -348,6 +349,78 @@ TEST_F(SerialQueue, NetworkFailuresNeverReachTheCaller) {
     EXPECT_EQ(-1, stepWebRequestSerial(handle));
     EXPECT_EQ(-1, stepWebRequestSerial(987654));
     EXPECT_EQ(0, getWebRequestRetryStatus(987654));
+}
+
+// What each kind of trouble looks like to the caller: nothing until the
+// game's answer comes, the trouble named meanwhile, and the answer that is
+// not the game's never handed over.
+TEST_F(SerialQueue, TroubleIsNamedAndOnlyTheGamesAnswerIsTaken) {
+    LoopbackServer missing;
+    missing.setResponse("HTTP/1.0 404 Not Found\r\n\r\nNo such page");
+    struct Case {
+        const char *name;
+        std::string url;
+        RequestTrouble trouble;
+    } cases[] = {
+        {"refused", "http://127.0.0.1:" + std::to_string(LoopbackServer::refusedPort()) + "/s.php",
+         RequestTrouble::kUnreachable},
+        {"unknown host", "http://no-such-host.invalid/s.php", RequestTrouble::kUnreachable},
+        {"not found", "http://127.0.0.1:" + std::to_string(missing.port()) + "/s.php",
+         RequestTrouble::kNotGameServer},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        int handle = startWebRequestSerial("GET", (c.url + "?action=x").c_str(), nullptr);
+        EXPECT_EQ(RequestTrouble::kNone, getWebRequestTrouble(handle));
+        for (int i = 0; i < 5000 && getWebRequestTrouble(handle) == RequestTrouble::kNone; i++) {
+            ASSERT_EQ(0, stepWebRequestSerial(handle));
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        EXPECT_EQ(c.trouble, getWebRequestTrouble(handle));
+        EXPECT_EQ(1, getWebRequestAttempt(handle));
+        clearWebRequestSerial(handle);
+        EXPECT_EQ(RequestTrouble::kNone, getWebRequestTrouble(handle));
+    }
+
+    // A web page (a proxy's error page) is restarted like a failure; the
+    // game's answer on the next attempt is the one taken.
+    server.setResponder([](int inIndex, const std::string &) -> std::string {
+        return inIndex == 0 ? "HTTP/1.0 503 Service Unavailable\r\n\r\n\n <html><body>"
+                              "<h1>503 Service Unavailable</h1></body></html>"
+                            : "HTTP/1.0 200 OK\r\n\r\n7 OK";
+    });
+    int handle = startWebRequestSerial("GET", (base + "?action=x").c_str(), nullptr);
+    EXPECT_EQ(0, pump(handle, 300));
+    EXPECT_EQ(1u, server.requests().size());
+    EXPECT_EQ(RequestTrouble::kNotGameServer, getWebRequestTrouble(handle));
+    testClockSeconds += 11;
+    EXPECT_EQ(1, pump(handle));
+    EXPECT_EQ(2, getWebRequestAttempt(handle));
+    EXPECT_EQ(RequestTrouble::kNone, getWebRequestTrouble(handle));
+    EXPECT_EQ("7 OK", takeString(getWebResultSerial(handle)));
+    clearWebRequestSerial(handle);
+}
+
+TEST(AnswerTrouble, OnlyWebPagesAreNotTheGamesAnswer) {
+    struct Case {
+        const char *body;
+        RequestTrouble trouble;
+    } cases[] = {
+        {"<!DOCTYPE HTML>\n<html><title>Error response</title>", RequestTrouble::kNotGameServer},
+        {" \r\n\t<html>", RequestTrouble::kNotGameServer},
+        {"DENIED", RequestTrouble::kNone},
+        {"", RequestTrouble::kNone},
+        {nullptr, RequestTrouble::kNone},
+        {"30 5 10 0 OK", RequestTrouble::kNone},
+        {"http://127.0.0.1:8137/server.php", RequestTrouble::kNone},
+        // A game answer may hold "<" later on; only a page starts with it.
+        {"Ann 3<4 OK", RequestTrouble::kNone},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(c.trouble, troubleOfAnswer(c.body)) << (c.body ? c.body : "null");
+    }
+    EXPECT_EQ(RequestTrouble::kUnreachable, troubleOfFailedRequest(WEB_FAILURE_NO_ANSWER));
+    EXPECT_EQ(RequestTrouble::kNotGameServer, troubleOfFailedRequest(WEB_FAILURE_BAD_ANSWER));
 }
 
 TEST_F(SerialQueue, RetrySecondsHalfAndFloor) {

@@ -351,10 +351,17 @@ TEST_F(ShellMachineTest, PausingRoutesInputToTheNotepad) {
     EXPECT_EQ(pageLog.back(), "p.down");
     EXPECT_EQ(pageLog[pageLog.size() - 2], "p.keyx");
 
-    // "=" always asks for a screenshot, paused or not.
+    // "=" always asks for a screenshot, paused or not, and goes nowhere
+    // else: neither the page (its text fields) nor the notes get it.
+    pageLog.clear();
     keyDown('=');
+    EXPECT_EQ(pageLog, std::vector<std::string>{});
     fakePlatform::paused = true;
+    drawFrame(false);
+    keyDown('a');
     keyDown('=');
+    keyDown('b');
+    EXPECT_STREQ(getUserTypedMessage(), "hiab");
     EXPECT_EQ(fakePlatform::screenShotPrefixes, (std::vector<std::string>{"screen", "screen"}));
     fakePlatform::paused = false;
     currentGamePage = loginPage;

@@ -12,6 +12,9 @@ enum {
     WEB_EVENT_IN_PROGRESS = 0,
     WEB_EVENT_FINISHED = 1,
     WEB_EVENT_FAILED = -1,
+    // Failed with an answer that is no usable HTTP response; the handle
+    // answers -1 all the same.
+    WEB_EVENT_FAILED_BAD_ANSWER = -2,
     WEB_EVENT_BODY = 2
 };
 

@@ -6,6 +6,8 @@
 #include <stdio.h>
 #include <string.h>
 
+#include <map>
+
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/platforms/webEventRecorder.h"
 #include "ostrakit/network/HostAddress.h"
@@ -34,6 +36,9 @@ SimpleVector<SocketConnectionRecord> socketConnectionRecords;
 int nextWebRequestHandle = 0;
 int nextSocketConnectionHandle = 0;
 char *webProxy = nullptr;
+
+// Why each failed handle failed, live and in playback alike.
+std::map<int, int> webFailures;
 
 WebEventRecorder *recorder = nullptr;
 WebEventPlayback *playback = nullptr;
@@ -86,6 +91,19 @@ void recordSocket(int inHandle, int inType, int inNumBytes, const unsigned char 
     }
 }
 
+int failureOf(WebRequest::Failure inFailure) {
+    switch (inFailure) {
+        case WebRequest::kFailNone:
+            return WEB_FAILURE_NONE;
+        case WebRequest::kFailTooLarge:
+        case WebRequest::kFailNotFound:
+        case WebRequest::kFailBadResponse:
+            return WEB_FAILURE_BAD_ANSWER;
+        default:
+            return WEB_FAILURE_NO_ANSWER;
+    }
+}
+
 }  // namespace
 
 void setWebEventRecorder(WebEventRecorder *inRecorder) { recorder = inRecorder; }
@@ -127,6 +145,11 @@ int stepWebRequest(int inHandle) {
             return 1;
         }
         delete[] playback->takeWebEvent(inHandle);
+        if (type == WEB_EVENT_FAILED || type == WEB_EVENT_FAILED_BAD_ANSWER) {
+            webFailures[inHandle] =
+                type == WEB_EVENT_FAILED ? WEB_FAILURE_NO_ANSWER : WEB_FAILURE_BAD_ANSWER;
+            return -1;
+        }
         return type;
     }
     WebRequest *request = getRequestByHandle(inHandle);
@@ -134,8 +157,21 @@ int stepWebRequest(int inHandle) {
         return -1;
     }
     int result = request->step();
-    recordWeb(inHandle, result, nullptr, 0);
+    int recorded = result;
+    if (result == -1) {
+        int failure = failureOf(request->getFailure());
+        webFailures[inHandle] = failure;
+        if (failure == WEB_FAILURE_BAD_ANSWER) {
+            recorded = WEB_EVENT_FAILED_BAD_ANSWER;
+        }
+    }
+    recordWeb(inHandle, recorded, nullptr, 0);
     return result;
+}
+
+int getWebRequestFailure(int inHandle) {
+    auto found = webFailures.find(inHandle);
+    return found != webFailures.end() ? found->second : WEB_FAILURE_NONE;
 }
 
 char *getWebResult(int inHandle) {
@@ -164,6 +200,7 @@ char *getWebResult(int inHandle) {
 }
 
 void clearWebRequest(int inHandle) {
+    webFailures.erase(inHandle);
     if (playback != nullptr) {
         return;
     }
@@ -292,6 +329,7 @@ void freeLingeringWebRequestsAndSockets() {
         delete webRequestRecords.getElement(i)->request;
     }
     webRequestRecords.deleteAll();
+    webFailures.clear();
     for (int i = 0; i < socketConnectionRecords.size(); i++) {
         delete socketConnectionRecords.getElement(i)->sock;
     }

@@ -235,7 +235,7 @@ void ScreenGL::setupSurface() {
         chooseVideoMode(mWide, mHigh, mFullScreen, mForceSpecifiedDimensions, mDesktopWide,
                         mDesktopHigh, kind, modeArray, list.size());
     delete[] modeArray;
-    if (choice.fatal) exit(-1);
+    if (choice.fatal) exitWithoutWindow("cannot make a window (no video mode) on", SDL_GetError());
     mWide = choice.wide;
     mHigh = choice.high;
     if (choice.fullScreen != mFullScreen) {
@@ -250,6 +250,9 @@ void ScreenGL::setupSurface() {
     SDL_Surface *surface = SDL_SetVideoMode(mWide, mHigh, bpp, flags);
     if (surface == nullptr) {
         printf("Couldn't set %dx%d GL video mode: %s\n", mWide, mHigh, SDL_GetError());
+        if (SDL_GetVideoSurface() == nullptr) {
+            exitWithoutWindow("cannot make a window on", SDL_GetError());
+        }
     }
     int stencilBits = 0;
     if (SDL_GL_GetAttribute(SDL_GL_STENCIL_SIZE, &stencilBits) == 0 && stencilBits > 0) {

@@ -18,28 +18,19 @@
 
 namespace {
 
-// Why a request failed.  Standard output gets every failure; the log gets
-// the first of each kind, so a player can see in log.txt why a login never
-// finishes without the log filling up with retries.
-enum FailureKind {
-    kFailBadPort = 0,
-    kFailLookup,
-    kFailConnect,
-    kFailSend,
-    kFailTooLarge,
-    kFailNotFound,
-    kFailBadResponse,
-    kNumFailureKinds
-};
+// Every failure is logged as it happens; the first of each kind also as a
+// warning with host and port only, so a player finds in log.txt why a login
+// never finishes.
+using FailureKind = WebRequest::Failure;
 
-std::atomic<bool> sFailureLogged[kNumFailureKinds];
+std::atomic<bool> sFailureLogged[WebRequest::kNumFailures];
 
 // Only host and port: the URL's query and the body hold tickets and keys.
 void logFailureOnce(FailureKind inKind, const HostAddress *inAddress) {
     if (sFailureLogged[inKind].exchange(true)) {
         return;
     }
-    static const char *const what[kNumFailureKinds] = {
+    static const char *const what[WebRequest::kNumFailures] = {
         "refused a port outside 1-65535",
         "cannot look up the host name",
         "cannot connect (connection refused, or host or network unreachable)",
@@ -47,6 +38,7 @@ void logFailureOnce(FailureKind inKind, const HostAddress *inAddress) {
         "the answer is too large",
         "no such page (404 Not Found)",
         "the answer is not an HTTP response",
+        "refused a method, URL or proxy with blanks or control characters",
     };
     AppLog::warningF("Web request to %s port %d failed: %s",
                      inAddress != nullptr ? inAddress->mAddressString : "(unknown host)",
@@ -128,6 +120,7 @@ bool containsIgnoreCase(const char *inData, int inLength, const char *inNeedle) 
 WebRequest::WebRequest(const char *inMethod, const char *inURL, const char *inBody,
                        const char *inProxy)
     : mError(false),
+      mFailure(kFailNone),
       mURL(stringDuplicate(inURL != nullptr ? inURL : "")),
       mRequest(nullptr),
       mRequestLength(0),
@@ -186,17 +179,19 @@ WebRequest::WebRequest(const char *inMethod, const char *inURL, const char *inBo
 
     if (!isCleanMethod(method) || !isCleanRequestText(mURL) ||
         (inProxy != nullptr && !isCleanRequestText(inProxy))) {
-        printf(
+        AppLog::infoF(
             "Error:  WebRequest refused a method, URL or proxy with blanks or control "
-            "characters\n");
+            "characters");
         mError = true;
+        mFailure = kFailBadRequest;
         return;
     }
     if (!portValid) {
-        printf("Error:  WebRequest refused a port outside 1-65535 for %s\n",
-               mSuppliedAddress->mAddressString);
+        AppLog::infoF("Error:  WebRequest refused a port outside 1-65535 for %s",
+                      mSuppliedAddress->mAddressString);
         logFailureOnce(kFailBadPort, mSuppliedAddress);
         mError = true;
+        mFailure = kFailBadPort;
         return;
     }
     mLookupThread = LookupThread::startLookup(mSuppliedAddress);
@@ -221,8 +216,9 @@ WebRequest::~WebRequest() {
     delete[] mResult;
 }
 
-void WebRequest::fail() {
+void WebRequest::fail(Failure inWhy) {
     mError = true;
+    mFailure = inWhy;
     if (mSock != nullptr) {
         delete mSock;
         mSock = nullptr;
@@ -248,17 +244,18 @@ int WebRequest::step() {
             mSock = SocketClient::connectToServer(mNumericalAddress, 0, &timedOut);
         }
         if (mNumericalAddress == nullptr) {
-            printf("Error:  WebRequest failed to lookup %s\n", mSuppliedAddress->mAddressString);
+            AppLog::infoF("Error:  WebRequest failed to lookup %s",
+                          mSuppliedAddress->mAddressString);
             logFailureOnce(kFailLookup, mSuppliedAddress);
-            fail();
+            fail(kFailLookup);
             return -1;
         }
         if (mSock == nullptr) {
-            printf("Error:  WebRequest failed to construct socket to %s:%d\n",
-                   mNumericalAddress->mAddressString, mNumericalAddress->mPort);
+            AppLog::infoF("Error:  WebRequest failed to construct socket to %s:%d",
+                          mNumericalAddress->mAddressString, mNumericalAddress->mPort);
             // A refused connection on this machine fails here, at once.
             logFailureOnce(kFailConnect, mSuppliedAddress);
-            fail();
+            fail(kFailConnect);
             return -1;
         }
     }
@@ -268,10 +265,10 @@ int WebRequest::step() {
         return 0;
     }
     if (connected == -1) {
-        printf("Error:  WebRequest failed to connect to %s:%d\n", mNumericalAddress->mAddressString,
-               mNumericalAddress->mPort);
+        AppLog::infoF("Error:  WebRequest failed to connect to %s:%d",
+                      mNumericalAddress->mAddressString, mNumericalAddress->mPort);
         logFailureOnce(kFailConnect, mSuppliedAddress);
-        fail();
+        fail(kFailConnect);
         return -1;
     }
 
@@ -279,9 +276,9 @@ int WebRequest::step() {
         int sent = mSock->send((const unsigned char *)mRequest + mRequestPosition,
                                mRequestLength - mRequestPosition, false, true);
         if (sent == -1) {
-            printf("Error:  WebRequest failed to connect to send full request\n");
+            AppLog::infoF("Error:  WebRequest failed to connect to send full request");
             logFailureOnce(kFailSend, mSuppliedAddress);
-            fail();
+            fail(kFailSend);
             return -1;
         }
         if (sent > 0) {
@@ -315,11 +312,11 @@ int WebRequest::step() {
         readThisStep += lastReceived;
         if (mResponseLength > sMaxResponseBytes) {
             char *shown = redactSecrets(mURL);
-            printf("Error:  WebRequest response exceeds %d bytes for URL:  %s\n", sMaxResponseBytes,
-                   shown);
+            AppLog::infoF("Error:  WebRequest response exceeds %d bytes for URL:  %s",
+                          sMaxResponseBytes, shown);
             delete[] shown;
             logFailureOnce(kFailTooLarge, mSuppliedAddress);
-            fail();
+            fail(kFailTooLarge);
             return -1;
         }
     }
@@ -333,10 +330,10 @@ int WebRequest::step() {
 
     if (containsIgnoreCase(mResponse, mResponseLength, "404 Not Found")) {
         char *shown = redactSecrets(mURL);
-        printf("Error:  WebRequest got 404 Not Found error for URL:  %s\n", shown);
+        AppLog::infoF("Error:  WebRequest got 404 Not Found error for URL:  %s", shown);
         delete[] shown;
         logFailureOnce(kFailNotFound, mSuppliedAddress);
-        fail();
+        fail(kFailNotFound);
         return -1;
     }
 
@@ -346,9 +343,9 @@ int WebRequest::step() {
     }
     if (headerEnd == nullptr) {
         std::string whole(mResponse != nullptr ? mResponse : "", (size_t)mResponseLength);
-        printf("Error:  WebRequest got badly formatted response:\n%s\n", whole.c_str());
+        AppLog::infoF("Error:  WebRequest got badly formatted response: %s", whole.c_str());
         logFailureOnce(kFailBadResponse, mSuppliedAddress);
-        fail();
+        fail(kFailBadResponse);
         return -1;
     }
     const char *bodyStart = headerEnd + 4;

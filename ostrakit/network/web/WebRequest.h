@@ -25,6 +25,21 @@ class WebRequest {
     // 0 in progress, 1 the body is available, -1 failed (and from then on).
     int step();
 
+    // Why step() returned -1.
+    enum Failure {
+        kFailNone = -1,
+        kFailBadPort = 0,
+        kFailLookup,
+        kFailConnect,
+        kFailSend,
+        kFailTooLarge,
+        kFailNotFound,
+        kFailBadResponse,
+        kFailBadRequest,
+        kNumFailures
+    };
+    Failure getFailure() const { return mFailure; }
+
     // A new NUL-terminated copy of the body once step() returned 1, else
     // null.  The body may hold zero bytes; outLength gives its true length.
     char *getResult(int *outLength = nullptr);
@@ -43,9 +58,10 @@ class WebRequest {
     int getRequestLength() const { return mRequestLength; }
 
   protected:
-    void fail();
+    void fail(Failure inWhy);
 
     bool mError;
+    Failure mFailure;
     char *mURL;
     char *mRequest;
     int mRequestLength;

@@ -1,5 +1,7 @@
 #include "ostrakit/util/log/FileLog.h"
 
+#include <string.h>
+
 #include "ostrakit/io/file/File.h"
 #include "ostrakit/io/file/fileUtils.h"
 #include "ostrakit/system/Time.h"
@@ -43,14 +45,32 @@ char *FileLog::getLogFileName() {
     return mLogFile != nullptr ? stringDuplicate(mLogFileName) : nullptr;
 }
 
+void FileLog::setEchoToStandardOutput(bool inEcho) {
+    MutexLockHolder holder(mLock);
+    mEcho = inEcho;
+}
+
 void FileLog::logStringV(const char *inLoggerName, int inLevel, const char *inFormatString,
                          va_list inArguments) {
+    va_list again;
+    va_copy(again, inArguments);
     char *line = formatLogLine(inLoggerName, inLevel, inFormatString, inArguments);
     if (line == nullptr) {
+        va_end(again);
         return;
     }
 
     MutexLockHolder holder(mLock);
+    if (mEcho) {
+        char *message = vautoSprintf(inFormatString, again);
+        size_t length = strlen(message);
+        while (length > 0 && message[length - 1] == '\n') {
+            length--;
+        }
+        threadPrintF("%.*s\n", (int)length, message);
+        delete[] message;
+    }
+    va_end(again);
     if (mLogFile != nullptr) {
         fprintf(mLogFile, "%s\n", line);
         fflush(mLogFile);

@@ -24,6 +24,10 @@ class FileLog : public PrintLog {
     // The file being written (a new copy), or null without a file.
     char *getLogFileName();
 
+    // Every message also goes to standard output, without the log's prefix
+    // (a verbose run); off by default, so that the terminal stays quiet.
+    void setEchoToStandardOutput(bool inEcho);
+
     static const char *mDefaultLogFileName;
 
   protected:
@@ -35,6 +39,7 @@ class FileLog : public PrintLog {
     unsigned long mSecondsBetweenBackups;
     time_t mTimeOfLastBackup;
     time_t (*mClock)();
+    bool mEcho = false;
 };
 
 #endif

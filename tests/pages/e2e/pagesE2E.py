@@ -29,8 +29,6 @@ class ShippedGameE2E(shell_e2e.GameE2E):
 
     # Server settings a test class adds to (or changes in) the defaults.
     deployment_config = {}
-    # How long a click waits for the game to take it in.
-    click_settle = 0.3
 
     @classmethod
     def setUpClass(cls):
@@ -46,18 +44,6 @@ class ShippedGameE2E(shell_e2e.GameE2E):
     test_logging_in_by_hand = None
     test_wrong_code_is_refused_and_can_be_retried = None
     test_pause_screen_notes = None
-
-    def world_click(self, x, y, settle=None):
-        """A click at a world position: the view is 15 units high, centred."""
-        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
-        values = dict(line.split("=") for line in geometry.split())
-        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
-        px = int(round((x / (15.0 * width / height) + 0.5) * width))
-        py = int(round((0.5 - y / 15.0) * height))
-        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        self.settle(0.15)
-        self.xdotool("click", "1")
-        self.settle(self.click_settle if settle is None else settle)
 
     def cell_click(self, x, y):
         """A click on the tile of house cell (x, y) of a 13 x 13 house."""

@@ -376,8 +376,9 @@ def case_audio_capture(ref_dir):
 def case_settings(ref_dir):
     # Half frame rate and a given window size.
     with XServer() as x, RunFolder() as folder:
+        # The frame-rate line reaches standard output only in a verbose run.
         g = start(x, folder, settings={'halfFrameRate': 1, 'screenWidth': 800,
-                                       'screenHeight': 600})
+                                       'screenHeight': 600, 'verbose': 1})
         try:
             win = g.window()
             g.wait_for('initFrameDrawer 800 480 30 testGame 0')

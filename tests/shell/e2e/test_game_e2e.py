@@ -118,7 +118,13 @@ class GameFolder:
         shutil.rmtree(self.dir, ignore_errors=True)
 
 
-class GameE2E(unittest.TestCase):
+class GameCase(unittest.TestCase):
+    """A display and a deployment for the class, a game folder per test,
+    and the ways of driving the game."""
+
+    # How long a click waits for the game to take it in.
+    click_settle = 0.3
+
     @classmethod
     def setUpClass(cls):
         cls.deployment = brickserver.Deployment(
@@ -222,12 +228,26 @@ class GameE2E(unittest.TestCase):
         self.fail("no %r in the log:\n%s\nServer:\n%s" % (
             text, self.folder.log()[-3000:], self.deployment.read_log()[-2000:]))
 
+    def world_click(self, x, y, settle=None):
+        """A click at a world position: the view is 15 units high, centred."""
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.split())
+        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+        px = int(round((x / (15.0 * width / height) + 0.5) * width))
+        py = int(round((0.5 - y / 15.0) * height))
+        self.xdotool("mousemove", "--window", self.window, str(px), str(py))
+        self.settle(0.15)
+        self.xdotool("click", "1")
+        self.settle(self.click_settle if settle is None else settle)
+
     def quit_game(self):
         self.key("Escape")
         self.settle(0.3)
         self.type("%")
         self.assertEqual(self.game.wait(timeout=WAIT), 0)
 
+
+class GameE2E(GameCase):
     def test_saved_account_logs_in_without_a_key(self):
         code = self.deployment.add_user("saved@example.com")
         self.folder.write_setting("email", "saved@example.com")

@@ -403,9 +403,9 @@ void GameSceneHandler::fireRedraw() {
     mNumFrames++;
     if (mPrintFrameRate && mFrameBatchSize > 0 && mNumFrames % mFrameBatchSize == 0) {
         unsigned long now = getPlatformMilliseconds();
-        printf("Frame rate = %f frames/second\n",
-               computeMeasuredFrameRate(mFrameBatchSize, now - mFrameBatchStartTimeMilliseconds));
-        fflush(stdout);
+        platformLog(
+            PLATFORM_LOG_INFO, "Frame rate = %f frames/second",
+            computeMeasuredFrameRate(mFrameBatchSize, now - mFrameBatchStartTimeMilliseconds));
         mFrameBatchStartTimeMilliseconds = now;
     }
 }
@@ -795,6 +795,9 @@ static void setWindowIcon() {
 }
 
 int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
+    // The few lines standard output still gets (a toggle of full screen,
+    // verbose messages) arrive as they happen, also through a pipe.
+    setvbuf(stdout, nullptr, _IOLBF, 0);
     // 1. Media library, without its signal handlers: they would hide
     // crashes, and turn SIGTERM into a window close, which only pauses.
     setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
@@ -806,16 +809,23 @@ int mainFunction(int /*inNumArgs*/, char ** /*inArgs*/) {
     // display's real modes are offered without it, so the mode choice
     // below picks a real one and the game draws at the screen's own size.
     setenv("SDL12COMPAT_OPENGL_SCALING", "0", 0);
+    // Under X (DISPLAY set, no Wayland session) only X may open the window:
+    // a display that does not exist then fails here, plainly, instead of
+    // the media library trying one other video system after another.
+    const char *display = getenv("DISPLAY");
+    const char *wayland = getenv("WAYLAND_DISPLAY");
+    if (display != nullptr && display[0] != '\0' && (wayland == nullptr || wayland[0] == '\0')) {
+        setenv("SDL_VIDEODRIVER", "x11", 0);
+    }
     Uint32 initFlags = SDL_INIT_VIDEO | SDL_INIT_NOPARACHUTE;
     if (getUsesSound()) initFlags |= SDL_INIT_AUDIO;
     int initResult = SDL_Init(initFlags);
 
     // 2. Log.
-    openPlatformFileLog("log.txt", Log::DETAIL_LEVEL);
+    openPlatformFileLog("log.txt", Log::DETAIL_LEVEL, readIntSetting("verbose", 0) == 1);
     platformLog(PLATFORM_LOG_INFO, "New game starting up");
     if (initResult < 0) {
-        platformLog(PLATFORM_LOG_CRITICAL, "Couldn't initialize SDL: %s\n", SDL_GetError());
-        return 0;
+        exitWithoutWindow("cannot open", SDL_GetError());
     }
 
     // 3. Display settings.

@@ -46,8 +46,10 @@ void platformLog(int inLevel, const char *inFormat, ...) {
     sink(inLevel, text.c_str());
 }
 
-void openPlatformFileLog(const char *inFileName, int inLevel) {
-    AppLog::setLog(new FileLog(inFileName, 3600));
+void openPlatformFileLog(const char *inFileName, int inLevel, bool inEcho) {
+    FileLog *log = new FileLog(inFileName, 3600);
+    log->setEchoToStandardOutput(inEcho);
+    AppLog::setLog(log);
     AppLog::setLoggingLevel(inLevel);
     setPlatformLogSink(appLogSink);
 }
@@ -89,4 +91,35 @@ void platformSleepMilliseconds(unsigned long inMs) {
     req.tv_nsec = (long)(inMs % 1000) * 1000000L;
     while (nanosleep(&req, &req) != 0 && errno == EINTR) {
     }
+}
+
+std::string describeWindowFailure(const char *inProgram, const char *inWhat, const char *inDetail) {
+    const char *display = getenv("DISPLAY");
+    std::string where;
+    if (display != nullptr && display[0] != '\0') {
+        where = std::string("display \"") + display + "\"";
+    } else if (getenv("WAYLAND_DISPLAY") != nullptr && getenv("WAYLAND_DISPLAY")[0] != '\0') {
+        where = std::string("Wayland display \"") + getenv("WAYLAND_DISPLAY") + "\"";
+    } else {
+        where = "any display (DISPLAY is not set)";
+    }
+    std::string line = std::string(inProgram) + ": " + inWhat + " " + where;
+    if (inDetail != nullptr && inDetail[0] != '\0') {
+        line += std::string(": ") + inDetail;
+    }
+    // One line, whatever the media library's text holds.
+    for (char &c : line) {
+        if (c == '\n' || c == '\r') {
+            c = ' ';
+        }
+    }
+    return line;
+}
+
+void exitWithoutWindow(const char *inWhat, const char *inDetail) {
+    std::string line = describeWindowFailure(program_invocation_short_name, inWhat, inDetail);
+    platformLog(PLATFORM_LOG_CRITICAL, "%s", line.c_str());
+    fprintf(stderr, "%s\n", line.c_str());
+    fflush(stderr);
+    exit(1);
 }

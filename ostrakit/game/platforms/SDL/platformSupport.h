@@ -4,6 +4,8 @@
 #ifndef OSTRAKIT_PLATFORM_SUPPORT_H
 #define OSTRAKIT_PLATFORM_SUPPORT_H
 
+#include <string>
+
 // Log levels, as used by the application log.
 enum {
     PLATFORM_LOG_CRITICAL = 1,
@@ -23,7 +25,9 @@ void platformLog(int inLevel, const char *inFormat, ...) __attribute__((format(p
 
 // Installs a file log (backed up hourly) as the application log at the given
 // level and sends every platform line there.
-void openPlatformFileLog(const char *inFileName, int inLevel);
+// inEcho: every line goes to standard output as well (the setting
+// "verbose"); otherwise standard output stays quiet.
+void openPlatformFileLog(const char *inFileName, int inLevel, bool inEcho = false);
 
 // Settings ("settings/<name>.ini", first word).
 int getPlatformIntSetting(const char *inName, bool *outFound);
@@ -36,5 +40,13 @@ unsigned long getPlatformMilliseconds();
 // Current time as whole seconds and milliseconds of the wall clock.
 void getPlatformCurrentTime(unsigned long *outSeconds, unsigned long *outMilliseconds);
 void platformSleepMilliseconds(unsigned long inMs);
+
+// The one line standard error gets when the game cannot have its window:
+// the program, what failed ("cannot open", "cannot make a window on"), the
+// display (DISPLAY, else WAYLAND_DISPLAY, else that none is set) and the
+// media library's reason.
+std::string describeWindowFailure(const char *inProgram, const char *inWhat, const char *inDetail);
+// Writes that line (and logs it) and ends the program with status 1.
+[[noreturn]] void exitWithoutWindow(const char *inWhat, const char *inDetail);
 
 #endif
