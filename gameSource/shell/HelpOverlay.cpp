@@ -23,7 +23,7 @@ bool pausedWhenShown = false;
 const double bodyIndent = 0.5;
 
 const char *const controlKeys[] = {"helpControls1", "helpControls2", "helpControls3",
-                                   "helpControls4"};
+                                   "helpControls5", "helpControls4"};
 const char *const ruleKeys[] = {"helpRules1", "helpRules2", "helpRules3", "helpRules4",
                                 "helpRules5", "helpRules6", "helpRules7", "helpRules8"};
 
@@ -176,7 +176,7 @@ void drawHelp(const GamePage *inPage) {
     drawRect(c.x - halfW, c.y - halfH, c.x + halfW, c.y + halfH);
     setDrawColor(0.4f, 0.4f, 0.4f, 1);
     drawRect(c.x - halfW + 0.25, c.y - halfH + 0.25, c.x + halfW - 0.25, c.y + halfH - 0.25);
-    setDrawColor(0.1f, 0.1f, 0.12f, 1);
+    setDrawColor(0.08f, 0.1f, 0.22f, 1);
     drawRect(c.x - halfW + 0.375, c.y - halfH + 0.375, c.x + halfW - 0.375,
              c.y + halfH - 0.375);
 
