@@ -457,8 +457,8 @@ void RobPickList::drawTitleAndHeaders() {
     char **headers =
         split(translate(mRobberyLog ? "tapesListHeaders" : "robListHeaders"), "##", &numHeaders);
     const double headerY = 2.625 + 0.675;
-    const doublePair positions[] = {{-0.25, headerY}, {1.25, headerY}, {5.25, headerY},
-                                    {6.75, headerY}};
+    const doublePair positions[] = {
+        {-0.25, headerY}, {1.25, headerY}, {5.25, headerY}, {6.75, headerY}};
     const TextAlignment alignments[] = {alignRight, alignLeft, alignRight, alignRight};
     setDrawColor(0.6f, 0.6f, 0.6f, 1);
     for (int i = 0; i < numHeaders; i++) {
@@ -477,7 +477,7 @@ void RobPickList::draw() {
         if (mainFont != nullptr) {
             // Say what is empty: no robberies yet, no house at all, or none
             // of that name.
-            const char *key = mRobberyLog                     ? "emptyTapesList"
+            const char *key = mRobberyLog                      ? "emptyTapesList"
                               : mAppliedSearchWords[0] != '\0' ? "emptySearchList"
                                                                : "emptyRobList";
             doublePair center = {0, 0};

@@ -177,8 +177,7 @@ void drawHelp(const GamePage *inPage) {
     setDrawColor(0.4f, 0.4f, 0.4f, 1);
     drawRect(c.x - halfW + 0.25, c.y - halfH + 0.25, c.x + halfW - 0.25, c.y + halfH - 0.25);
     setDrawColor(0.08f, 0.1f, 0.22f, 1);
-    drawRect(c.x - halfW + 0.375, c.y - halfH + 0.375, c.x + halfW - 0.375,
-             c.y + halfH - 0.375);
+    drawRect(c.x - halfW + 0.375, c.y - halfH + 0.375, c.x + halfW - 0.375, c.y + halfH - 0.375);
 
     double titleY = c.y + halfH - 0.75;
     double closeY = c.y - halfH + 0.75;
