@@ -14,9 +14,9 @@
 #include "pages/RobHousePage.h"
 #include "recordingDraw.h"
 #include "shell/HelpOverlay.h"
-#include "shell/pauseScreen.h"
 #include "shell/firstVisitTips.h"
 #include "shell/gameShell.h"
+#include "shell/pauseScreen.h"
 #include "shell/shellState.h"
 #include "shellRowsSupport.h"
 
@@ -134,8 +134,8 @@ TEST_F(HelpAndTips, HelpShowsOverThePageAndTakesItsInput) {
     key(keyF1);
     ASSERT_TRUE(isHelpShowing());
     std::vector<DrawnText> texts = frameTexts();
-    for (const char *key : {"helpTitle", "helpClose", "helpPageEdit", "helpControls1",
-                            "helpRules8"}) {
+    for (const char *key :
+         {"helpTitle", "helpClose", "helpPageEdit", "helpControls1", "helpRules8"}) {
         EXPECT_NE(nullptr, findText(texts, key)) << key;
     }
     // Drawn last, over the page and its tip.
