@@ -23,7 +23,7 @@ bool pausedWhenShown = false;
 const double bodyIndent = 0.5;
 
 const char *const controlKeys[] = {"helpControls1", "helpControls2", "helpControls3",
-                                   "helpControls5", "helpControls4"};
+                                   "helpControls4", "helpControls5"};
 const char *const ruleKeys[] = {"helpRules1", "helpRules2", "helpRules3", "helpRules4",
                                 "helpRules5", "helpRules6", "helpRules7", "helpRules8"};
 

@@ -4,6 +4,9 @@
 // the first action (which still acts), remembered across a restart.
 #include <unistd.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "fakePlatform.h"
@@ -248,5 +251,34 @@ TEST_F(HelpAndTips, LongTextsWrapAndShrinkInsideTheWindow) {
         }
     }
     EXPECT_GT(tipGlyphs, 1);
+    fakePlatform::translations.clear();
+}
+
+// Every text the help and the edit page's tip show is in the shipped
+// language file: none of them is drawn as its bare key.
+TEST_F(HelpAndTips, TheShippedLanguageHasEveryHelpText) {
+    std::ifstream in("languages/English.txt");
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string text = content.str();
+    const std::regex entry(R"re((\S+)\s*"([^"]*)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+        fakePlatform::translations.emplace((*it)[1].str(), (*it)[2].str());
+    }
+    ASSERT_GT(fakePlatform::translations.size(), 100u);
+
+    reachEditPage();
+    std::vector<DrawnText> texts = frameTexts();
+    key(keyF1);
+    std::vector<DrawnText> help = frameTexts();
+    texts.insert(texts.end(), help.begin(), help.end());
+    const std::regex bareKey("(help|firstTip)[A-Za-z0-9]+");
+    int helpLines = 0;
+    for (const DrawnText &t : texts) {
+        EXPECT_FALSE(std::regex_match(t.text, bareKey)) << t.text;
+        helpLines += t.y > -7.5 && t.y < 7.5;
+    }
+    EXPECT_GT(helpLines, 15);
     fakePlatform::translations.clear();
 }
