@@ -55,9 +55,9 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         px = int(round((x / (15.0 * width / height) + 0.5) * width))
         py = int(round((0.5 - y / 15.0) * height))
         self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.15)
+        self.settle(0.15)
         self.xdotool("click", "1")
-        time.sleep(self.click_settle if settle is None else settle)
+        self.settle(self.click_settle if settle is None else settle)
 
     def cell_click(self, x, y):
         """A click on the tile of house cell (x, y) of a 13 x 13 house."""
@@ -100,7 +100,7 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         """The robber walked east, one arrow key per tile."""
         for _ in range(steps):
             self.key("Right")
-            time.sleep(0.12)
+            self.settle(0.12)
 
     def wait_for_robbery_log(self):
         """The robbery's check-in sent, and (if the server takes it before

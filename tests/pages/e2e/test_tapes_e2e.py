@@ -28,18 +28,9 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
             return super().start_game()
         # The same start with the disk audio driver, so the platform's
         # capture runs at the device's pace.
-        env = self.display.env()
+        env = self.game_env()
         env.update(audio_env)
-        self.output = open(os.path.join(self.folder.dir, "stdout.txt"), "wb")
-        self.game = subprocess.Popen([os.path.abspath(shell_e2e.GAME)], cwd=self.folder.dir,
-                                     env=env, stdout=self.output, stderr=subprocess.STDOUT)
-        self.output.close()
-        result = self.xdotool("search", "--sync", "--name", "^Bricklore$",
-                              timeout=shell_e2e.WAIT)
-        self.window = result.split()[0]
-        self.xdotool("windowfocus", "--sync", self.window)
-        self.wait_for_log("Game shell ready")
-        time.sleep(0.3)
+        return super().start_game(env)
 
     def robbery_logs(self):
         with sqlite3.connect(self.deployment.db_path) as db:
@@ -58,21 +49,21 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.save_login("robber@example.com", code)
         self.start_game()
         self.wait_for_log("Web result = DENIED")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.world_click(4, -4)
         self.wait_for_log("[list_houses]")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.type(victim_name.split("_")[-1])
         self.key("Return")
         self.wait_for_count("[list_houses]", 2)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.world_click(0, 2.625)
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.walk_right(VAULT - START)
         self.wait_for_robbery_log()
-        time.sleep(1.0)
+        self.settle(1.0)
         self.quit_game()
         return robber
 
@@ -99,21 +90,21 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         aiff = os.path.join(self.folder.dir, "recordedAudio.aiff")
         self.wait_for_log("[start_edit_house]")
         self.wait_for_log("Web result = ")
-        time.sleep(2.0)
+        self.settle(2.0)
         self.screenshot("tapes_edit_page")
         silent_until = os.path.getsize(aiff)
 
         self.world_click(8, -1.75)
         self.wait_for_log("[list_logged_robberies]")
-        time.sleep(1.5)  # the rows appear one by one
+        self.settle(1.5)  # the rows appear one by one
         self.screenshot("tapes_menu")
         self.world_click(0, 2.625)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.screenshot("tapes_menu_selected")
         self.world_click(-4, -4)
         self.wait_for_log("[get_robbery_log]")
         self.wait_for_log(" %s " % straight_walk())
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("tapes_replay_start")
         sent = [line for line in self.folder.log().splitlines()
                 if "Starting web request" in line and "get_robbery_log" in line]
@@ -129,20 +120,20 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         # Step twice, then play, faster to the end.
         self.world_click(-8, -5)
         self.world_click(-8, -5)
-        time.sleep(0.8)
+        self.settle(0.8)
         self.screenshot("tapes_replay_stepped")
         self.world_click(-8, -3.5)
-        time.sleep(1.2)
+        self.settle(1.2)
         self.screenshot("tapes_replay_playing")
         for _ in range(5):
             self.world_click(-8, -5)
-        time.sleep(2.0)
+        self.settle(2.0)
         # At the vault the whole window darkens, with the shroud lifted
         # too (the shot keeps that on record).
         self.screenshot("tapes_replay_end")
         playing_until = os.path.getsize(aiff)
         self.world_click(-8, 5)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("tapes_replay_end_shown")
         self.world_click(-8, 5)
 
@@ -160,17 +151,17 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
 
         # Restart: the house as the robber found it.
         self.world_click(-8, -0.5)
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("tapes_replay_restarted")
 
         # Done leads back to the tapes, and home to the own house.
         self.world_click(8, -5)
         self.wait_for_count("[list_logged_robberies]", 2)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("tapes_menu_again")
         self.world_click(4, -4)
         self.wait_for_count("[start_edit_house]", 2)
-        time.sleep(2.0)
+        self.settle(2.0)
         self.screenshot("tapes_home_again")
         self.quit_game()
 
