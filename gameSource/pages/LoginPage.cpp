@@ -72,6 +72,8 @@ LoginPage::LoginPage()
     mRequest.showWaitOn(this);
 
     mAtSignButton.setMouseOverTip(translate("atSignTip"));
+    mPasteButton.setMouseOverTip(translate("pasteTip"));
+    mLoginButton.setMouseOverTip(translate("loginButtonTip"));
     mAtSignButton.addActionListener(this);
     mPasteButton.addActionListener(this);
     mLoginButton.addActionListener(this);

@@ -23,7 +23,9 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "shell/HelpOverlay.h"
 #include "shell/PageTable.h"
+#include "shell/firstVisitTips.h"
 #include "shell/pauseScreen.h"
 #include "shell/recordedGameData.h"
 #include "shell/shellState.h"
@@ -104,6 +106,7 @@ void returnToLogin() {
 void drawCurrentPage() {
     if (currentGamePage != nullptr) {
         currentGamePage->base_draw(lastScreenViewCenter, viewWidth);
+        drawFirstVisitTip(currentGamePage);
     }
 }
 
@@ -305,6 +308,8 @@ void freeFrameDrawer() {
     mainFontFixed = numbersFontFixed = tinyFont = nullptr;
 
     resetPauseScreen();
+    showHelp(false);
+    resetFirstVisitTips();
 
     freePages();
     LiveHousePage::resetSharedState();
@@ -344,6 +349,7 @@ void drawFrame(char inUpdate) {
         }
         drawCurrentPage();
         drawPauseScreen();
+        drawHelp(currentGamePage);
         if (!wasPaused) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
@@ -387,6 +393,7 @@ void drawFrame(char inUpdate) {
     if (currentGamePage != nullptr) {
         currentGamePage->base_step();
         currentGamePage = pageTable.apply(currentGamePage);
+        noteFirstVisitPage(currentGamePage);
     }
 
     drawCurrentPage();
@@ -394,6 +401,7 @@ void drawFrame(char inUpdate) {
     if (getPauseScreenFade() > 0) {
         drawPauseScreen();
     }
+    drawHelp(currentGamePage);
 }
 
 // ---- Input ------------------------------------------------------------------
@@ -405,26 +413,27 @@ void pointerMove(float inX, float inY) {
         nextMouseDataIndex = (nextMouseDataIndex + 1) % mouseDataBufferSize;
         lastBufferedMouseValue = value;
     }
-    if (isPaused() || currentGamePage == nullptr) {
+    if (isPaused() || currentGamePage == nullptr || helpTakesPointer()) {
         return;
     }
     currentGamePage->base_pointerMove(inX, inY);
 }
 
 void pointerDown(float inX, float inY) {
-    if (!isPaused() && currentGamePage != nullptr) {
+    if (!isPaused() && currentGamePage != nullptr && !helpTakesPointer()) {
+        noteFirstVisitAction();
         currentGamePage->base_pointerDown(inX, inY);
     }
 }
 
 void pointerDrag(float inX, float inY) {
-    if (!isPaused() && currentGamePage != nullptr) {
+    if (!isPaused() && currentGamePage != nullptr && !helpTakesPointer()) {
         currentGamePage->base_pointerDrag(inX, inY);
     }
 }
 
 void pointerUp(float inX, float inY) {
-    if (!isPaused() && currentGamePage != nullptr) {
+    if (!isPaused() && currentGamePage != nullptr && !helpTakesPointer()) {
         currentGamePage->base_pointerUp(inX, inY);
     }
 }
@@ -436,11 +445,15 @@ void keyDown(unsigned char inASCII) {
         saveScreenShot("screen");
         return;
     }
+    if (helpTakesKeyDown(inASCII)) {
+        return;
+    }
     if (isPaused()) {
         pauseScreenKeyDown(inASCII);
         return;
     }
     if (currentGamePage != nullptr) {
+        noteFirstVisitAction();
         currentGamePage->base_keyDown(inASCII);
     }
 }
@@ -453,7 +466,11 @@ void keyUp(unsigned char inASCII) {
 }
 
 void specialKeyDown(int inKey) {
+    if (helpTakesSpecialKeyDown(inKey)) {
+        return;
+    }
     if (!isPaused() && currentGamePage != nullptr) {
+        noteFirstVisitSpecialKey(inKey);
         currentGamePage->base_specialKeyDown(inKey);
     }
 }
