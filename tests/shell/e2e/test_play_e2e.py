@@ -76,6 +76,8 @@ class PlayScriptE2E(unittest.TestCase):
 
     def env(self, **extra):
         env = self.display.env()
+        # No robber bots: their checkouts would mix with the player's.
+        env["BRICKLORE_LOCAL_BOTS"] = "0"
         # The game play.sh starts keeps its redraw count here.
         env["BRICKLORE_FRAME_COUNT_FILE"] = os.path.join(self.root, "frames.txt")
         env.update(extra)
@@ -102,7 +104,8 @@ class PlayScriptE2E(unittest.TestCase):
 
     def local_server(self, command, **extra):
         return subprocess.run(["bash", os.path.join(self.root, "scripts", "local-server.sh"),
-                               command, self.run_dir], env=dict(os.environ, **extra),
+                               command, self.run_dir],
+                              env=dict(os.environ, BRICKLORE_LOCAL_BOTS="0", **extra),
                               capture_output=True, text=True, timeout=60)
 
     def server_pid(self):
