@@ -8,8 +8,18 @@
 // which is what a player's machine pays.
 //
 // Environment:
-//   FRAME_PAGE        "edit" (default), "rob", or "empty": no page drawn,
-//                     only the platform's clear and swap, the baseline.
+//   FRAME_PAGE        "edit" (default), "rob", "replay" (a taped robbery
+//                     played at full speed, the robber walking back and
+//                     forth through the busy house), or "empty": no page
+//                     drawn, only the platform's clear and swap, the baseline.
+//   FRAME_MOVING      set: the house changes as in play.  On the robbery
+//                     page the busy house has the vault on the far side and
+//                     the robber walks back and forth behind the door, one
+//                     step every FRAME_STEP_EVERY frames (default 8; the
+//                     shroud's fades change the frames between); on the edit
+//                     page the pointer moves to another cell every frame.
+//   FRAME_SHOTS       set: screenshots ("moving" prefix) of timed frames
+//                     200 and 201, to show that the timed frames differ.
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
 //   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
 //   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 (or on the frame
@@ -29,7 +39,9 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "pages/EditHousePage.h"
+#include "pages/ReplayRobHousePage.h"
 #include "pages/RobHousePage.h"
+#include "pages/RobberyLog.h"
 #include "shell/shellState.h"
 #include "testGame.h"
 #include "testHouses.h"
@@ -44,9 +56,13 @@ const int firstTimedFrame = 100;
 
 GamePage *page = nullptr;
 RobHousePage *robPage = nullptr;
+ReplayRobHousePage *replayPage = nullptr;
 const char *pageName = "edit";
 bool emptyFrames = false;
 bool staleScript = false;
+bool moving = false;
+int stepEvery = 8;
+int robberSteps = 0;
 int frameCount = 0;
 int benchFrames = 600;
 double benchCPU = 0;
@@ -79,19 +95,49 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     loadPageElements();
 
     staleScript = getenv("FRAME_SCRIPT") != nullptr && strcmp(getenv("FRAME_SCRIPT"), "stale") == 0;
-    std::string map = everyObjectHouse(staleScript ? 15 : 13);
+    moving = getenv("FRAME_MOVING") != nullptr;
+    stepEvery = countFromEnv("FRAME_STEP_EVERY", stepEvery);
+    const char *which = getenv("FRAME_PAGE");
+    bool robbing = which != nullptr && strcmp(which, "rob") == 0;
+    bool replaying = which != nullptr && strcmp(which, "replay") == 0;
+    // Beside the door of everyObjectHouse lies the vault: one step ends the
+    // robbery.  The robbery house leaves the robber room to walk.
+    std::string map =
+        (moving && robbing) || replaying ? robberyHouse() : everyObjectHouse(staleScript ? 15 : 13);
     if (getenv("EDIT_PAGE_EMPTY") != nullptr) map = bareFloorHouse();
     if (getenv("EDIT_PAGE_MAP") != nullptr) map = getenv("EDIT_PAGE_MAP");
     // Three hung paintings and two archived, the arrows showing.
     std::string gallery = firstPaintingsGallery(5);
 
-    const char *which = getenv("FRAME_PAGE");
     if (which != nullptr && strcmp(which, "empty") == 0) {
         pageName = "empty";
         emptyFrames = true;
         return;
     }
-    if (which != nullptr && strcmp(which, "rob") == 0) {
+    if (replaying) {
+        pageName = "replay";
+        RobberyLog log;
+        log.robberName = "Ned";
+        log.victimName = "Agnes";
+        log.wifeName = "Agnes";
+        log.sonName = "Tom";
+        log.daughterName = "Ruth";
+        log.houseMap = map;
+        log.backpackContents = "300:2#301:1#302:3#305:1";
+        // Behind the door (78) from 79 to 81 and back, longer than any run.
+        for (int i = 0; i < 4000; i++) {
+            int at = i % 4;
+            log.moveList += std::string(i > 0 ? "#m" : "m") + std::to_string(at < 3 ? 79 + at : 80);
+        }
+        log.musicSeed = 7;
+        replayPage = new ReplayRobHousePage();
+        replayPage->setLog(log);
+        page = replayPage;
+        page->base_makeActive(true);
+        replayPage->getGrid()->playAtFullSpeed();
+        return;
+    }
+    if (robbing) {
         pageName = "robbery";
         robPage = new RobHousePage();
         robPage->setWifeName("Agnes");
@@ -195,6 +241,30 @@ void stepStaleScript() {
     if (frameCount >= 20 && sinceChange >= 1 && sinceChange <= 3) saveScreenShot("stale");
 }
 
+// FRAME_MOVING: the house changes as it does in play.
+void moveHouse() {
+    if (robPage != nullptr) {
+        if (frameCount % stepEvery != 0) return;
+        // 79 to 81 and back behind the door: right, right, left, left.
+        int key = robberSteps % 4 < 2 ? 102 : 100;
+        robberSteps++;
+        page->base_specialKeyDown(key);
+        page->base_specialKeyUp(key);
+        return;
+    }
+    if (replayPage != nullptr) {
+        if (replayPage->getGrid()->getMoveListExhausted()) {
+            fprintf(stderr, "the tape ended before the timed frames did\n");
+            exit(1);
+        }
+        return;
+    }
+    // The pointer over the cells of the middle row and back, one a frame.
+    int along = frameCount % 22;
+    int col = along < 11 ? 1 + along : 21 - along;
+    page->base_pointerMove((float)(0.875 * col - 5.25), (float)(0.875 * 6 - 5.25));
+}
+
 }  // namespace
 
 void drawFrame(char inUpdate) {
@@ -207,6 +277,13 @@ void drawFrame(char inUpdate) {
     }
     if (frameCount == firstTimedFrame + benchFrames) {
         glFinish();
+        // A robbery that ended, or a robber who never left the door, timed
+        // a still house.
+        if (moving && robPage != nullptr &&
+            (robPage->getDone() || robPage->getMoveList().size() < 8)) {
+            fprintf(stderr, "the robber did not walk through the timed frames\n");
+            exit(1);
+        }
         double whole = cpuSeconds() - wholeFramesStart;
         printf("%s page draw CPU per frame: %.3f ms over %d frames\n", pageName,
                1000 * benchCPU / benchFrames, benchFrames);
@@ -218,6 +295,11 @@ void drawFrame(char inUpdate) {
     }
     if (emptyFrames || page == nullptr) return;
     if (inUpdate) page->base_step();
+    if (moving) moveHouse();
+    if (getenv("FRAME_SHOTS") != nullptr && (frameCount == firstTimedFrame + 200 ||
+                                             frameCount == firstTimedFrame + 201)) {
+        saveScreenShot("moving");
+    }
     // A pointer over a cell, so the tip and the placement preview draw too.
     if (frameCount == 2)
         page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));
