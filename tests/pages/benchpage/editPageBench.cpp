@@ -296,8 +296,8 @@ void drawFrame(char inUpdate) {
     if (emptyFrames || page == nullptr) return;
     if (inUpdate) page->base_step();
     if (moving) moveHouse();
-    if (getenv("FRAME_SHOTS") != nullptr && (frameCount == firstTimedFrame + 200 ||
-                                             frameCount == firstTimedFrame + 201)) {
+    if (getenv("FRAME_SHOTS") != nullptr &&
+        (frameCount == firstTimedFrame + 200 || frameCount == firstTimedFrame + 201)) {
         saveScreenShot("moving");
     }
     // A pointer over a cell, so the tip and the placement preview draw too.
