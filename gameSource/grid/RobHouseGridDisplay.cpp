@@ -257,8 +257,10 @@ void RobHouseGridDisplay::draw() {
         if (mShroudSprites[i] == nullptr ||
             memcmp(canvases[i], mShroudPixels[i], sizeof(canvases[i])) != 0) {
             memcpy(mShroudPixels[i], canvases[i], sizeof(canvases[i]));
-            freeSprite(mShroudSprites[i]);
-            mShroudSprites[i] = fillSpriteAlphaOnly(mShroudPixels[i], kShroudCanvas, kShroudCanvas);
+            // A fade touches a few texels: the kept house is drawn again
+            // only where they reach.
+            mShroudSprites[i] = refillSpriteAlphaOnly(mShroudSprites[i], mShroudPixels[i],
+                                                      kShroudCanvas, kShroudCanvas);
         }
     }
     drawHouseThroughCopy();

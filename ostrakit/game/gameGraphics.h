@@ -36,6 +36,13 @@ SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned in
 // From one alpha byte per pixel; drawn with drawSpriteAlphaOnly.
 SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsigned int inHeight);
 
+// A new sprite of the alpha bytes in place of inOld, which is freed as by
+// freeSprite (null: none).  Where a kept region drew inOld at the same place
+// and draws the new sprite instead, only the pixels the changed bytes reach
+// are drawn again.
+SpriteHandle refillSpriteAlphaOnly(SpriteHandle inOld, unsigned char *inA, unsigned int inWidth,
+                                   unsigned int inHeight);
+
 // Null is ignored.
 void freeSprite(SpriteHandle inSprite);
 

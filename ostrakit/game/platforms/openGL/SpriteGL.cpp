@@ -2,6 +2,8 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
+
 static unsigned long nextSpriteSerial = 1;
 
 SpriteGL::SpriteGL(Image *inImage, int inNumFrames, int inNumPages)
@@ -27,6 +29,7 @@ SpriteGL::~SpriteGL() { delete mTexture; }
 void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inNumFrames,
                             int inNumPages) {
     mSerial = nextSpriteSerial++;
+    mFamily = mSerial;
     mNumFrames = inNumFrames < 1 ? 1 : inNumFrames;
     mNumPages = inNumPages < 1 ? 1 : inNumPages;
     mBaseScaleX = (double)inWidth / mNumPages;
@@ -34,6 +37,27 @@ void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inN
     mFlipHorizontal = false;
     mHorizontalOffset = 0;
     mCurrentPage = 0;
+}
+
+void SpriteGL::descendFrom(SpriteGL *inOld, const int inChangedBox[4]) {
+    // Enough for a kept copy some frames old; older ones draw the whole sprite.
+    const size_t kept = 8;
+    mFamily = inOld->mFamily;
+    mAncestors.clear();
+    mAncestors.push_back(
+        {inOld->mSerial, {inChangedBox[0], inChangedBox[1], inChangedBox[2], inChangedBox[3]}});
+    for (const Ancestor &a : inOld->mAncestors) {
+        if (mAncestors.size() == kept) break;
+        Ancestor joined = a;
+        bool none = inChangedBox[0] >= inChangedBox[2] || inChangedBox[1] >= inChangedBox[3];
+        bool before = a.box[0] >= a.box[2] || a.box[1] >= a.box[3];
+        for (int i = 0; i < 4 && !none; i++) {
+            joined.box[i] = before  ? inChangedBox[i]
+                            : i < 2 ? std::min(a.box[i], inChangedBox[i])
+                                    : std::max(a.box[i], inChangedBox[i]);
+        }
+        mAncestors.push_back(joined);
+    }
 }
 
 void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, double inScale,

@@ -3,6 +3,8 @@
 #ifndef OSTRAKIT_SPRITE_GL_H
 #define OSTRAKIT_SPRITE_GL_H
 
+#include <vector>
+
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/graphics/Color.h"
 #include "ostrakit/graphics/Image.h"
@@ -31,6 +33,18 @@ class SpriteGL {
     // Unique to this sprite among all sprites made in the run, so a freed
     // sprite's address reused by a new one still tells them apart.
     unsigned long getSerial() { return mSerial; }
+    // A sprite made in place of another (refillSpriteAlphaOnly) belongs to
+    // that one's family and knows, for the last few sprites it descends
+    // from, the texels that changed since: x0, y0, x1, y1 (ends excluded,
+    // rows top first; x0 >= x1 when none did).
+    struct Ancestor {
+        unsigned long serial;
+        int box[4];
+    };
+    unsigned long getFamily() { return mFamily; }
+    const std::vector<Ancestor> &getAncestors() { return mAncestors; }
+    void descendFrom(SpriteGL *inOld, const int inChangedBox[4]);
+
     int getWidth() { return (int)mTexture->getWidth(); }
     int getHeight() { return (int)mTexture->getHeight(); }
 
@@ -39,6 +53,8 @@ class SpriteGL {
 
     SingleTextureGL *mTexture;
     unsigned long mSerial;
+    unsigned long mFamily;
+    std::vector<Ancestor> mAncestors;
     int mNumFrames;
     int mNumPages;
     double mBaseScaleX;
