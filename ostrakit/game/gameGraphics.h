@@ -107,14 +107,17 @@ void disableStencil();
 
 // ---- Kept regions and copies of drawn pixels -------------------------------
 //
-// A picture that changes rarely but costs many blended layers is drawn once,
-// copied off the screen, and put back as one opaque quad while what it would
-// draw stays the same.  The drawing calls between beginKeptRegion and
-// endKeptRegion are recorded, not drawn; at the outermost endKeptRegion the
-// record is drawn, and a region whose calls (arguments, the sprites'
-// identity, the view, the draw state it starts from) are exactly those of
-// its kept copy is put back from the copy instead.  A copy is taken once a
-// region's calls held still for a frame.  Regions nest: an inner region keeps
+// A picture that costs many blended layers but changes in small places is
+// drawn once, copied off the screen, and put back from the copy.  The
+// drawing calls between beginKeptRegion and endKeptRegion are recorded, not
+// drawn; at the outermost endKeptRegion the record is drawn, and a region
+// whose calls (arguments, the sprites' identity, the view, the draw state it
+// starts from) are exactly those of its kept copy is put back from the copy
+// instead.  A region whose calls changed a little is put back from its copy
+// and drawn again only in the window boxes the changed calls reach (for a
+// sprite made by refillSpriteAlphaOnly in place of the one drawn there
+// before, the changed texels'); every pixel is the one a whole redraw would
+// give.  Every region drawn keeps a copy.  Regions nest: an inner region keeps
 // its copy while the outer one changes around it.  The draw state after a
 // region is the one its calls leave, copy or not.
 
@@ -135,7 +138,7 @@ KeptRegionHandle newKeptRegion();
 void freeKeptRegion(KeptRegionHandle inRegion);
 
 // The calls up to the matching endKeptRegion draw into the world rectangle
-// (lower-left corner, size), which they must cover with opaque pixels.  A
+// (lower-left corner, size), over the frame's clear colour.  A
 // null region records nothing of its own (an enclosing region still does).
 // Sprites freed inside a region live until its record is drawn.
 void beginKeptRegion(KeptRegionHandle inRegion, double inX, double inY, double inWidth,
