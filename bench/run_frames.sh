@@ -7,9 +7,9 @@
 #
 # Still pages: the edit page and the robbery page as they stand.  Moving
 # houses: the edit page with the pointer on another cell every frame, the
-# robbery page with the robber walking back and forth behind the door (a
-# step every 8th frame, the shroud fading between), and a tape of that walk
-# replayed at full speed.  Each moving run saves timed frames 200 and 201;
+# robbery page with the robber walking in and round a square of cells behind
+# the door (a step every 8th frame, the shroud fading between), and a tape
+# of that walk replayed at full speed.  Each moving run saves timed frames 200 and 201;
 # the line says whether they differ (a frame that shows nothing new would
 # time a still page).
 #

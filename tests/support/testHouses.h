@@ -14,6 +14,11 @@ std::string everyObjectHouse(int inSide = 13);
 // mobile object at its side, so a robber has the whole house to cross.
 std::string robberyHouse();
 
+// The robbery house with floor for its powered door, so a robber walks from
+// the door (cell 78) through the left room into the hall down the middle
+// (column 5, cells 18 to 135).
+std::string walkingHouse();
+
 // 13 x 13 bare floor and the vault, no walls: the fixed cost of a frame.
 std::string bareFloorHouse();
 

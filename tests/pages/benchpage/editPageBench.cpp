@@ -9,15 +9,15 @@
 //
 // Environment:
 //   FRAME_PAGE        "edit" (default), "rob", "replay" (a taped robbery
-//                     played at full speed, the robber walking back and
-//                     forth through the busy house), or "empty": no page
+//                     played at full speed, the robber walking round and
+//                     round in the busy house), or "empty": no page
 //                     drawn, only the platform's clear and swap, the baseline.
 //   FRAME_MOVING      set: the house changes as in play.  On the robbery
-//                     page the busy house has the vault on the far side and
-//                     the robber walks back and forth behind the door, one
-//                     step every FRAME_STEP_EVERY frames (default 8; the
-//                     shroud's fades change the frames between); on the edit
-//                     page the pointer moves to another cell every frame.
+//                     page the robber walks through the busy house
+//                     (walkingHouse) and up and down its hall, a step every
+//                     FRAME_STEP_EVERY frames (default 8; the shroud's fades
+//                     change the frames between); on the edit page the
+//                     pointer moves to another cell every frame.
 //   FRAME_SHOTS       set: screenshots ("moving" prefix) of timed frames
 //                     200 and 201, to show that the timed frames differ.
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
@@ -68,6 +68,19 @@ int benchFrames = 600;
 double benchCPU = 0;
 double wholeFramesStart = 0;
 
+// The robber's cell after inStep steps of the moving robbery: in by the door
+// (78) of the walking house to the hall (83), then up and down the hall
+// between cells 135 and 18, the shroud opening and closing on both sides.
+int walkCell(int inStep) {
+    if (inStep <= 5) return 78 + inStep;
+    // From 83 up 4 to 135, then down 9 and up 9 for ever.
+    int along = inStep - 5;
+    if (along <= 4) return 83 + 13 * along;
+    int phase = (along - 4) % 18;
+    int fromTop = phase <= 9 ? phase : 18 - phase;
+    return 135 - 13 * fromTop;
+}
+
 // Resident memory of this process in MB, from /proc; 0 when unreadable.
 double residentMB() {
     FILE *f = fopen("/proc/self/status", "r");
@@ -101,9 +114,9 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     bool robbing = which != nullptr && strcmp(which, "rob") == 0;
     bool replaying = which != nullptr && strcmp(which, "replay") == 0;
     // Beside the door of everyObjectHouse lies the vault: one step ends the
-    // robbery.  The robbery house leaves the robber room to walk.
+    // robbery.  In the walking house the robber crosses the house.
     std::string map =
-        (moving && robbing) || replaying ? robberyHouse() : everyObjectHouse(staleScript ? 15 : 13);
+        (moving && robbing) || replaying ? walkingHouse() : everyObjectHouse(staleScript ? 15 : 13);
     if (getenv("EDIT_PAGE_EMPTY") != nullptr) map = bareFloorHouse();
     if (getenv("EDIT_PAGE_MAP") != nullptr) map = getenv("EDIT_PAGE_MAP");
     // Three hung paintings and two archived, the arrows showing.
@@ -124,11 +137,9 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
         log.daughterName = "Ruth";
         log.houseMap = map;
         log.backpackContents = "300:2#301:1#302:3#305:1";
-        // Behind the door (78) from 79 to 81 and back, longer than any run.
-        for (int i = 0; i < 4000; i++) {
-            int at = i % 4;
-            log.moveList += std::string(i > 0 ? "#m" : "m") + std::to_string(at < 3 ? 79 + at : 80);
-        }
+        // The walk of the robbery page's moving house, longer than any run.
+        log.moveList = "m79";
+        for (int i = 0; i < 2000; i++) log.moveList += "#m" + std::to_string(walkCell(i + 1));
         log.musicSeed = 7;
         replayPage = new ReplayRobHousePage();
         replayPage->setLog(log);
@@ -245,8 +256,8 @@ void stepStaleScript() {
 void moveHouse() {
     if (robPage != nullptr) {
         if (frameCount % stepEvery != 0) return;
-        // 79 to 81 and back behind the door: right, right, left, left.
-        int key = robberSteps % 4 < 2 ? 102 : 100;
+        int from = walkCell(robberSteps), to = walkCell(robberSteps + 1);
+        int key = to == from + 1 ? 102 : to == from - 1 ? 100 : to > from ? 101 : 103;
         robberSteps++;
         page->base_specialKeyDown(key);
         page->base_specialKeyUp(key);
@@ -277,10 +288,10 @@ void drawFrame(char inUpdate) {
     }
     if (frameCount == firstTimedFrame + benchFrames) {
         glFinish();
-        // A robbery that ended, or a robber who never left the door, timed
-        // a still house.
+        // A robbery that ended, or a robber who did not walk where he was
+        // sent, timed another house.
         if (moving && robPage != nullptr &&
-            (robPage->getDone() || robPage->getMoveList().size() < 8)) {
+            (robPage->getDone() || robPage->getGrid()->getRobberIndex() != walkCell(robberSteps))) {
             fprintf(stderr, "the robber did not walk through the timed frames\n");
             exit(1);
         }

@@ -2,8 +2,6 @@
 
 #include <GL/gl.h>
 
-#include <algorithm>
-
 static unsigned long nextSpriteSerial = 1;
 
 SpriteGL::SpriteGL(Image *inImage, int inNumFrames, int inNumPages)
@@ -39,24 +37,15 @@ void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inN
     mCurrentPage = 0;
 }
 
-void SpriteGL::descendFrom(SpriteGL *inOld, const int inChangedBox[4]) {
+void SpriteGL::descendFrom(SpriteGL *inOld, const Tiles &inChanged) {
     // Enough for a kept copy some frames old; older ones draw the whole sprite.
     const size_t kept = 8;
     mFamily = inOld->mFamily;
     mAncestors.clear();
-    mAncestors.push_back(
-        {inOld->mSerial, {inChangedBox[0], inChangedBox[1], inChangedBox[2], inChangedBox[3]}});
+    mAncestors.push_back({inOld->mSerial, inChanged});
     for (const Ancestor &a : inOld->mAncestors) {
         if (mAncestors.size() == kept) break;
-        Ancestor joined = a;
-        bool none = inChangedBox[0] >= inChangedBox[2] || inChangedBox[1] >= inChangedBox[3];
-        bool before = a.box[0] >= a.box[2] || a.box[1] >= a.box[3];
-        for (int i = 0; i < 4 && !none; i++) {
-            joined.box[i] = before  ? inChangedBox[i]
-                            : i < 2 ? std::min(a.box[i], inChangedBox[i])
-                                    : std::max(a.box[i], inChangedBox[i]);
-        }
-        mAncestors.push_back(joined);
+        mAncestors.push_back({a.serial, a.tiles | inChanged});
     }
 }
 

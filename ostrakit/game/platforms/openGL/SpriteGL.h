@@ -3,6 +3,7 @@
 #ifndef OSTRAKIT_SPRITE_GL_H
 #define OSTRAKIT_SPRITE_GL_H
 
+#include <bitset>
 #include <vector>
 
 #include "ostrakit/game/doublePair.h"
@@ -35,15 +36,17 @@ class SpriteGL {
     unsigned long getSerial() { return mSerial; }
     // A sprite made in place of another (refillSpriteAlphaOnly) belongs to
     // that one's family and knows, for the last few sprites it descends
-    // from, the texels that changed since: x0, y0, x1, y1 (ends excluded,
-    // rows top first; x0 >= x1 when none did).
+    // from, the texels that changed since, as tiles of a grid of
+    // tileGrid x tileGrid over the sprite (row-major, rows top first).
+    static const int tileGrid = 32;
+    typedef std::bitset<tileGrid * tileGrid> Tiles;
     struct Ancestor {
         unsigned long serial;
-        int box[4];
+        Tiles tiles;
     };
     unsigned long getFamily() { return mFamily; }
     const std::vector<Ancestor> &getAncestors() { return mAncestors; }
-    void descendFrom(SpriteGL *inOld, const int inChangedBox[4]);
+    void descendFrom(SpriteGL *inOld, const Tiles &inChanged);
 
     int getWidth() { return (int)mTexture->getWidth(); }
     int getHeight() { return (int)mTexture->getHeight(); }

@@ -227,7 +227,9 @@ bool canBlitFromTextures() {
 // rasteriser does as a shaded quad; the copy keeps its rows top first and
 // is blitted flipped, so the two flips cancel and the blit is a plain copy
 // of rows.  False when it could not be done.
-bool blitScreenCopy(ScreenCopy *inCopy) {
+// inPart (x0, y0, x1, y1, window pixels inside the copy's box): only those
+// pixels.
+bool blitScreenCopy(ScreenCopy *inCopy, const GLint *inPart) {
     if (!canBlitFromTextures()) {
         return false;
     }
@@ -245,7 +247,15 @@ bool blitScreenCopy(ScreenCopy *inCopy) {
         glDisable(GL_SCISSOR_TEST);
         GLint x0 = inCopy->box[0], y0 = inCopy->box[1];
         GLint w = inCopy->box[2], h = inCopy->box[3];
-        glBlitFramebuffer(0, h, w, 0, x0, y0, x0 + w, y0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (inPart == nullptr) {
+            glBlitFramebuffer(0, h, w, 0, x0, y0, x0 + w, y0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+            // The copy's rows lie top first: window row y is its row y0 + h - y.
+            GLint top = y0 + h;
+            glBlitFramebuffer(inPart[0] - x0, top - inPart[1], inPart[2] - x0, top - inPart[3],
+                              inPart[0], inPart[1], inPart[2], inPart[3], GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
         if (scissor) {
             glEnable(GL_SCISSOR_TEST);
         }
@@ -255,8 +265,8 @@ bool blitScreenCopy(ScreenCopy *inCopy) {
     return done;
 }
 
-void execScreenCopy(ScreenCopy *inCopy) {
-    if (blitScreenCopy(inCopy)) {
+void execScreenCopy(ScreenCopy *inCopy, const GLint *inPart = nullptr) {
+    if (blitScreenCopy(inCopy, inPart)) {
         return;
     }
     GLint viewport[4];
@@ -272,7 +282,14 @@ void execScreenCopy(ScreenCopy *inCopy) {
     GLboolean blending = glIsEnabled(GL_BLEND);
     glDisable(GL_BLEND);
     GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    GLint oldBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, oldBox);
+    if (inPart == nullptr) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glScissor(inPart[0], inPart[1], inPart[2] - inPart[0], inPart[3] - inPart[1]);
+        glEnable(GL_SCISSOR_TEST);
+    }
     inCopy->texture->enable();
     inCopy->texture->setFilters(GL_NEAREST, GL_NEAREST);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -293,8 +310,11 @@ void execScreenCopy(ScreenCopy *inCopy) {
     if (blending) {
         glEnable(GL_BLEND);
     }
+    glScissor(oldBox[0], oldBox[1], oldBox[2], oldBox[3]);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
     }
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -675,11 +695,17 @@ bool sameItem(const RecordView &inA, size_t inI, const RecordView &inB, size_t i
     return memcmp(&ca, &cb, sizeof(ca)) == 0;
 }
 
-// Boxes to draw again, few: boxes that touch are joined, and past the
-// limit the two whose join grows least.
+// Boxes to draw again, few.  Each is drawn whole on its own (cleared and
+// drawn from scratch), so boxes may overlap; two are joined where their join
+// adds little, and past the limit the two whose join grows least.
 struct DirtyBoxes {
     PixelBox within;
     std::vector<PixelBox> boxes;
+
+    static long waste(const PixelBox &inA, const PixelBox &inB) {
+        return areaOf(unionOf(inA, inB)) - areaOf(inA) - areaOf(inB) +
+               areaOf(intersection(inA, inB));
+    }
 
     void add(const PixelBox &inBox) {
         PixelBox box = intersection(inBox, within);
@@ -687,9 +713,9 @@ struct DirtyBoxes {
         for (bool joined = true; joined;) {
             joined = false;
             for (size_t i = 0; i < boxes.size(); i++) {
-                PixelBox near = {boxes[i].x0 - 8, boxes[i].y0 - 8, boxes[i].x1 + 8,
-                                 boxes[i].y1 + 8};
-                if (!isEmpty(intersection(near, box))) {
+                // A join that covers at most a quarter more than the two.
+                long both = areaOf(boxes[i]) + areaOf(box);
+                if (4 * waste(boxes[i], box) <= both) {
                     box = unionOf(box, boxes[i]);
                     boxes.erase(boxes.begin() + (long)i);
                     joined = true;
@@ -698,16 +724,15 @@ struct DirtyBoxes {
             }
         }
         boxes.push_back(box);
-        const size_t most = 6;
+        const size_t most = 12;
         while (boxes.size() > most) {
             size_t bestI = 0, bestJ = 1;
-            long bestGrowth = -1;
+            long bestWaste = -1;
             for (size_t i = 0; i < boxes.size(); i++) {
                 for (size_t j = i + 1; j < boxes.size(); j++) {
-                    long growth =
-                        areaOf(unionOf(boxes[i], boxes[j])) - areaOf(boxes[i]) - areaOf(boxes[j]);
-                    if (bestGrowth < 0 || growth < bestGrowth) {
-                        bestGrowth = growth;
+                    long w = waste(boxes[i], boxes[j]);
+                    if (bestWaste < 0 || w < bestWaste) {
+                        bestWaste = w;
                         bestI = i;
                         bestJ = j;
                     }
@@ -741,13 +766,20 @@ void addMatched(const RecordView &inOld, size_t inI, const RecordView &inNew, si
     // The new record's sprites live until it has been drawn.
     for (const SpriteGL::Ancestor &ancestor : cb.sprite->getAncestors()) {
         if (ancestor.serial != ca.serial) continue;
-        const int *t = ancestor.box;
-        if (t[0] >= t[2] || t[1] >= t[3]) return;
-        // Linear filtering reaches one texel further.
+        const int grid = SpriteGL::tileGrid;
         double left = cb.x - cb.width * cb.zoom / 2, top = cb.y + cb.height * cb.zoom / 2;
-        ioDirty->add(footprint(inNew.words, b, left + (t[0] - 1) * cb.zoom,
-                               top - (t[3] + 1) * cb.zoom, left + (t[2] + 1) * cb.zoom,
-                               top - (t[1] - 1) * cb.zoom));
+        for (int tile = 0; tile < grid * grid; tile++) {
+            if (!ancestor.tiles.test((size_t)tile)) continue;
+            int tx = tile % grid, ty = tile / grid;
+            // The tile's texels, one more on every side: linear filtering
+            // reaches that far.
+            double x0 = floor((double)tx * cb.width / grid) - 1;
+            double x1 = ceil((double)(tx + 1) * cb.width / grid) + 1;
+            double y0 = floor((double)ty * cb.height / grid) - 1;
+            double y1 = ceil((double)(ty + 1) * cb.height / grid) + 1;
+            ioDirty->add(footprint(inNew.words, b, left + x0 * cb.zoom, top - y1 * cb.zoom,
+                                   left + x1 * cb.zoom, top - y0 * cb.zoom));
+        }
         return;
     }
     ioDirty->add(a.box);
@@ -834,6 +866,9 @@ bool findChanges(const RecordView &inOld, const RecordView &inNew, int inMostEdi
 const PixelBox *clipBox = nullptr;
 const std::vector<DrawItem> *clipItems = nullptr;
 size_t clipNext = 0;
+// Where in the record the region drawn in parts starts (the items' offsets
+// count from there).
+size_t clipBase = 0;
 
 void execScissorClipped(bool inOn, const GLint inBox[4]) {
     if (clipBox == nullptr) {
@@ -845,6 +880,25 @@ void execScissorClipped(bool inOn, const GLint inBox[4]) {
     GLint gl[4] = {(GLint)box.x0, (GLint)box.y0, (GLint)(box.x1 - box.x0),
                    (GLint)(box.y1 - box.y0)};
     execScissor(true, gl);
+}
+
+// Drawn in parts, the state commands take effect only before a call that is
+// drawn: most calls of a record lie outside a box.
+struct ClippedState {
+    bool colorSet = false, blendSet = false, scissorSet = false;
+    float color[4];
+    bool additive;
+    GLint scissor[5];
+    const GLdouble *view = nullptr;
+} clipState;
+
+void flushClippedState() {
+    if (clipBox == nullptr) return;
+    if (clipState.view != nullptr) execView(clipState.view, clipState.view + 16);
+    if (clipState.colorSet) execColor(clipState.color);
+    if (clipState.blendSet) execBlend(clipState.additive);
+    if (clipState.scissorSet) execScissorClipped(clipState.scissor[4] != 0, clipState.scissor);
+    clipState = ClippedState();
 }
 
 // Whether the next drawing call reaches the box drawn in.
@@ -873,6 +927,66 @@ void refreshCopy(ScreenCopy *ioCopy, const PixelBox &inBox) {
 }
 
 void drawRecord(size_t inFrom, size_t inTo);
+void drawRegion(size_t inAt);
+
+bool sameCommands(const std::vector<uint64_t> &inKept, size_t inFrom, size_t inTo);
+
+// A nested region whose copy shows its calls, met while its enclosing
+// region is drawn in parts: the part of the copy inside the box drawn in is
+// put back in place of its calls.  False when its calls must be drawn.
+bool putBackNestedPart(size_t inAt) {
+    RegionBegin begin = payloadAt<RegionBegin>(inAt + 1);
+    size_t end = inAt + begin.span;
+    KeptRegion *region = begin.region;
+    if (region == nullptr || begin.noCopy || region->copy == nullptr ||
+        memcmp(region->copy->box, begin.box, sizeof(begin.box)) != 0 ||
+        !sameCommands(region->copied, inAt, end)) {
+        return false;
+    }
+    PixelBox part = intersection(*clipBox, boxOfGL(begin.box));
+    if (!isEmpty(part)) {
+        GLint gl[4] = {(GLint)part.x0, (GLint)part.y0, (GLint)part.x1, (GLint)part.y1};
+        execScreenCopy(region->copy, gl);
+    }
+    while (clipNext < clipItems->size() && clipBase + (*clipItems)[clipNext].at < end) {
+        clipNext++;
+    }
+    size_t endCommand = end - 1 - (sizeof(StateCommand) + 7) / 8;
+    StateCommand after = payloadAt<StateCommand>(endCommand + 1);
+    // The region's end state stands in for what was pending; the view is
+    // the one the commands after it set.
+    clipState.colorSet = clipState.blendSet = clipState.scissorSet = false;
+    execColor(after.color);
+    execBlend(after.additive);
+    execScissorClipped(after.scissorOn, after.scissorBox);
+    return true;
+}
+
+// Before a region is drawn in parts, the regions nested in it whose calls
+// changed are drawn, so that their copies are up to date when the parts put
+// them back (putBackNestedPart); the region's copy then covers them.
+void updateNestedRegions(size_t inFrom, size_t inTo) {
+    size_t i = inFrom;
+    while (i < inTo) {
+        Op op = (Op)(record[i] >> 32);
+        size_t words = record[i] & 0xFFFFFFFFu;
+        if (op != opRegionBegin) {
+            i += 1 + words;
+            continue;
+        }
+        RegionBegin begin = payloadAt<RegionBegin>(i + 1);
+        size_t end = i + begin.span;
+        KeptRegion *region = begin.region;
+        if (region != nullptr && !begin.noCopy &&
+            (region->copy == nullptr || !sameCommands(region->copied, i, end))) {
+            execColor(begin.start.color);
+            execBlend(begin.start.additive);
+            execScissor(begin.start.scissorOn, begin.start.scissorBox);
+            drawRegion(i);
+        }
+        i = end;
+    }
+}
 
 void setCopied(KeptRegion *ioRegion, size_t inFrom, size_t inTo) {
     ioRegion->copied.assign(record.begin() + inFrom, record.begin() + inTo);
@@ -905,11 +1019,14 @@ bool redrawChanges(KeptRegion *ioRegion, const RegionBegin &inBegin, size_t inAt
         dirty.area() * 2 > areaOf(whole)) {
         return false;
     }
+    updateNestedRegions(inInner, inEnd);
     execScreenCopy(ioRegion->copy);
     for (const PixelBox &box : dirty.boxes) {
         clipBox = &box;
         clipItems = &items;
         clipNext = 0;
+        clipBase = inAt;
+        clipState = ClippedState();
         // What lies under a region drawn for real: the frame's clear colour
         // (a page's region draws no background of its own).
         GLint gl[4] = {(GLint)box.x0, (GLint)box.y0, (GLint)(box.x1 - box.x0),
@@ -922,6 +1039,7 @@ bool redrawChanges(KeptRegion *ioRegion, const RegionBegin &inBegin, size_t inAt
         drawRecord(inInner, inEnd);
         clipBox = nullptr;
         clipItems = nullptr;
+        clipState = ClippedState();
     }
     for (const PixelBox &box : dirty.boxes) {
         refreshCopy(ioRegion->copy, box);
@@ -991,16 +1109,29 @@ void drawRecord(size_t inFrom, size_t inTo) {
         switch (op) {
             case opSprite: {
                 SpriteCommand c = payloadAt<SpriteCommand>(p);
-                if (nextCallShows()) execSprite(c.sprite, c.x, c.y, c.zoom, c.linear, c.alphaOnly);
+                if (nextCallShows()) {
+                    flushClippedState();
+                    execSprite(c.sprite, c.x, c.y, c.zoom, c.linear, c.alphaOnly);
+                }
                 break;
             }
             case opColor: {
                 float color[4];
                 memcpy(color, &record[p], sizeof(color));
+                if (clipBox != nullptr) {
+                    memcpy(clipState.color, color, sizeof(color));
+                    clipState.colorSet = true;
+                    break;
+                }
                 execColor(color);
                 break;
             }
             case opBlend:
+                if (clipBox != nullptr) {
+                    clipState.additive = record[p] != 0;
+                    clipState.blendSet = true;
+                    break;
+                }
                 execBlend(record[p] != 0);
                 break;
             case opArrays: {
@@ -1009,13 +1140,21 @@ void drawRecord(size_t inFrom, size_t inTo) {
                 const float *colors =
                     c.colored ? reinterpret_cast<const float *>(&record[p + 2 + 2 * c.count])
                               : nullptr;
-                if (nextCallShows()) execArrays((GLenum)c.mode, c.count, vertices, colors);
+                if (nextCallShows()) {
+                    flushClippedState();
+                    execArrays((GLenum)c.mode, c.count, vertices, colors);
+                }
                 break;
             }
             case opScissor: {
                 GLint box[5];
                 memcpy(box, &record[p], sizeof(box));
-                execScissorClipped(box[4] != 0, box);
+                if (clipBox != nullptr) {
+                    memcpy(clipState.scissor, box, sizeof(box));
+                    clipState.scissorSet = true;
+                    break;
+                }
+                execScissor(box[4] != 0, box);
                 break;
             }
             case opStencilAdd:
@@ -1032,6 +1171,10 @@ void drawRecord(size_t inFrom, size_t inTo) {
                 break;
             case opView: {
                 const GLdouble *matrices = reinterpret_cast<const GLdouble *>(&record[p]);
+                if (clipBox != nullptr) {
+                    clipState.view = matrices;
+                    break;
+                }
                 execView(matrices, matrices + 16);
                 break;
             }
@@ -1039,8 +1182,13 @@ void drawRecord(size_t inFrom, size_t inTo) {
                 execScreenCopy(payloadAt<ScreenCopy *>(p));
                 break;
             case opRegionBegin:
-                // Drawn in parts, a nested region's calls are just calls.
-                if (clipBox != nullptr) break;
+                // Drawn in parts: a nested region from its copy, or its
+                // calls as calls.
+                if (clipBox != nullptr) {
+                    if (!putBackNestedPart(i)) break;
+                    i += payloadAt<RegionBegin>(p).span;
+                    continue;
+                }
                 drawRegion(i);
                 i += payloadAt<RegionBegin>(p).span;
                 continue;
@@ -1156,18 +1304,16 @@ SpriteHandle refillSpriteAlphaOnly(SpriteHandle inOld, unsigned char *inA, unsig
     if (made != nullptr && old != nullptr && old->getTexture()->isAlphaOnly() &&
         old->getTexture()->getWidth() == inWidth && old->getTexture()->getHeight() == inHeight) {
         const unsigned char *before = old->getTexture()->getBytes();
-        int box[4] = {(int)inWidth, (int)inHeight, 0, 0};
+        const unsigned int grid = SpriteGL::tileGrid;
+        SpriteGL::Tiles changed;
         for (unsigned int y = 0; y < inHeight; y++) {
             for (unsigned int x = 0; x < inWidth; x++) {
                 if (before[y * inWidth + x] != inA[y * inWidth + x]) {
-                    box[0] = std::min(box[0], (int)x);
-                    box[1] = std::min(box[1], (int)y);
-                    box[2] = std::max(box[2], (int)x + 1);
-                    box[3] = std::max(box[3], (int)y + 1);
+                    changed.set((y * grid / inHeight) * grid + x * grid / inWidth);
                 }
             }
         }
-        asSprite(made)->descendFrom(old, box);
+        asSprite(made)->descendFrom(old, changed);
     }
     freeSprite(inOld);
     return made;
