@@ -20,6 +20,8 @@
 //                     pointer moves to another cell every frame.
 //   FRAME_SHOTS       set: screenshots ("moving" prefix) of timed frames
 //                     200 and 201, to show that the timed frames differ.
+//   FRAME_SHOTS_AT    "a,b,...": screenshots ("moving" prefix) on those
+//                     frames instead.
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
 //   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
 //   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 (or on the frame
@@ -252,6 +254,19 @@ void stepStaleScript() {
     if (frameCount >= 20 && sinceChange >= 1 && sinceChange <= 3) saveScreenShot("stale");
 }
 
+// Whether FRAME_SHOTS or FRAME_SHOTS_AT asks for a screenshot of the frame.
+bool shotFrame(int inFrame) {
+    const char *at = getenv("FRAME_SHOTS_AT");
+    if (at == nullptr) {
+        return getenv("FRAME_SHOTS") != nullptr &&
+               (inFrame == firstTimedFrame + 200 || inFrame == firstTimedFrame + 201);
+    }
+    for (const char *p = at; *p != '\0'; p++) {
+        if ((p == at || p[-1] == ',') && atoi(p) == inFrame) return true;
+    }
+    return false;
+}
+
 // FRAME_MOVING: the house changes as it does in play.
 void moveHouse() {
     if (robPage != nullptr) {
@@ -307,10 +322,7 @@ void drawFrame(char inUpdate) {
     if (emptyFrames || page == nullptr) return;
     if (inUpdate) page->base_step();
     if (moving) moveHouse();
-    if (getenv("FRAME_SHOTS") != nullptr &&
-        (frameCount == firstTimedFrame + 200 || frameCount == firstTimedFrame + 201)) {
-        saveScreenShot("moving");
-    }
+    if (shotFrame(frameCount)) saveScreenShot("moving");
     // A pointer over a cell, so the tip and the placement preview draw too.
     if (frameCount == 2)
         page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));
