@@ -7,11 +7,12 @@
 #
 # Still pages: the edit page and the robbery page as they stand.  Moving
 # houses: the edit page with the pointer on another cell every frame, the
-# robbery page with the robber walking in and round a square of cells behind
-# the door (a step every 8th frame, the shroud fading between), and a tape
-# of that walk replayed at full speed.  Each moving run saves timed frames 200 and 201;
-# the line says whether they differ (a frame that shows nothing new would
-# time a still page).
+# robbery page with the robber walking through the busy house (in by the
+# door and up and down the hall, a step every 8th frame, the shroud fading
+# between), and a tape of that walk replayed at full speed.  Each moving run
+# saves timed frames 200 and 201; the line says whether they differ (a frame
+# that shows nothing new would time a still page).  The walking run also
+# times each robbery step through the real page (key, grid, simulation).
 #
 # Each round runs every case one after the other, so a ratio compares runs
 # taken side by side on a shared machine; the rounds show how much the
@@ -75,13 +76,14 @@ for size in ${FRAME_SIZES:-640x480 960x720}; do
     hover="$(moving hover edit)"
     walk="$(moving walk rob)"
     replay="$(moving replay replay)"
+    step="$(sed -n 's/.*robbery step CPU per step: \([0-9.]*\) us.*/\1/p' "$work/out-walk")"
     awk -v s="$size" -v r="$round" -v e="$empty" -v d="$edit" -v b="$rob" \
-        -v h="$hover" -v w="$walk" -v p="$replay" 'BEGIN {
+        -v h="$hover" -v w="$walk" -v p="$replay" -v t="$step" 'BEGIN {
       split(h, hh, " "); split(w, ww, " "); split(p, pp, " ")
       printf "%s round %d: empty %.2f ms; still: edit page %.2f ms (%.2fx), robbery page %.2f ms (%.2fx)\n",
              s, r, e, d, d / e, b, b / e
-      printf "%s round %d: moving: edit hover %.2f ms (%.2fx, frames %s), robber walking %.2f ms (%.2fx, frames %s), replay %.2f ms (%.2fx, frames %s)\n",
-             s, r, hh[1], hh[1] / e, hh[2], ww[1], ww[1] / e, ww[2], pp[1], pp[1] / e, pp[2] }'
+      printf "%s round %d: moving: edit hover %.2f ms (%.2fx, frames %s), robber walking %.2f ms (%.2fx, frames %s; a step %s us), replay %.2f ms (%.2fx, frames %s)\n",
+             s, r, hh[1], hh[1] / e, hh[2], ww[1], ww[1] / e, ww[2], t, pp[1], pp[1] / e, pp[2] }'
   done
   echo "$size resident memory: empty $(cat "$work/rss-empty") MB, edit page $(cat "$work/rss-edit") MB, robbery page $(cat "$work/rss-rob") MB, robber walking $(cat "$work/rss-walk") MB, replay $(cat "$work/rss-replay") MB"
 done

@@ -57,6 +57,15 @@ std::string walkingHouse() {
     return mapOfRows(rows, 13);
 }
 
+int walkingHouseCell(int inStep) {
+    if (inStep <= 5) return 78 + inStep;
+    int along = inStep - 5;
+    if (along <= 4) return 83 + 13 * along;
+    int phase = (along - 4) % 18;
+    int fromTop = phase <= 9 ? phase : 18 - phase;
+    return 135 - 13 * fromTop;
+}
+
 std::string bareFloorHouse() {
     std::string text;
     for (int i = 0; i < 169; i++) text += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");

@@ -65,23 +65,12 @@ bool staleScript = false;
 bool moving = false;
 int stepEvery = 8;
 int robberSteps = 0;
+double stepCPU = 0;
+int timedSteps = 0;
 int frameCount = 0;
 int benchFrames = 600;
 double benchCPU = 0;
 double wholeFramesStart = 0;
-
-// The robber's cell after inStep steps of the moving robbery: in by the door
-// (78) of the walking house to the hall (83), then up and down the hall
-// between cells 135 and 18, the shroud opening and closing on both sides.
-int walkCell(int inStep) {
-    if (inStep <= 5) return 78 + inStep;
-    // From 83 up 4 to 135, then down 9 and up 9 for ever.
-    int along = inStep - 5;
-    if (along <= 4) return 83 + 13 * along;
-    int phase = (along - 4) % 18;
-    int fromTop = phase <= 9 ? phase : 18 - phase;
-    return 135 - 13 * fromTop;
-}
 
 // Resident memory of this process in MB, from /proc; 0 when unreadable.
 double residentMB() {
@@ -140,8 +129,8 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
         log.houseMap = map;
         log.backpackContents = "300:2#301:1#302:3#305:1";
         // The walk of the robbery page's moving house, longer than any run.
-        log.moveList = "m79";
-        for (int i = 0; i < 2000; i++) log.moveList += "#m" + std::to_string(walkCell(i + 1));
+        log.moveList = "m" + std::to_string(walkingHouseCell(1));
+        for (int i = 2; i < 2000; i++) log.moveList += "#m" + std::to_string(walkingHouseCell(i));
         log.musicSeed = 7;
         replayPage = new ReplayRobHousePage();
         replayPage->setLog(log);
@@ -271,11 +260,17 @@ bool shotFrame(int inFrame) {
 void moveHouse() {
     if (robPage != nullptr) {
         if (frameCount % stepEvery != 0) return;
-        int from = walkCell(robberSteps), to = walkCell(robberSteps + 1);
+        int from = walkingHouseCell(robberSteps), to = walkingHouseCell(robberSteps + 1);
         int key = to == from + 1 ? 102 : to == from - 1 ? 100 : to > from ? 101 : 103;
         robberSteps++;
+        // The step through the real page: key, grid, simulation, shroud.
+        double start = cpuSeconds();
         page->base_specialKeyDown(key);
         page->base_specialKeyUp(key);
+        if (frameCount >= firstTimedFrame) {
+            stepCPU += cpuSeconds() - start;
+            timedSteps++;
+        }
         return;
     }
     if (replayPage != nullptr) {
@@ -306,7 +301,8 @@ void drawFrame(char inUpdate) {
         // A robbery that ended, or a robber who did not walk where he was
         // sent, timed another house.
         if (moving && robPage != nullptr &&
-            (robPage->getDone() || robPage->getGrid()->getRobberIndex() != walkCell(robberSteps))) {
+            (robPage->getDone() ||
+             robPage->getGrid()->getRobberIndex() != walkingHouseCell(robberSteps))) {
             fprintf(stderr, "the robber did not walk through the timed frames\n");
             exit(1);
         }
@@ -316,6 +312,10 @@ void drawFrame(char inUpdate) {
         printf("%s page whole frame CPU per frame: %.3f ms over %d frames\n", pageName,
                1000 * whole / benchFrames, benchFrames);
         printf("%s page resident memory: %.0f MB\n", pageName, residentMB());
+        if (timedSteps > 0) {
+            printf("%s page robbery step CPU per step: %.1f us over %d steps\n", pageName,
+                   1e6 * stepCPU / timedSteps, timedSteps);
+        }
         fflush(stdout);
         exit(0);
     }
