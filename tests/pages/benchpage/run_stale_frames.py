@@ -14,36 +14,13 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
-from runfolder import copy_run_folder, program_env  # noqa: E402
+from pageshots import differing_pixels, run_page  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 
 CHANGES = 5
 SHOTS_PER_CHANGE = 3
-
-
-def run(program, run_dir, work, display, page, size, copies):
-    folder = os.path.join(work, 'copies' if copies else 'plain')
-    width, height = size.split('x')
-    copy_run_folder(run_dir, folder, (('screenWidth', width), ('screenHeight', height),
-                                      ('fullscreen', 0), ('useLargestWindow', 0)))
-    env = program_env(display, FRAME_SCRIPT='stale', FRAME_PAGE=page)
-    env.pop('BRICKLORE_NO_SCREEN_COPIES', None)
-    if not copies:
-        env['BRICKLORE_NO_SCREEN_COPIES'] = '1'
-    result = subprocess.run([program], cwd=folder, env=env, capture_output=True, text=True,
-                            timeout=240)
-    shots = sorted(os.listdir(os.path.join(folder, 'screenShots')))
-    if result.returncode != 0 or len(shots) != CHANGES * SHOTS_PER_CHANGE:
-        print(result.stdout[-2000:], result.stderr[-2000:])
-        raise SystemExit('%s: exit %d, %d screenshots' % (folder, result.returncode, len(shots)))
-    return [os.path.join(folder, 'screenShots', s) for s in shots]
-
-
-def differing_pixels(a, b, picture=None):
-    result = subprocess.run(['compare', '-metric', 'AE', a, b, picture or 'null:'],
-                            capture_output=True, text=True, timeout=60)
-    return int(float(result.stderr.strip().split()[0]))
 
 
 def main():
@@ -54,8 +31,10 @@ def main():
     failures = []
     try:
         xvfb, display = start_xvfb(screen='1280x1024x24')
-        with_copies = run(program, run_dir, work, display, page, size, True)
-        without = run(program, run_dir, work, display, page, size, False)
+        shots = CHANGES * SHOTS_PER_CHANGE
+        with_copies, without = (
+            run_page(program, run_dir, work, display, size, copies, shots,
+                     FRAME_SCRIPT='stale', FRAME_PAGE=page) for copies in (True, False))
         for i, (a, b) in enumerate(zip(with_copies, without)):
             change, frame = divmod(i, SHOTS_PER_CHANGE)
             name = '%s_%s_change%d_frame%d' % (page, size, change, frame + 1)
