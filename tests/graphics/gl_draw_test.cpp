@@ -658,7 +658,7 @@ TEST_F(KeptRegionTest, ShowsWhatItsCallsDrawThroughEveryChange) {
     };
     for (const Change &change : changes) {
         change.apply();
-        // Drawn, drawn and copied, put back from the copy.
+        // Drawn (in parts once a copy is kept), then put back from the copy.
         for (int i = 0; i < 3; i++) {
             expectSameFrame(scene, change.what);
         }

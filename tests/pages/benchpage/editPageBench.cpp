@@ -31,7 +31,8 @@
 //                     thing changes (hover, tip, map, offset, view; on the
 //                     robbery page robber moves), and the three frames after
 //                     each change are saved as screenshots ("stale" prefix):
-//                     drawn, drawn and copied, put back from the copies.
+//                     drawn again where it changed, then twice put back
+//                     from the copies.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
