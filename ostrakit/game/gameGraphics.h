@@ -138,7 +138,9 @@ KeptRegionHandle newKeptRegion();
 void freeKeptRegion(KeptRegionHandle inRegion);
 
 // The calls up to the matching endKeptRegion draw into the world rectangle
-// (lower-left corner, size), over the frame's clear colour.  A
+// (lower-left corner, size): an outermost region over the frame's clear
+// colour; a nested one must cover its rectangle with opaque pixels, as its
+// copy is put back over what the enclosing region drew under it.  A
 // null region records nothing of its own (an enclosing region still does).
 // Sprites freed inside a region live until its record is drawn.
 void beginKeptRegion(KeptRegionHandle inRegion, double inX, double inY, double inWidth,
