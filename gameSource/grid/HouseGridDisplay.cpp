@@ -506,8 +506,10 @@ void HouseGridDisplay::updateWallShadow() {
                             shadowCanvas);
     }
     fillShadowMargins(pixels);
-    freeSprite(mWallShadowSprite);
-    mWallShadowSprite = fillSpriteAlphaOnly(pixels, shadowCanvas, shadowCanvas);
+    // In place of the old one, so a kept picture redraws only where the
+    // shadow changed.
+    mWallShadowSprite =
+        refillSpriteAlphaOnly(mWallShadowSprite, pixels, shadowCanvas, shadowCanvas);
 }
 
 // ---------------------------------------------------------------------------

@@ -28,7 +28,8 @@ RobHouseGridDisplay::RobHouseGridDisplay(double inX, double inY)
       mShroud(mSim),
       mSettingMap(false),
       mLeaveDisplayCanBeShown(true),
-      mShroudSprites{nullptr, nullptr} {
+      mShroudSprites{nullptr, nullptr},
+      mUnderShroudRegion(newKeptRegion()) {
     mSim->setMapListener(&mShroud);
     memset(mShroudPixels, 0, sizeof(mShroudPixels));
     mLeaveSprite = loadSprite("left.tga", true);
@@ -40,6 +41,7 @@ RobHouseGridDisplay::RobHouseGridDisplay(double inX, double inY)
 
 RobHouseGridDisplay::~RobHouseGridDisplay() {
     delete mSim;
+    freeKeptRegion(mUnderShroudRegion);
     freeSprite(mShroudSprites[0]);
     freeSprite(mShroudSprites[1]);
     SpriteHandle sprites[5] = {mLeaveSprite, mSafeUpSprite, mSafeLeftSprite, mSafeDownSprite,
@@ -203,8 +205,12 @@ void RobHouseGridDisplay::pointerOver(float inX, float inY) {
 }
 
 void RobHouseGridDisplay::drawHouse() {
-    HouseGridDisplay::drawHouse();
     double r = mTileRadius;
+    // The white square bounds the house (HouseGridDisplay::drawHouse).
+    double side = 13 * r + 0.125;
+    beginKeptRegion(mUnderShroudRegion, -side, -side, 2 * side, 2 * side);
+    HouseGridDisplay::drawHouse();
+    endKeptRegion();
     doublePair center = {0, 0};
     enableScissor(-13 * r, -13 * r, 26 * r, 26 * r);
     toggleLinearMagFilter(true);
@@ -257,8 +263,10 @@ void RobHouseGridDisplay::draw() {
         if (mShroudSprites[i] == nullptr ||
             memcmp(canvases[i], mShroudPixels[i], sizeof(canvases[i])) != 0) {
             memcpy(mShroudPixels[i], canvases[i], sizeof(canvases[i]));
-            freeSprite(mShroudSprites[i]);
-            mShroudSprites[i] = fillSpriteAlphaOnly(mShroudPixels[i], kShroudCanvas, kShroudCanvas);
+            // A fade touches a few texels: the kept house is drawn again
+            // only where they reach.
+            mShroudSprites[i] = refillSpriteAlphaOnly(mShroudSprites[i], mShroudPixels[i],
+                                                      kShroudCanvas, kShroudCanvas);
         }
     }
     drawHouseThroughCopy();

@@ -77,6 +77,9 @@ class RobHouseGridDisplay : public HouseGridDisplay {
     // stay the same so the house's copy keeps holding.
     unsigned char mShroudPixels[2][kShroudCanvas * kShroudCanvas];
     SpriteHandle mShroudSprites[2];
+    // The house under the shroud, kept apart: while only the shroud fades,
+    // its changed texels are drawn over this copy, not the house's layers.
+    KeptRegionHandle mUnderShroudRegion;
 };
 
 #endif

@@ -36,6 +36,13 @@ SpriteHandle fillSprite(unsigned char *inRGBA, unsigned int inWidth, unsigned in
 // From one alpha byte per pixel; drawn with drawSpriteAlphaOnly.
 SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsigned int inHeight);
 
+// A new sprite of the alpha bytes in place of inOld, which is freed as by
+// freeSprite (null: none).  Where a kept region drew inOld at the same place
+// and draws the new sprite instead, only the pixels the changed bytes reach
+// are drawn again.
+SpriteHandle refillSpriteAlphaOnly(SpriteHandle inOld, unsigned char *inA, unsigned int inWidth,
+                                   unsigned int inHeight);
+
 // Null is ignored.
 void freeSprite(SpriteHandle inSprite);
 
@@ -100,14 +107,17 @@ void disableStencil();
 
 // ---- Kept regions and copies of drawn pixels -------------------------------
 //
-// A picture that changes rarely but costs many blended layers is drawn once,
-// copied off the screen, and put back as one opaque quad while what it would
-// draw stays the same.  The drawing calls between beginKeptRegion and
-// endKeptRegion are recorded, not drawn; at the outermost endKeptRegion the
-// record is drawn, and a region whose calls (arguments, the sprites'
-// identity, the view, the draw state it starts from) are exactly those of
-// its kept copy is put back from the copy instead.  A copy is taken once a
-// region's calls held still for a frame.  Regions nest: an inner region keeps
+// A picture that costs many blended layers but changes in small places is
+// drawn once, copied off the screen, and put back from the copy.  The
+// drawing calls between beginKeptRegion and endKeptRegion are recorded, not
+// drawn; at the outermost endKeptRegion the record is drawn, and a region
+// whose calls (arguments, the sprites' identity, the view, the draw state it
+// starts from) are exactly those of its kept copy is put back from the copy
+// instead.  A region whose calls changed a little is put back from its copy
+// and drawn again only in the window boxes the changed calls reach (for a
+// sprite made by refillSpriteAlphaOnly in place of the one drawn there
+// before, the changed texels'); every pixel is the one a whole redraw would
+// give.  Every region drawn keeps a copy.  Regions nest: an inner region keeps
 // its copy while the outer one changes around it.  The draw state after a
 // region is the one its calls leave, copy or not.
 
@@ -128,7 +138,9 @@ KeptRegionHandle newKeptRegion();
 void freeKeptRegion(KeptRegionHandle inRegion);
 
 // The calls up to the matching endKeptRegion draw into the world rectangle
-// (lower-left corner, size), which they must cover with opaque pixels.  A
+// (lower-left corner, size): an outermost region over the frame's clear
+// colour; a nested one must cover its rectangle with opaque pixels, as its
+// copy is put back over what the enclosing region drew under it.  A
 // null region records nothing of its own (an enclosing region still does).
 // Sprites freed inside a region live until its record is drawn.
 void beginKeptRegion(KeptRegionHandle inRegion, double inX, double inY, double inWidth,

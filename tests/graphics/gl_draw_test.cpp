@@ -565,6 +565,40 @@ class KeptRegionTest : public GLDrawTest {
         EXPECT_EQ(wrong, 0);
     }
 
+    // The scene through the region, then straight away.
+    template <class F>
+    void keptAndStraight(F inScene, std::vector<unsigned char> *outKept,
+                         std::vector<unsigned char> *outStraight) {
+        glClear(GL_COLOR_BUFFER_BIT);
+        beginKeptRegion(region, kSceneX, kSceneX, kSceneSide, kSceneSide);
+        inScene();
+        endKeptRegion();
+        *outKept = frame();
+        glClear(GL_COLOR_BUFFER_BIT);
+        inScene();
+        *outStraight = frame();
+    }
+
+    Pixel pixelIn(const std::vector<unsigned char> &inFrame, double inX, double inY) {
+        return pixel(inFrame, (int)((inX - kWorldMin) * kPixelsPerUnit),
+                     (int)((inY - kWorldMin) * kPixelsPerUnit));
+    }
+
+    // Pixels of a world rectangle that differ between two frames.
+    int differingPixels(const std::vector<unsigned char> &inA,
+                        const std::vector<unsigned char> &inB, double inX0, double inY0,
+                        double inX1, double inY1) {
+        int wrong = 0;
+        for (int y = (int)((inY0 - kWorldMin) * kPixelsPerUnit);
+             y < (int)((inY1 - kWorldMin) * kPixelsPerUnit); y++) {
+            for (int x = (int)((inX0 - kWorldMin) * kPixelsPerUnit);
+                 x < (int)((inX1 - kWorldMin) * kPixelsPerUnit); x++) {
+                if (!(pixel(inA, x, y) == pixel(inB, x, y))) wrong++;
+            }
+        }
+        return wrong;
+    }
+
     KeptRegionHandle region = nullptr;
 };
 
@@ -624,7 +658,7 @@ TEST_F(KeptRegionTest, ShowsWhatItsCallsDrawThroughEveryChange) {
     };
     for (const Change &change : changes) {
         change.apply();
-        // Drawn, drawn and copied, put back from the copy.
+        // Drawn (in parts once a copy is kept), then put back from the copy.
         for (int i = 0; i < 3; i++) {
             expectSameFrame(scene, change.what);
         }
@@ -714,6 +748,103 @@ TEST_F(KeptRegionTest, AnInnerRegionKeepsItsCopyWhileTheOuterOneChanges) {
     freeSprite(sprite);
 }
 
+// A changed call is drawn again only around itself: a sprite whose pixels
+// were changed behind the calls' back shows its old pixels from the copy
+// away from the change, while every frame still equals the calls drawn
+// straight away where nothing was changed behind their back.
+TEST_F(KeptRegionTest, DrawsAgainOnlyWhereItsCallsChanged) {
+    unsigned char red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    unsigned char blue[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    std::unique_ptr<Image> image = redOverBlue();
+    SpriteHandle far = fillSprite(red, 2, 2);
+    SpriteHandle mover = fillSprite(image.get(), false);
+    double moverX = -4;
+    float fade = 0.5f;
+    auto scene = [&]() {
+        layeredScene(mover, 0);
+        setDrawColor(1, 1, 1, 1);
+        drawSprite(far, {24, 24}, 2.0);
+        setDrawColor(1, 1, 1, fade);
+        drawSprite(mover, {moverX, -4}, 0.125);
+        setDrawColor(1, 1, 1, 1);
+    };
+    struct Change {
+        const char *what;
+        std::function<void()> apply;
+    } changes[] = {
+        {"a sprite moves", [&] { moverX = -3.5; }},
+        {"its fade changes", [&] { fade = 0.75f; }},
+        {"it moves across the scene", [&] { moverX = 12; }},
+    };
+    expectSameFrame(scene, "first");
+    for (const Change &change : changes) {
+        change.apply();
+        expectSameFrame(scene, change.what);
+    }
+    static_cast<SpriteGL *>(far)->getTexture()->replaceTextureData(blue, false, 2, 2);
+    moverX = 0;
+    std::vector<unsigned char> kept, straight;
+    keptAndStraight(scene, &kept, &straight);
+    EXPECT_EQ(pixelIn(kept, 24.5, 24.5), kRed);
+    EXPECT_EQ(pixelIn(straight, 24.5, 24.5), kBlue);
+    // Where the mover was and is, drawn again.
+    EXPECT_EQ(differingPixels(kept, straight, -10, -10, 20, 4), 0);
+    freeSprite(mover);
+    freeSprite(far);
+}
+
+// A sprite refilled in place of another redraws only where its changed
+// texels reach, linear filtering included; an untouched corner of it keeps
+// the copy's pixels even where another sprite was changed behind the back.
+TEST_F(KeptRegionTest, ARefilledSpriteDrawsAgainWhereItsTexelsChanged) {
+    const unsigned int side = 32;
+    std::vector<unsigned char> alpha(side * side, 0);
+    for (unsigned int i = 0; i < side * side; i++) alpha[i] = (unsigned char)(i * 7 % 251);
+    unsigned char red[4 * 4] = {255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255};
+    unsigned char blue[4 * 4] = {0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255, 0, 0, 255, 255};
+    SpriteHandle under = fillSprite(red, 2, 2);
+    SpriteHandle shade = fillSpriteAlphaOnly(alpha.data(), side, side);
+    auto scene = [&]() {
+        setDrawColor(1, 1, 1, 1);
+        fillWorld(kSceneX, kSceneX, kSceneX + kSceneSide, kSceneX + kSceneSide);
+        drawSprite(under, {-4, -4}, 2.0);
+        // 32 texels over 32 world units, linear: each texel spreads.
+        toggleLinearMagFilter(true);
+        setDrawColor(0, 0, 0.5f, 1);
+        drawSpriteAlphaOnly(shade, {10, 10}, 1.0);
+        toggleLinearMagFilter(false);
+        setDrawColor(1, 1, 1, 1);
+    };
+    expectSameFrame(scene, "first");
+    // Rows are top first: texel (x, y) lies at world (x - 5.5, 25.5 - y).
+    struct Change {
+        const char *what;
+        std::vector<int> texels;
+    } changes[] = {
+        {"one texel", {20 + 20 * 32}},
+        {"two far apart", {2 + 3 * 32, 29 + 28 * 32}},
+        {"an edge texel", {31 + 31 * 32}},
+        {"none", {}},
+    };
+    for (const Change &change : changes) {
+        for (int t : change.texels) alpha[t] = (unsigned char)(255 - alpha[t]);
+        shade = refillSpriteAlphaOnly(shade, alpha.data(), side, side);
+        expectSameFrame(scene, change.what);
+    }
+    // Far from a changed texel the copy stays: the changed red sprite does
+    // not show there.
+    static_cast<SpriteGL *>(under)->getTexture()->replaceTextureData(blue, false, 2, 2);
+    alpha[25 + 5 * 32] ^= 0x80;
+    shade = refillSpriteAlphaOnly(shade, alpha.data(), side, side);
+    std::vector<unsigned char> kept, straight;
+    keptAndStraight(scene, &kept, &straight);
+    EXPECT_FALSE(pixelIn(kept, -4.5, -4.5) == pixelIn(straight, -4.5, -4.5));
+    // Around the changed texel (19.5, 20.5), two texels and more each way.
+    EXPECT_EQ(differingPixels(kept, straight, 16, 17, 23, 24), 0);
+    freeSprite(shade);
+    freeSprite(under);
+}
+
 TEST_F(KeptRegionTest, ThingsFreedInsideLiveUntilTheRecordIsDrawn) {
     std::unique_ptr<Image> image = redOverBlue();
     int live = SingleTextureGL::getNumLoadedTextures();
@@ -736,7 +867,8 @@ TEST_F(KeptRegionTest, ThingsFreedInsideLiveUntilTheRecordIsDrawn) {
     EXPECT_EQ(pixelAtWorld(10, 15), kRed);
     EXPECT_EQ(pixelAtWorld(10, 5), kBlue);
     EXPECT_EQ(pixelAtWorld(1.5, 1.5), kWhite);
-    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live);
+    // The sprite and the copy are gone; the region keeps its own copy.
+    EXPECT_EQ(SingleTextureGL::getNumLoadedTextures(), live + 1);
 }
 
 TEST_F(GLDrawTest, ScreenCopyPutsBackExactlyItsPixelsAndSurvivesAContextChange) {

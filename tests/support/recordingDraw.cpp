@@ -126,6 +126,12 @@ void freeSprite(SpriteHandle inSprite) {
     }
 }
 
+SpriteHandle refillSpriteAlphaOnly(SpriteHandle inOld, unsigned char *inA, unsigned int inWidth,
+                                   unsigned int inHeight) {
+    freeSprite(inOld);
+    return fillSpriteAlphaOnly(inA, inWidth, inHeight);
+}
+
 int getSpriteWidth(SpriteHandle inSprite) {
     return inSprite == nullptr ? 0 : static_cast<RecordedSprite *>(inSprite)->width;
 }

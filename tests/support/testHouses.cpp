@@ -50,6 +50,22 @@ std::string everyObjectHouse(int inSide) { return mapOfRows(everyObjectRows, inS
 
 std::string robberyHouse() { return mapOfRows(robberyRows, 13); }
 
+std::string walkingHouse() {
+    const char *rows[13];
+    for (int i = 0; i < 13; i++) rows[i] = robberyRows[i];
+    rows[6] = "0 0 0 0 0 0 20 0 41 0 42 999 1";
+    return mapOfRows(rows, 13);
+}
+
+int walkingHouseCell(int inStep) {
+    if (inStep <= 5) return 78 + inStep;
+    int along = inStep - 5;
+    if (along <= 4) return 83 + 13 * along;
+    int phase = (along - 4) % 18;
+    int fromTop = phase <= 9 ? phase : 18 - phase;
+    return 135 - 13 * fromTop;
+}
+
 std::string bareFloorHouse() {
     std::string text;
     for (int i = 0; i < 169; i++) text += (i > 0 ? "#" : "") + std::string(i == 79 ? "999" : "0");

@@ -14,6 +14,16 @@ std::string everyObjectHouse(int inSide = 13);
 // mobile object at its side, so a robber has the whole house to cross.
 std::string robberyHouse();
 
+// The robbery house with floor for its powered door, so a robber walks from
+// the door (cell 78) through the left room into the hall down the middle
+// (column 5, cells 18 to 135).
+std::string walkingHouse();
+
+// The robber's cell after inStep steps of the walk through it: in by the
+// door (78) to the hall (83), up the hall to 135, then down to 18 and up
+// again for ever, the shroud opening and closing on both sides.
+int walkingHouseCell(int inStep);
+
 // 13 x 13 bare floor and the vault, no walls: the fixed cost of a frame.
 std::string bareFloorHouse();
 

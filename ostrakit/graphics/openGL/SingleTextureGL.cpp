@@ -160,6 +160,29 @@ void SingleTextureGL::replaceTextureData(unsigned char *inBytes, char inAlphaOnl
     }
 }
 
+void SingleTextureGL::replaceTextureRect(unsigned int inX, unsigned int inY, unsigned int inWidth,
+                                         unsigned int inHeight, const unsigned char *inBytes) {
+    if (inBytes == nullptr || inWidth == 0 || inHeight == 0 || inX + inWidth > mWidthBackup ||
+        inY + inHeight > mHeightBackup || inX + inWidth < inX || inY + inHeight < inY) {
+        return;
+    }
+    size_t pixel = mAlphaOnly ? 1 : 4;
+    size_t row = (size_t)inWidth * pixel;
+    for (unsigned int y = 0; y < inHeight; y++) {
+        memcpy(mBackupBytes + ((size_t)(inY + y) * mWidthBackup + inX) * pixel,
+               inBytes + (size_t)y * row, row);
+    }
+    glBindTexture(GL_TEXTURE_2D, mTextureID);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, (GLint)inX, (GLint)inY, (GLsizei)inWidth, (GLsizei)inHeight,
+                    mAlphaOnly ? GL_ALPHA : (mBGRA ? GL_BGRA : GL_RGBA), GL_UNSIGNED_BYTE, inBytes);
+    GLenum error = glGetError();
+    if (error != GL_NO_ERROR) {
+        printf("Error replacing texture pixels for id %d, error = %d, \"%s\"\n", (int)mTextureID,
+               (int)error, errorText(error));
+    }
+}
+
 void SingleTextureGL::enable() {
     glEnable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, mTextureID);

@@ -38,6 +38,16 @@ class SingleTextureGL {
     void replaceTextureData(unsigned char *inBytes, char inAlphaOnly, unsigned int inWidth,
                             unsigned int inHeight);
 
+    // Overwrites a rectangle of pixels (inX, inY: its first column and row
+    // counted from the first row of the bytes) in place and in the backup;
+    // inBytes holds its rows one after another in the texture's format.
+    // Outside the texture: nothing happens.
+    void replaceTextureRect(unsigned int inX, unsigned int inY, unsigned int inWidth,
+                            unsigned int inHeight, const unsigned char *inBytes);
+
+    // The backup: width * height pixels in the texture's format.
+    const unsigned char *getBytes() const { return mBackupBytes; }
+
     GLuint getTextureID() { return mTextureID; }
     unsigned int getWidth() { return mWidthBackup; }
     unsigned int getHeight() { return mHeightBackup; }

@@ -8,8 +8,20 @@
 // which is what a player's machine pays.
 //
 // Environment:
-//   FRAME_PAGE        "edit" (default), "rob", or "empty": no page drawn,
-//                     only the platform's clear and swap, the baseline.
+//   FRAME_PAGE        "edit" (default), "rob", "replay" (a taped robbery
+//                     played at full speed, the robber walking round and
+//                     round in the busy house), or "empty": no page
+//                     drawn, only the platform's clear and swap, the baseline.
+//   FRAME_MOVING      set: the house changes as in play.  On the robbery
+//                     page the robber walks through the busy house
+//                     (walkingHouse) and up and down its hall, a step every
+//                     FRAME_STEP_EVERY frames (default 8; the shroud's fades
+//                     change the frames between); on the edit page the
+//                     pointer moves to another cell every frame.
+//   FRAME_SHOTS       set: screenshots ("moving" prefix) of timed frames
+//                     200 and 201, to show that the timed frames differ.
+//   FRAME_SHOTS_AT    "a,b,...": screenshots ("moving" prefix) on those
+//                     frames instead.
 //   EDIT_PAGE_FRAMES  frames to time (default 600).
 //   EDIT_PAGE_EMPTY   set: a house of bare floor instead.
 //   EDIT_PAGE_SHOT    set: save a screenshot on frame 10 (or on the frame
@@ -19,7 +31,8 @@
 //                     thing changes (hover, tip, map, offset, view; on the
 //                     robbery page robber moves), and the three frames after
 //                     each change are saved as screenshots ("stale" prefix):
-//                     drawn, drawn and copied, put back from the copies.
+//                     drawn again where it changed, then twice put back
+//                     from the copies.
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -29,7 +42,9 @@
 #include "ostrakit/game/game.h"
 #include "ostrakit/game/gameGraphics.h"
 #include "pages/EditHousePage.h"
+#include "pages/ReplayRobHousePage.h"
 #include "pages/RobHousePage.h"
+#include "pages/RobberyLog.h"
 #include "shell/shellState.h"
 #include "testGame.h"
 #include "testHouses.h"
@@ -44,9 +59,15 @@ const int firstTimedFrame = 100;
 
 GamePage *page = nullptr;
 RobHousePage *robPage = nullptr;
+ReplayRobHousePage *replayPage = nullptr;
 const char *pageName = "edit";
 bool emptyFrames = false;
 bool staleScript = false;
+bool moving = false;
+int stepEvery = 8;
+int robberSteps = 0;
+double stepCPU = 0;
+int timedSteps = 0;
 int frameCount = 0;
 int benchFrames = 600;
 double benchCPU = 0;
@@ -79,19 +100,47 @@ void initFrameDrawer(int, int, int inTargetFrameRate, const char *, char) {
     loadPageElements();
 
     staleScript = getenv("FRAME_SCRIPT") != nullptr && strcmp(getenv("FRAME_SCRIPT"), "stale") == 0;
-    std::string map = everyObjectHouse(staleScript ? 15 : 13);
+    moving = getenv("FRAME_MOVING") != nullptr;
+    stepEvery = countFromEnv("FRAME_STEP_EVERY", stepEvery);
+    const char *which = getenv("FRAME_PAGE");
+    bool robbing = which != nullptr && strcmp(which, "rob") == 0;
+    bool replaying = which != nullptr && strcmp(which, "replay") == 0;
+    // Beside the door of everyObjectHouse lies the vault: one step ends the
+    // robbery.  In the walking house the robber crosses the house.
+    std::string map =
+        (moving && robbing) || replaying ? walkingHouse() : everyObjectHouse(staleScript ? 15 : 13);
     if (getenv("EDIT_PAGE_EMPTY") != nullptr) map = bareFloorHouse();
     if (getenv("EDIT_PAGE_MAP") != nullptr) map = getenv("EDIT_PAGE_MAP");
     // Three hung paintings and two archived, the arrows showing.
     std::string gallery = firstPaintingsGallery(5);
 
-    const char *which = getenv("FRAME_PAGE");
     if (which != nullptr && strcmp(which, "empty") == 0) {
         pageName = "empty";
         emptyFrames = true;
         return;
     }
-    if (which != nullptr && strcmp(which, "rob") == 0) {
+    if (replaying) {
+        pageName = "replay";
+        RobberyLog log;
+        log.robberName = "Ned";
+        log.victimName = "Agnes";
+        log.wifeName = "Agnes";
+        log.sonName = "Tom";
+        log.daughterName = "Ruth";
+        log.houseMap = map;
+        log.backpackContents = "300:2#301:1#302:3#305:1";
+        // The walk of the robbery page's moving house, longer than any run.
+        log.moveList = "m" + std::to_string(walkingHouseCell(1));
+        for (int i = 2; i < 2000; i++) log.moveList += "#m" + std::to_string(walkingHouseCell(i));
+        log.musicSeed = 7;
+        replayPage = new ReplayRobHousePage();
+        replayPage->setLog(log);
+        page = replayPage;
+        page->base_makeActive(true);
+        replayPage->getGrid()->playAtFullSpeed();
+        return;
+    }
+    if (robbing) {
         pageName = "robbery";
         robPage = new RobHousePage();
         robPage->setWifeName("Agnes");
@@ -195,6 +244,49 @@ void stepStaleScript() {
     if (frameCount >= 20 && sinceChange >= 1 && sinceChange <= 3) saveScreenShot("stale");
 }
 
+// Whether FRAME_SHOTS or FRAME_SHOTS_AT asks for a screenshot of the frame.
+bool shotFrame(int inFrame) {
+    const char *at = getenv("FRAME_SHOTS_AT");
+    if (at == nullptr) {
+        return getenv("FRAME_SHOTS") != nullptr &&
+               (inFrame == firstTimedFrame + 200 || inFrame == firstTimedFrame + 201);
+    }
+    for (const char *p = at; *p != '\0'; p++) {
+        if ((p == at || p[-1] == ',') && atoi(p) == inFrame) return true;
+    }
+    return false;
+}
+
+// FRAME_MOVING: the house changes as it does in play.
+void moveHouse() {
+    if (robPage != nullptr) {
+        if (frameCount % stepEvery != 0) return;
+        int from = walkingHouseCell(robberSteps), to = walkingHouseCell(robberSteps + 1);
+        int key = to == from + 1 ? 102 : to == from - 1 ? 100 : to > from ? 101 : 103;
+        robberSteps++;
+        // The step through the real page: key, grid, simulation, shroud.
+        double start = cpuSeconds();
+        page->base_specialKeyDown(key);
+        page->base_specialKeyUp(key);
+        if (frameCount >= firstTimedFrame) {
+            stepCPU += cpuSeconds() - start;
+            timedSteps++;
+        }
+        return;
+    }
+    if (replayPage != nullptr) {
+        if (replayPage->getGrid()->getMoveListExhausted()) {
+            fprintf(stderr, "the tape ended before the timed frames did\n");
+            exit(1);
+        }
+        return;
+    }
+    // The pointer over the cells of the middle row and back, one a frame.
+    int along = frameCount % 22;
+    int col = along < 11 ? 1 + along : 21 - along;
+    page->base_pointerMove((float)(0.875 * col - 5.25), (float)(0.875 * 6 - 5.25));
+}
+
 }  // namespace
 
 void drawFrame(char inUpdate) {
@@ -207,17 +299,31 @@ void drawFrame(char inUpdate) {
     }
     if (frameCount == firstTimedFrame + benchFrames) {
         glFinish();
+        // A robbery that ended, or a robber who did not walk where he was
+        // sent, timed another house.
+        if (moving && robPage != nullptr &&
+            (robPage->getDone() ||
+             robPage->getGrid()->getRobberIndex() != walkingHouseCell(robberSteps))) {
+            fprintf(stderr, "the robber did not walk through the timed frames\n");
+            exit(1);
+        }
         double whole = cpuSeconds() - wholeFramesStart;
         printf("%s page draw CPU per frame: %.3f ms over %d frames\n", pageName,
                1000 * benchCPU / benchFrames, benchFrames);
         printf("%s page whole frame CPU per frame: %.3f ms over %d frames\n", pageName,
                1000 * whole / benchFrames, benchFrames);
         printf("%s page resident memory: %.0f MB\n", pageName, residentMB());
+        if (timedSteps > 0) {
+            printf("%s page robbery step CPU per step: %.1f us over %d steps\n", pageName,
+                   1e6 * stepCPU / timedSteps, timedSteps);
+        }
         fflush(stdout);
         exit(0);
     }
     if (emptyFrames || page == nullptr) return;
     if (inUpdate) page->base_step();
+    if (moving) moveHouse();
+    if (shotFrame(frameCount)) saveScreenShot("moving");
     // A pointer over a cell, so the tip and the placement preview draw too.
     if (frameCount == 2)
         page->base_pointerMove((float)(0.875 * 7 - 5.25), (float)(0.875 * 1 - 5.25));

@@ -45,6 +45,12 @@ SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsig
 
 void freeSprite(SpriteHandle inSprite) { delete static_cast<HeadlessSprite *>(inSprite); }
 
+SpriteHandle refillSpriteAlphaOnly(SpriteHandle inOld, unsigned char *inA, unsigned int inWidth,
+                                   unsigned int inHeight) {
+    freeSprite(inOld);
+    return fillSpriteAlphaOnly(inA, inWidth, inHeight);
+}
+
 int getSpriteWidth(SpriteHandle inSprite) {
     return inSprite == nullptr ? 0 : static_cast<HeadlessSprite *>(inSprite)->width;
 }

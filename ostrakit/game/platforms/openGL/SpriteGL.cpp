@@ -27,6 +27,7 @@ SpriteGL::~SpriteGL() { delete mTexture; }
 void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inNumFrames,
                             int inNumPages) {
     mSerial = nextSpriteSerial++;
+    mFamily = mSerial;
     mNumFrames = inNumFrames < 1 ? 1 : inNumFrames;
     mNumPages = inNumPages < 1 ? 1 : inNumPages;
     mBaseScaleX = (double)inWidth / mNumPages;
@@ -34,6 +35,18 @@ void SpriteGL::initGeometry(unsigned int inWidth, unsigned int inHeight, int inN
     mFlipHorizontal = false;
     mHorizontalOffset = 0;
     mCurrentPage = 0;
+}
+
+void SpriteGL::descendFrom(SpriteGL *inOld, const Tiles &inChanged) {
+    // Enough for a kept copy some frames old; older ones draw the whole sprite.
+    const size_t kept = 8;
+    mFamily = inOld->mFamily;
+    mAncestors.clear();
+    mAncestors.push_back({inOld->mSerial, inChanged});
+    for (const Ancestor &a : inOld->mAncestors) {
+        if (mAncestors.size() == kept) break;
+        mAncestors.push_back({a.serial, a.tiles | inChanged});
+    }
 }
 
 void SpriteGL::draw(int inFrame, double inRotation, doublePair inPosition, double inScale,

@@ -3,6 +3,9 @@
 #ifndef OSTRAKIT_SPRITE_GL_H
 #define OSTRAKIT_SPRITE_GL_H
 
+#include <bitset>
+#include <vector>
+
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/graphics/Color.h"
 #include "ostrakit/graphics/Image.h"
@@ -31,6 +34,20 @@ class SpriteGL {
     // Unique to this sprite among all sprites made in the run, so a freed
     // sprite's address reused by a new one still tells them apart.
     unsigned long getSerial() { return mSerial; }
+    // A sprite made in place of another (refillSpriteAlphaOnly) belongs to
+    // that one's family and knows, for the last few sprites it descends
+    // from, the texels that changed since, as tiles of a grid of
+    // tileGrid x tileGrid over the sprite (row-major, rows top first).
+    static const int tileGrid = 32;
+    typedef std::bitset<tileGrid * tileGrid> Tiles;
+    struct Ancestor {
+        unsigned long serial;
+        Tiles tiles;
+    };
+    unsigned long getFamily() { return mFamily; }
+    const std::vector<Ancestor> &getAncestors() { return mAncestors; }
+    void descendFrom(SpriteGL *inOld, const Tiles &inChanged);
+
     int getWidth() { return (int)mTexture->getWidth(); }
     int getHeight() { return (int)mTexture->getHeight(); }
 
@@ -39,6 +56,8 @@ class SpriteGL {
 
     SingleTextureGL *mTexture;
     unsigned long mSerial;
+    unsigned long mFamily;
+    std::vector<Ancestor> mAncestors;
     int mNumFrames;
     int mNumPages;
     double mBaseScaleX;

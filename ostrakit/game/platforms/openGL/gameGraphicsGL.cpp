@@ -9,6 +9,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "ostrakit/game/gameGraphics.h"
@@ -226,7 +227,9 @@ bool canBlitFromTextures() {
 // rasteriser does as a shaded quad; the copy keeps its rows top first and
 // is blitted flipped, so the two flips cancel and the blit is a plain copy
 // of rows.  False when it could not be done.
-bool blitScreenCopy(ScreenCopy *inCopy) {
+// inPart (x0, y0, x1, y1, window pixels inside the copy's box): only those
+// pixels.
+bool blitScreenCopy(ScreenCopy *inCopy, const GLint *inPart) {
     if (!canBlitFromTextures()) {
         return false;
     }
@@ -244,7 +247,15 @@ bool blitScreenCopy(ScreenCopy *inCopy) {
         glDisable(GL_SCISSOR_TEST);
         GLint x0 = inCopy->box[0], y0 = inCopy->box[1];
         GLint w = inCopy->box[2], h = inCopy->box[3];
-        glBlitFramebuffer(0, h, w, 0, x0, y0, x0 + w, y0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        if (inPart == nullptr) {
+            glBlitFramebuffer(0, h, w, 0, x0, y0, x0 + w, y0 + h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        } else {
+            // The copy's rows lie top first: window row y is its row y0 + h - y.
+            GLint top = y0 + h;
+            glBlitFramebuffer(inPart[0] - x0, top - inPart[1], inPart[2] - x0, top - inPart[3],
+                              inPart[0], inPart[1], inPart[2], inPart[3], GL_COLOR_BUFFER_BIT,
+                              GL_NEAREST);
+        }
         if (scissor) {
             glEnable(GL_SCISSOR_TEST);
         }
@@ -254,8 +265,8 @@ bool blitScreenCopy(ScreenCopy *inCopy) {
     return done;
 }
 
-void execScreenCopy(ScreenCopy *inCopy) {
-    if (blitScreenCopy(inCopy)) {
+void execScreenCopy(ScreenCopy *inCopy, const GLint *inPart = nullptr) {
+    if (blitScreenCopy(inCopy, inPart)) {
         return;
     }
     GLint viewport[4];
@@ -271,7 +282,14 @@ void execScreenCopy(ScreenCopy *inCopy) {
     GLboolean blending = glIsEnabled(GL_BLEND);
     glDisable(GL_BLEND);
     GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
-    glDisable(GL_SCISSOR_TEST);
+    GLint oldBox[4];
+    glGetIntegerv(GL_SCISSOR_BOX, oldBox);
+    if (inPart == nullptr) {
+        glDisable(GL_SCISSOR_TEST);
+    } else {
+        glScissor(inPart[0], inPart[1], inPart[2] - inPart[0], inPart[3] - inPart[1]);
+        glEnable(GL_SCISSOR_TEST);
+    }
     inCopy->texture->enable();
     inCopy->texture->setFilters(GL_NEAREST, GL_NEAREST);
     glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
@@ -292,8 +310,11 @@ void execScreenCopy(ScreenCopy *inCopy) {
     if (blending) {
         glEnable(GL_BLEND);
     }
+    glScissor(oldBox[0], oldBox[1], oldBox[2], oldBox[3]);
     if (scissor) {
         glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
     }
     glPopMatrix();
     glMatrixMode(GL_PROJECTION);
@@ -333,12 +354,18 @@ ScreenCopy *takeScreenCopy(const GLint inBox[4]) {
 // memory, so two records compare byte for byte: equal records draw equal
 // pictures.
 
+struct DrawItem;
+
 struct KeptRegion {
     ScreenCopy *copy = nullptr;
-    // The commands the copy shows, and those of the last time the region
-    // was drawn for real.
+    // The commands the copy shows.
     std::vector<uint64_t> copied;
-    std::vector<uint64_t> last;
+    // The drawing calls of the copy's commands, once looked for
+    // (collectItems); an empty list with copiedItemsFound when the record
+    // cannot be redrawn in parts.
+    std::vector<DrawItem> *copiedItems = nullptr;
+    bool copiedItemsFound = false;
+    bool copiedItemsUsable = false;
 };
 
 enum Op : uint32_t {
@@ -383,8 +410,10 @@ void putBytes(size_t inWord, size_t inByteOffset, const void *inBytes, size_t in
 struct SpriteCommand {
     SpriteGL *sprite;
     uint64_t serial;
+    uint64_t family;
     double x, y, zoom;
     int32_t linear, alphaOnly;
+    int32_t width, height;
 };
 
 struct ArraysCommand {
@@ -444,7 +473,592 @@ T payloadAt(size_t inWord) {
     return value;
 }
 
+// ---- Drawing again only what changed ------------------------------------------
+//
+// A region whose calls differ from those of its copy is put back from the
+// copy, and its calls are drawn again, in order and each exactly as before,
+// but only inside the window boxes where the two records may draw
+// differently: the boxes of the calls one has and the other has not (the
+// two lists of drawing calls lined up by the shortest edit between them),
+// and of the texels that changed in a sprite made in place of another.
+// Outside those boxes every pixel comes from the same calls in the same
+// order, so it is the copy's; inside, the box is cleared to the frame's
+// clear colour, as the whole window is before a frame, and drawn.  The copy
+// then takes the new pixels of the boxes.
+
+// Window pixels, ends excluded.
+struct PixelBox {
+    long x0, y0, x1, y1;
+};
+
+bool isEmpty(const PixelBox &inBox) { return inBox.x0 >= inBox.x1 || inBox.y0 >= inBox.y1; }
+
+PixelBox intersection(const PixelBox &inA, const PixelBox &inB) {
+    return {std::max(inA.x0, inB.x0), std::max(inA.y0, inB.y0), std::min(inA.x1, inB.x1),
+            std::min(inA.y1, inB.y1)};
+}
+
+PixelBox unionOf(const PixelBox &inA, const PixelBox &inB) {
+    return {std::min(inA.x0, inB.x0), std::min(inA.y0, inB.y0), std::max(inA.x1, inB.x1),
+            std::max(inA.y1, inB.y1)};
+}
+
+long areaOf(const PixelBox &inBox) {
+    return isEmpty(inBox) ? 0 : (inBox.x1 - inBox.x0) * (inBox.y1 - inBox.y0);
+}
+
+PixelBox boxOfGL(const GLint inBox[4]) {
+    return {inBox[0], inBox[1], (long)inBox[0] + inBox[2], (long)inBox[1] + inBox[3]};
+}
+
+// One drawing call of a record and what it draws with.
+struct DrawItem {
+    // Offsets from the record's start: the call's header, and the payload
+    // of the view command it is drawn in.
+    size_t at;
+    size_t view;
+    // The state it draws with: colour, blending, scissor, view.
+    uint64_t state;
+    // Of the call, a sprite's identity replaced by its family.
+    uint64_t key;
+    PixelBox box;
+    bool scissorOn;
+    PixelBox scissor;
+};
+
+uint64_t mixHash(uint64_t inHash, const void *inBytes, size_t inLength) {
+    const unsigned char *b = static_cast<const unsigned char *>(inBytes);
+    for (size_t i = 0; i < inLength; i++) {
+        inHash = (inHash ^ b[i]) * 1099511628211ull;
+    }
+    return inHash;
+}
+
+const uint64_t hashStart = 14695981039346656037ull;
+
+void projectToWindow(const GLdouble *inMatrices, const GLint *inViewport, double inX, double inY,
+                     double *outX, double *outY) {
+    const GLdouble *p = inMatrices, *m = inMatrices + 16;
+    double e[4], c[4];
+    for (int r = 0; r < 4; r++) {
+        e[r] = m[r] * inX + m[4 + r] * inY + m[12 + r];
+    }
+    for (int r = 0; r < 4; r++) {
+        c[r] = p[r] * e[0] + p[4 + r] * e[1] + p[8 + r] * e[2] + p[12 + r] * e[3];
+    }
+    double w = c[3] != 0 ? c[3] : 1;
+    *outX = inViewport[0] + (c[0] / w + 1) * inViewport[2] / 2;
+    *outY = inViewport[1] + (c[1] / w + 1) * inViewport[3] / 2;
+}
+
+// The window pixels a world rectangle can touch, a pixel to spare on every
+// side, within the scissor box when it is on.
+PixelBox footprint(const uint64_t *inRecord, const DrawItem &inItem, double inX0, double inY0,
+                   double inX1, double inY1) {
+    const GLdouble *matrices = reinterpret_cast<const GLdouble *>(&inRecord[inItem.view]);
+    const GLint *viewport = reinterpret_cast<const GLint *>(&inRecord[inItem.view + 32]);
+    double xs[2] = {inX0, inX1}, ys[2] = {inY0, inY1};
+    double lowX = 1e300, lowY = 1e300, highX = -1e300, highY = -1e300;
+    for (double x : xs) {
+        for (double y : ys) {
+            double wx, wy;
+            projectToWindow(matrices, viewport, x, y, &wx, &wy);
+            lowX = std::min(lowX, wx);
+            lowY = std::min(lowY, wy);
+            highX = std::max(highX, wx);
+            highY = std::max(highY, wy);
+        }
+    }
+    // Far outside the window is as good as at its edge.
+    const double limit = 1 << 28;
+    PixelBox box = {(long)floor(std::max(lowX, -limit)) - 1,
+                    (long)floor(std::max(lowY, -limit)) - 1, (long)ceil(std::min(highX, limit)) + 2,
+                    (long)ceil(std::min(highY, limit)) + 2};
+    return inItem.scissorOn ? intersection(box, inItem.scissor) : box;
+}
+
+PixelBox spriteFootprint(const uint64_t *inRecord, const DrawItem &inItem,
+                         const SpriteCommand &inSprite) {
+    double rx = inSprite.width * inSprite.zoom / 2, ry = inSprite.height * inSprite.zoom / 2;
+    return footprint(inRecord, inItem, inSprite.x - rx, inSprite.y - ry, inSprite.x + rx,
+                     inSprite.y + ry);
+}
+
+// The drawing calls of a region's record (from its begin command to the end
+// of its end command), nested regions' calls included; false when the
+// record holds what a redraw of parts cannot follow (stencil marks, screen
+// copies).
+bool collectItems(const uint64_t *inRecord, size_t inLength, std::vector<DrawItem> *outItems) {
+    outItems->clear();
+    RegionBegin begin;
+    memcpy(&begin, &inRecord[1], sizeof(begin));
+    float color[4];
+    memcpy(color, begin.start.color, sizeof(color));
+    int32_t additive = begin.start.additive;
+    bool scissorOn = begin.start.scissorOn;
+    PixelBox scissor = boxOfGL(begin.start.scissorBox);
+    size_t view = 0;
+    uint64_t viewHash = 0;
+    size_t i = 0;
+    while (i < inLength) {
+        Op op = (Op)(inRecord[i] >> 32);
+        size_t words = inRecord[i] & 0xFFFFFFFFu;
+        size_t p = i + 1;
+        switch (op) {
+            case opSprite:
+            case opArrays: {
+                if (view == 0) return false;
+                DrawItem item;
+                item.at = i;
+                item.view = view;
+                item.scissorOn = scissorOn;
+                item.scissor = scissor;
+                uint64_t state = mixHash(viewHash, color, sizeof(color));
+                state = mixHash(state, &additive, sizeof(additive));
+                state = mixHash(state, &scissorOn, sizeof(scissorOn));
+                if (scissorOn) state = mixHash(state, &scissor, sizeof(scissor));
+                item.state = state;
+                if (op == opSprite) {
+                    SpriteCommand c;
+                    memcpy(&c, &inRecord[p], sizeof(c));
+                    item.box = spriteFootprint(inRecord, item, c);
+                    c.sprite = nullptr;
+                    c.serial = 0;
+                    item.key = mixHash(hashStart, &c, sizeof(c));
+                } else {
+                    ArraysCommand c;
+                    memcpy(&c, &inRecord[p], sizeof(c));
+                    const double *v = reinterpret_cast<const double *>(&inRecord[p + 2]);
+                    double x0 = v[0], y0 = v[1], x1 = v[0], y1 = v[1];
+                    for (int k = 1; k < c.count; k++) {
+                        x0 = std::min(x0, v[2 * k]);
+                        x1 = std::max(x1, v[2 * k]);
+                        y0 = std::min(y0, v[2 * k + 1]);
+                        y1 = std::max(y1, v[2 * k + 1]);
+                    }
+                    item.box = footprint(inRecord, item, x0, y0, x1, y1);
+                    item.key = mixHash(hashStart, &inRecord[i], (words + 1) * sizeof(uint64_t));
+                }
+                outItems->push_back(item);
+                break;
+            }
+            case opColor:
+                memcpy(color, &inRecord[p], sizeof(color));
+                break;
+            case opBlend:
+                additive = inRecord[p] != 0;
+                break;
+            case opScissor: {
+                GLint box[5];
+                memcpy(box, &inRecord[p], sizeof(box));
+                scissorOn = box[4] != 0;
+                scissor = boxOfGL(box);
+                break;
+            }
+            case opView:
+                view = p;
+                viewHash = mixHash(hashStart, &inRecord[p], words * sizeof(uint64_t));
+                break;
+            case opRegionBegin:
+            case opRegionEnd:
+                break;
+            default:
+                return false;
+        }
+        i = p + words;
+    }
+    return true;
+}
+
+// A region's record with its drawing calls.
+struct RecordView {
+    const uint64_t *words;
+    const std::vector<DrawItem> *items;
+};
+
+bool sameItem(const RecordView &inA, size_t inI, const RecordView &inB, size_t inJ) {
+    const DrawItem &a = (*inA.items)[inI];
+    const DrawItem &b = (*inB.items)[inJ];
+    if (a.key != b.key || a.state != b.state) return false;
+    size_t words = inA.words[a.at] & 0xFFFFFFFFu;
+    if (words != (inB.words[b.at] & 0xFFFFFFFFu) || inA.words[a.at] != inB.words[b.at]) {
+        return false;
+    }
+    if ((Op)(inA.words[a.at] >> 32) != opSprite) {
+        return memcmp(&inA.words[a.at], &inB.words[b.at], (words + 1) * sizeof(uint64_t)) == 0;
+    }
+    SpriteCommand ca, cb;
+    memcpy(&ca, &inA.words[a.at + 1], sizeof(ca));
+    memcpy(&cb, &inB.words[b.at + 1], sizeof(cb));
+    ca.sprite = cb.sprite = nullptr;
+    ca.serial = cb.serial = 0;
+    return memcmp(&ca, &cb, sizeof(ca)) == 0;
+}
+
+// Boxes to draw again, few.  Each is drawn whole on its own (cleared and
+// drawn from scratch), so boxes may overlap; two are joined where their join
+// adds little, and past the limit the two whose join grows least.
+struct DirtyBoxes {
+    PixelBox within;
+    std::vector<PixelBox> boxes;
+
+    static long waste(const PixelBox &inA, const PixelBox &inB) {
+        return areaOf(unionOf(inA, inB)) - areaOf(inA) - areaOf(inB) +
+               areaOf(intersection(inA, inB));
+    }
+
+    void add(const PixelBox &inBox) {
+        PixelBox box = intersection(inBox, within);
+        if (isEmpty(box)) return;
+        for (bool joined = true; joined;) {
+            joined = false;
+            for (size_t i = 0; i < boxes.size(); i++) {
+                // A join that covers at most a quarter more than the two.
+                long both = areaOf(boxes[i]) + areaOf(box);
+                if (4 * waste(boxes[i], box) <= both) {
+                    box = unionOf(box, boxes[i]);
+                    boxes.erase(boxes.begin() + (long)i);
+                    joined = true;
+                    break;
+                }
+            }
+        }
+        boxes.push_back(box);
+        const size_t most = 12;
+        while (boxes.size() > most) {
+            size_t bestI = 0, bestJ = 1;
+            long bestWaste = -1;
+            for (size_t i = 0; i < boxes.size(); i++) {
+                for (size_t j = i + 1; j < boxes.size(); j++) {
+                    long w = waste(boxes[i], boxes[j]);
+                    if (bestWaste < 0 || w < bestWaste) {
+                        bestWaste = w;
+                        bestI = i;
+                        bestJ = j;
+                    }
+                }
+            }
+            PixelBox joinedBox = unionOf(boxes[bestI], boxes[bestJ]);
+            boxes.erase(boxes.begin() + (long)bestJ);
+            boxes.erase(boxes.begin() + (long)bestI);
+            add(joinedBox);
+        }
+    }
+
+    long area() const {
+        long total = 0;
+        for (const PixelBox &b : boxes) total += areaOf(b);
+        return total;
+    }
+};
+
+// Where a call of the copy's record and the same call of the new one can
+// differ: nowhere, or the texels that changed between their sprites.
+void addMatched(const RecordView &inOld, size_t inI, const RecordView &inNew, size_t inJ,
+                DirtyBoxes *ioDirty) {
+    const DrawItem &a = (*inOld.items)[inI];
+    const DrawItem &b = (*inNew.items)[inJ];
+    if ((Op)(inNew.words[b.at] >> 32) != opSprite) return;
+    SpriteCommand ca, cb;
+    memcpy(&ca, &inOld.words[a.at + 1], sizeof(ca));
+    memcpy(&cb, &inNew.words[b.at + 1], sizeof(cb));
+    if (ca.serial == cb.serial) return;
+    // The new record's sprites live until it has been drawn.
+    for (const SpriteGL::Ancestor &ancestor : cb.sprite->getAncestors()) {
+        if (ancestor.serial != ca.serial) continue;
+        const int grid = SpriteGL::tileGrid;
+        double left = cb.x - cb.width * cb.zoom / 2, top = cb.y + cb.height * cb.zoom / 2;
+        for (int tile = 0; tile < grid * grid; tile++) {
+            if (!ancestor.tiles.test((size_t)tile)) continue;
+            int tx = tile % grid, ty = tile / grid;
+            // The tile's texels, one more on every side: linear filtering
+            // reaches that far.
+            double x0 = floor((double)tx * cb.width / grid) - 1;
+            double x1 = ceil((double)(tx + 1) * cb.width / grid) + 1;
+            double y0 = floor((double)ty * cb.height / grid) - 1;
+            double y1 = ceil((double)(ty + 1) * cb.height / grid) + 1;
+            ioDirty->add(footprint(inNew.words, b, left + x0 * cb.zoom, top - y1 * cb.zoom,
+                                   left + x1 * cb.zoom, top - y0 * cb.zoom));
+        }
+        return;
+    }
+    ioDirty->add(a.box);
+    ioDirty->add(b.box);
+}
+
+// The boxes where the new record may draw otherwise than the copy's; false
+// when more than inMostEdits calls differ.
+bool findChanges(const RecordView &inOld, const RecordView &inNew, int inMostEdits,
+                 DirtyBoxes *ioDirty) {
+    const size_t n = inOld.items->size(), m = inNew.items->size();
+    size_t head = 0;
+    while (head < n && head < m && sameItem(inOld, head, inNew, head)) {
+        addMatched(inOld, head, inNew, head, ioDirty);
+        head++;
+    }
+    size_t tail = 0;
+    while (tail < n - head && tail < m - head &&
+           sameItem(inOld, n - 1 - tail, inNew, m - 1 - tail)) {
+        addMatched(inOld, n - 1 - tail, inNew, m - 1 - tail, ioDirty);
+        tail++;
+    }
+    // The shortest edit between the middles (Myers): v[k] is the furthest
+    // old index on diagonal k = x - y; trace keeps v before each round.
+    const long N = (long)(n - head - tail), M = (long)(m - head - tail);
+    const long most = std::min<long>(N + M, inMostEdits);
+    const long offset = most + 1;
+    std::vector<long> v((size_t)(2 * most + 3), 0);
+    std::vector<std::vector<long>> trace;
+    long found = -1;
+    for (long d = 0; d <= most && found < 0; d++) {
+        trace.push_back(v);
+        for (long k = -d; k <= d; k += 2) {
+            long x = (k == -d || (k != d && v[offset + k - 1] < v[offset + k + 1]))
+                         ? v[offset + k + 1]
+                         : v[offset + k - 1] + 1;
+            long y = x - k;
+            while (x < N && y < M && sameItem(inOld, head + x, inNew, head + y)) {
+                x++;
+                y++;
+            }
+            v[offset + k] = x;
+            if (x >= N && y >= M) {
+                found = d;
+                break;
+            }
+        }
+    }
+    if (found < 0) return false;
+    long x = N, y = M;
+    for (long d = found; d >= 0; d--) {
+        const std::vector<long> &before = trace[d];
+        long k = x - y;
+        long prevK, prevX, prevY;
+        if (d == 0) {
+            prevX = prevY = 0;
+        } else {
+            prevK = (k == -d || (k != d && before[offset + k - 1] < before[offset + k + 1]))
+                        ? k + 1
+                        : k - 1;
+            prevX = before[offset + prevK];
+            prevY = prevX - prevK;
+        }
+        while (x > prevX && y > prevY) {
+            addMatched(inOld, head + x - 1, inNew, head + y - 1, ioDirty);
+            x--;
+            y--;
+        }
+        if (d > 0) {
+            if (x == prevX) {
+                ioDirty->add((*inNew.items)[head + prevY].box);
+            } else {
+                ioDirty->add((*inOld.items)[head + prevX].box);
+            }
+        }
+        x = prevX;
+        y = prevY;
+    }
+    return true;
+}
+
+// Where the record is drawn inside one box (drawRecord): the drawing calls
+// in order, so each is passed over or drawn clipped.
+const PixelBox *clipBox = nullptr;
+const std::vector<DrawItem> *clipItems = nullptr;
+size_t clipNext = 0;
+// Where in the record the region drawn in parts starts (the items' offsets
+// count from there).
+size_t clipBase = 0;
+
+void execScissorClipped(bool inOn, const GLint inBox[4]) {
+    if (clipBox == nullptr) {
+        execScissor(inOn, inBox);
+        return;
+    }
+    PixelBox box = inOn ? intersection(boxOfGL(inBox), *clipBox) : *clipBox;
+    if (isEmpty(box)) box = {clipBox->x0, clipBox->y0, clipBox->x0, clipBox->y0};
+    GLint gl[4] = {(GLint)box.x0, (GLint)box.y0, (GLint)(box.x1 - box.x0),
+                   (GLint)(box.y1 - box.y0)};
+    execScissor(true, gl);
+}
+
+// Drawn in parts, the state commands take effect only before a call that is
+// drawn: most calls of a record lie outside a box.
+struct ClippedState {
+    bool colorSet = false, blendSet = false, scissorSet = false;
+    float color[4];
+    bool additive;
+    GLint scissor[5];
+    const GLdouble *view = nullptr;
+} clipState;
+
+void flushClippedState() {
+    if (clipBox == nullptr) return;
+    if (clipState.view != nullptr) execView(clipState.view, clipState.view + 16);
+    if (clipState.colorSet) execColor(clipState.color);
+    if (clipState.blendSet) execBlend(clipState.additive);
+    if (clipState.scissorSet) execScissorClipped(clipState.scissor[4] != 0, clipState.scissor);
+    clipState = ClippedState();
+}
+
+// Whether the next drawing call reaches the box drawn in.
+bool nextCallShows() {
+    if (clipBox == nullptr) return true;
+    const DrawItem &item = (*clipItems)[clipNext++];
+    return !isEmpty(intersection(item.box, *clipBox));
+}
+
+// The copy takes the window's pixels of a box inside it.
+void refreshCopy(ScreenCopy *ioCopy, const PixelBox &inBox) {
+    PixelBox box = intersection(inBox, boxOfGL(ioCopy->box));
+    if (isEmpty(box)) return;
+    unsigned int w = (unsigned int)(box.x1 - box.x0), h = (unsigned int)(box.y1 - box.y0);
+    size_t row = (size_t)w * 4;
+    std::vector<unsigned char> bytes(row * h), topFirst(row * h);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels((GLint)box.x0, (GLint)box.y0, (GLsizei)w, (GLsizei)h, GL_BGRA, GL_UNSIGNED_BYTE,
+                 bytes.data());
+    for (unsigned int y = 0; y < h; y++) {
+        memcpy(&topFirst[(size_t)y * row], &bytes[(size_t)(h - 1 - y) * row], row);
+    }
+    long copyTop = (long)ioCopy->box[1] + ioCopy->box[3];
+    ioCopy->texture->replaceTextureRect((unsigned int)(box.x0 - ioCopy->box[0]),
+                                        (unsigned int)(copyTop - box.y1), w, h, topFirst.data());
+}
+
 void drawRecord(size_t inFrom, size_t inTo);
+void drawRegion(size_t inAt);
+
+bool sameCommands(const std::vector<uint64_t> &inKept, size_t inFrom, size_t inTo);
+
+// A nested region whose copy shows its calls, met while its enclosing
+// region is drawn in parts: the part of the copy inside the box drawn in is
+// put back in place of its calls.  False when its calls must be drawn.
+bool putBackNestedPart(size_t inAt) {
+    RegionBegin begin = payloadAt<RegionBegin>(inAt + 1);
+    size_t end = inAt + begin.span;
+    KeptRegion *region = begin.region;
+    if (region == nullptr || begin.noCopy || region->copy == nullptr ||
+        memcmp(region->copy->box, begin.box, sizeof(begin.box)) != 0 ||
+        !sameCommands(region->copied, inAt, end)) {
+        return false;
+    }
+    PixelBox part = intersection(*clipBox, boxOfGL(begin.box));
+    if (!isEmpty(part)) {
+        GLint gl[4] = {(GLint)part.x0, (GLint)part.y0, (GLint)part.x1, (GLint)part.y1};
+        execScreenCopy(region->copy, gl);
+    }
+    while (clipNext < clipItems->size() && clipBase + (*clipItems)[clipNext].at < end) {
+        clipNext++;
+    }
+    size_t endCommand = end - 1 - (sizeof(StateCommand) + 7) / 8;
+    StateCommand after = payloadAt<StateCommand>(endCommand + 1);
+    // The region's end state stands in for what was pending; the view is
+    // the one the commands after it set.
+    clipState.colorSet = clipState.blendSet = clipState.scissorSet = false;
+    execColor(after.color);
+    execBlend(after.additive);
+    execScissorClipped(after.scissorOn, after.scissorBox);
+    return true;
+}
+
+// Before a region is drawn in parts, the regions nested in it whose calls
+// changed are drawn, so that their copies are up to date when the parts put
+// them back (putBackNestedPart); the region's copy then covers them.
+void updateNestedRegions(size_t inFrom, size_t inTo) {
+    size_t i = inFrom;
+    while (i < inTo) {
+        Op op = (Op)(record[i] >> 32);
+        size_t words = record[i] & 0xFFFFFFFFu;
+        if (op != opRegionBegin) {
+            i += 1 + words;
+            continue;
+        }
+        RegionBegin begin = payloadAt<RegionBegin>(i + 1);
+        size_t end = i + begin.span;
+        KeptRegion *region = begin.region;
+        if (region != nullptr && !begin.noCopy &&
+            (region->copy == nullptr || !sameCommands(region->copied, i, end))) {
+            execColor(begin.start.color);
+            execBlend(begin.start.additive);
+            execScissor(begin.start.scissorOn, begin.start.scissorBox);
+            drawRegion(i);
+        }
+        i = end;
+    }
+}
+
+void setCopied(KeptRegion *ioRegion, size_t inFrom, size_t inTo) {
+    ioRegion->copied.assign(record.begin() + inFrom, record.begin() + inTo);
+    ioRegion->copiedItemsFound = false;
+}
+
+// A region with a copy whose calls changed: the copy put back and the calls
+// drawn again where they changed, the copy updated there.  False, with
+// nothing drawn, when the record cannot be drawn in parts or too much of it
+// changed.
+bool redrawChanges(KeptRegion *ioRegion, const RegionBegin &inBegin, size_t inAt, size_t inInner,
+                   size_t inEnd) {
+    if (memcmp(ioRegion->copy->box, inBegin.box, sizeof(inBegin.box)) != 0) return false;
+    if (ioRegion->copiedItems == nullptr) ioRegion->copiedItems = new std::vector<DrawItem>;
+    if (!ioRegion->copiedItemsFound) {
+        ioRegion->copiedItemsUsable =
+            collectItems(ioRegion->copied.data(), ioRegion->copied.size(), ioRegion->copiedItems);
+        ioRegion->copiedItemsFound = true;
+    }
+    if (!ioRegion->copiedItemsUsable) return false;
+    std::vector<DrawItem> items;
+    if (!collectItems(&record[inAt], inEnd - inAt, &items)) return false;
+    PixelBox whole = boxOfGL(inBegin.box);
+    DirtyBoxes dirty;
+    dirty.within = whole;
+    // Past a few hundred changed calls a whole redraw costs about as much.
+    const int mostEdits = 400;
+    if (!findChanges({ioRegion->copied.data(), ioRegion->copiedItems}, {&record[inAt], &items},
+                     mostEdits, &dirty) ||
+        dirty.area() * 2 > areaOf(whole)) {
+        return false;
+    }
+    updateNestedRegions(inInner, inEnd);
+    execScreenCopy(ioRegion->copy);
+    for (const PixelBox &box : dirty.boxes) {
+        clipBox = &box;
+        clipItems = &items;
+        clipNext = 0;
+        clipBase = inAt;
+        clipState = ClippedState();
+        // What lies under a region drawn for real: the frame's clear colour
+        // (a page's region draws no background of its own).
+        GLint gl[4] = {(GLint)box.x0, (GLint)box.y0, (GLint)(box.x1 - box.x0),
+                       (GLint)(box.y1 - box.y0)};
+        execScissor(true, gl);
+        glClear(GL_COLOR_BUFFER_BIT);
+        execColor(inBegin.start.color);
+        execBlend(inBegin.start.additive);
+        execScissorClipped(inBegin.start.scissorOn, inBegin.start.scissorBox);
+        drawRecord(inInner, inEnd);
+        clipBox = nullptr;
+        clipItems = nullptr;
+        clipState = ClippedState();
+    }
+    for (const PixelBox &box : dirty.boxes) {
+        refreshCopy(ioRegion->copy, box);
+    }
+    ioRegion->copied.assign(record.begin() + inAt, record.begin() + inEnd);
+    *ioRegion->copiedItems = std::move(items);
+    ioRegion->copiedItemsFound = true;
+    ioRegion->copiedItemsUsable = true;
+    return true;
+}
+
+// The state the record's calls leave, where they were not all drawn.
+void execStateAfter(size_t inEnd) {
+    size_t endCommand = inEnd - 1 - (sizeof(StateCommand) + 7) / 8;
+    StateCommand after = payloadAt<StateCommand>(endCommand + 1);
+    execColor(after.color);
+    execBlend(after.additive);
+    execScissor(after.scissorOn, after.scissorBox);
+}
 
 bool sameCommands(const std::vector<uint64_t> &inKept, size_t inFrom, size_t inTo) {
     return inKept.size() == inTo - inFrom &&
@@ -463,26 +1077,27 @@ void drawRegion(size_t inAt) {
     if (region->copy != nullptr && sameCommands(region->copied, inAt, end)) {
         execScreenCopy(region->copy);
         // The state the skipped calls would have left.
-        size_t endCommand = end - 1 - (sizeof(StateCommand) + 7) / 8;
-        StateCommand after = payloadAt<StateCommand>(endCommand + 1);
-        execColor(after.color);
-        execBlend(after.additive);
-        execScissor(after.scissorOn, after.scissorBox);
+        execStateAfter(end);
+        return;
+    }
+    if (region->copy != nullptr && redrawChanges(region, begin, inAt, inner, end)) {
+        execStateAfter(end);
         return;
     }
     drawRecord(inner, end);
-    if (sameCommands(region->last, inAt, end)) {
-        // Held still for a frame: worth a copy.
+    // Every picture drawn for real is kept, so the next change is drawn
+    // over it in parts.
+    if (region->copy != nullptr && memcmp(region->copy->box, begin.box, sizeof(begin.box)) == 0) {
+        refreshCopy(region->copy, boxOfGL(begin.box));
+    } else {
         ScreenCopy *old = region->copy;
         region->copy = takeScreenCopy(begin.box);
         if (old != nullptr) {
             delete old->texture;
             delete old;
         }
-        region->copied.assign(record.begin() + inAt, record.begin() + end);
-    } else {
-        region->last.assign(record.begin() + inAt, record.begin() + end);
     }
+    setCopied(region, inAt, end);
 }
 
 void drawRecord(size_t inFrom, size_t inTo) {
@@ -494,16 +1109,29 @@ void drawRecord(size_t inFrom, size_t inTo) {
         switch (op) {
             case opSprite: {
                 SpriteCommand c = payloadAt<SpriteCommand>(p);
-                execSprite(c.sprite, c.x, c.y, c.zoom, c.linear, c.alphaOnly);
+                if (nextCallShows()) {
+                    flushClippedState();
+                    execSprite(c.sprite, c.x, c.y, c.zoom, c.linear, c.alphaOnly);
+                }
                 break;
             }
             case opColor: {
                 float color[4];
                 memcpy(color, &record[p], sizeof(color));
+                if (clipBox != nullptr) {
+                    memcpy(clipState.color, color, sizeof(color));
+                    clipState.colorSet = true;
+                    break;
+                }
                 execColor(color);
                 break;
             }
             case opBlend:
+                if (clipBox != nullptr) {
+                    clipState.additive = record[p] != 0;
+                    clipState.blendSet = true;
+                    break;
+                }
                 execBlend(record[p] != 0);
                 break;
             case opArrays: {
@@ -512,12 +1140,20 @@ void drawRecord(size_t inFrom, size_t inTo) {
                 const float *colors =
                     c.colored ? reinterpret_cast<const float *>(&record[p + 2 + 2 * c.count])
                               : nullptr;
-                execArrays((GLenum)c.mode, c.count, vertices, colors);
+                if (nextCallShows()) {
+                    flushClippedState();
+                    execArrays((GLenum)c.mode, c.count, vertices, colors);
+                }
                 break;
             }
             case opScissor: {
                 GLint box[5];
                 memcpy(box, &record[p], sizeof(box));
+                if (clipBox != nullptr) {
+                    memcpy(clipState.scissor, box, sizeof(box));
+                    clipState.scissorSet = true;
+                    break;
+                }
                 execScissor(box[4] != 0, box);
                 break;
             }
@@ -535,6 +1171,10 @@ void drawRecord(size_t inFrom, size_t inTo) {
                 break;
             case opView: {
                 const GLdouble *matrices = reinterpret_cast<const GLdouble *>(&record[p]);
+                if (clipBox != nullptr) {
+                    clipState.view = matrices;
+                    break;
+                }
                 execView(matrices, matrices + 16);
                 break;
             }
@@ -542,6 +1182,13 @@ void drawRecord(size_t inFrom, size_t inTo) {
                 execScreenCopy(payloadAt<ScreenCopy *>(p));
                 break;
             case opRegionBegin:
+                // Drawn in parts: a nested region from its copy, or its
+                // calls as calls.
+                if (clipBox != nullptr) {
+                    if (!putBackNestedPart(i)) break;
+                    i += payloadAt<RegionBegin>(p).span;
+                    continue;
+                }
                 drawRegion(i);
                 i += payloadAt<RegionBegin>(p).span;
                 continue;
@@ -609,6 +1256,9 @@ void drawSpriteCall(SpriteHandle inSprite, doublePair inCenter, double inZoom, b
     memset(&c, 0, sizeof(c));
     c.sprite = asSprite(inSprite);
     c.serial = c.sprite->getSerial();
+    c.family = c.sprite->getFamily();
+    c.width = c.sprite->getWidth();
+    c.height = c.sprite->getHeight();
     c.x = inCenter.x;
     c.y = inCenter.y;
     c.zoom = inZoom;
@@ -645,6 +1295,28 @@ SpriteHandle fillSpriteAlphaOnly(unsigned char *inA, unsigned int inWidth, unsig
         return nullptr;
     }
     return new SpriteGL(true, inA, inWidth, inHeight);
+}
+
+SpriteHandle refillSpriteAlphaOnly(SpriteHandle inOld, unsigned char *inA, unsigned int inWidth,
+                                   unsigned int inHeight) {
+    SpriteHandle made = fillSpriteAlphaOnly(inA, inWidth, inHeight);
+    SpriteGL *old = asSprite(inOld);
+    if (made != nullptr && old != nullptr && old->getTexture()->isAlphaOnly() &&
+        old->getTexture()->getWidth() == inWidth && old->getTexture()->getHeight() == inHeight) {
+        const unsigned char *before = old->getTexture()->getBytes();
+        const unsigned int grid = SpriteGL::tileGrid;
+        SpriteGL::Tiles changed;
+        for (unsigned int y = 0; y < inHeight; y++) {
+            for (unsigned int x = 0; x < inWidth; x++) {
+                if (before[y * inWidth + x] != inA[y * inWidth + x]) {
+                    changed.set((y * grid / inHeight) * grid + x * grid / inWidth);
+                }
+            }
+        }
+        asSprite(made)->descendFrom(old, changed);
+    }
+    freeSprite(inOld);
+    return made;
 }
 
 void freeSprite(SpriteHandle inSprite) {
@@ -808,6 +1480,7 @@ void freeKeptRegion(KeptRegionHandle inRegion) {
         delete region->copy->texture;
         delete region->copy;
     }
+    delete region->copiedItems;
     delete region;
 }
 
