@@ -423,6 +423,8 @@ void HouseObjectPicker::setVisible(char inIsVisible) {
     }
 }
 
+double HouseObjectPicker::getBoxHalf() { return boxHalf; }
+
 void HouseObjectPicker::clearState() {
     mHover = false;
     mDragOver = false;
