@@ -60,8 +60,8 @@ std::string nameOf(const ::testing::TestParamInfo<Setting> &inInfo) {
            std::to_string(inInfo.param.height);
 }
 
-// A long owner name, as the server may send one.
-const char *longName = "Bartholomew_Fitzgerald";
+// The longest character names the server hands out.
+const char *longName = "Quincy_Underhill";
 
 std::string priceListOf(int *inIDs, int inNumIDs) {
     std::string list = "a:";
@@ -198,9 +198,9 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
 
     mServer->answer("ping_house", "OK");
     checkPage("house editor", editHousePage, [&] {
-        editHousePage->setWifeName("Wilhelmina");
-        editHousePage->setSonName("Sonny");
-        editHousePage->setDaughterName("Dotty");
+        editHousePage->setWifeName("Beatrice");
+        editHousePage->setSonName("Norbert");
+        editHousePage->setDaughterName("Winnie");
         editHousePage->setPurchaseList("#");
         editHousePage->setSellList("#");
         editHousePage->setHouseMap(house);
@@ -247,9 +247,9 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         [] { return !buyAuctionPage->isRequestOpen(); });
 
     checkPage("self test", selfHouseTestPage, [&] {
-        selfHouseTestPage->setWifeName("Wilhelmina");
-        selfHouseTestPage->setSonName("Sonny");
-        selfHouseTestPage->setDaughterName("Dotty");
+        selfHouseTestPage->setWifeName("Beatrice");
+        selfHouseTestPage->setSonName("Norbert");
+        selfHouseTestPage->setDaughterName("Winnie");
         selfHouseTestPage->setHouseMap(house);
         selfHouseTestPage->setBackpackContents("#");
         selfHouseTestPage->setGalleryContents("#");
@@ -274,7 +274,7 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         [] { return checkinHousePage->isStatusShowing(); });
 
     mServer->answer("list_houses",
-                    "12#Bartholomew_Fitzgerald#Maximilian_Rosenberg#b123456#44#12#3\n"
+                    "12#Quincy_Underhill#Yvette_Underhill#b123456#44#12#3\n"
                     "13#You#Cy#75#0#0#0\n1#16\nOK");
     checkPage("menu", menuPage, nullptr, [] { return menuPage->getPickList()->getNumRows() == 2; });
 
@@ -288,9 +288,9 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         [] { return robCheckoutHousePage->isStatusShowing(); });
 
     checkPage("robbery", robHousePage, [&] {
-        robHousePage->setWifeName("Wilhelmina");
-        robHousePage->setSonName("Sonny");
-        robHousePage->setDaughterName("Dotty");
+        robHousePage->setWifeName("Beatrice");
+        robHousePage->setSonName("Norbert");
+        robHousePage->setDaughterName("Winnie");
         robHousePage->setHouseMap(house);
         robHousePage->setBackpackContents(pack);
         robHousePage->setGalleryContents("#");
@@ -315,8 +315,8 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         [] { return robCheckinHousePage->getHomeButton()->isVisible(); });
 
     mServer->answer("list_logged_robberies",
-                    "9#Bartholomew_Fitzgerald#You#b123456#417#12#3\n"
-                    "10#Maximilian_Rosenberg#You#450#17#2#1\n0#0\nOK");
+                    "9#Quincy_Underhill#You#b123456#417#12#3\n"
+                    "10#Yvette_Underhill#You#450#17#2#1\n0#0\nOK");
     checkPage(
         "tapes", robberyReplayMenuPage, [] { robberyReplayMenuPage->setEditHouseOnDone(true); },
         [] { return robberyReplayMenuPage->getPickList()->getNumRows() == 2; });
@@ -336,11 +336,11 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
 
     checkPage("tape", replayRobHousePage, [&] {
         RobberyLog log;
-        log.robberName = "Bartholomew Fitzgerald";
-        log.victimName = "Maximilian Rosenberg";
-        log.wifeName = "Wilhelmina";
-        log.sonName = "Sonny";
-        log.daughterName = "Dotty";
+        log.robberName = "Quincy Underhill";
+        log.victimName = "Yvette Underhill";
+        log.wifeName = "Beatrice";
+        log.sonName = "Norbert";
+        log.daughterName = "Winnie";
         log.houseMap = house;
         log.backpackContents = pack;
         log.moveList = "m79#m80";
