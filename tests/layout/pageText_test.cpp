@@ -2,6 +2,8 @@
 // drawn in a state that shows its texts (and once more for the tip of each
 // button under the pointer), through the text-bounds check.
 #include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <functional>
@@ -128,6 +130,13 @@ class PageText : public HousePageTest, public ::testing::WithParamInterface<Sett
         std::vector<DrawnLine> lines = recorder.lines();
         std::vector<LayoutBox> boxes = layoutBoxesOf(inPage);
         EXPECT_FALSE(lines.empty()) << mPageName << inWhat << " drew no text";
+        if (getenv("BRICKLORE_TEXT_BOUNDS_DUMP") != nullptr) {
+            for (const DrawnLine &line : lines) {
+                printf("%s%s: \"%s\" x %.3f .. %.3f, y %.3f .. %.3f\n", mPageName.c_str(), inWhat,
+                       line.text.c_str(), line.rect.left, line.rect.right, line.rect.bottom,
+                       line.rect.top);
+            }
+        }
         for (const std::string &fault : textBoundsFaults(lines, boxes, viewWidth, 15)) {
             // Once per page: a fault of the page itself shows under every tip.
             if (mFaults.insert(mPageName + ": " + fault).second) {
@@ -296,7 +305,9 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         robHousePage->setGalleryContents("#");
         robHousePage->setWifeMoney(500);
         robHousePage->setMaxSeconds(30);
-        char *possessive = makePossessive(nameParse(stringDuplicate(longName)));
+        char *possessive =
+            makePossessive(nameParse(stringDuplicate(longName)), translate("possessiveEnding"),
+                           translate("possessiveEndingAfterS"));
         char *description = formatText(translate("robDescription"), {possessive});
         robHousePage->setDescription(description);
         delete[] description;
@@ -366,5 +377,7 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
 
 INSTANTIATE_TEST_SUITE_P(Languages, PageText,
                          ::testing::Values(Setting{"English", 640, 480},
-                                           Setting{"English", 960, 720}),
+                                           Setting{"English", 960, 720},
+                                           Setting{"German", 640, 480},
+                                           Setting{"German", 960, 720}),
                          nameOf);
