@@ -124,6 +124,13 @@ std::vector<std::string> textBoundsFaults(const std::vector<DrawnLine> &inLines,
                                           double inWindowWidth, double inWindowHeight) {
     std::vector<std::string> faults;
     TextRect window = centred({0, 0}, inWindowWidth / 2, inWindowHeight / 2);
+    // A box sized to its label must fit the window too.
+    for (const LayoutBox &box : inBoxes) {
+        if (!inside(box.rect, window)) {
+            faults.push_back("the " + box.name + " " + describe(box.rect) + " leaves the window " +
+                             describe(window));
+        }
+    }
     // The box each line is drawn in: the smallest one holding its centre.
     std::vector<int> owners;
     for (const DrawnLine &line : inLines) {

@@ -103,3 +103,18 @@ TEST_F(TextBounds, ALabelAndItsValueMustReadAsOnePhrase) {
                           {"$7", {0, -1}, alignLeft}})
                     .empty());
 }
+
+TEST_F(TextBounds, AButtonSizedToItsLabelMustFitTheWindow) {
+    GamePage page;
+    TextButton button(mainFont, 9.5, 0, "Too wide");
+    page.addComponent(&button);
+    TextLineRecorder recorder;
+    page.base_draw({0, 0}, 20);
+    std::vector<std::string> faults =
+        textBoundsFaults(recorder.lines(), layoutBoxesOf(&page), 20, 15);
+    // The button and its label both run past the right edge.
+    ASSERT_EQ(faults.size(), 2u) << ::testing::PrintToString(faults);
+    EXPECT_EQ(faults[0].find("the button \"Too wide\""), 0u) << faults[0];
+    EXPECT_NE(faults[0].find("leaves the window"), std::string::npos) << faults[0];
+    EXPECT_NE(faults[1].find("leaves the window"), std::string::npos) << faults[1];
+}
