@@ -98,7 +98,7 @@ void RobberyShroud::stepFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
     const double f = inFrameRateFactor;
     const SimRules *rules = mSim->getRules();
     const int *ids = mSim->getFloorIDs();
-    bool onVault = mSim->getRobberIndex() == mSim->getGoalIndex();
+    bool onVault = mDarkenOnVault && mSim->getRobberIndex() == mSim->getGoalIndex();
     easePunchThrough(mPunchThroughMap, mSim->getTargetPunchThroughMap(), onVault, f);
     uint8_t scratch[kShroudCanvas * kShroudCanvas];
     easeShroud(mVisibleMap, mSim->getTargetVisibleMap(), onVault, 20, 5, f);

@@ -25,6 +25,9 @@ class RobberyShroud : public RobberyMapListener {
     void stepFrame(double inFrameRateFactor, uint8_t *outMainCanvas, uint8_t *outUnderSlipCanvas);
     // With the shroud lifted every tile counts as seen for the fades.
     void setBlockFading(bool inBlock) { mBlockFading = inBlock; }
+    // The robber on the vault darkens the whole window, unless switched
+    // off (a tape's last picture shows the house).
+    void setDarkenOnVault(bool inDarken) { mDarkenOnVault = inDarken; }
 
     const uint8_t *getVisibleMap() const { return mVisibleMap; }
     const uint8_t *getVisibleUnderSlipMap() const { return mVisibleUnderSlipMap; }
@@ -64,6 +67,7 @@ class RobberyShroud : public RobberyMapListener {
     uint8_t mPunchThroughMap[kNumVisTiles];
     Render mRenders[2];
     bool mBlockFading;
+    bool mDarkenOnVault = true;
     std::vector<float> mCellFades, mMobileFades, mCellFadesWorking;
 };
 

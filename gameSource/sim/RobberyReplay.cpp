@@ -137,6 +137,7 @@ void RobberyReplay::setMoveList(const char *inMoveList) {
     mButtons.restart = false;
     mHideRobber = false;
     mPanning = false;
+    mTapeEnded = false;
 }
 
 void RobberyReplay::playAtFullSpeed(double inFrameRateFactor) {
@@ -263,6 +264,10 @@ void RobberyReplay::takeStep() {
         mButtons.play = false;
         mButtons.stop = false;
         mButtons.faster = false;
+        if (!mTapeEnded) {
+            mTapeEnded = true;
+            recomputeVisibility();
+        }
     }
 }
 
@@ -334,7 +339,7 @@ void RobberyReplay::pressToggleVisibility() {
 
 void RobberyReplay::recomputeVisibility() {
     RobberySimulation::recomputeVisibility();
-    if (mVisibilityToggle) {
+    if (mVisibilityToggle || mTapeEnded) {
         memset(mTargetVisibleMap, 1, sizeof(mTargetVisibleMap));
         memset(mTargetVisibleUnderSlipMap, 1, sizeof(mTargetVisibleUnderSlipMap));
     }

@@ -55,6 +55,9 @@ class RobberyReplay : public RobberySimulation {
     bool isPlaying() const { return mPlaying; }
     int getSpeedFactor() const { return mSpeedFactor; }
     bool getVisibilityToggle() const { return mVisibilityToggle; }
+    // The last move has been played: the house is shown as the robbery
+    // left it, unshrouded, until the tape restarts or another one is set.
+    bool getTapeEnded() const { return mTapeEnded; }
     bool isPanning() const { return mPanning; }
     bool isRobberHidden() const { return mHideRobber; }
     int getNumEntriesRefused() const { return mEntriesRefused; }
@@ -80,6 +83,7 @@ class RobberyReplay : public RobberySimulation {
     bool mFullSpeed;
     int mStepsUntilNextPlayStep;
     bool mVisibilityToggle;
+    bool mTapeEnded = false;
     bool mJustRestarted;
     int mToolIDJustPicked;
     bool mPanning;

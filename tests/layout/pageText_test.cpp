@@ -359,6 +359,23 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         log.isBounty = true;
         replayRobHousePage->setLog(log);
     });
+    // The player's own house robbed, played to its end.
+    checkPage(
+        "tape of the own house, ended", replayRobHousePage,
+        [&] {
+            RobberyLog log;
+            log.robberName = "Quincy Underhill";
+            log.victimName = translate("nameYou");
+            log.victimIsPlayer = true;
+            log.houseMap = house;
+            log.moveList = "m79#m80";
+            log.lootValue = 123456;
+            replayRobHousePage->setLog(log);
+        },
+        [] {
+            replayRobHousePage->getGrid()->takeStep();
+            return replayRobHousePage->getGrid()->getTapeEnded() != 0;
+        });
 
     checkPage("stale house", staleHousePage, [] { staleHousePage->setOutOfTime(true); });
     checkPage("stale house (dead)", staleHouseDeadPage, nullptr);

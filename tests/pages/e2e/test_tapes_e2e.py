@@ -41,6 +41,37 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.wait_for_log("Game shell ready")
         time.sleep(0.3)
 
+    def world_box(self, path, left, bottom, right, top):
+        """The pixel geometry of a world rectangle in a screenshot of the
+        screen (the window's view is 15 units high, centred)."""
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
+        values = dict(line.split("=") for line in geometry.split())
+        width, height = int(values["WIDTH"]), int(values["HEIGHT"])
+        scale = height / 15.0
+        x0 = int(values["X"]) + int(round(width / 2 + left * scale))
+        y0 = int(values["Y"]) + int(round(height / 2 - top * scale))
+        return "%dx%d+%d+%d" % (int((right - left) * scale), int((top - bottom) * scale), x0, y0)
+
+    def world_mean(self, path, left, bottom, right, top):
+        """The mean brightness (0 .. 1) of a world rectangle."""
+        return float(subprocess.run(
+            ["convert", path, "-crop", self.world_box(path, left, bottom, right, top),
+             "-colorspace", "Gray", "-format", "%[fx:mean]", "info:"],
+            capture_output=True, text=True, check=True).stdout)
+
+    def read_text(self, path, left, bottom, right, top):
+        """What tesseract reads in a world rectangle, lower case, blanks
+        squeezed: the pixel font blown up, dark on light, its steps smoothed."""
+        crop = path[:-4] + "_text.png"
+        subprocess.run(["convert", path, "-crop", self.world_box(path, left, bottom, right, top),
+                        "+repage", "-colorspace", "Gray", "-scale", "400%", "-negate",
+                        "-threshold", "40%", "-blur", "0x3", "-threshold", "50%", "-bordercolor", "white",
+                        "-border", "20", crop],
+                       check=True, timeout=30)
+        text = subprocess.run(["tesseract", crop, "-", "--psm", "7"], capture_output=True,
+                              text=True, timeout=60).stdout
+        return " ".join(text.lower().split())
+
     def robbery_logs(self):
         with sqlite3.connect(self.deployment.db_path) as db:
             return db.execute("SELECT id, victim_id, move_list, success, music_seed"
@@ -137,14 +168,22 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         for _ in range(5):
             self.world_click(-8, -5)
         time.sleep(2.0)
-        # At the vault the whole window darkens, with the shroud lifted
-        # too (the shot keeps that on record).
-        self.screenshot("tapes_replay_end")
+        # The live robbery darkens at the vault; the tape's end shows the
+        # house as it was left, and says so.
+        end = self.screenshot("tapes_replay_end")
         playing_until = os.path.getsize(aiff)
+        self.assertGreater(self.world_mean(end, -4, -4, 4, 4), 0.05)
+        self.assertIn("end of tape", self.read_text(end, -4, -6.8, 4, -5.7))
+        self.assertIn("show all", self.read_text(end, -9.9, 4.6, -6.1, 5.4))
+        # Show All's label says when it is on.
         self.world_click(-8, 5)
         time.sleep(1.5)
-        self.screenshot("tapes_replay_end_shown")
+        shown = self.screenshot("tapes_replay_end_shown")
+        self.assertIn("all shown", self.read_text(shown, -9.9, 4.6, -6.1, 5.4))
         self.world_click(-8, 5)
+        time.sleep(0.5)
+        self.assertIn("show all", self.read_text(self.screenshot("tapes_replay_end_hidden"),
+                                                 -9.9, 4.6, -6.1, 5.4))
 
         # "+" saves the whole map.
         self.type("+")
