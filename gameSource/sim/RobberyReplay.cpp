@@ -137,7 +137,12 @@ void RobberyReplay::setMoveList(const char *inMoveList) {
     mButtons.restart = false;
     mHideRobber = false;
     mPanning = false;
-    mTapeEnded = false;
+    if (mTapeEnded) {
+        // The house set before this was seen through the ended tape's
+        // lifted shroud.
+        mTapeEnded = false;
+        recomputeVisibility();
+    }
 }
 
 void RobberyReplay::playAtFullSpeed(double inFrameRateFactor) {

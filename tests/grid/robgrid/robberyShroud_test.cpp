@@ -208,4 +208,40 @@ TEST(RobberyShroud, ReplayPanningBackDropsTheEasedShroud) {
     for (int c = 0; c < 676; c++) ASSERT_EQ(255, shroud.getVisibleMap()[c]);
 }
 
+// A tape played to its end shows the house as it was left, the robber on
+// the vault and all, until it is restarted.
+TEST(RobberyShroud, TheEndOfATapeShowsTheHouseEvenOnTheVault) {
+    TestHouse h;
+    h.put(2, 6, oVault);
+    RobberyReplay r(shippedRules());
+    RobberyShroud shroud(&r);
+    r.setMapListener(&shroud);
+    r.setHouseMap(h.map().c_str());
+    r.setMoveList("m79#m80");
+    auto allVisible = [&] {
+        for (int c = 0; c < 676; c++) {
+            if (!r.getTargetVisibleMap()[c]) return false;
+        }
+        return true;
+    };
+    r.takeStep();
+    EXPECT_FALSE(r.getTapeEnded());
+    EXPECT_FALSE(allVisible());
+    r.takeStep();
+    ASSERT_EQ(1, r.getSuccess());
+    EXPECT_TRUE(r.getTapeEnded());
+    EXPECT_TRUE(allVisible());
+    // As the replay grid steps it: no darkening on the vault, every tile
+    // counted as seen.
+    shroud.setDarkenOnVault(false);
+    shroud.setBlockFading(true);
+    for (int f = 0; f < 20; f++) shroud.stepFrame(1.0, nullptr, nullptr);
+    for (int c = 0; c < 676; c++) ASSERT_EQ(0, shroud.getVisibleMap()[c]) << c;
+    for (int t = 0; t < 169; t++) ASSERT_EQ(255, shroud.getPunchThroughMap()[t]) << t;
+
+    r.pressRestart();
+    EXPECT_FALSE(r.getTapeEnded());
+    EXPECT_FALSE(allVisible());
+}
+
 }  // namespace
