@@ -63,8 +63,8 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         """A click on the tile of house cell (x, y) of a 13 x 13 house."""
         self.world_click(0.875 * x - 5.25, 0.875 * y - 5.25)
 
-    def player(self, email):
-        code = self.deployment.add_user(email)
+    def player(self, email, admin=False):
+        code = self.deployment.add_user(email, admin=admin)
         return brickserver.Player(self.deployment, email, code), code
 
     def save_login(self, email, code):
@@ -83,14 +83,14 @@ class ShippedGameE2E(shell_e2e.GameE2E):
                                          moves=brickserver.straight_walk()), "OK")
         return player, code, house
 
-    def own_house_being_robbed(self, email):
+    def own_house_being_robbed(self, email, admin=False):
         """A player for the game whose own house a scripted thief is robbing,
         so its check-out is refused and offers only the way to the menu.  The
         player and its code."""
-        robber, code = self.player(email)
+        robber, code = self.player(email, admin=admin)
         self.assertEqual(robber.login(), "OK")
         robber_name = self.deployment.state(robber.user_id)["character_name"]
-        thief, _ = self.player("thief@example.com")
+        thief, _ = self.player("thief-" + email)
         self.assertEqual(thief.login(), "OK")
         answer, _ = thief.start_rob(robber.user_id, robber_name)
         self.assertTrue(answer.endswith("OK"), answer)

@@ -228,6 +228,35 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.assertEqual(loudest(AIFF_HEADER, silent_until), 0)
         self.assertGreater(loudest(silent_until, playing_until), 1000)
 
+    def test_a_self_test_tape_opened_from_the_menu_returns_there(self):
+        owner, _, _ = self.plain_house("tested-owner@example.com")
+        owner_name = self.deployment.state(owner.user_id)["character_name"]
+        _, code = self.own_house_being_robbed("admin@example.com", admin=True)
+        self.save_login("admin@example.com", code)
+        self.start_game()
+        self.wait_for_log("Web result = DENIED")
+        time.sleep(1.0)
+        self.world_click(4, -4)
+        self.wait_for_log("[list_houses]")
+        time.sleep(1.0)
+        self.type(owner_name.split("_")[-1])
+        self.key("Return")
+        self.wait_for_count("[list_houses]", 2)
+        time.sleep(1.5)
+        self.world_click(0, 2.625)
+        self.world_click(4, 6)
+        self.wait_for_log("[get_self_test_log]")
+        self.wait_for_log(" %s " % straight_walk())
+        time.sleep(1.5)
+        self.screenshot("self_test_tape")
+        self.world_click(8, -5)
+        # The menu again (it lists the houses anew), not the tapes list.
+        self.wait_for_count("[list_houses]", 3)
+        time.sleep(1.5)
+        self.screenshot("self_test_tape_back_at_menu")
+        self.assertEqual(self.log_count("[list_logged_robberies]"), 0)
+        self.quit_game()
+
 
 if __name__ == "__main__":
     unittest.main()
