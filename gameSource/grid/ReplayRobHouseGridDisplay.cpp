@@ -16,6 +16,11 @@ ReplayRobHouseGridDisplay::ReplayRobHouseGridDisplay(double inX, double inY)
     // The button shows it on hover (a component's setToolTip would only
     // reach a parent, and there is none yet).
     mVisibilityButton->setMouseOverTip(translate("toggleVisibilityTip"));
+    mStepButton->setMouseOverTip(translate("stepTip"));
+    mFasterButton->setMouseOverTip(translate("fasterTip"));
+    mPlayButton->setMouseOverTip(translate("playTip"));
+    mStopButton->setMouseOverTip(translate("stopTip"));
+    mRestartButton->setMouseOverTip(translate("restartTip"));
     TextButton *all[6] = {mStepButton, mFasterButton,  mPlayButton,
                           mStopButton, mRestartButton, mVisibilityButton};
     for (TextButton *b : all) {

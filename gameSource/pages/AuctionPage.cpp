@@ -54,6 +54,8 @@ AuctionPage::AuctionPage()
     }
     mDoneButton.setMouseOverTip("");
     mUpdateButton.setMouseOverTip(translate("auctionUpdateButtonTip"));
+    mUpButton.setMouseOverTip(translate("listUpTip"));
+    mDownButton.setMouseOverTip(translate("listDownTip"));
     mUpdateButton.setVisible(false);
     mBuyButton.setVisible(false);
     mUpButton.setVisible(false);

@@ -25,6 +25,8 @@ CheckinHousePage::CheckinHousePage()
       mStartOver(false) {
     mButtonFlags.addButton(this, &mMenuButton, &mReturnToMenu);
     mButtonFlags.addButton(this, &mStartOverButton, &mStartOver);
+    mMenuButton.setMouseOverTip(translate("returnMenuTip"));
+    mStartOverButton.setMouseOverTip(translate("startOverTip"));
     mMenuButton.setVisible(false);
     mStartOverButton.setVisible(false);
 }

@@ -68,6 +68,8 @@ LoginPage::LoginPage()
     addComponent(&mLoginButton);
 
     mAtSignButton.setMouseOverTip(translate("atSignTip"));
+    mPasteButton.setMouseOverTip(translate("pasteTip"));
+    mLoginButton.setMouseOverTip(translate("loginButtonTip"));
     mAtSignButton.addActionListener(this);
     mPasteButton.addActionListener(this);
     mLoginButton.addActionListener(this);

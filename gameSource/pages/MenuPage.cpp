@@ -21,6 +21,11 @@ MenuPage::MenuPage()
     mButtonFlags.addButton(this, &mShowReplayListButton, &mShowReplayList);
     mButtonFlags.addButton(this, &mProofReplayButton, &mStartSelfTestReplay);
 
+    mEditHouseButton.setMouseOverTip(translate("returnHomeTip"));
+    mRobHouseButton.setMouseOverTip(translate("startRobHouseTip"));
+    mShowReplayListButton.setMouseOverTip(translate("listRobberyReplaysTip"));
+    mProofReplayButton.setMouseOverTip(translate("startProofReplayTip"));
+
     mRobHouseButton.setVisible(false);
     mProofReplayButton.setVisible(false);
 }

@@ -27,6 +27,7 @@ MenuRequestPage::MenuRequestPage()
     : mMenuButton(mainFont, 4, -4, translate("returnMenu")), mReturnToMenu(false) {
     addComponent(&mMenuButton);
     mMenuButton.addActionListener(this);
+    mMenuButton.setMouseOverTip(translate("returnMenuTip"));
 }
 
 void MenuRequestPage::actionPerformed(GUIComponent *inTarget) {

@@ -36,6 +36,8 @@ PickerGridPage::PickerGridPage(char inTools)
     addComponent(&mDownButton);
     mUpButton.addActionListener(this);
     mDownButton.addActionListener(this);
+    mUpButton.setMouseOverTip(translate("listUpTip"));
+    mDownButton.setMouseOverTip(translate("listDownTip"));
     mUpButton.setVisible(false);
     mDownButton.setVisible(false);
 }

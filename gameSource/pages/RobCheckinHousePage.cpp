@@ -45,6 +45,7 @@ RobCheckinHousePage::RobCheckinHousePage()
     mButtonFlags.addButton(this, &mStartOverButton, &mStartOver);
     addComponent(&mGalleryDisplay);
     mHomeButton.setMouseOverTip("");
+    mStartOverButton.setMouseOverTip(translate("startOverTip"));
     for (int i = 0; i < numRobVaultSlots; i++) {
         mVaultSlots[i] = new InventorySlotButton(tinyFont, 0, 0, 1 / 32.0);
         mVaultSlots[i]->setVisible(false);

@@ -162,6 +162,9 @@ RobPickList::RobPickList(double inX, double inY, char inRobberyLog, GamePage *in
     mClearIgnoreListButton.setVisible(false);
     mIgnoreButton.setMouseOverTip(translate("ignoreTip"));
     mClearIgnoreListButton.setMouseOverTip(translate("clearIgnoreListTip"));
+    mFilterButton.setMouseOverTip(translate(mRobberyLog ? "filterTapesTip" : "filterTip"));
+    mUpButton.setMouseOverTip(translate("listUpTip"));
+    mDownButton.setMouseOverTip(translate("listDownTip"));
 
     mUpButton.addActionListener(this);
     mDownButton.addActionListener(this);
@@ -441,12 +444,46 @@ void RobPickList::pointerDown(float inX, float inY) { selectAt(inX, inY); }
 void RobPickList::pointerDrag(float inX, float inY) { selectAt(inX, inY); }
 void RobPickList::pointerUp(float inX, float inY) { selectAt(inX, inY); }
 
+void RobPickList::drawTitleAndHeaders() {
+    if (mainFont == nullptr) {
+        return;
+    }
+    setDrawColor(1, 1, 1, 1);
+    mainFont->drawString(translate(mRobberyLog ? "tapesListTitle" : "robListTitle"), {0, 7},
+                         alignCenter);
+    if (mHouseList.size() == 0 || tinyFont == nullptr) {
+        return;
+    }
+    // Over the columns of the rows below: name, loot, tries or moves, deaths.
+    int numHeaders = 0;
+    char **headers =
+        split(translate(mRobberyLog ? "tapesListHeaders" : "robListHeaders"), "##", &numHeaders);
+    const double headerY = 2.625 + 0.675;
+    const doublePair positions[] = {
+        {-0.25, headerY}, {1.25, headerY}, {5.25, headerY}, {6.75, headerY}};
+    const TextAlignment alignments[] = {alignRight, alignLeft, alignRight, alignRight};
+    setDrawColor(0.6f, 0.6f, 0.6f, 1);
+    for (int i = 0; i < numHeaders; i++) {
+        if (i < 4) {
+            tinyFont->drawString(headers[i], positions[i], alignments[i]);
+        }
+        delete[] headers[i];
+    }
+    delete[] headers;
+}
+
 void RobPickList::draw() {
+    drawTitleAndHeaders();
     if (mHouseList.size() == 0 && !mRequest.isRunning()) {
         setDrawColor(1, 1, 1, 1);
         if (mainFont != nullptr) {
+            // Say what is empty: no robberies yet, no house at all, or none
+            // of that name.
+            const char *key = mRobberyLog                      ? "emptyTapesList"
+                              : mAppliedSearchWords[0] != '\0' ? "emptySearchList"
+                                                               : "emptyRobList";
             doublePair center = {0, 0};
-            mainFont->drawString(translate("emptyList"), center, alignCenter);
+            mainFont->drawString(translate(key), center, alignCenter);
         }
         return;
     }

@@ -58,6 +58,8 @@ class RobPickList : public PageComponent, public ActionListener, public ActionLi
     virtual void actionPerformed(GUIComponent *inTarget) override;
     virtual void step() override;
     virtual void draw() override;
+    // The list's title at the top of the page, and its column headers.
+    void drawTitleAndHeaders();
     virtual void pointerMove(float inX, float inY) override;
     virtual void pointerDown(float inX, float inY) override;
     virtual void pointerDrag(float inX, float inY) override;

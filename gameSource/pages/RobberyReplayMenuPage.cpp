@@ -17,6 +17,10 @@ RobberyReplayMenuPage::RobberyReplayMenuPage()
     mButtonFlags.addButton(this, &mReplayButton, &mStartReplay);
     mButtonFlags.addButton(this, &mEditHouseButton, &mStartEditHouse);
 
+    mMenuButton.setMouseOverTip(translate("returnMenuTip"));
+    mReplayButton.setMouseOverTip(translate("startReplayTip"));
+    mEditHouseButton.setMouseOverTip(translate("returnHomeTip"));
+
     mReplayButton.setVisible(false);
     mEditHouseButton.setVisible(false);
 }

@@ -22,7 +22,9 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "shell/HelpOverlay.h"
 #include "shell/PageTable.h"
+#include "shell/firstVisitTips.h"
 #include "shell/pauseScreen.h"
 #include "shell/recordedGameData.h"
 #include "shell/shellState.h"
@@ -92,6 +94,7 @@ void showFinalMessage(const char *inKey, const char *inSubMessage) {
 void drawCurrentPage() {
     if (currentGamePage != nullptr) {
         currentGamePage->base_draw(lastScreenViewCenter, viewWidth);
+        drawFirstVisitTip(currentGamePage);
     }
 }
 
@@ -293,6 +296,8 @@ void freeFrameDrawer() {
     mainFontFixed = numbersFontFixed = tinyFont = nullptr;
 
     resetPauseScreen();
+    showHelp(false);
+    resetFirstVisitTips();
 
     freePages();
     LiveHousePage::resetSharedState();
@@ -332,6 +337,7 @@ void drawFrame(char inUpdate) {
         }
         drawCurrentPage();
         drawPauseScreen();
+        drawHelp(currentGamePage);
         if (!wasPaused) {
             if (currentGamePage != nullptr) {
                 currentGamePage->base_makeNotActive();
@@ -371,6 +377,7 @@ void drawFrame(char inUpdate) {
     if (currentGamePage != nullptr) {
         currentGamePage->base_step();
         currentGamePage = pageTable.apply(currentGamePage);
+        noteFirstVisitPage(currentGamePage);
     }
 
     drawCurrentPage();
@@ -378,6 +385,7 @@ void drawFrame(char inUpdate) {
     if (getPauseScreenFade() > 0) {
         drawPauseScreen();
     }
+    drawHelp(currentGamePage);
 }
 
 // ---- Input ------------------------------------------------------------------
@@ -389,26 +397,27 @@ void pointerMove(float inX, float inY) {
         nextMouseDataIndex = (nextMouseDataIndex + 1) % mouseDataBufferSize;
         lastBufferedMouseValue = value;
     }
-    if (isPaused() || currentGamePage == nullptr) {
+    if (isPaused() || currentGamePage == nullptr || helpTakesPointer()) {
         return;
     }
     currentGamePage->base_pointerMove(inX, inY);
 }
 
 void pointerDown(float inX, float inY) {
-    if (!isPaused() && currentGamePage != nullptr) {
+    if (!isPaused() && currentGamePage != nullptr && !helpTakesPointer()) {
+        noteFirstVisitAction();
         currentGamePage->base_pointerDown(inX, inY);
     }
 }
 
 void pointerDrag(float inX, float inY) {
-    if (!isPaused() && currentGamePage != nullptr) {
+    if (!isPaused() && currentGamePage != nullptr && !helpTakesPointer()) {
         currentGamePage->base_pointerDrag(inX, inY);
     }
 }
 
 void pointerUp(float inX, float inY) {
-    if (!isPaused() && currentGamePage != nullptr) {
+    if (!isPaused() && currentGamePage != nullptr && !helpTakesPointer()) {
         currentGamePage->base_pointerUp(inX, inY);
     }
 }
@@ -417,11 +426,15 @@ void keyDown(unsigned char inASCII) {
     if (inASCII == '=') {
         saveScreenShot("screen");
     }
+    if (helpTakesKeyDown(inASCII)) {
+        return;
+    }
     if (isPaused()) {
         pauseScreenKeyDown(inASCII);
         return;
     }
     if (currentGamePage != nullptr) {
+        noteFirstVisitAction();
         currentGamePage->base_keyDown(inASCII);
     }
 }
@@ -434,7 +447,11 @@ void keyUp(unsigned char inASCII) {
 }
 
 void specialKeyDown(int inKey) {
+    if (helpTakesSpecialKeyDown(inKey)) {
+        return;
+    }
     if (!isPaused() && currentGamePage != nullptr) {
+        noteFirstVisitSpecialKey(inKey);
         currentGamePage->base_specialKeyDown(inKey);
     }
 }

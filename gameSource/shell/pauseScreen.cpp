@@ -206,6 +206,8 @@ void drawPauseScreen() {
     }
 
     setDrawColor(1, 1, 1, f);
+    // Between the notes (at most 9 lines) and the quit line.
+    drawCentered(translate("pauseHelpLine"), c.x, c.y - 3.75 * u);
     drawCentered(translate(isQuittingBlocked() ? "pauseMessage3b" : "pauseMessage3"), c.x,
                  c.y - 3.75 * u - 0.625 * u);
 }

@@ -77,6 +77,8 @@ HouseObjectPicker::HouseObjectPicker(double inX, double inY, char inTools)
         b->setVisible(false);
     }
     mGridViewButton->setMouseOverTip(translate(inTools ? "gridViewTools" : "gridViewObjects"));
+    mUpButton->setMouseOverTip(translate("pickerPreviousTip"));
+    mDownButton->setMouseOverTip(translate("pickerNextTip"));
 
     int numIDs = 0;
     int *ids = inTools ? getFullToolIDList(&numIDs) : getFullObjectIDList(&numIDs);

@@ -27,7 +27,7 @@ void InventorySlotButton::setObject(int inObjectID) {
         mObjectID = -1;
         mQuantity = 0;
         setSprite(nullptr, false);
-        setMouseOverTip(nullptr);
+        setMouseOverTip(translate("emptySlotTip"));
         return;
     }
     mObjectID = inObjectID;
@@ -39,7 +39,7 @@ void InventorySlotButton::setObject(int inObjectID) {
 void InventorySlotButton::updateTip() {
     // A tool this data folder does not have shows as an empty slot.
     if (mObjectID == -1 || !getToolInRange(mObjectID)) {
-        setMouseOverTip(nullptr);
+        setMouseOverTip(translate("emptySlotTip"));
         return;
     }
     const char *description = getToolDescription(mObjectID);
@@ -166,6 +166,8 @@ GallerySlotButton::~GallerySlotButton() {
 void GallerySlotButton::setObject(int inObjectID) {
     if (inObjectID == -1) {
         InventorySlotButton::setObject(-1);
+        // Hidden while empty, so no tip either.
+        setMouseOverTip(nullptr);
         setVisible(false);
         return;
     }

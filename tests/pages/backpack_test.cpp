@@ -400,7 +400,7 @@ TEST_F(BackpackTest, UndoOfASaleWithNoRoomAnywhereIsRefusedAndKept) {
 TEST_F(BackpackTest, UnknownToolsShowEmptyAndGoBackUnchanged) {
     visit(0, "4242:3#300:1", "777:2");
     EXPECT_EQ(mLoader->getPackSlot(0)->getSprite(), nullptr);
-    EXPECT_EQ(mLoader->getPackSlot(0)->getTip(), nullptr);
+    EXPECT_STREQ(mLoader->getPackSlot(0)->getTip(), translate("emptySlotTip"));
     clickPack(0);
     clickVault(0);
     clickButton(mLoader->getSellModeButton());

@@ -223,14 +223,14 @@ TEST_F(ListFixture, EightRowsWithPagesLeftShowDownAndPagingMovesBySkip) {
 
 TEST_F(ListFixture, EmptyAnswersAndSpoiledAnswers) {
     make(false);
-    // Only the paging token: an empty list that draws "emptyList".
+    // Only the paging token: an empty list that says no house is there.
     mServer->answer("list_houses", "0#0\nOK");
     refresh();
     EXPECT_EQ(0, mList->getNumRows());
     EXPECT_EQ(1u, mServer->requests().size());
     clearRecordedDraws();
     mParent->base_draw({0, 0}, 20);
-    EXPECT_NE(nullptr, findText(drawnTexts(), "emptyList"));
+    EXPECT_NE(nullptr, findText(drawnTexts(), "emptyRobList"));
 
     // The same with a skip of 8 goes one page up by itself.
     mServer->answerOnce("list_houses", "0#8\nOK");
@@ -264,6 +264,55 @@ TEST_F(ListFixture, EmptyAnswersAndSpoiledAnswers) {
             EXPECT_EQ(0, mList->getNumRows());
         }
     }
+}
+
+// Each list says what it is and what is missing: its title always, the
+// column headers over rows, and which emptiness an empty list shows.
+TEST_F(ListFixture, TitleHeadersAndWhatAnEmptyListLacks) {
+    tinyFont = new Font("font_4_8.tga", 1, 2, false, 1.0, 0);
+    struct Case {
+        bool robberyLog;
+        const char *search;
+        const char *title;
+        const char *headers;
+        const char *empty;
+    } cases[] = {
+        {false, "", "robListTitle", "robListHeaders", "emptyRobList"},
+        {false, "nobody", "robListTitle", "robListHeaders", "emptySearchList"},
+        {true, "", "tapesListTitle", "tapesListHeaders", "emptyTapesList"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.empty);
+        const char *action = c.robberyLog ? "list_logged_robberies" : "list_houses";
+        mServer->answer(action, "0#0\nOK");
+        make(c.robberyLog);
+        mList->getSearchField()->setText(c.search);
+        mList->actionPerformed((GUIComponent *)mList->getFilterButton());
+        settleList();
+        clearRecordedDraws();
+        mParent->base_draw({0, 0}, 20);
+        const DrawnText *title = findText(drawnTexts(), c.title);
+        ASSERT_NE(nullptr, title);
+        EXPECT_NEAR(7 + testFontLift, title->y, 0.01);
+        EXPECT_NE(nullptr, findText(drawnTexts(), c.empty));
+        EXPECT_EQ(nullptr, findText(drawnTexts(), c.headers));
+
+        // With rows the headers sit between the search field and the first
+        // row, and nothing says the list is empty.
+        mServer->answer(action, rows(2) + "0#0\nOK");
+        refresh();
+        revealAll();
+        clearRecordedDraws();
+        mParent->base_draw({0, 0}, 20);
+        const DrawnText *headers = findText(drawnTexts(), c.headers);
+        ASSERT_NE(nullptr, headers);
+        EXPECT_GT(headers->y, 2.625 + 0.375);
+        EXPECT_LT(headers->y, 4 - 0.375);
+        EXPECT_EQ(nullptr, findText(drawnTexts(), c.empty));
+        mList.reset();
+    }
+    delete tinyFont;
+    tinyFont = nullptr;
 }
 
 TEST_F(ListFixture, SearchWordsJoinWithPlusAndAnEmptySearchDropsTheSkip) {

@@ -53,7 +53,7 @@ TEST(Slots, ObjectQuantityAndTips) {
     EXPECT_EQ(slot.getQuantity(), 3);
     slot.setQuantity(0);
     EXPECT_EQ(slot.getObject(), -1);
-    EXPECT_EQ(tipOf(slot), "(none)");
+    EXPECT_EQ(tipOf(slot), translate("emptySlotTip"));
 
     std::string description = getToolDescription(plank);
     std::string plural = getToolDescriptionPlural(plank);
