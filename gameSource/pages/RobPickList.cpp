@@ -458,7 +458,8 @@ void RobPickList::drawTitleAndHeaders() {
     int numHeaders = 0;
     char **headers =
         split(translate(mRobberyLog ? "tapesListHeaders" : "robListHeaders"), "##", &numHeaders);
-    const double headerY = 2.625 + 0.675;
+    // Under the filter button's bottom edge (y 3.5), over the first row.
+    const double headerY = 2.625 + 0.625;
     const doublePair positions[] = {
         {-0.25, headerY}, {1.25, headerY}, {5.25, headerY}, {6.75, headerY}};
     const TextAlignment alignments[] = {alignRight, alignLeft, alignRight, alignRight};

@@ -42,6 +42,8 @@
 #include "protocol/serialWebRequests.h"
 #include "shell/FinalMessagePage.h"
 #include "shell/GamePage.h"
+#include "shell/HelpOverlay.h"
+#include "shell/firstVisitTips.h"
 #include "shell/gameShell.h"
 #include "shell/message.h"
 #include "shell/pauseScreen.h"
@@ -160,6 +162,33 @@ class PageText : public HousePageTest, public ::testing::WithParamInterface<Sett
         }
     }
 
+    // What draws over the page, checked against the window alone: its
+    // first-visit tip, and the help about it.
+    void checkOverlays(GamePage *inPage) {
+        resetFirstVisitTips();
+        noteFirstVisitPage(inPage);
+        {
+            TextLineRecorder recorder;
+            drawFirstVisitTip(inPage);
+            reportFaults(recorder.lines(), " (first-visit tip)");
+        }
+        showHelp(true);
+        {
+            TextLineRecorder recorder;
+            drawHelp(inPage);
+            EXPECT_GT(recorder.lines().size(), 10u) << mPageName << ": no help drawn";
+            reportFaults(recorder.lines(), " (help)");
+        }
+        showHelp(false);
+    }
+    void reportFaults(const std::vector<DrawnLine> &inLines, const char *inWhat) {
+        for (const std::string &fault : textBoundsFaults(inLines, {}, viewWidth, 15)) {
+            if (mFaults.insert(mPageName + inWhat + ": " + fault).second) {
+                ADD_FAILURE() << mPageName << inWhat << ": " << fault;
+            }
+        }
+    }
+
     template <class P>
     void checkPage(const char *inName, P *inPage, std::function<void()> inSetUp,
                    std::function<bool()> inReady = nullptr) {
@@ -167,6 +196,7 @@ class PageText : public HousePageTest, public ::testing::WithParamInterface<Sett
         if (inSetUp) inSetUp();
         show(inPage, inReady);
         checkWithTips(inPage);
+        checkOverlays(inPage);
     }
 
     std::string mPageName;
