@@ -8,6 +8,7 @@ Screenshots of every page looked at are kept in the test's output folder."""
 
 import glob
 import os
+import shutil
 import sqlite3
 import struct
 import subprocess
@@ -114,7 +115,8 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         seed = int(house["music_seed"])
 
         self.rob_in_the_game(owner_name)
-        logs = self.robbery_logs()
+        # The deployment is the class's: other tests' robberies are in it too.
+        logs = [log for log in self.robbery_logs() if log[1] == owner.user_id]
         self.assertEqual(len(logs), 1, self.folder.log()[-3000:])
         log_id, victim_id, moves, success, log_seed = logs[0]
         self.assertEqual((victim_id, moves, success, log_seed),
@@ -255,6 +257,83 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         time.sleep(1.5)
         self.screenshot("self_test_tape_back_at_menu")
         self.assertEqual(self.log_count("[list_logged_robberies]"), 0)
+        self.quit_game()
+
+    def use_german(self):
+        """The game folder gets the German language file and chooses it."""
+        shutil.copy(os.path.join(shell_e2e.SOURCE, "data", "languages", "German.txt"),
+                    os.path.join(self.folder.dir, "languages"))
+        with open(os.path.join(self.folder.dir, "language.txt"), "w") as f:
+            f.write("German\n")
+
+    def german_help(self, name, words):
+        """F1 opens the help in German; its words read off the screen; F1
+        closes it."""
+        self.key("F1")
+        time.sleep(1.0)
+        shot = self.screenshot(name)
+        big = shot[:-4] + "_ocr.png"
+        subprocess.run(["convert", shot, "-colorspace", "gray", "-negate", "-scale", "300%",
+                        big], check=True, timeout=30)
+        read = subprocess.run(["tesseract", big, "stdout"], capture_output=True, text=True,
+                              timeout=60).stdout.lower()
+        for word in ["hilfe", "steuerung"] + words:
+            self.assertIn(word, read, read)
+        self.key("F1")
+        time.sleep(0.5)
+
+    def test_the_help_in_german_on_the_login_robbery_edit_and_replay_pages(self):
+        owner, owner_code, _ = self.plain_house("german-owner@example.com")
+        owner_name = self.deployment.state(owner.user_id)["character_name"]
+
+        # The robbery, by a player who reads German.
+        robber, code = self.own_house_being_robbed("german-robber@example.com")
+        self.save_login("german-robber@example.com", code)
+        self.use_german()
+        self.start_game()
+        self.wait_for_log("Web result = DENIED")
+        time.sleep(1.0)
+        self.world_click(4, -4)
+        self.wait_for_log("[list_houses]")
+        time.sleep(1.0)
+        self.type(owner_name.split("_")[-1])
+        self.key("Return")
+        self.wait_for_count("[list_houses]", 2)
+        time.sleep(1.5)
+        self.world_click(0, 2.625)
+        self.world_click(-4, -4)
+        self.wait_for_log("MaxSeconds = ")
+        time.sleep(1.0)
+        self.german_help("german_help_robbery", ["zur tur"])
+        self.walk_right(VAULT - START)
+        self.wait_for_robbery_log()
+        time.sleep(1.0)
+        self.quit_game()
+
+        # Its owner, in German too: the login, the house and the tape.
+        self.new_folder()
+        self.use_german()
+        self.start_game()
+        time.sleep(1.0)
+        self.german_help("german_help_login", ["e-mail"])
+        self.quit_game()
+        self.new_folder()
+        self.use_german()
+        self.save_login("german-owner@example.com", owner_code)
+        self.start_game()
+        self.wait_for_log("[start_edit_house]")
+        self.wait_for_log("Web result = ")
+        time.sleep(2.0)
+        self.german_help("german_help_edit", ["schutze den tresor"])
+        self.world_click(8, -1.75)
+        self.wait_for_log("[list_logged_robberies]")
+        time.sleep(1.5)
+        self.world_click(0, 2.625)
+        self.world_click(-4, -4)
+        self.wait_for_log("[get_robbery_log]")
+        self.wait_for_log(" %s " % straight_walk())
+        time.sleep(1.5)
+        self.german_help("german_help_replay", ["ein band"])
         self.quit_game()
 
 
