@@ -458,8 +458,9 @@ void RobPickList::drawTitleAndHeaders() {
     int numHeaders = 0;
     char **headers =
         split(translate(mRobberyLog ? "tapesListHeaders" : "robListHeaders"), "##", &numHeaders);
-    // Under the filter button's bottom edge (y 3.5), over the first row.
-    const double headerY = 2.625 + 0.625;
+    // The small font's ink between the first row (top at 3) and the search
+    // field and filter button (bottom at 3.5).
+    const double headerY = 3.1875;
     const doublePair positions[] = {
         {-0.25, headerY}, {1.25, headerY}, {5.25, headerY}, {6.75, headerY}};
     const TextAlignment alignments[] = {alignRight, alignLeft, alignRight, alignRight};

@@ -23,7 +23,7 @@ bool pausedWhenShown = false;
 const double bodyIndent = 0.5;
 
 const char *const controlKeys[] = {"helpControls1", "helpControls2", "helpControls3",
-                                   "helpControls5", "helpControls4"};
+                                   "helpControls4", "helpControls5"};
 const char *const ruleKeys[] = {"helpRules1", "helpRules2", "helpRules3", "helpRules4",
                                 "helpRules5", "helpRules6", "helpRules7", "helpRules8"};
 
@@ -201,6 +201,7 @@ void drawHelp(const GamePage *inPage) {
     }
     double x = c.x - width / 2;
     double y = top;
+    double bottom = closeY + 0.6;
     for (size_t i = 0; i < lines.size(); i++) {
         if (lines[i].heading) {
             if (i > 0) {
@@ -209,6 +210,11 @@ void drawHelp(const GamePage *inPage) {
             setDrawColor(1, 1, 0.5f, 1);
         } else {
             setDrawColor(1, 1, 1, 1);
+        }
+        // Even the small font could not hold it all: what is left is cut
+        // rather than drawn over the close line or out of the window.
+        if (y < bottom) {
+            break;
         }
         font->drawString(lines[i].text.c_str(), {lines[i].heading ? x : x + bodyIndent, y},
                          alignLeft);

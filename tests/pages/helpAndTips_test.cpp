@@ -4,6 +4,9 @@
 // the first action (which still acts), remembered across a restart.
 #include <unistd.h>
 
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "fakePlatform.h"
@@ -191,4 +194,91 @@ TEST_F(HelpAndTips, EscapeClosesTheHelpAndUndoesItsPauseToggle) {
     keyDown('y');
     ASSERT_NE(nullptr, getUserTypedMessage());
     EXPECT_STREQ("y", getUserTypedMessage());
+}
+
+// A translation too long for the window still stays inside it: lines wrap
+// to the panel, and a body too tall for the main font goes small.
+TEST_F(HelpAndTips, LongTextsWrapAndShrinkInsideTheWindow) {
+    reachEditPage();
+    struct Case {
+        int words;
+        double spacing;
+    } cases[] = {{3, 0.6}, {40, 0.4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words);
+        std::string text;
+        for (int i = 0; i < c.words; i++) {
+            text += (i > 0 ? " " : "") + std::string("Wordy") + std::to_string(i);
+        }
+        for (int i = 1; i <= 8; i++) {
+            fakePlatform::translations["helpRules" + std::to_string(i)] = text;
+        }
+        key(keyF1);
+        std::vector<DrawnText> texts = frameTexts();
+        const DrawnText *first = nullptr;
+        const DrawnText *second = nullptr;
+        for (const DrawnText &t : texts) {
+            EXPECT_GT(t.firstX, -viewWidth / 2) << t.text;
+            EXPECT_LT(t.lastX, viewWidth / 2) << t.text;
+            EXPECT_GT(t.y, -7.5) << t.text;
+            EXPECT_LT(t.y, 7.5) << t.text;
+            if (t.text.find("Wordy0") == 0 && first == nullptr) {
+                first = &t;
+            } else if (first != nullptr && second == nullptr) {
+                second = &t;
+            }
+        }
+        ASSERT_NE(nullptr, first);
+        ASSERT_NE(nullptr, second);
+        EXPECT_NEAR(c.spacing, first->y - second->y, 0.01);
+        key(keyF1);
+    }
+
+    // A first-visit tip half as wide again as the window is drawn in the
+    // small font (the test fonts share their glyph widths, so the glyphs'
+    // height tells the fonts apart).
+    std::string tip;
+    while (mainFont->measureString(tip.c_str()) < 1.5 * viewWidth) {
+        tip += "Tipword ";
+    }
+    fakePlatform::translations["firstTipEdit"] = tip;
+    frameTexts();
+    int tipGlyphs = 0;
+    for (const RecordedDraw &d : recordedSpriteDraws) {
+        if (d.spriteInfo != nullptr && d.spriteInfo->glyph == 'T' && d.center.y < -6.5) {
+            tipGlyphs++;
+            EXPECT_EQ(8, d.spriteInfo->height);
+        }
+    }
+    EXPECT_GT(tipGlyphs, 1);
+    fakePlatform::translations.clear();
+}
+
+// Every text the help and the edit page's tip show is in the shipped
+// language file: none of them is drawn as its bare key.
+TEST_F(HelpAndTips, TheShippedLanguageHasEveryHelpText) {
+    std::ifstream in("languages/English.txt");
+    std::stringstream content;
+    content << in.rdbuf();
+    std::string text = content.str();
+    const std::regex entry(R"re((\S+)\s*"([^"]*)")re");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), entry);
+         it != std::sregex_iterator(); ++it) {
+        fakePlatform::translations.emplace((*it)[1].str(), (*it)[2].str());
+    }
+    ASSERT_GT(fakePlatform::translations.size(), 100u);
+
+    reachEditPage();
+    std::vector<DrawnText> texts = frameTexts();
+    key(keyF1);
+    std::vector<DrawnText> help = frameTexts();
+    texts.insert(texts.end(), help.begin(), help.end());
+    const std::regex bareKey("(help|firstTip)[A-Za-z0-9]+");
+    int helpLines = 0;
+    for (const DrawnText &t : texts) {
+        EXPECT_FALSE(std::regex_match(t.text, bareKey)) << t.text;
+        helpLines += t.y > -7.5 && t.y < 7.5;
+    }
+    EXPECT_GT(helpLines, 15);
+    fakePlatform::translations.clear();
 }

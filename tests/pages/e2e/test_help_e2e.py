@@ -82,6 +82,48 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         self.assertEqual(self.differing_pixels(self.game_image(before), self.game_image(after)),
                          0)
 
+    def done_to_menu(self, checkins=1):
+        """Done on the edit page without a change checks the house in; then
+        the check-in page's way to the menu."""
+        self.world_click(8, -5)
+        self.wait_for_count("[end_edit_house]", checkins)
+        time.sleep(1.5)
+        self.world_click(4, -4)
+        self.wait_for_count("[list_houses]", checkins)
+        time.sleep(1.5)
+
+    def search_houses(self, name, lists):
+        """The rob list searched for a name (typed into its focused field)."""
+        self.type(name)
+        self.key("Return")
+        self.wait_for_count("[list_houses]", lists)
+        time.sleep(1.5)
+
+    def test_lists_are_titled_and_say_what_is_missing(self):
+        _, code = self.player("newcomer@example.com")
+        self.save_login("newcomer@example.com", code)
+        self.start_game()
+        self.wait_for_log("HouseMap = ")
+        time.sleep(1.5)
+        self.done_to_menu()
+        self.search_houses("Zzyzx", 2)
+        shot = self.screenshot("lists_no_such_house")
+        words = self.read_words(shot)
+        if words is not None:
+            # The words of the centred line that read reliably.
+            for text in ["houses you can rob", "matches"]:
+                self.assertIn(text, words, words)
+        # Nobody has robbed the newcomer's house.
+        self.world_click(-4, -6)
+        self.wait_for_log("[list_logged_robberies]")
+        time.sleep(1.5)
+        shot = self.screenshot("lists_no_tapes")
+        words = self.read_words(shot)
+        if words is not None:
+            for text in ["robberies of your house", "has robbed your house yet"]:
+                self.assertIn(text, words, words)
+        self.quit_game()
+
     def test_help_on_the_login_page_takes_keys_and_clicks(self):
         self.start_game()
         time.sleep(1.0)
@@ -175,16 +217,8 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         self.world_click(4, -4)
         self.wait_for_count("HouseMap = ", 2)
         time.sleep(1.5)
-        self.world_click(8, -5)
-        self.wait_for_log("[end_edit_house]")
-        time.sleep(1.5)
-        self.world_click(4, -4)
-        self.wait_for_log("[list_houses]")
-        time.sleep(1.0)
-        self.type(thief_name.split("_")[-1])
-        self.key("Return")
-        self.wait_for_count("[list_houses]", 2)
-        time.sleep(1.5)
+        self.done_to_menu()
+        self.search_houses(thief_name.split("_")[-1], 2)
         self.world_click(0, 2.625)
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
