@@ -285,14 +285,18 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         },
         [] { return !buyAuctionPage->isRequestOpen(); });
 
+    // The self test and the robbery get the same household and house.
+    auto household = [&](RobHousePage *inPage, const std::string &inBackpack) {
+        inPage->setWifeName("Beatrice");
+        inPage->setSonName("Norbert");
+        inPage->setDaughterName("Winnie");
+        inPage->setHouseMap(house);
+        inPage->setBackpackContents(inBackpack);
+        inPage->setGalleryContents("#");
+        inPage->setWifeMoney(500);
+    };
     checkPage("self test", selfHouseTestPage, [&] {
-        selfHouseTestPage->setWifeName("Beatrice");
-        selfHouseTestPage->setSonName("Norbert");
-        selfHouseTestPage->setDaughterName("Winnie");
-        selfHouseTestPage->setHouseMap(house);
-        selfHouseTestPage->setBackpackContents("#");
-        selfHouseTestPage->setGalleryContents("#");
-        selfHouseTestPage->setWifeMoney(500);
+        household(selfHouseTestPage, "#");
         selfHouseTestPage->setDescription(translate("selfTestDescription"));
     });
 
@@ -327,13 +331,7 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         [] { return robCheckoutHousePage->isStatusShowing(); });
 
     checkPage("robbery", robHousePage, [&] {
-        robHousePage->setWifeName("Beatrice");
-        robHousePage->setSonName("Norbert");
-        robHousePage->setDaughterName("Winnie");
-        robHousePage->setHouseMap(house);
-        robHousePage->setBackpackContents(pack);
-        robHousePage->setGalleryContents("#");
-        robHousePage->setWifeMoney(500);
+        household(robHousePage, pack);
         robHousePage->setMaxSeconds(30);
         char *possessive =
             makePossessive(nameParse(stringDuplicate(longName)), translate("possessiveEnding"),
@@ -375,10 +373,11 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         },
         [] { return fetchSelfTestReplayPage->isStatusShowing(); });
 
-    checkPage("tape", replayRobHousePage, [&] {
+    // Tapes of the longest names, and of the player's own house.
+    auto tapeLog = [&](const char *inVictim) {
         RobberyLog log;
         log.robberName = "Quincy Underhill";
-        log.victimName = "Yvette Underhill";
+        log.victimName = inVictim;
         log.wifeName = "Beatrice";
         log.sonName = "Norbert";
         log.daughterName = "Winnie";
@@ -386,20 +385,19 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
         log.backpackContents = pack;
         log.moveList = "m79#m80";
         log.lootValue = 123456;
+        return log;
+    };
+    checkPage("tape", replayRobHousePage, [&] {
+        RobberyLog log = tapeLog("Yvette Underhill");
         log.isBounty = true;
         replayRobHousePage->setLog(log);
     });
-    // The player's own house robbed, played to its end.
+    // Played to its end.
     checkPage(
         "tape of the own house, ended", replayRobHousePage,
         [&] {
-            RobberyLog log;
-            log.robberName = "Quincy Underhill";
-            log.victimName = translate("nameYou");
+            RobberyLog log = tapeLog(translate("nameYou"));
             log.victimIsPlayer = true;
-            log.houseMap = house;
-            log.moveList = "m79#m80";
-            log.lootValue = 123456;
             replayRobHousePage->setLog(log);
         },
         [] {

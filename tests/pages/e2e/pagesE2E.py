@@ -96,6 +96,20 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         self.assertTrue(answer.endswith("OK"), answer)
         return robber, code
 
+    def select_in_menu(self, owner_name):
+        """From the refused check-out to the menu, where the owner's house is
+        searched for and selected."""
+        self.wait_for_log("Web result = DENIED")
+        time.sleep(1.0)
+        self.world_click(4, -4)
+        self.wait_for_log("[list_houses]")
+        time.sleep(1.0)
+        self.type(owner_name.split("_")[-1])
+        self.key("Return")
+        self.wait_for_count("[list_houses]", 2)
+        time.sleep(1.5)
+        self.world_click(0, 2.625)
+
     def walk_right(self, steps):
         """The robber walked east, one arrow key per tile."""
         for _ in range(steps):
