@@ -301,10 +301,8 @@ void RobHousePage::draw(doublePair, double) {
         mainFont->drawString(translate("robBackpack"), at, alignCenter);
     }
     if (isTimeWarningShowing()) {
-        // Ends at the window's right edge, so a longer text stays inside.
-        doublePair copsAt = {9.75, 7};
-        setDrawColor(1, 0, 0, mTimeMessageFade);
-        mainFont->drawString(translate("robCops"), copsAt, alignRight);
+        doublePair copsAt = {8, 7};
+        drawMessage("robCops", copsAt, true, mTimeMessageFade);
         char *time = autoSprintf("0:%02d", getRemainingSeconds());
         setDrawColor(1, 0, 0, mTimeMessageFade);
         doublePair timeAt = {7.5, 6.25};

@@ -161,6 +161,23 @@ std::vector<std::string> textBoundsFaults(const std::vector<DrawnLine> &inLines,
             }
         }
     }
+    // Two lines whose ink would cross, or that stand on one baseline closer
+    // than a word gap, run into each other.
+    for (size_t i = 0; i < inLines.size(); i++) {
+        for (size_t j = i + 1; j < inLines.size(); j++) {
+            const DrawnLine &a = inLines[i], &b = inLines[j];
+            if (a.text.empty() || b.text.empty()) continue;
+            TextRect widened = a.rect;
+            if (fabs(a.baseline - b.baseline) < slack) {
+                widened.left -= a.spaceWidth;
+                widened.right += a.spaceWidth;
+            }
+            if (overlaps(widened, b.rect)) {
+                faults.push_back("\"" + a.text + "\" " + describe(a.rect) + " and \"" + b.text +
+                                 "\" " + describe(b.rect) + " run into each other");
+            }
+        }
+    }
     // A label drawn up to a point and a value drawn from near it, on one
     // baseline in the same box: more than two word gaps apart they no
     // longer read as one phrase.  Columns of a table, whose rows line up

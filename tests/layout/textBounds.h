@@ -1,8 +1,9 @@
 // The text-bounds check: every line a page draws, measured by its font,
 // must lie inside the window, and inside the box (button, field, picker,
-// grid) it is drawn in, which must lie inside the window too; a line drawn in no box must not run
-// into one, and a label drawn up to a point and the value drawn from there on the same line must
-// read as one phrase.
+// grid) it is drawn in, which must lie inside the window too; a line drawn
+// in no box must not run into one; no two lines may cross, or stand closer
+// than a word gap on one baseline; and a label drawn up to a point and the
+// value drawn from there on the same line must read as one phrase.
 #ifndef BRICKLORE_TEXT_BOUNDS_H
 #define BRICKLORE_TEXT_BOUNDS_H
 

@@ -49,7 +49,7 @@ class TextBounds : public ShellTest {
 
 }  // namespace
 
-TEST_F(TextBounds, ReportsLinesThatLeaveTheWindowOrRunIntoABox) {
+TEST_F(TextBounds, ReportsLinesThatLeaveTheWindowOrRunIntoABoxOrALine) {
     struct Case {
         const char *what;
         Line line;
@@ -63,7 +63,8 @@ TEST_F(TextBounds, ReportsLinesThatLeaveTheWindowOrRunIntoABox) {
          "leaves the window"},
         {"left-aligned at the left edge", {"Edge", {-10.5, 0}, alignLeft}, "leaves the window"},
         {"above the top", {"High", {0, 7.4}, alignCenter}, "leaves the window"},
-        {"just above the button", {"Over", {4, -3.7}, alignCenter}, "runs into the button"},
+        {"over the button's corner", {"Over", {4.35, -3.7}, alignLeft}, "runs into the button"},
+        {"over the button's label", {"O", {4, -4}, alignCenter}, "run into each other"},
         {"centred on the button, wider than it",
          {"A label far too long", {4, -4}, alignCenter},
          "leaves its button \"OK\""},
@@ -75,9 +76,13 @@ TEST_F(TextBounds, ReportsLinesThatLeaveTheWindowOrRunIntoABox) {
             EXPECT_TRUE(faults.empty()) << c.what << ": " << ::testing::PrintToString(faults);
             continue;
         }
-        ASSERT_EQ(faults.size(), 1u) << c.what << ": " << ::testing::PrintToString(faults);
-        EXPECT_NE(faults[0].find(c.fault), std::string::npos) << c.what << ": " << faults[0];
-        EXPECT_NE(faults[0].find(c.line.text), std::string::npos) << faults[0];
+        // The fault named, and only faults of this line.
+        bool found = false;
+        for (const std::string &fault : faults) {
+            found = found || fault.find(c.fault) != std::string::npos;
+            EXPECT_NE(fault.find(c.line.text), std::string::npos) << c.what << ": " << fault;
+        }
+        EXPECT_TRUE(found) << c.what << ": " << ::testing::PrintToString(faults);
     }
 }
 

@@ -21,6 +21,8 @@ import test_game_e2e as shell_e2e  # noqa: E402
 from test_game_e2e import GameFolder  # noqa: E402
 
 AIFF_HEADER = 54
+# Preloaded to move the game's clock ahead (see timeShift.c).
+TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
 
 
 class TapesE2E(pagesE2E.ShippedGameE2E):
@@ -62,10 +64,11 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
 
     def read_text(self, path, left, bottom, right, top):
         """What tesseract reads in a world rectangle, lower case, blanks
-        squeezed: the pixel font blown up, dark on light, its steps smoothed."""
+        squeezed: the pixel font (white or red) blown up, dark on light, its
+        steps smoothed."""
         crop = path[:-4] + "_text.png"
         subprocess.run(["convert", path, "-crop", self.world_box(path, left, bottom, right, top),
-                        "+repage", "-colorspace", "Gray", "-scale", "400%", "-negate",
+                        "+repage", "-channel", "R", "-separate", "+channel", "-scale", "400%", "-negate",
                         "-threshold", "40%", "-blur", "0x3", "-threshold", "50%", "-bordercolor", "white",
                         "-border", "20", crop],
                        check=True, timeout=30)
@@ -307,6 +310,59 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.wait_for_log(" %s " % straight_walk())
         time.sleep(1.5)
         self.german_help("german_help_replay", ["ein band"])
+        self.quit_game()
+
+    @unittest.skipUnless(TIME_SHIFT, "no time shift library")
+    def test_the_police_warning_stays_inside_a_960_wide_window(self):
+        owner, _, _ = self.plain_house("police-owner@example.com")
+        owner_name = self.deployment.state(owner.user_id)["character_name"]
+        _, code = self.own_house_being_robbed("police-robber@example.com")
+        self.save_login("police-robber@example.com", code)
+        self.folder.write_setting("screenWidth", "960")
+        self.folder.write_setting("screenHeight", "720")
+        self.folder.write_setting("useLargestWindow", "0")
+        shift_file = os.path.join(self.folder.dir, "timeShift.txt")
+        with open(shift_file, "w") as f:
+            f.write("0\n")
+        display_env = self.display.env
+
+        def env():
+            values = display_env()
+            values["LD_PRELOAD"] = TIME_SHIFT
+            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
+            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
+            return values
+        self.display.env = env
+        try:
+            self.start_game()
+        finally:
+            self.display.env = display_env
+        geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
+        self.assertIn("WIDTH=960", geometry.split())
+        self.select_in_menu(owner_name)
+        self.world_click(-4, -4)
+        self.wait_for_log("MaxSeconds = ")
+        line = [l for l in self.folder.log().splitlines() if "MaxSeconds = " in l][-1]
+        seconds = int(line.split("MaxSeconds = ")[1].split()[0])
+        # Thirty seconds left: the warning and its count-down show.
+        with open(shift_file, "w") as f:
+            f.write("%d\n" % (seconds - 30))
+        time.sleep(3.0)
+        shot = self.screenshot("police_warning_960")
+
+        def red_pixels(left, right, name):
+            crop = shot[:-4] + name
+            subprocess.run(["convert", shot, "-crop", self.world_box(shot, left, 6.7, right, 7.4),
+                            "+repage", crop], check=True, timeout=30)
+            return self.count_pixels(crop, (255, 0, 0))
+        # The warning (the only red up there) is there, and nothing of it in
+        # the window's last tenth of a unit ("Police arriving in" centred at
+        # (8, 7) ran 0.6 past it).
+        self.assertGreater(red_pixels(4.5, 9.9, "_warning.png"), 100)
+        self.assertEqual(red_pixels(9.9, 10, "_edge.png"), 0)
+        self.walk_right(VAULT - START)
+        self.wait_for_robbery_log()
+        time.sleep(1.0)
         self.quit_game()
 
 
