@@ -3,7 +3,9 @@
 # grid, the replay and the re-simulator over the headless core, nothing
 # else) with gcc in release mode, with gcc at -O0 and -O2 and with clang 14
 # at -O0 and -O2, runs the determinism corpus on each and fails when any
-# digest of its outcomes and final maps differs from the gcc release one.
+# digest of its steps, outcomes and final maps differs from the gcc release
+# one, or from the one recorded in tests/sim/corpus-digests.txt (the test
+# itself holds its digest to that file).
 #   scripts/corpus-digests.sh [ROBBERIES]     (default 10000)
 # BRICKLORE_JOBS limits the build's parallel jobs (default: all cores).
 # The trees are kept in build/corpus-* so a second run builds only changes.

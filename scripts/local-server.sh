@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # The local game server beside the game in a run folder.
-#   scripts/local-server.sh start [RUN_DIR]   set up on first use, then start
-#   scripts/local-server.sh stop  [RUN_DIR]
+#   scripts/local-server.sh start   [RUN_DIR]   set up on first use, then start
+#   scripts/local-server.sh stop    [RUN_DIR]
+#   scripts/local-server.sh release [RUN_DIR]   stop, unless a game of RUN_DIR
+#                                               still runs
+#   scripts/local-server.sh games   [RUN_DIR]   the process ids of its games
 # First use creates RUN_DIR/server/ (owner only): the server configuration,
 # the database, a local account whose e-mail and download code go into the
 # game's settings (and, owner-only, into server/localAccount.code), and a few
 # houses of non-player owners to rob.  Every start checks that the server
-# still knows the saved code and makes the account again when it does not.  Every
-# start picks a free loopback port and points the game's reflectorURL at it.
+# still knows the saved code and makes the account again when it does not.
+# The first start picks a free loopback port and points the game's
+# reflectorURL at it; later starts keep that port, so a game still running
+# reaches the server again through its own retries.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 command="${1:-}"
@@ -88,23 +93,62 @@ ensure_local_account() {
   unset code
 }
 
-# BRICKLORE_LOCAL_PORT when set, else the game's built-in default port when
-# it is free, else any free one.
-free_port() {
+# BRICKLORE_LOCAL_PORT when set; else the port of the last start (a game
+# may still be talking to it), else the game's built-in default port, when
+# free; else any free one.  Connections of the last server left in
+# TIME_WAIT do not make a port busy: the server reuses its address.
+pick_port() {
   if [ -n "${BRICKLORE_LOCAL_PORT:-}" ]; then
     case "$BRICKLORE_LOCAL_PORT" in
-      *[!0-9]*) die "BRICKLORE_LOCAL_PORT is not a port number" ;;
+      ''|*[!0-9]*) die "BRICKLORE_LOCAL_PORT is not a port number" ;;
     esac
     echo "$BRICKLORE_LOCAL_PORT"
     return
   fi
-  python3 -c 'import socket
+  local last=""
+  [ -f "$home/server.conf" ] &&
+    last="$(sed -n 's/^port = \([0-9][0-9]*\)$/\1/p' "$home/server.conf" | head -n 1)"
+  python3 - "$last" <<'PY'
+import socket, sys
 s = socket.socket()
-try:
-    s.bind(("127.0.0.1", 8137))
-except OSError:
-    s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1]); s.close()'
+s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+wanted = [int(sys.argv[1])] if sys.argv[1] else []
+for port in wanted + [8137, 0]:
+    try:
+        s.bind(("127.0.0.1", port))
+        break
+    except OSError:
+        if port == (wanted or [None])[0]:
+            print("local-server: port %d is taken by another program; a game still running"
+                  " must be started again" % port, file=sys.stderr)
+print(s.getsockname()[1]); s.close()
+PY
+}
+
+# The games of this run folder: programs named bricklore working in it,
+# whether play.sh started them or the player did by hand.
+list_games() {
+  local real proc pid
+  real="$(cd "$run" && pwd -P)"
+  for proc in /proc/[0-9]*; do
+    pid="${proc#/proc/}"
+    [ "$(readlink "$proc/cwd" 2>/dev/null)" = "$real" ] || continue
+    case "$(readlink "$proc/exe" 2>/dev/null)" in
+      */bricklore|*"/bricklore (deleted)") echo "$pid" ;;
+    esac
+  done
+}
+
+stop_server() {
+  if is_running; then
+    pid="$(cat "$pidfile")"
+    kill "$pid"
+    for _ in $(seq 1 50); do
+      kill -0 "$pid" 2>/dev/null || break
+      sleep 0.1
+    done
+  fi
+  rm -f "$pidfile"
 }
 
 case "$command" in
@@ -122,7 +166,7 @@ case "$command" in
     version="$(sed -n 's/.*ticketHashVersionNumber = \([0-9][0-9]*\);.*/\1/p' \
                  "$root/gameSource/protocol/ticketHash.h" | head -n 1)"
     [ -n "$version" ] || die "cannot find the ticket version in gameSource/protocol/ticketHash.h"
-    port="$(free_port)"
+    port="$(pick_port)"
     cat > "$home/server.conf.tmp" <<CONF
 # Written by scripts/local-server.sh on every start.
 listen = 127.0.0.1
@@ -161,18 +205,20 @@ CONF
     die "the server did not start listening; see $home/server.log"
     ;;
   stop)
-    if is_running; then
-      pid="$(cat "$pidfile")"
-      kill "$pid"
-      for _ in $(seq 1 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-      done
+    stop_server
+    ;;
+  release)
+    if [ -n "$(list_games)" ]; then
+      echo "local-server: a game of $run still runs; the server stays up"
+    else
+      stop_server
     fi
-    rm -f "$pidfile"
+    ;;
+  games)
+    list_games
     ;;
   *)
-    echo "usage: $0 start|stop [RUN_DIR]" >&2
+    echo "usage: $0 start|stop|release|games [RUN_DIR]" >&2
     exit 2
     ;;
 esac

@@ -363,11 +363,13 @@ bool GameServer::init(bool inFreshStart, std::string *outError) {
             .bind(2, now())
             .run();
     }
-    if (inFreshStart && !mConfig.sharedDatabase) {
-        // Checkouts of an earlier run end without penalty: it was the
-        // server that went away.  Beside other processes, only one
-        // process went away, and its players carry on through the others.
-        dropAllCheckouts();
+    if (inFreshStart) {
+        // Checkouts outlive the process: a player who was editing or robbing
+        // while the server restarted carries on, and a check-in retried
+        // after the restart finds its checkout (or, once applied, its stored
+        // answer).  Only those whose time ran out meanwhile end, as they
+        // would have had the server stayed up.
+        sweepExpiredCheckouts();
     }
     if (!mDB->commit()) {
         *outError = "cannot initialise the database";

@@ -99,8 +99,9 @@ class GameServer {
     GameServer(const ServerConfig &inConfig, const ElementCatalog &inCatalog, Database *inDatabase,
                const PlayValidator *inValidator);
 
-    // Schema, price list, auction stock.  With inFreshStart (serve), every
-    // checkout left from an earlier run is dropped without penalty.
+    // Schema, price list, auction stock.  With inFreshStart (serve), the
+    // checkouts of an earlier run that ran out of time end; the others go
+    // on, with their stored answers.
     bool init(bool inFreshStart, std::string *outError);
 
     // One whole request; always returns a body.

@@ -37,6 +37,10 @@ const size_t kMaxHeadBytes = 16 * 1024;
 const std::chrono::milliseconds kDrainTime(2000);
 // Descriptors kept free for the database, its journal and the logs.
 const int kReservedFiles = 64;
+// A request's deadline moves on each time this much more of it has
+// arrived: a large check-in on a slow line is read whole, while a trickle
+// of a few bytes at a time still runs out of time.
+const size_t kProgressBytes = 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -249,6 +253,7 @@ struct Connection {
     std::string input;
     size_t headEnd = std::string::npos;  // offset of the body
     HttpHead head;
+    size_t progressMark = 0;  // input size when the deadline last moved
     std::string output;
     size_t sent = 0;
     Clock::time_point deadline;
@@ -407,14 +412,16 @@ class EventLoop {
         return &found->second;
     }
 
-    // The connection that has been sending its request the longest.
+    // The connection still sending its request whose last progress is the
+    // oldest (entries left behind by a moved deadline are skipped).
     bool closeOldestReader() {
         auto &entries = mReadDeadlines.entries;
         while (!entries.empty()) {
-            auto key = entries.front().second;
+            auto entry = entries.front();
             entries.pop_front();
-            if (live(key, Phase::kReading) != nullptr) {
-                closeConnection(key.first);
+            Connection *connection = live(entry.second, Phase::kReading);
+            if (connection != nullptr && connection->deadline == entry.first) {
+                closeConnection(entry.second.first);
                 return true;
             }
         }
@@ -503,6 +510,7 @@ class EventLoop {
             }
             size_t before = ioConnection->input.size();
             ioConnection->input.append(buffer, (size_t)got);
+            noteProgress(ioConnection);
             if (ioConnection->headEnd == std::string::npos) {
                 size_t from = before >= 3 ? before - 3 : 0;
                 size_t blank = ioConnection->input.find("\r\n\r\n", from);
@@ -530,6 +538,16 @@ class EventLoop {
                 dispatch(ioConnection);
                 return;
             }
+        }
+    }
+
+    // The read deadline counts from the last progress, not from the
+    // accept: a request is dropped when it stops arriving for
+    // request_timeout_s, not when it is merely slow.
+    void noteProgress(Connection *ioConnection) {
+        if (ioConnection->input.size() - ioConnection->progressMark >= kProgressBytes) {
+            ioConnection->progressMark = ioConnection->input.size();
+            schedule(&mReadDeadlines, ioConnection, mRequestTime);
         }
     }
 

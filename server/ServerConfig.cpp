@@ -176,11 +176,12 @@ bool loadServerConfig(const std::string &inPath, ServerConfig *outConfig, std::s
         } else if (key == "prices_file") {
             config.pricesFile = resolve(base, value);
         } else if (key == "shared_database") {
+            // Accepted from older configurations: no process ends the
+            // checkouts of another (or of its own earlier run) any more.
             if (value != "0" && value != "1") {
                 *outError = inPath + ": shared_database must be 0 or 1";
                 return false;
             }
-            config.sharedDatabase = value == "1";
         } else if (key == "enable_test_actions") {
             if (value != "0" && value != "1") {
                 *outError = inPath + ": enable_test_actions must be 0 or 1";

@@ -10,7 +10,8 @@
 
 struct ServerConfig {
     std::string listenAddress = "127.0.0.1";
-    int port = 8080;
+    // The game's built-in reflector address is this listener's.
+    int port = 8137;
     // Base of the URLs the reflector hands out; empty = http://listen:port.
     std::string publicBaseURL;
 
@@ -65,10 +66,6 @@ struct ServerConfig {
     // Writers on PostgreSQL: each runs its batches of requests on a
     // connection of its own, beside the others (SQLite has one).
     int databaseWriters = 2;
-
-    // Several server processes share the database: a process starting
-    // leaves the others' checkouts alone (they expire as usual).
-    bool sharedDatabase = false;
 
     // Extra actions for the protocol tests (clock offset, state dump); only
     // ever answered to loopback peers, and only when this is set.

@@ -100,13 +100,16 @@ void RobberyShroud::stepFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
     const int *ids = mSim->getFloorIDs();
     bool onVault = mDarkenOnVault && mSim->getRobberIndex() == mSim->getGoalIndex();
     easePunchThrough(mPunchThroughMap, mSim->getTargetPunchThroughMap(), onVault, f);
-    uint8_t scratch[kShroudCanvas * kShroudCanvas];
+    // A canvas nobody asked for is not rendered: its render remembers what
+    // it was made from, so the next one asked for is still right.
     easeShroud(mVisibleMap, mSim->getTargetVisibleMap(), onVault, 20, 5, f);
-    renderOnce(&mRenders[0], mVisibleMap, 255, 10,
-               outMainCanvas != nullptr ? outMainCanvas : scratch);
+    if (outMainCanvas != nullptr) {
+        renderOnce(&mRenders[0], mVisibleMap, 255, 10, outMainCanvas);
+    }
     easeShroud(mVisibleUnderSlipMap, mSim->getTargetVisibleUnderSlipMap(), onVault, 60, 1, f);
-    renderOnce(&mRenders[1], mVisibleUnderSlipMap, 0, 6,
-               outUnderSlipCanvas != nullptr ? outUnderSlipCanvas : scratch);
+    if (outUnderSlipCanvas != nullptr) {
+        renderOnce(&mRenders[1], mVisibleUnderSlipMap, 0, 6, outUnderSlipCanvas);
+    }
 
     const float up = (float)(20 * f / 255), upFast = (float)(60 * f / 255);
     const float down = (float)(f / 255);

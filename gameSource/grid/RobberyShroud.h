@@ -21,7 +21,8 @@ class RobberyShroud : public RobberyMapListener {
     explicit RobberyShroud(const RobberySimulation *inSim);
 
     // One frame of shroud easing and object fading; fills the two shroud
-    // canvases (64 x 64 alpha, top row first) when given.
+    // canvases (64 x 64 alpha, top row first) when given, and renders
+    // neither when not.
     void stepFrame(double inFrameRateFactor, uint8_t *outMainCanvas, uint8_t *outUnderSlipCanvas);
     // With the shroud lifted every tile counts as seen for the fades.
     void setBlockFading(bool inBlock) { mBlockFading = inBlock; }

@@ -235,7 +235,7 @@ void LoginPage::step() {
             delete[] downloadCode;
             downloadCode = stringDuplicate(mTicketField.getText().c_str());
             if (!gamePlayingBack) {
-                if (!SettingsManager::setSetting("email", userEmail)) {
+                if (!SettingsManager::setPrivateSetting("email", userEmail)) {
                     AppLog::warning("Could not save the e-mail setting");
                 }
                 if (!SettingsManager::setPrivateSetting("downloadCode", downloadCode)) {

@@ -4,6 +4,7 @@
 #include <string.h>
 
 #include "ostrakit/game/game.h"
+#include "ostrakit/io/file/fileUtils.h"
 #include "ostrakit/network/web/redactSecrets.h"
 #include "ostrakit/util/SettingsManager.h"
 #include "ostrakit/util/SimpleVector.h"
@@ -79,7 +80,8 @@ void appendToRequestLog(const SerialWebRecord *inRecord) {
     if (SettingsManager::getIntSetting("requestLog", 0) != 1) {
         return;
     }
-    FILE *f = fopen("requestLog.txt", "ab");
+    // It holds the player's e-mail and every request: owner-only.
+    FILE *f = openOwnerOnly("requestLog.txt", "ab");
     if (f == nullptr) {
         AppLog::error("Failed to open requestLog.txt");
         return;

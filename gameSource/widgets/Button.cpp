@@ -46,14 +46,26 @@ void Button::pointerMove(float inX, float inY) {
     if (isInside(inX, inY)) {
         mHover = true;
         if (mMouseOverTip != nullptr) {
-            setToolTip(mMouseOverTip);
+            showTip(mMouseOverTip);
         }
     } else {
         if (mHover) {
-            setToolTip(nullptr);
+            clearOwnTip();
         }
         mHover = false;
     }
+}
+
+void Button::showTip(const char *inTip) {
+    mShownTip = inTip;
+    setToolTip(inTip);
+}
+
+void Button::clearOwnTip() {
+    // Only the tip this button showed (or the blank its click left): the
+    // pointer may have jumped straight onto another button that has just
+    // shown its own.
+    clearToolTip(mShownTip.c_str());
 }
 
 void Button::pointerDown(float inX, float inY) { pointerDrag(inX, inY); }
@@ -62,11 +74,11 @@ void Button::pointerDrag(float inX, float inY) {
     if (isInside(inX, inY)) {
         mDragOver = true;
         if (mMouseOverTip != nullptr) {
-            setToolTip(mMouseOverTip);
+            showTip(mMouseOverTip);
         }
     } else {
         if (mDragOver) {
-            setToolTip(nullptr);
+            clearOwnTip();
         }
         mDragOver = false;
     }
@@ -78,7 +90,7 @@ void Button::pointerUp(float inX, float inY) {
     if (isInside(inX, inY)) {
         mHover = true;
         // Any tip vanishes at once rather than fading.
-        setToolTip("");
+        showTip("");
         fireActionPerformed(this);
     }
 }
@@ -276,7 +288,7 @@ void SpriteToggleButton::pointerUp(float inX, float inY) {
     setToggled(!mToggled);
     Button::pointerUp(inX, inY);
     if (mMouseOverTip != nullptr) {
-        setToolTip(mMouseOverTip);
+        showTip(mMouseOverTip);
     }
 }
 

@@ -3,6 +3,8 @@
 #ifndef BRICKLORE_BUTTON_H
 #define BRICKLORE_BUTTON_H
 
+#include <string>
+
 #include "ostrakit/game/gameGraphics.h"
 #include "shell/PageComponent.h"
 #include "widgets/ActionListenerList.h"
@@ -38,11 +40,17 @@ class Button : public PageComponent, public ActionListenerList {
     double getHeight() { return mHigh; }
 
   protected:
+    // Shows a tip on the page and remembers it as this button's.
+    void showTip(const char *inTip);
+    // Takes away the tip this button showed last, and no other.
+    void clearOwnTip();
+
     char mHover;
     char mDragOver;
     double mWide, mHigh;
     double mPixWidth;
     char *mMouseOverTip;
+    std::string mShownTip;
 };
 
 // A button labelled with a line of text, sized to the label.

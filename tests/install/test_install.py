@@ -7,6 +7,7 @@ second start, an upgrade), once with the real game under Xvfb."""
 import os
 import re
 import shutil
+import socket
 import stat
 import struct
 import subprocess
@@ -20,6 +21,7 @@ SOURCE = os.path.abspath(os.path.join(HERE, "..", ".."))
 
 sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+import waiting  # noqa: E402
 
 BUILD = os.environ.get("BRICKLORE_BUILD_DIR", os.path.join(SOURCE, "build", "plain"))
 CMAKE = os.environ.get("CMAKE_COMMAND", "cmake")
@@ -30,7 +32,7 @@ SHOTS = os.environ.get("BRICKLORE_SHOTS", tempfile.gettempdir())
 APP_ID = "org.bricklore.Bricklore"
 ICON_SIZES = (16, 32, 48, 64, 128, 256, 512)
 PROGRAMS = ("bricklore", "bricklore-server", "bricklore-data", "bricklore-resim")
-WAIT = 60
+WAIT = waiting.limit(60)
 
 
 def mode(path):
@@ -46,7 +48,8 @@ def png_size(path):
 
 def quiet_env(**extra):
     """No display and no configuration: what --help must cope with."""
-    env = {k: v for k, v in os.environ.items() if k not in ("DISPLAY", "XDG_DATA_HOME")}
+    env = {k: v for k, v in os.environ.items()
+           if k not in ("DISPLAY", "XDG_DATA_HOME", "XDG_CONFIG_HOME")}
     env["ASAN_OPTIONS"] = "detect_leaks=0"
     env.update(extra)
     return env
@@ -130,27 +133,52 @@ class InstalledTree(unittest.TestCase):
         # Nothing of the source checkout's bookkeeping.
         self.assertFalse(os.path.exists(os.path.join(share, "languages", ".keep")))
 
-    def test_installed_server_configuration_is_usable(self):
-        """The installed configuration, pointed at a scratch state folder,
-        loads the installed data and answers an admin command."""
+    def scratch_server_config(self, name):
+        """The installed configuration as it is, but for its state folder
+        (a scratch one) and the tree's place; the configuration's path and
+        the state folder."""
         conf_dir = os.path.join(self.etc, "bricklore-server")
         with open(os.path.join(conf_dir, "server.conf")) as f:
             text = f.read()
         self.assertIn("game_elements_dir = %s/share/bricklore/gameElements" % PREFIX, text)
         self.assertIn("shared_server_secret_file = sharedServerSecret.ini", text)
-        state = os.path.join(self.tmp, "state")
+        state = os.path.join(self.tmp, name + "-state")
         os.makedirs(state)
         text = text.replace("/var/lib/bricklore-server", state).replace(PREFIX, self.prefix)
-        scratch = os.path.join(self.tmp, "server-conf")
+        scratch = os.path.join(self.tmp, name + "-conf")
         os.makedirs(scratch)
         with open(os.path.join(scratch, "server.conf"), "w") as f:
             f.write(text)
         shutil.copy(os.path.join(conf_dir, "sharedServerSecret.ini"), scratch)
-        result = subprocess.run([self.p("bin", "bricklore-server"), "--config",
-                                 os.path.join(scratch, "server.conf"), "seed", "1"],
+        return os.path.join(scratch, "server.conf"), state
+
+    def test_installed_server_configuration_is_usable(self):
+        """The installed configuration, pointed at a scratch state folder,
+        loads the installed data and answers an admin command."""
+        conf, state = self.scratch_server_config("server")
+        result = subprocess.run([self.p("bin", "bricklore-server"), "--config", conf, "seed", "1"],
                                 env=quiet_env(), capture_output=True, text=True, timeout=120)
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(os.path.exists(os.path.join(state, "bricklore.db")))
+
+    def test_installed_game_and_server_agree_on_the_address_and_secrets(self):
+        conf_dir = os.path.join(self.etc, "bricklore-server")
+        with open(os.path.join(conf_dir, "server.conf")) as f:
+            conf = dict(line.split(" = ", 1) for line in f.read().splitlines()
+                        if " = " in line and not line.startswith("#"))
+        with open(os.path.join(SOURCE, "gameSource", "shell", "game.cpp")) as f:
+            default = re.search(r'defaultReflectorURL = "([^"]+)"', f.read()).group(1)
+        self.assertEqual(default, "http://%s:%s/reflector.php" % (conf["listen"], conf["port"]))
+        with open(os.path.join(SOURCE, "gameSource", "protocol", "ticketHash.h")) as f:
+            version = re.search(r"ticketHashVersionNumber = (\d+);", f.read()).group(1)
+        self.assertEqual(conf["ticket_hash_version"], version)
+        with open(os.path.join(conf_dir, conf["shared_server_secret_file"]), "rb") as a, \
+                open(self.p("share", "bricklore", "settings", "sharedServerSecret.ini"), "rb") as b:
+            self.assertEqual(a.read(), b.read())
+        # Written down for the player, in the game's manual.
+        manual = subprocess.run(["gzip", "-dc", self.p("share", "man", "man6", "bricklore.6.gz")],
+                                capture_output=True, text=True, check=True, timeout=30).stdout
+        self.assertIn(default, manual)
 
     # ---- validators -------------------------------------------------------
 
@@ -264,8 +292,13 @@ class InstalledTree(unittest.TestCase):
         return tree + PREFIX
 
     def launch(self, prefix, data_home, umask=0o022):
+        """The launcher for a player whose data and settings folders are
+        data_home/share and data_home/config (data_home itself when it is
+        given as a (data, config) pair)."""
+        data, config = data_home if isinstance(data_home, tuple) else \
+            (data_home, os.path.join(data_home, "config"))
         result = subprocess.run([os.path.join(prefix, GAMESDIR, "bricklore")],
-                                env=quiet_env(XDG_DATA_HOME=data_home),
+                                env=quiet_env(XDG_DATA_HOME=data, XDG_CONFIG_HOME=config),
                                 preexec_fn=lambda: os.umask(umask),
                                 capture_output=True, text=True, timeout=60)
         self.assertEqual(result.returncode, 0, result.stderr)
@@ -278,12 +311,14 @@ class InstalledTree(unittest.TestCase):
         self.launch(old, alice)
         self.launch(old, bob)
         folder = os.path.join(alice, "bricklore")
-        settings = os.path.join(folder, "settings")
+        settings = os.path.join(alice, "config", "bricklore")
         with open(os.path.join(folder, "ran-in.txt")) as f:
             ran = f.read().split()
         self.assertEqual(ran, [folder, "0022"])  # in the folder, with the player's umask
         self.assertEqual(mode(folder), 0o700)
         self.assertEqual(mode(settings), 0o700)
+        # The game reads its settings/ through a link to the settings folder.
+        self.assertEqual(os.readlink(os.path.join(folder, "settings")), settings)
         for name in ("sharedServerSecret.ini", "signatureKey.ini", "hashSalt.ini"):
             self.assertEqual(mode(os.path.join(settings, name)), 0o600, name)
         for item in ("gameElements", "graphics", "languages", "prices.txt"):
@@ -296,9 +331,9 @@ class InstalledTree(unittest.TestCase):
             f.write("0")
         with open(os.path.join(settings, "hashSalt.ini"), "w") as f:
             f.write("alicesOwnSalt")
-        self.assertFalse(os.path.exists(os.path.join(bob, "bricklore", "settings",
+        self.assertFalse(os.path.exists(os.path.join(bob, "config", "bricklore",
                                                      "fullscreen.ini")))
-        with open(os.path.join(bob, "bricklore", "settings", "hashSalt.ini")) as f:
+        with open(os.path.join(bob, "config", "bricklore", "hashSalt.ini")) as f:
             self.assertNotEqual(f.read(), "alicesOwnSalt")
         # A loose secret from some other tool is made owner-only again.
         os.chmod(os.path.join(settings, "signatureKey.ini"), 0o644)
@@ -335,6 +370,37 @@ class InstalledTree(unittest.TestCase):
             self.assertIn("upgradeMarker", f.read())
         self.assertEqual(sorted(os.listdir(folder)), before)
 
+    def test_launcher_moves_settings_from_the_old_place(self):
+        tree = self.stub_tree("moving")
+        home = os.path.join(self.tmp, "oldtimer")
+        old = os.path.join(home, "bricklore", "settings")
+        config = os.path.join(home, "config", "bricklore")
+        os.makedirs(old)
+        os.makedirs(config)
+        for folder, name, value in ((old, "email.ini", "me@example.org"),
+                                    (old, "fullscreen.ini", "0"),
+                                    (old, "reflectorURL.ini", "http://old.example/reflector.php"),
+                                    (config, "reflectorURL.ini", "http://new.example/reflector.php")):
+            with open(os.path.join(folder, name), "w") as f:
+                f.write(value)
+        os.chmod(os.path.join(old, "email.ini"), 0o644)
+        result = self.launch(tree, home)
+        folder = os.path.join(home, "bricklore")
+        self.assertEqual(os.readlink(old), config)
+        for name, value in (("email.ini", "me@example.org"), ("fullscreen.ini", "0"),
+                            ("reflectorURL.ini", "http://new.example/reflector.php")):
+            with open(os.path.join(config, name)) as f:
+                self.assertEqual(f.read(), value, name)
+        self.assertEqual(mode(os.path.join(config, "email.ini")), 0o600)
+        # The one already in the settings folder won; the old copy is kept aside.
+        self.assertIn("settings.old", result.stderr)
+        with open(os.path.join(folder, "settings.old", "reflectorURL.ini")) as f:
+            self.assertEqual(f.read(), "http://old.example/reflector.php")
+        # Nothing more to move the next time.
+        again = self.launch(tree, home)
+        self.assertEqual(again.stderr, "")
+        self.assertEqual(os.readlink(old), config)
+
     def test_launcher_keeps_a_players_own_data_folder(self):
         tree = self.stub_tree("own")
         home = os.path.join(self.tmp, "modder")
@@ -364,6 +430,7 @@ class InstalledTree(unittest.TestCase):
             data_home = os.path.join(self.tmp, "player")
             env = display.env()
             env["XDG_DATA_HOME"] = data_home
+            env["XDG_CONFIG_HOME"] = os.path.join(data_home, "config")
             folder = os.path.join(data_home, "bricklore")
             for run in (1, 2):
                 game = subprocess.Popen([self.program("bricklore")], env=env,
@@ -401,6 +468,75 @@ class InstalledTree(unittest.TestCase):
                              0o600)
         finally:
             display.close()
+
+    @unittest.skipUnless(shutil.which("Xvfb") and shutil.which("xdotool"), "Xvfb or xdotool missing")
+    def test_installed_game_logs_in_to_the_installed_server(self):
+        """Nothing written by hand: the installed server on its installed
+        address, the installed game started by its launcher, the player types
+        the e-mail and the download code."""
+        with socket.socket() as probe:
+            probe.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+            try:
+                probe.bind(("127.0.0.1", 8137))
+            except OSError:
+                self.skipTest("the default address 127.0.0.1:8137 is taken on this machine")
+        conf, _ = self.scratch_server_config("login")
+        server_binary = self.p("bin", "bricklore-server")
+        code = subprocess.run([server_binary, "--config", conf, "adduser", "player@example.org"],
+                              env=quiet_env(), capture_output=True, text=True, check=True,
+                              timeout=60).stdout.strip()
+        server_log = os.path.join(self.tmp, "login-server.log")
+        with open(server_log, "wb") as log:
+            server = subprocess.Popen([server_binary, "--config", conf, "serve"], env=quiet_env(),
+                                      stdout=log, stderr=log)
+        display = Display()
+        game = None
+        try:
+            self.wait_for_text(server_log, "listening on 127.0.0.1:8137", server)
+            data_home = os.path.join(self.tmp, "login-player")
+            env = display.env()
+            frames = os.path.join(self.tmp, "login-frames.txt")
+            env.update(XDG_DATA_HOME=data_home, XDG_CONFIG_HOME=os.path.join(data_home, "config"),
+                       BRICKLORE_FRAME_COUNT_FILE=frames)
+            folder = os.path.join(data_home, "bricklore")
+            game = subprocess.Popen([self.program("bricklore")], env=env,
+                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            window = self.wait_for_window(display, game)
+            self.wait_for_text(os.path.join(folder, "log.txt"), "Game shell ready", game)
+
+            def settle(game_seconds):
+                waiting.wait_frames(frames, game_seconds, alive=lambda: game.poll() is None)
+            settle(1.0)
+            self.assertFalse(os.path.exists(os.path.join(folder, "settings", "reflectorURL.ini")))
+
+            def xdotool(*args):
+                subprocess.run(["xdotool"] + list(args), env=env, check=True, timeout=30)
+            xdotool("windowfocus", "--sync", window)
+            xdotool("type", "--delay", "40", "player@example.org")
+            xdotool("key", "Tab")
+            xdotool("type", "--delay", "40", code)
+            xdotool("key", "Return")
+            self.wait_for_text(os.path.join(folder, "log.txt"), "Request not denied, result OK",
+                               game)
+            settle(0.5)
+            subprocess.run(["import", "-display", display.name, "-window", "root",
+                            os.path.join(SHOTS, "installed_logged_in.png")], check=True,
+                           timeout=30)
+            config = os.path.join(data_home, "config", "bricklore")
+            with open(os.path.join(config, "email.ini")) as f:
+                self.assertEqual(f.read(), "player@example.org")
+            self.assertEqual(mode(os.path.join(config, "email.ini")), 0o600)
+            xdotool("key", "Escape")
+            settle(0.3)
+            xdotool("type", "%")
+            self.assertEqual(game.wait(timeout=WAIT), 0)
+        finally:
+            if game is not None and game.poll() is None:
+                game.kill()
+                game.wait(timeout=10)
+            display.close()
+            server.terminate()
+            server.wait(timeout=15)
 
     def wait_for_window(self, display, game):
         deadline = time.time() + WAIT

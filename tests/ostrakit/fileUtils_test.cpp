@@ -66,3 +66,46 @@ TEST(FileUtils, JoinsWithOneSlash) {
     EXPECT_EQ(joinPath("/", "b"), "/b");
     EXPECT_EQ(joinPath("", "b"), "b");
 }
+
+namespace {
+mode_t modeOf(const std::string &inPath) {
+    struct stat status;
+    return stat(inPath.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
+}
+}  // namespace
+
+TEST(FileUtils, OpensFilesOnlyTheirOwnerMayRead) {
+    struct Case {
+        const char *mode;
+        const char *before;  // nullptr: no file yet
+        const char *after;   // the file once "new" is written
+    };
+    const Case cases[] = {
+        {"a", nullptr, "new"}, {"ab", "old ", "old new"}, {"a", "old ", "old new"},
+        {"w", "old ", "new"},  {"wb", nullptr, "new"},
+    };
+    // Even under a permissive umask, and over a file others could read.
+    mode_t saved = umask(0);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + (c.before != nullptr ? " over a 0644 file" : ""));
+        ScratchDir dir;
+        std::string path = dir / "requestLog.txt";
+        if (c.before != nullptr) {
+            ASSERT_TRUE(writeFile(path, c.before));
+            ASSERT_EQ(chmod(path.c_str(), 0644), 0);
+        }
+        FILE *file = openOwnerOnly(path, c.mode);
+        ASSERT_NE(file, nullptr);
+        EXPECT_EQ(modeOf(path), 0600u);
+        fputs("new", file);
+        fclose(file);
+        EXPECT_EQ(testfiles::readFile(path), c.after);
+        EXPECT_EQ(modeOf(path), 0600u);
+    }
+    umask(saved);
+    ScratchDir dir;
+    EXPECT_EQ(openOwnerOnly(dir / "f", "r"), nullptr);
+    EXPECT_EQ(openOwnerOnly(dir / "f", "a+"), nullptr);
+    EXPECT_EQ(openOwnerOnly(dir / "missing/f", "w"), nullptr);
+    EXPECT_EQ(modeOf(dir / "f"), 0u);
+}

@@ -204,6 +204,35 @@ TEST(FileLog, RotationMovesEverythingIntoTheBackup) {
     EXPECT_EQ(readFile(name), "");
 }
 
+TEST(FileLog, LogAndBackupAreOwnerOnly) {
+    ScratchDir dir;
+    std::string name = dir / "log.txt";
+    // A log an older version left readable to others, and a backup too.
+    ASSERT_TRUE(testfiles::writeFile(name, "earlier\n"));
+    ASSERT_TRUE(testfiles::writeFile(name + ".backup", "older\n"));
+    ASSERT_EQ(chmod(name.c_str(), 0644), 0);
+    ASSERT_EQ(chmod((name + ".backup").c_str(), 0644), 0);
+    mode_t saved = umask(0);
+    gFakeNow = 2000000;
+    FileLog log(name.c_str(), 10, fakeClock);
+    umask(saved);
+    auto mode = [](const std::string &inPath) {
+        struct stat status;
+        return stat(inPath.c_str(), &status) == 0 ? (status.st_mode & 07777) : 0;
+    };
+    EXPECT_EQ(mode(name), 0600u);
+    log.logString(Log::INFO_LEVEL, "a request");
+    gFakeNow += 11;
+    log.logString(Log::INFO_LEVEL, "another");
+    // The earlier log went into the backup with the new lines, over the
+    // older backup.
+    std::string backup = readFile(name + ".backup");
+    EXPECT_EQ(backup.substr(0, 8), "earlier\n");
+    EXPECT_EQ(messagesIn(backup.substr(8)), (std::vector<std::string>{"a request", "another"}));
+    EXPECT_EQ(mode(name + ".backup"), 0600u);
+    EXPECT_EQ(mode(name), 0600u);
+}
+
 TEST(FileLog, FailedBackupKeepsEveryMessageInTheLog) {
     ScratchDir dir;
     std::string name = dir / "log.txt";

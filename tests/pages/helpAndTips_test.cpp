@@ -282,3 +282,29 @@ TEST_F(HelpAndTips, TheShippedLanguageHasEveryHelpText) {
     EXPECT_GT(helpLines, 15);
     fakePlatform::translations.clear();
 }
+
+// On the robbery page (here the self test's) every button shows its tip
+// while the pointer rests on it, however it got there.
+TEST_F(HelpAndTips, RobberyButtonsShowTheirTips) {
+    reachEditPage();
+    doublePair p = cell(70);
+    click(p.x, p.y);
+    click(8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)selfHouseTestPage);
+    struct Case {
+        double x, y;
+        const char *tip;
+    } cases[] = {
+        {-8, -6.25, "musicOff"},
+        {8, -2.5, "safeMoveOn"},
+        {8, -5, "unconfirmedSuicideTip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tip);
+        // Straight from the last button onto this one, as a quick hand does.
+        pointerMove((float)c.x, (float)c.y);
+        drawFrame(true);
+        const char *tip = currentGamePage->getToolTip();
+        EXPECT_STREQ(c.tip, tip);
+    }
+}

@@ -216,6 +216,7 @@ TEST_F(LoginTest, SuccessfulLoginSignsTheTicketAndSavesTheAccount) {
     EXPECT_STREQ(userEmail, "me@example.com");
     EXPECT_STREQ(downloadCode, "ABCD-EFGH");
     EXPECT_EQ(mDir->readSetting("email"), "me@example.com");
+    EXPECT_EQ(mDir->settingMode("email"), 0600);
     EXPECT_EQ(mDir->readSetting("downloadCode"), "ABCD-EFGH");
     EXPECT_EQ(mDir->settingMode("downloadCode"), 0600);
 

@@ -100,14 +100,6 @@ class ModeTest(ServerTestCase):
         p = self.new_player("still@x.org")
         self.assertEqual(p.get("check_hmac"), "OK")
 
-    def test_restart_drops_checkouts_without_penalty(self):
-        p = self.new_player("restart@x.org")
-        p.start_edit()
-        p.get("start_self_test")
-        self.dep.stop()
-        self.dep.start()
-        self.assertEqual(p.get("ping_house"), "DENIED")
-        self.assertEqual(self.dep.state(p.user_id)["deaths"], 0)
 
     def test_seeded_houses_are_listed_for_a_lone_player(self):
         self.assertEqual(self.dep.command("seed", "5").stdout,

@@ -1,6 +1,8 @@
-"""Several server processes on one PostgreSQL database behind HAProxy: honest
-play through the balancer, processes killed outright mid-way and started
-again, and races between processes for one house."""
+"""Several server processes on one PostgreSQL database behind HAProxy, as
+server/README.md configures it: honest play through the balancer, processes
+killed outright mid-way and started again, races between processes for one
+house, and the balancer's own error answers, which the game must take for
+failed requests."""
 
 import copy
 import os
@@ -17,6 +19,7 @@ import unittest
 
 import pgcluster
 from brickserver import Deployment, Player, free_port, resimulate, straight_walk
+from haproxyconfig import haproxy_binary, read_request, read_until_closed, test_config
 
 PROCESSES = 3
 PLAYERS = 50
@@ -25,11 +28,6 @@ LOAD_SECONDS = 15
 # robbing a house of their own over and over.
 EDITORS = 30
 ROBBERS = 10
-
-
-def haproxy_binary():
-    return shutil.which("haproxy") or ("/usr/sbin/haproxy"
-                                       if os.access("/usr/sbin/haproxy", os.X_OK) else None)
 
 
 def wait_listening(port, process, what):
@@ -43,6 +41,17 @@ def wait_listening(port, process, what):
         except OSError:
             time.sleep(0.05)
     raise AssertionError("%s did not start listening" % what)
+
+
+def start_haproxy(folder, config, port):
+    path = os.path.join(folder, "haproxy.cfg")
+    with open(path, "w") as f:
+        f.write(config)
+    log = open(os.path.join(folder, "haproxy.log"), "ab")
+    process = subprocess.Popen([haproxy_binary(), "-db", "-f", path], stdout=log, stderr=log)
+    log.close()
+    wait_listening(port, process, "haproxy")
+    return process
 
 
 class Balanced:
@@ -82,21 +91,8 @@ class Balanced:
     def start(self):
         for i in range(PROCESSES):
             self.start_process(i)
-        path = os.path.join(self.dep.dir, "haproxy.cfg")
-        with open(path, "w") as f:
-            f.write("global\n  maxconn 4000\n"
-                    "defaults\n  mode http\n  timeout connect 2s\n  timeout client 30s\n"
-                    "  timeout server 30s\n  retries 3\n  option redispatch\n"
-                    "frontend game\n  bind 127.0.0.1:%d\n  default_backend servers\n"
-                    "backend servers\n  balance roundrobin\n  option httpchk GET /\n"
-                    "  default-server inter 200ms fall 1 rise 1\n" % self.balancer_port)
-            for i, port in enumerate(self.ports):
-                f.write("  server s%d 127.0.0.1:%d check\n" % (i, port))
-        log = open(os.path.join(self.dep.dir, "haproxy.log"), "ab")
-        self.haproxy = subprocess.Popen([haproxy_binary(), "-db", "-f", path],
-                                        stdout=log, stderr=log)
-        log.close()
-        wait_listening(self.balancer_port, self.haproxy, "haproxy")
+        self.haproxy = start_haproxy(self.dep.dir, test_config(self.balancer_port, self.ports),
+                                     self.balancer_port)
 
     def via(self, port):
         """The deployment as seen through one port (the balancer's or one
@@ -405,6 +401,88 @@ class BalancedTest(unittest.TestCase):
         self.assertEqual(group.dep.query(
             "SELECT house_id, COUNT(*) FROM checkouts WHERE kind = 'rob' AND status = 'open'"
             " GROUP BY house_id HAVING COUNT(*) > 1"), [])
+
+
+class BalancerErrorAnswersTest(unittest.TestCase):
+    """The balancer's 502, 503 and 504 answers, under the documented
+    configuration, carry the text the game fails a request on (a response
+    holding "404 Not Found"): it asks again with a new ticket, and is never
+    shown a refusal for a request a process applied before it died."""
+
+    def setUp(self):
+        if haproxy_binary() is None:
+            raise unittest.SkipTest("no HAProxy for the tests: haproxy is not installed "
+                                    "(Debian package haproxy)")
+        self.dir = tempfile.mkdtemp(prefix="bricklore-haproxy-")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+
+    def fake_server(self, behaviour):
+        """A loopback listener that reads each request's head and then
+        closes at once ("close") or keeps the connection silent ("hang")."""
+        listener = socket.socket()
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(16)
+        self.addCleanup(listener.close)
+        held = []
+
+        def serve():
+            while True:
+                try:
+                    connection, _ = listener.accept()
+                except OSError:
+                    return
+                connection.settimeout(5)
+                try:
+                    data = read_request(connection) or b""
+                except OSError:
+                    data = b""
+                if behaviour == "close" or data.startswith(b"OPTIONS") or \
+                        data.startswith(b"GET / "):
+                    # Health checks see a live server; requests get nothing.
+                    if data.startswith(b"GET / "):
+                        connection.sendall(b"HTTP/1.0 200 OK\r\n\r\nDENIED")
+                    connection.close()
+                else:
+                    held.append(connection)
+
+        threading.Thread(target=serve, daemon=True).start()
+        self.addCleanup(lambda: [c.close() for c in held])
+        return listener.getsockname()[1]
+
+    def answer(self, config, port):
+        process = start_haproxy(self.dir, config, port)
+        self.addCleanup(process.wait, 15)
+        self.addCleanup(process.terminate)
+        with socket.create_connection(("127.0.0.1", port), timeout=30) as s:
+            s.sendall(b"POST /server.php HTTP/1.0\r\nHost: x\r\nContent-Length: 20\r\n"
+                      b"Content-Type: application/x-www-form-urlencoded\r\n\r\n"
+                      b"action=buy_auction&x")
+            return read_until_closed(s).decode("latin-1")
+
+    def test_error_answers_fail_the_request_in_the_game(self):
+        cases = [
+            # A process that took the request and died before answering.
+            ("502", lambda: [self.fake_server("close")], {}),
+            # No process up at all.
+            ("503", lambda: [free_port()], {}),
+            # A process that does not answer in time (a shorter wait here).
+            ("504", lambda: [self.fake_server("hang")],
+             {"  timeout server 30s": "  timeout server 1s"}),
+        ]
+        for status, servers, changes in cases:
+            with self.subTest(status=status):
+                port = free_port()
+                config = test_config(port, servers())
+                for old, new in changes.items():
+                    self.assertIn(old, config)
+                    config = config.replace(old, new)
+                response = self.answer(config, port)
+                head, _, body = response.partition("\r\n\r\n")
+                self.assertTrue(head.startswith("HTTP/1.1 %s " % status), response[:300])
+                # The game's own rule: any "404 Not Found" fails the request.
+                self.assertIn("404 not found", response.lower())
+                self.assertNotIn("DENIED", body)
+                self.assertNotIn("OK", body.split())
 
 
 class PostgresConnectionTest(unittest.TestCase):

@@ -14,7 +14,7 @@ import threading
 import time
 import unittest
 
-from brickserver import PAINTINGS, SERVER_BINARY, START, ServerTestCase, raw_http
+from brickserver import PAINTINGS, SERVER_BINARY, START, VAULT, ServerTestCase, raw_http
 
 REQUEST_TIMEOUT_S = 2
 
@@ -153,6 +153,41 @@ class HostileClientTest(ServerTestCase):
                 # The honest retry, with the very same ticket, is the first
                 # the server acts on.
                 check(self.dep.post("/server.php", body))
+
+    def test_the_deadline_follows_a_slow_request_and_drops_a_stalled_one(self):
+        player = self.new_player("slow@x.org")
+        _, house = player.start_edit()
+        # A table placed, and a self test of some 48 KB that walks to and fro
+        # before it goes to the vault: three times the deadline on the way,
+        # at 8 KB/s.
+        cells = house["map"].split("#")
+        cells[30] = "30"
+        moves = "#".join(["m%d" % (START + 1)] + ["m%d#m%d" % (START + 2, START + 1)] * 6000 +
+                         ["m%d" % i for i in range(START + 2, VAULT + 1)])
+        body = ("action=end_edit_house&user_id=%d&%s%s" % (
+            player.user_id, player.ticket(),
+            player.end_edit_body(house, 0, house_map="#".join(cells), moves=moves))).encode()
+        self.assertGreater(len(body), 40 * 1024)
+        data = post_head(self.dep.port, len(body)) + body
+
+        def send_slowly(sock, stop_at):
+            for offset in range(0, stop_at, 1024):
+                sock.sendall(data[offset:min(offset + 1024, stop_at)])
+                time.sleep(0.125)
+
+        with socket.create_connection(("127.0.0.1", self.dep.port), timeout=10) as s:
+            send_slowly(s, len(data))
+            answer = read_to_close(s, 10).decode()
+        self.assertTrue(answer.startswith("HTTP/1.1 200 OK"), answer[:200])
+        self.assertTrue(answer.endswith("\r\n\r\nOK"), answer[-200:])
+        self.assertEqual(self.dep.state(player.user_id)["money"], 2000 - 50)
+        # The same request stopping halfway: dropped without an answer once
+        # nothing more came for the deadline.
+        with socket.create_connection(("127.0.0.1", self.dep.port), timeout=10) as s:
+            send_slowly(s, len(data) // 2)
+            stalled = time.time()
+            self.assertEqual(read_to_close(s, 4 * REQUEST_TIMEOUT_S), b"")
+            self.assertGreaterEqual(time.time() - stalled, REQUEST_TIMEOUT_S - 0.5)
 
     def test_body_beyond_the_limit_is_refused(self):
         player = self.new_player("big@x.org")

@@ -1,6 +1,7 @@
 """The play command's local server: first start makes the account and the
 houses, the game's settings point at the server, stop ends it."""
 
+import fcntl
 import os
 import shutil
 import stat
@@ -30,10 +31,12 @@ class RunFolderCase(unittest.TestCase):
         make_game_elements(os.path.join(self.run_dir, "gameElements"))
         self.addCleanup(self.script, "stop")
 
-    def script(self, command):
+    def script(self, command, port=True):
         # A port of the test's own: the script's default port is shared by
         # every run folder, and these tests run side by side.
-        env = dict(os.environ, BRICKLORE_LOCAL_PORT=str(self.port))
+        env = {k: v for k, v in os.environ.items() if k != "BRICKLORE_LOCAL_PORT"}
+        if port:
+            env["BRICKLORE_LOCAL_PORT"] = str(self.port)
         return subprocess.run(["bash", SCRIPT, command, self.run_dir], capture_output=True,
                               text=True, timeout=60, env=env)
 
@@ -79,6 +82,58 @@ class LocalServerTest(RunFolderCase):
         self.assertEqual(self.script("stop").returncode, 0)
         with self.assertRaises(OSError):
             brickserver.raw_http(dep.port, "GET", "/server.php", timeout=2)
+
+
+class LocalServerLifeTest(RunFolderCase):
+    def serves(self):
+        try:
+            return brickserver.raw_http(self.port, "GET", "/server.php", timeout=2) == "DENIED"
+        except OSError:
+            return False
+
+    def test_a_restart_keeps_the_port_beside_connections_in_time_wait(self):
+        self.assertEqual(self.script("start").returncode, 0)
+        # Answered connections the server closed first: TIME_WAIT on its side.
+        for _ in range(20):
+            self.assertTrue(self.serves())
+        self.assertEqual(self.script("stop").returncode, 0)
+        self.assertFalse(self.serves())
+        # Not told the port this time: the last one is kept, at once.
+        result = self.script("start", port=False)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("serving on 127.0.0.1:%d" % self.port, result.stdout)
+        self.assertEqual(self.setting("reflectorURL"),
+                         "http://127.0.0.1:%d/reflector.php" % self.port)
+        self.assertTrue(self.serves())
+
+    def fake_game(self, folder):
+        """A program named bricklore working in folder, as a game would."""
+        program = os.path.join(folder, "bricklore")
+        shutil.copy(shutil.which("sleep"), program)
+        game = subprocess.Popen([program, "60"], cwd=folder)
+        self.addCleanup(game.wait)
+        self.addCleanup(game.kill)
+        return game
+
+    def test_release_stops_the_server_only_when_no_game_of_the_folder_is_left(self):
+        self.assertEqual(self.script("start").returncode, 0)
+        elsewhere = tempfile.mkdtemp(prefix="bricklore-other-run-")
+        self.addCleanup(shutil.rmtree, elsewhere, True)
+        other = self.fake_game(elsewhere)
+        game = self.fake_game(self.run_dir)
+        self.assertEqual(self.script("games").stdout.split(), [str(game.pid)])
+        result = self.script("release")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("still runs", result.stdout)
+        self.assertTrue(self.serves())
+        game.kill()
+        game.wait()
+        # A game of another run folder does not hold this one's server.
+        self.assertIsNone(other.poll())
+        self.assertEqual(self.script("games").stdout, "")
+        self.assertEqual(self.script("release").returncode, 0)
+        self.assertFalse(self.serves())
+        self.assertFalse(os.path.exists(os.path.join(self.run_dir, "server", "server.pid")))
 
 
 class LocalAccountRecoveryTest(RunFolderCase):
@@ -175,12 +230,19 @@ class PlayScriptTest(unittest.TestCase):
         self.log = os.path.join(self.root, "ran.txt")
         run = os.path.join(self.root, "build", "plain", "run")
         os.makedirs(os.path.join(run, "settings"))
+        self.run = run
+        # With this file present the local server reports a game of the
+        # run folder running (one started by hand).
+        self.hand_game = os.path.join(self.root, "hand-game")
         for path, name in ((os.path.join(scripts, "install-deps.sh"), "install-deps"),
                            (os.path.join(scripts, "build.sh"), "build"),
                            (os.path.join(scripts, "local-server.sh"), "local-server"),
                            (os.path.join(run, "bricklore"), "game")):
             with open(path, "w") as f:
                 f.write('#!/bin/sh\necho "%s $*" >> "%s"\n' % (name, self.log))
+                if name == "local-server":
+                    f.write('[ "$1" = games ] && [ -f "%s" ] && echo 4242\nexit 0\n'
+                            % self.hand_game)
             os.chmod(path, 0o755)
 
     def play(self, env):
@@ -204,8 +266,25 @@ class PlayScriptTest(unittest.TestCase):
         env = dict(os.environ, DISPLAY=":99")
         result = self.play(env)
         self.assertEqual(result.returncode, 0, result.stderr)
-        self.assertEqual(self.ran(), ["install-deps", "build plain bricklore bricklore-server run_layout",
-                                      "local-server start", "game", "local-server stop"])
+        self.assertEqual(self.ran(), ["local-server games", "install-deps",
+                                      "build plain bricklore bricklore-server run_layout",
+                                      "local-server start", "game", "local-server release"])
+
+    def test_a_second_play_in_the_run_folder_touches_nothing(self):
+        env = dict(os.environ, DISPLAY=":99")
+        # A play under way holds the run folder's lock.
+        with open(os.path.join(self.run, ".play.lock"), "a") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+            result = self.play(env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("already running", result.stdout)
+        self.assertEqual(self.ran(), [])
+        # A game started by hand in the folder counts too.
+        open(self.hand_game, "w").close()
+        result = self.play(env)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        self.assertIn("already running", result.stdout)
+        self.assertEqual(self.ran(), ["local-server games"])
 
 
 if __name__ == "__main__":

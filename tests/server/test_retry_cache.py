@@ -1,6 +1,7 @@
 """The retry cache repeats only answers of applied state changes: a refusal
-is decided anew once its reason has gone, and a restart that ends every
-checkout also forgets the answers that handed them out."""
+is decided anew once its reason has gone; a restart keeps the checkouts and
+the answers that handed them out, while leaving shutdown, which ends every
+checkout, forgets them."""
 
 import signal
 import unittest
@@ -45,17 +46,17 @@ class RetryCacheTest(ServerTestCase):
         self.assertEqual(self.robber.post("end_edit_house", body), "OK")
         self.assertEqual(self.dep.state(self.robber.user_id)["money"], 1900)
 
-    def test_check_out_retried_after_a_restart_gets_a_live_checkout(self):
+    def test_check_out_retried_after_a_restart_gets_its_first_answer(self):
         for stop in (signal.SIGTERM, signal.SIGKILL):
             with self.subTest(stop=stop):
                 answer = self.robber.get("start_edit_house")
                 self.assertEqual(answer.split()[-1], "OK", answer)
                 self.dep.stop(sig=stop)
                 self.dep.start()
-                # Start-up ended the checkout; the lost answer's retry must
-                # make a new one, which the check-in then finds.
-                _, house = self.robber.start_edit()
-                self.assertIsNotNone(house)
+                # The checkout lived on: the lost answer's retry repeats it,
+                # and the check-in finds it.
+                again, house = self.robber.start_edit()
+                self.assertEqual(again, answer)
                 self.assertEqual(self.dep.state(self.robber.user_id)["checkout"]["kind"], "edit")
                 self.assertEqual(self.robber.end_edit(house, 2), "OK")
 
@@ -64,9 +65,9 @@ class RetryCacheTest(ServerTestCase):
         self.assertEqual(answer.split()[-1], "OK", answer)
         self.dep.stop(sig=signal.SIGKILL)
         self.dep.start()
-        answer = self.robber.get("start_rob_house", self.rob_fields())
-        self.assertEqual(answer.split()[-1], "OK", answer)
+        self.assertEqual(self.robber.get("start_rob_house", self.rob_fields()), answer)
         self.assertEqual(self.dep.state(self.robber.user_id)["checkout"]["kind"], "rob")
+        self.assertEqual(self.dep.state(self.owner.user_id)["rob_attempts"], 1)
 
     def test_leaving_shutdown_forgets_the_checkouts_answers(self):
         answer = self.robber.get("start_edit_house")

@@ -48,8 +48,9 @@ std::string randomHouse(std::mt19937 &inRng, int inD) {
 
 // Plays a robbery with random keys and tool uses.
 Outcome playLive(const std::string &inMap, const std::string &inBackpack, int inWifeMoney,
-                 std::mt19937 &inRng) {
+                 std::mt19937 &inRng, const LiveWatch &inWatch) {
     RobberySimulation sim(shippedRules());
+    if (inWatch.listenerFor) sim.setMapListener(inWatch.listenerFor(sim));
     sim.setHouseMap(inMap.c_str());
     sim.setWifeMoney(inWifeMoney);
     std::vector<std::pair<int, int>> pack;
@@ -67,6 +68,17 @@ Outcome playLive(const std::string &inMap, const std::string &inBackpack, int in
     }
     int actions = 10 + inRng() % 80;
     for (int a = 0; a < actions && sim.getSuccess() == 0 && !sim.getDead(); a++) {
+        // Called after every action, also one cut short.  The frames come
+        // from the action's number, not the generator, so watching a
+        // robbery does not change which robberies the corpus holds.
+        struct AfterAction {
+            const LiveWatch &watch;
+            const RobberySimulation &sim;
+            int frames;
+            ~AfterAction() {
+                if (watch.afterAction) watch.afterAction(sim, frames);
+            }
+        } after{inWatch, sim, 1 + a % 4};
         int roll = inRng() % 100;
         if (roll < 18 && !pack.empty()) {
             auto &slot = pack[inRng() % pack.size()];
@@ -107,13 +119,13 @@ Outcome playLive(const std::string &inMap, const std::string &inBackpack, int in
     return o;
 }
 
-Robbery nextRobbery(int inN, std::mt19937 &inRng) {
+Robbery nextRobbery(int inN, std::mt19937 &inRng, const LiveWatch &inWatch) {
     Robbery r;
     int d = inN % 10 == 9 ? 15 + 2 * (inRng() % 3) : 13;
     r.map = randomHouse(inRng, d);
     r.backpack = "300:2#301:1#302:2#303:1#304:2#305:3#306:1";
     r.wifeMoney = inRng() % 1000;
-    r.live = playLive(r.map, r.backpack, r.wifeMoney, inRng);
+    r.live = playLive(r.map, r.backpack, r.wifeMoney, inRng, inWatch);
     return r;
 }
 

@@ -133,8 +133,13 @@ def main():
         if os.path.exists(extra):
             failures.append("the playback took more screenshots than the recording")
 
-        with open(os.path.join(folder.dir, "requestLog.txt")) as f:
+        request_log = os.path.join(folder.dir, "requestLog.txt")
+        with open(request_log) as f:
             played_requests = common.normalise_requests(f.read())
+        # It holds the player's e-mail and every request.
+        if os.stat(request_log).st_mode & 0o077:
+            failures.append("requestLog.txt is readable by others: mode %o"
+                            % (os.stat(request_log).st_mode & 0o777))
         if played_requests != recorded_requests:
             failures.append("the requests differ from the recorded ones:\nrecorded:\n%s\n"
                             "played:\n%s" % (recorded_requests, played_requests))

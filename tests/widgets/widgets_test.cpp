@@ -113,6 +113,36 @@ TEST_F(WidgetsTest, ButtonTipsShowOnHoverAndVanishOnClick) {
     EXPECT_FALSE(button.isHovering());
 }
 
+// The pointer jumping straight from one button to the next: the one left
+// takes away only its own tip, so the new one's stays, whichever of the two
+// the page hears first; a tip that changed under the pointer still goes.
+TEST_F(WidgetsTest, LeavingAButtonClearsOnlyItsOwnTip) {
+    for (bool laterFirst : {false, true}) {
+        SCOPED_TRACE(laterFirst);
+        WidgetPage page;
+        Button left(-3, 0, 2, 2, 0.1);
+        Button right(3, 0, 2, 2, 0.1);
+        page.addComponent(laterFirst ? &right : &left);
+        page.addComponent(laterFirst ? &left : &right);
+        left.setMouseOverTip("left tip");
+        right.setMouseOverTip("right tip");
+
+        page.base_pointerMove(-3, 0);
+        EXPECT_STREQ(page.getToolTip(), "left tip");
+        page.base_pointerMove(3, 0);
+        ASSERT_NE(page.getToolTip(), nullptr);
+        EXPECT_STREQ(page.getToolTip(), "right tip");
+        page.base_pointerMove(-3, 0);
+        ASSERT_NE(page.getToolTip(), nullptr);
+        EXPECT_STREQ(page.getToolTip(), "left tip");
+
+        left.setMouseOverTip("left's new tip");
+        page.base_pointerMove(0, 5);
+        EXPECT_EQ(page.getToolTip(), nullptr);
+        EXPECT_STREQ(page.getLastToolTip(), "left tip");
+    }
+}
+
 TEST_F(WidgetsTest, ButtonColoursFollowItsState) {
     Button button(0, 0, 2, 1, 0.25);
     auto colorsOfDraw = [&]() {

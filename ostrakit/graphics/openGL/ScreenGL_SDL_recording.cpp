@@ -7,6 +7,7 @@
 #include "ostrakit/crypto/hashes/sha1.h"
 #include "ostrakit/formats/encodingUtils.h"
 #include "ostrakit/game/platforms/SDL/platformSupport.h"
+#include "ostrakit/io/file/fileUtils.h"
 #include "ostrakit/util/stringUtils.h"
 
 std::string formatRecordingHeader(const RecordingHeader &inHeader) {
@@ -144,7 +145,8 @@ RecordingWriter::~RecordingWriter() { close(); }
 
 bool RecordingWriter::open(const std::string &inPath, const RecordingHeader &inHeader) {
     close();
-    mFile = fopen(inPath.c_str(), "wb");
+    // What the player typed (the e-mail) and the server's answers: owner-only.
+    mFile = openOwnerOnly(inPath, "wb");
     if (mFile == nullptr) {
         platformLog(PLATFORM_LOG_ERROR, "Failed to open event recording file");
         return false;

@@ -1,6 +1,11 @@
 #include "ostrakit/io/file/fileUtils.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
 
 #include "ostrakit/io/file/File.h"
 
@@ -47,4 +52,24 @@ std::string joinPath(const std::string &inFolder, const std::string &inName) {
         return inFolder + inName;
     }
     return inFolder + "/" + inName;
+}
+
+FILE *openOwnerOnly(const std::string &inPath, const char *inMode) {
+    bool append = strcmp(inMode, "a") == 0 || strcmp(inMode, "ab") == 0;
+    if (!append && strcmp(inMode, "w") != 0 && strcmp(inMode, "wb") != 0) {
+        return nullptr;
+    }
+    int descriptor =
+        open(inPath.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC | (append ? O_APPEND : O_TRUNC), 0600);
+    if (descriptor < 0) {
+        return nullptr;
+    }
+    // A file left by an older version may still be readable by others.
+    FILE *file = fchmod(descriptor, 0600) == 0 ? fdopen(descriptor, inMode) : nullptr;
+    if (file == nullptr) {
+        int saved = errno;
+        close(descriptor);
+        errno = saved;
+    }
+    return file;
 }

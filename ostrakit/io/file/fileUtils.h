@@ -3,6 +3,8 @@
 #ifndef OSTRAKIT_FILE_UTILS_H
 #define OSTRAKIT_FILE_UTILS_H
 
+#include <stdio.h>
+
 #include <string>
 #include <vector>
 
@@ -23,5 +25,11 @@ std::vector<std::string> listFolder(const std::string &inPath);
 // inFolder + "/" + inName, without doubling a trailing "/"; an empty
 // folder gives inName.
 std::string joinPath(const std::string &inFolder, const std::string &inName);
+
+// fopen for writing ("w", "wb", "a" or "ab") a file only its owner may read:
+// created mode 0600, and an existing file made so before anything is
+// written.  For files that hold the player's e-mail, requests or answers.
+// Null on failure, or for another mode.
+FILE *openOwnerOnly(const std::string &inPath, const char *inMode);
 
 #endif

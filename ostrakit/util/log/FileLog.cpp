@@ -1,6 +1,7 @@
 #include "ostrakit/util/log/FileLog.h"
 
 #include "ostrakit/io/file/File.h"
+#include "ostrakit/io/file/fileUtils.h"
 #include "ostrakit/system/Time.h"
 #include "ostrakit/util/printUtils.h"
 #include "ostrakit/util/stringUtils.h"
@@ -13,14 +14,14 @@ FileLog::FileLog(const char *inFileName, unsigned long inSecondsBetweenBackups, 
       mSecondsBetweenBackups(inSecondsBetweenBackups),
       mTimeOfLastBackup(0),
       mClock(inClock) {
-    mLogFile = fopen(mLogFileName, "a");
+    mLogFile = openOwnerOnly(mLogFileName, "a");
     if (mLogFile == nullptr) {
         threadPrintF("Log file %s failed to open.\n", mLogFileName);
         threadPrintF("Writing log to default file:  %s\n", mDefaultLogFileName);
         // Backups follow the file actually written.
         delete[] mLogFileName;
         mLogFileName = stringDuplicate(mDefaultLogFileName);
-        mLogFile = fopen(mLogFileName, "a");
+        mLogFile = openOwnerOnly(mLogFileName, "a");
         if (mLogFile == nullptr) {
             threadPrintF("Default log file %s failed to open.\n", mDefaultLogFileName);
         }
@@ -74,12 +75,15 @@ void FileLog::rotate() {
     File log(nullptr, mLogFileName);
     char *backupName = concatonate(mLogFileName, ".backup");
     File backup(nullptr, backupName);
+    // The log holds the player's requests, and so does its backup: made
+    // owner-only before the copy fills it.
+    FILE *backupFile = openOwnerOnly(backupName, "wb");
     delete[] backupName;
 
     // Only a complete backup lets the log start empty; otherwise keep
     // appending so no message is lost.
-    bool backedUp = log.copy(&backup, 5000);
-    mLogFile = fopen(mLogFileName, backedUp ? "w" : "a");
+    bool backedUp = backupFile != nullptr && fclose(backupFile) == 0 && log.copy(&backup, 5000);
+    mLogFile = openOwnerOnly(mLogFileName, backedUp ? "w" : "a");
     if (mLogFile == nullptr) {
         threadPrintF("Log file %s failed to open.\n", mLogFileName);
     }

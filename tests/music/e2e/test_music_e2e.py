@@ -21,6 +21,7 @@ sys.path.insert(0, os.path.join(HERE, ".."))
 
 import harness  # noqa: E402
 import test_game_e2e  # noqa: E402
+import waiting  # noqa: E402
 from check_seeded_music import piece  # noqa: E402
 
 GAME = os.environ.get("BRICKLORE_GAME", "bricklore")
@@ -44,7 +45,7 @@ def samples(path):
 
 def wait_for_capture(path, frames, game, timeout=60):
     want = HEADER + 4 * frames
-    deadline = time.time() + timeout
+    deadline = time.time() + waiting.limit(timeout)
     while time.time() < deadline:
         if os.path.exists(path) and os.path.getsize(path) >= want:
             # The platform closes the file once the last frame is written.
@@ -58,7 +59,7 @@ def wait_for_capture(path, frames, game, timeout=60):
 
 
 def window_of(game, title):
-    deadline = time.time() + 20
+    deadline = time.time() + waiting.limit(20)
     while time.time() < deadline:
         r = subprocess.run(["xdotool", "search", "--name", title], env=game.x.env(),
                            capture_output=True, text=True, timeout=10)

@@ -12,11 +12,11 @@ import os
 import subprocess
 import sys
 import threading
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from runfolder import program_env, scratch_run_folder  # noqa: E402
 from xvfb import private_xvfb  # noqa: E402
+import waiting  # noqa: E402
 
 
 def main():
@@ -33,7 +33,9 @@ def reload_twice(program, folder, display, out_dir, page):
     game = None
     lines = []
     try:
-        env = program_env(display, FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000')
+        frames_file = os.path.join(folder, 'frames.txt')
+        env = program_env(display, FRAME_PAGE=page, EDIT_PAGE_FRAMES='100000',
+                          BRICKLORE_FRAME_COUNT_FILE=frames_file)
         env.pop('BRICKLORE_NO_SCREEN_COPIES', None)
         game = subprocess.Popen([program], cwd=folder, env=env, stdout=subprocess.PIPE,
                                 stderr=subprocess.STDOUT, text=True)
@@ -44,16 +46,27 @@ def reload_twice(program, folder, display, out_dir, page):
             return subprocess.run(['xdotool'] + list(args), env=xenv, capture_output=True,
                                   text=True, timeout=30).stdout.strip()
 
+        def output():
+            # What it printed, and its own log (where a failed start says why).
+            try:
+                with open(os.path.join(folder, 'log.txt'), errors='replace') as f:
+                    log = f.read()[-4000:]
+            except OSError:
+                log = '(no log.txt)'
+            return 'output:\n%s\nlog.txt:\n%s' % (''.join(lines), log)
+
         def wait(what, test, seconds=60):
-            end = time.time() + seconds
-            while time.time() < end:
-                if test():
-                    return
-                if game.poll() is not None:
-                    raise SystemExit('the page program exited with %d waiting for %s; output:\n%s'
-                                     % (game.returncode, what, ''.join(lines)))
-                time.sleep(0.05)
-            raise SystemExit('timed out waiting for %s; output:\n%s' % (what, ''.join(lines)))
+            try:
+                waiting.wait_until(test, what, seconds, alive=lambda: game.poll() is None,
+                                   poll=0.05)
+            except waiting.Timeout as e:
+                raise SystemExit('%s (exit status %s); %s' % (e, game.poll(), output()))
+
+        def settle(game_seconds):
+            try:
+                waiting.wait_frames(frames_file, game_seconds, alive=lambda: game.poll() is None)
+            except waiting.Timeout as e:
+                raise SystemExit('%s; %s' % (e, output()))
 
         shots = os.path.join(folder, 'screenShots')
 
@@ -61,7 +74,7 @@ def reload_twice(program, folder, display, out_dir, page):
             xdo('key', 'equal')
             path = os.path.join(shots, 'keyed%05d.tga' % n)
             wait('screenshot %d' % n, lambda: os.path.exists(path) and os.path.getsize(path) > 0)
-            time.sleep(0.3)
+            settle(0.3)
             return path
 
         found = []
@@ -76,18 +89,18 @@ def reload_twice(program, folder, display, out_dir, page):
         xdo('windowfocus', window)
         # The pointer where it stays, on an empty corner, so the reloads
         # change no hover.
-        time.sleep(1)
+        settle(1)
         for x in ('1010', '1011'):
             xdo('mousemove', x, '750')
-            time.sleep(0.5)
+            settle(0.5)
         # Past the shroud's settling and the first copies.
-        time.sleep(4)
+        settle(4)
         before = shot(1)
         for n in (1, 2):
             xdo('key', 'alt+Return')
             wait('toggle %d' % n, lambda: sum(l.startswith('Toggling fullscreen') for l in lines) == n)
             wait('reload %d' % n, lambda: sum(l.startswith('Reloading ') for l in lines) == n)
-            time.sleep(1)
+            settle(1)
         after = shot(2)
         for name, path in (('before', before), ('after', after)):
             subprocess.run(['convert', path, os.path.join(out_dir, '%s_%s.png' % (page, name))],

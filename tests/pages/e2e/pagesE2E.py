@@ -55,9 +55,9 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         px = int(round((x / (15.0 * width / height) + 0.5) * width))
         py = int(round((0.5 - y / 15.0) * height))
         self.xdotool("mousemove", "--window", self.window, str(px), str(py))
-        time.sleep(0.15)
+        self.settle(0.15)
         self.xdotool("click", "1")
-        time.sleep(self.click_settle if settle is None else settle)
+        self.settle(self.click_settle if settle is None else settle)
 
     def cell_click(self, x, y):
         """A click on the tile of house cell (x, y) of a 13 x 13 house."""
@@ -100,21 +100,21 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         """From the refused check-out to the menu, where the owner's house is
         searched for and selected."""
         self.wait_for_log("Web result = DENIED")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.world_click(4, -4)
         self.wait_for_log("[list_houses]")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.type(owner_name.split("_")[-1])
         self.key("Return")
         self.wait_for_count("[list_houses]", 2)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.world_click(0, 2.625)
 
     def walk_right(self, steps):
         """The robber walked east, one arrow key per tile."""
         for _ in range(steps):
             self.key("Right")
-            time.sleep(0.12)
+            self.settle(0.12)
 
     def wait_for_robbery_log(self):
         """The robbery's check-in sent, and (if the server takes it before

@@ -10,7 +10,6 @@ the help's words are read off the screen too."""
 import os
 import shutil
 import subprocess
-import time
 import unittest
 
 import pagesE2E  # sets the import paths of the harnesses below
@@ -75,7 +74,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
     def close_help(self, name, how):
         self.key(how)
         self.assertEqual(self.wait_for_pixels(name, PANEL, False), 0)
-        time.sleep(0.5)
+        self.settle(0.5)
         return self.screenshot(name)
 
     def assert_same_page(self, before, after):
@@ -87,24 +86,24 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         the check-in page's way to the menu."""
         self.world_click(8, -5)
         self.wait_for_count("[end_edit_house]", checkins)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.world_click(4, -4)
         self.wait_for_count("[list_houses]", checkins)
-        time.sleep(1.5)
+        self.settle(1.5)
 
     def search_houses(self, name, lists):
         """The rob list searched for a name (typed into its focused field)."""
         self.type(name)
         self.key("Return")
         self.wait_for_count("[list_houses]", lists)
-        time.sleep(1.5)
+        self.settle(1.5)
 
     def test_lists_are_titled_and_say_what_is_missing(self):
         _, code = self.player("newcomer@example.com")
         self.save_login("newcomer@example.com", code)
         self.start_game()
         self.wait_for_log("HouseMap = ")
-        time.sleep(1.5)
+        self.settle(1.5)
         self.done_to_menu()
         self.search_houses("Zzyzx", 2)
         shot = self.screenshot("lists_no_such_house")
@@ -116,7 +115,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         # Nobody has robbed the newcomer's house.
         self.world_click(-4, -6)
         self.wait_for_log("[list_logged_robberies]")
-        time.sleep(1.5)
+        self.settle(1.5)
         shot = self.screenshot("lists_no_tapes")
         words = self.read_words(shot)
         if words is not None:
@@ -126,7 +125,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
 
     def test_help_on_the_login_page_takes_keys_and_clicks(self):
         self.start_game()
-        time.sleep(1.0)
+        self.settle(1.0)
         before = self.screenshot("help_login_before")
         self.open_help("help_login_help", ["download code"])
         # Typed letters and a click on "@" would land in the e-mail field.
@@ -136,14 +135,14 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         after = self.close_help("help_login_closed", "Escape")
         self.assert_same_page(before, after)
         self.type("a")
-        time.sleep(0.5)
+        self.settle(0.5)
         typed = self.screenshot("help_login_typed")
         self.assertGreater(self.differing_pixels(self.game_image(before),
                                                  self.game_image(typed)), 0)
         # F1 opens it again on the paused game, Esc closes it there and the
         # pause panel is back; Enter resumes.
         self.key("Escape")
-        time.sleep(0.8)
+        self.settle(0.8)
         paused = self.screenshot("help_login_paused")
         self.open_help("help_login_paused_help", [])
         self.type("zz")
@@ -166,7 +165,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         self.save_login("owner@example.com", code)
         self.start_game()
         self.wait_for_log("HouseMap = ")
-        time.sleep(2.0)
+        self.settle(2.0)
 
         # The edit page: its tip on the tip line, and the help over it.
         before = self.screenshot("help_edit_before")
@@ -182,7 +181,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         # The first click goes to the page and takes the tip away.
         self.world_click(*PICKER_NEXT)
         self.world_click(0, 7)  # off the picker, so its tip goes too
-        time.sleep(1.0)
+        self.settle(1.0)
         clicked = self.screenshot("help_edit_first_click")
         self.assertEqual(self.strip_pixels(clicked, TIP, -6.6, -7.4), 0)
         self.assertGreater(self.differing_pixels(self.game_image(before),
@@ -192,12 +191,12 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         # The tapes, and the replay of the robbery.
         self.world_click(8, -1.75)
         self.wait_for_log("[list_logged_robberies]")
-        time.sleep(1.5)
+        self.settle(1.5)
         self.world_click(0, 2.625)
         self.world_click(-4, -4)
         self.wait_for_log("[get_robbery_log]")
         self.wait_for_log(" %s " % straight_walk())
-        time.sleep(1.5)
+        self.settle(1.5)
         before = self.screenshot("help_replay_before")
         self.open_help("help_replay_help", ["watch a robbery"])
         # Step would move the tape on.
@@ -205,7 +204,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         after = self.close_help("help_replay_closed", "Escape")
         self.assert_same_page(before, after)
         self.world_click(-8, -5)
-        time.sleep(0.8)
+        self.settle(0.8)
         stepped = self.screenshot("help_replay_stepped")
         self.assertGreater(self.differing_pixels(self.game_image(before),
                                                  self.game_image(stepped)), 0)
@@ -213,16 +212,16 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         # Back home, done without a change: checked in, then the menu.
         self.world_click(8, -5)
         self.wait_for_count("[list_logged_robberies]", 2)
-        time.sleep(1.0)
+        self.settle(1.0)
         self.world_click(4, -4)
         self.wait_for_count("HouseMap = ", 2)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.done_to_menu()
         self.search_houses(thief_name.split("_")[-1], 2)
         self.world_click(0, 2.625)
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
-        time.sleep(2.0)
+        self.settle(2.0)
 
         # The robbery: the tip, and the help; arrows under it do not walk.
         before = self.screenshot("help_rob_before")
@@ -233,7 +232,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         after = self.close_help("help_rob_closed", "F1")
         self.assert_same_page(before, after)
         self.key("Right")
-        time.sleep(1.0)
+        self.settle(1.0)
         walked = self.screenshot("help_rob_walked")
         self.assertEqual(self.strip_pixels(walked, TIP, -6.6, -7.4), 0)
         self.assertGreater(self.differing_pixels(self.game_image(before),
@@ -241,13 +240,13 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         self.assertEqual(self.folder.read_setting("robTipSeen"), "1")
         self.walk_right(11)
         self.wait_for_robbery_log()
-        time.sleep(1.0)
+        self.settle(1.0)
         self.quit_game()
 
         # After a restart the edit page's tip stays away.
         self.start_game()
         self.wait_for_log("HouseMap = ")
-        time.sleep(2.0)
+        self.settle(2.0)
         again = self.screenshot("help_edit_after_restart")
         self.assertEqual(self.strip_pixels(again, TIP, -6.6, -7.4), 0)
         self.quit_game()

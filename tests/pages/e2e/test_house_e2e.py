@@ -65,7 +65,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
         self.save_login(email, code)
         self.start_shifted_game()
         self.wait_for_log("Daughter = ")
-        time.sleep(1.0)
+        self.settle(1.0)
         return code
 
     def wait_for_stale(self, name):
@@ -75,7 +75,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
         self.world_click(8, -0.5)
         self.shift_clock(245)
         self.wait_for_log("Server response:  ")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot(name)
 
     def user_id(self, email):
@@ -101,7 +101,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
         self.start_game()
         self.wait_for_log("HouseMap = ")
         self.wait_for_log("Daughter = ")
-        time.sleep(1.0)
+        self.settle(1.0)
         checked_out_map = self.log_value("HouseMap = ")
         self.assertEqual(checked_out_map, before["map"])
         money = int(self.log_value("LootValue = "))
@@ -111,10 +111,10 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
         # Pick the brick wall on the grid page: the second item in the
         # server's list (the bare floor comes first).
         self.world_click(8, 5)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.screenshot("house_object_grid_page")
         self.world_click(-1.5, 5)
-        time.sleep(0.5)
+        self.settle(0.5)
 
         # Place it on two empty floor cells, take the second away again by
         # clicking it, then undo all three edits.
@@ -130,7 +130,7 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
         # Done without changes: checked in with died = 2 and no moves.
         self.world_click(8, -5)
         self.wait_for_log("Web result = OK")
-        time.sleep(0.8)
+        self.settle(0.8)
         self.screenshot("house_checked_in")
 
         after = self.deployment.state(uid)
@@ -152,11 +152,11 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
         try:
             self.start_game()
             self.wait_for_log("Daughter = ")
-            time.sleep(1.0)
+            self.settle(1.0)
             self.screenshot("house_payment_report")
             self.assertEqual(self.log_value("LootValue = "), "2300")
             self.world_click(4, -4)
-            time.sleep(0.8)
+            self.settle(0.8)
             self.screenshot("house_edit_after_payments")
         finally:
             self.deployment.set_clock(0)

@@ -33,12 +33,12 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         self.start_game()
         self.wait_for_log("[start_edit_house]")
         self.wait_for_log("Web result = DENIED")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("rob_own_house_being_robbed")
         self.world_click(4, -4)
         self.wait_for_log("[list_houses]")
         self.wait_for_log("OK\n")
-        time.sleep(1.5)  # the rows appear one by one
+        self.settle(1.5)  # the rows appear one by one
         self.screenshot("rob_menu")
 
         # The thief's house is listed too: search for the victim's last name
@@ -50,33 +50,33 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         deadline = time.time() + shell_e2e.WAIT
         while self.folder.log().count("[list_houses]") < 2 and time.time() < deadline:
             time.sleep(0.1)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("rob_pick_list_searched")
         self.world_click(0, 2.625)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.screenshot("rob_pick_list_selected")
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("rob_robbery_start")
 
         # Quitting is blocked during the robbery: the pause screen's quit
         # key does nothing, and Enter resumes.
         self.key("Escape")
-        time.sleep(0.5)
+        self.settle(0.5)
         self.type("%")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.assertIsNone(self.game.poll())
         self.screenshot("rob_robbery_quit_blocked")
         self.key("Return")
-        time.sleep(0.5)
+        self.settle(0.5)
 
         # Walk east to the vault, one key per tile.
         self.walk_right(VAULT - START - 1)
         self.screenshot("rob_robbery_before_vault")
         self.key("Right")
         self.wait_for_robbery_log()
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("rob_check_in")
 
         # The server's record is what the client did.
@@ -98,25 +98,25 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         self.save_login("owner@example.com", code)
         self.start_game()
         self.wait_for_log("HouseMap = ")
-        time.sleep(1.0)
+        self.settle(1.0)
 
         # The picker's next object (a brick wall after the floorboards),
         # placed away from the robber's row, then done: the changed house
         # must be proved by a self test.
         self.world_click(6.72, 4.0)
         self.cell_click(2, 9)
-        time.sleep(0.3)
+        self.settle(0.3)
         self.screenshot("selftest_edit_changed")
         self.world_click(8, -5)
         self.wait_for_log("[start_self_test]")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("selftest_start")
         self.walk_right(VAULT - START)
         # The vault reached: the house is checked in with the test's moves,
         # and the menu follows.
         self.wait_for_log("[end_edit_house]")
         self.wait_for_log("[list_houses]")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("selftest_checked_in_menu")
         with sqlite3.connect(self.deployment.db_path) as db:
             owner_id = db.execute("SELECT id FROM users WHERE email = ?",
@@ -129,22 +129,22 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         # to editing, the test ended on the server.
         self.world_click(4, -6)
         self.wait_for_count("HouseMap = ", 2)
-        time.sleep(1.0)
+        self.settle(1.0)
         # A fresh edit page starts the picker on the floorboards again.
         self.world_click(6.72, 4.0)
         self.cell_click(3, 9)
-        time.sleep(0.3)
+        self.settle(0.3)
         self.screenshot("selftest_edit_changed_again")
         self.world_click(8, -5)
         self.wait_for_count("[start_self_test]", 2)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.key("Right")
-        time.sleep(0.2)
+        self.settle(0.2)
         self.key("Left")
-        time.sleep(0.2)
+        self.settle(0.2)
         self.key("Left")
         self.wait_for_log("[end_self_test]")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("selftest_walked_out_editing")
         state = self.deployment.state(owner_id)
         self.assertIsNotNone(state["checkout"])

@@ -31,18 +31,9 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
             return super().start_game()
         # The same start with the disk audio driver, so the platform's
         # capture runs at the device's pace.
-        env = self.display.env()
+        env = self.game_env()
         env.update(audio_env)
-        self.output = open(os.path.join(self.folder.dir, "stdout.txt"), "wb")
-        self.game = subprocess.Popen([os.path.abspath(shell_e2e.GAME)], cwd=self.folder.dir,
-                                     env=env, stdout=self.output, stderr=subprocess.STDOUT)
-        self.output.close()
-        result = self.xdotool("search", "--sync", "--name", "^Bricklore$",
-                              timeout=shell_e2e.WAIT)
-        self.window = result.split()[0]
-        self.xdotool("windowfocus", "--sync", self.window)
-        self.wait_for_log("Game shell ready")
-        time.sleep(0.3)
+        return super().start_game(env)
 
     def world_box(self, path, left, bottom, right, top):
         """The pixel geometry of a world rectangle in a screenshot of the
@@ -95,10 +86,10 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.select_in_menu(victim_name)
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.walk_right(VAULT - START)
         self.wait_for_robbery_log()
-        time.sleep(1.0)
+        self.settle(1.0)
         self.quit_game()
         return robber
 
@@ -126,21 +117,21 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         aiff = os.path.join(self.folder.dir, "recordedAudio.aiff")
         self.wait_for_log("[start_edit_house]")
         self.wait_for_log("Web result = ")
-        time.sleep(2.0)
+        self.settle(2.0)
         self.screenshot("tapes_edit_page")
         silent_until = os.path.getsize(aiff)
 
         self.world_click(8, -1.75)
         self.wait_for_log("[list_logged_robberies]")
-        time.sleep(1.5)  # the rows appear one by one
+        self.settle(1.5)  # the rows appear one by one
         self.screenshot("tapes_menu")
         self.world_click(0, 2.625)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.screenshot("tapes_menu_selected")
         self.world_click(-4, -4)
         self.wait_for_log("[get_robbery_log]")
         self.wait_for_log(" %s " % straight_walk())
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("tapes_replay_start")
         sent = [line for line in self.folder.log().splitlines()
                 if "Starting web request" in line and "get_robbery_log" in line]
@@ -156,14 +147,14 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         # Step twice, then play, faster to the end.
         self.world_click(-8, -5)
         self.world_click(-8, -5)
-        time.sleep(0.8)
+        self.settle(0.8)
         self.screenshot("tapes_replay_stepped")
         self.world_click(-8, -3.5)
-        time.sleep(1.2)
+        self.settle(1.2)
         self.screenshot("tapes_replay_playing")
         for _ in range(5):
             self.world_click(-8, -5)
-        time.sleep(2.0)
+        self.settle(2.0)
         # The live robbery darkens at the vault; the tape's end shows the
         # house as it was left, and says so.
         end = self.screenshot("tapes_replay_end")
@@ -173,11 +164,11 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.assertIn("show all", self.read_text(end, -9.9, 4.6, -6.1, 5.4))
         # Show All's label says when it is on.
         self.world_click(-8, 5)
-        time.sleep(1.5)
+        self.settle(1.5)
         shown = self.screenshot("tapes_replay_end_shown")
         self.assertIn("all shown", self.read_text(shown, -9.9, 4.6, -6.1, 5.4))
         self.world_click(-8, 5)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.assertIn("show all", self.read_text(self.screenshot("tapes_replay_end_hidden"),
                                                  -9.9, 4.6, -6.1, 5.4))
 
@@ -186,7 +177,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         deadline = time.time() + shell_e2e.WAIT
         while not glob.glob(os.path.join(self.folder.dir, "mapShots", "*.tga")):
             self.assertLess(time.time(), deadline, "no map shot")
-            time.sleep(0.2)
+            self.settle(0.2)
         shot = glob.glob(os.path.join(self.folder.dir, "mapShots", "*.tga"))[0]
         size = subprocess.run(["identify", "-format", "%w %h", shot], capture_output=True,
                               text=True, check=True).stdout.split()
@@ -195,17 +186,17 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
 
         # Restart: the house as the robber found it.
         self.world_click(-8, -0.5)
-        time.sleep(1.0)
+        self.settle(1.0)
         self.screenshot("tapes_replay_restarted")
 
         # Done leads back to the tapes, and home to the own house.
         self.world_click(8, -5)
         self.wait_for_count("[list_logged_robberies]", 2)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("tapes_menu_again")
         self.world_click(4, -4)
         self.wait_for_count("[start_edit_house]", 2)
-        time.sleep(2.0)
+        self.settle(2.0)
         self.screenshot("tapes_home_again")
         self.quit_game()
 
@@ -234,12 +225,12 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.world_click(4, 6)
         self.wait_for_log("[get_self_test_log]")
         self.wait_for_log(" %s " % straight_walk())
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("self_test_tape")
         self.world_click(8, -5)
         # The menu again (it lists the houses anew), not the tapes list.
         self.wait_for_count("[list_houses]", 3)
-        time.sleep(1.5)
+        self.settle(1.5)
         self.screenshot("self_test_tape_back_at_menu")
         self.assertEqual(self.log_count("[list_logged_robberies]"), 0)
         self.quit_game()
@@ -255,7 +246,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         """F1 opens the help in German; its words read off the screen; F1
         closes it."""
         self.key("F1")
-        time.sleep(1.0)
+        self.settle(1.0)
         shot = self.screenshot(name)
         big = shot[:-4] + "_ocr.png"
         subprocess.run(["convert", shot, "-colorspace", "gray", "-negate", "-scale", "300%",
@@ -265,7 +256,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         for word in ["hilfe", "steuerung"] + words:
             self.assertIn(word, read, read)
         self.key("F1")
-        time.sleep(0.5)
+        self.settle(0.5)
 
     def test_the_help_in_german_on_the_login_robbery_edit_and_replay_pages(self):
         owner, owner_code, _ = self.plain_house("german-owner@example.com")
@@ -279,18 +270,18 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.select_in_menu(owner_name)
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.german_help("german_help_robbery", ["zur tur"])
         self.walk_right(VAULT - START)
         self.wait_for_robbery_log()
-        time.sleep(1.0)
+        self.settle(1.0)
         self.quit_game()
 
         # Its owner, in German too: the login, the house and the tape.
         self.new_folder()
         self.use_german()
         self.start_game()
-        time.sleep(1.0)
+        self.settle(1.0)
         self.german_help("german_help_login", ["e-mail"])
         self.quit_game()
         self.new_folder()
@@ -299,16 +290,16 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.start_game()
         self.wait_for_log("[start_edit_house]")
         self.wait_for_log("Web result = ")
-        time.sleep(2.0)
+        self.settle(2.0)
         self.german_help("german_help_edit", ["schutze den tresor"])
         self.world_click(8, -1.75)
         self.wait_for_log("[list_logged_robberies]")
-        time.sleep(1.5)
+        self.settle(1.5)
         self.world_click(0, 2.625)
         self.world_click(-4, -4)
         self.wait_for_log("[get_robbery_log]")
         self.wait_for_log(" %s " % straight_walk())
-        time.sleep(1.5)
+        self.settle(1.5)
         self.german_help("german_help_replay", ["ein band"])
         self.quit_game()
 
@@ -347,7 +338,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         # Thirty seconds left: the warning and its count-down show.
         with open(shift_file, "w") as f:
             f.write("%d\n" % (seconds - 30))
-        time.sleep(3.0)
+        self.settle(3.0)
         shot = self.screenshot("police_warning_960")
 
         def red_pixels(left, right, name):
@@ -362,7 +353,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.assertEqual(red_pixels(9.9, 10, "_edge.png"), 0)
         self.walk_right(VAULT - START)
         self.wait_for_robbery_log()
-        time.sleep(1.0)
+        self.settle(1.0)
         self.quit_game()
 
 

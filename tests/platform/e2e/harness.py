@@ -11,6 +11,7 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'support'))
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
+import waiting  # noqa: E402
 
 
 class TestFailure(Exception):
@@ -84,7 +85,7 @@ class Game:
             text = predicate
             predicate = lambda line: line == text
             what = what or text
-        deadline = time.time() + timeout
+        deadline = time.time() + waiting.limit(timeout)
         while time.time() < deadline:
             for i, line in enumerate(self.output()):
                 if predicate(line):
@@ -107,7 +108,7 @@ class Game:
                        check=True)
 
     def window(self):
-        deadline = time.time() + 15
+        deadline = time.time() + waiting.limit(15)
         while time.time() < deadline:
             r = subprocess.run(['xdotool', 'search', '--name', 'Bricklore platform test'],
                                env=self.x.env(), capture_output=True, text=True, timeout=10)
@@ -124,7 +125,7 @@ class Game:
 
     def wait_exit(self, timeout=15):
         try:
-            status = self.proc.wait(timeout=timeout)
+            status = self.proc.wait(timeout=waiting.limit(timeout))
         except subprocess.TimeoutExpired:
             raise TestFailure('the game did not end; output:\n' + '\n'.join(self.output()))
         self.reader.join(timeout=5)

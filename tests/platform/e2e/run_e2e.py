@@ -17,6 +17,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import fixtures  # noqa: E402
 from harness import (Game, RunFolder, TestFailure, XServer, check, close,  # noqa: E402
                      differing_pixels, image_size, pixel)
+import waiting  # noqa: E402  (harness puts tests/support on the path)
 
 WINDOWED = {'fullscreen': 0, 'useLargestWindow': 0}
 BLACK = (0, 0, 0)
@@ -35,7 +36,7 @@ def region_mean(image_path, x, y, w, h):
 
 
 def wait_for_file(path, timeout=20, size=None):
-    deadline = time.time() + timeout
+    deadline = time.time() + waiting.limit(timeout)
     while time.time() < deadline:
         if os.path.exists(path) and (size is None or os.path.getsize(path) >= size):
             # Let the writer finish the file.
@@ -798,7 +799,7 @@ def case_paused_throttle(ref_dir):
             # Full rate for the first 5 x 60 paused frames (counted in frames:
             # a loaded machine may draw them slower than 60 a second)...
             early = frames_in(1.0)
-            deadline = time.time() + 40
+            deadline = time.time() + waiting.limit(40)
             while frames_drawn(g) < paused_at + 5 * 60 + 5 and time.time() < deadline:
                 time.sleep(0.1)
             # ...then about two frames per second.

@@ -21,11 +21,13 @@ sys.path.insert(0, os.path.join(SOURCE, "tests", "support"))
 import brickserver  # noqa: E402
 from xvfb import start_xvfb, stop_xvfb  # noqa: E402
 import fixtures  # noqa: E402
+import waiting  # noqa: E402
 
 GAME = os.environ.get("BRICKLORE_GAME", "bricklore")
 SHOTS = os.environ.get("BRICKLORE_SHOTS", tempfile.gettempdir())
 CLIENT_TICKET_VERSION = "3"
-WAIT = 40
+# Seconds a wait for a log line may take, for this build and machine.
+WAIT = waiting.limit(40)
 
 # Language texts for a data folder without a language file of its own.
 FALLBACK_TEXTS = {
@@ -139,18 +141,39 @@ class GameE2E(unittest.TestCase):
             self.game.wait(timeout=10)
         self.folder.cleanup()
 
-    def start_game(self):
+    def frames_path(self):
+        return os.path.join(self.folder.dir, "frames.txt")
+
+    def game_env(self):
+        """The display's environment, with the game's redraws counted for
+        settle()."""
+        env = self.display.env()
+        env["BRICKLORE_FRAME_COUNT_FILE"] = self.frames_path()
+        return env
+
+    def settle(self, game_seconds):
+        """Lets the game draw that many seconds of its own frames: what a
+        click or a key sets going (fades, rows appearing, a page's turn) has
+        then happened however slow this build and machine are."""
+        waiting.wait_frames(self.frames_path(), game_seconds, "%.1f s of frames" % game_seconds,
+                            alive=lambda: self.game.poll() is None,
+                            detail=lambda: self.folder.log()[-3000:])
+
+    def start_game(self, env=None):
+        # A count left by an earlier run would read as frames already drawn.
+        if os.path.exists(self.frames_path()):
+            os.remove(self.frames_path())
         self.output = open(os.path.join(self.folder.dir, "stdout.txt"), "wb")
         self.game = subprocess.Popen([os.path.abspath(GAME)], cwd=self.folder.dir,
-                                     env=self.display.env(), stdout=self.output,
-                                     stderr=subprocess.STDOUT)
+                                     env=self.game_env() if env is None else env,
+                                     stdout=self.output, stderr=subprocess.STDOUT)
         self.output.close()
         result = self.xdotool("search", "--sync", "--name", "^Bricklore$", timeout=WAIT)
         self.window = result.split()[0]
         self.xdotool("windowfocus", "--sync", self.window)
         # Keys typed before the pages exist would be lost.
         self.wait_for_log("Game shell ready")
-        time.sleep(0.3)
+        self.settle(0.3)
 
     def xdotool(self, *args, timeout=15):
         result = subprocess.run(["xdotool"] + list(args), env=self.display.env(),
@@ -201,7 +224,7 @@ class GameE2E(unittest.TestCase):
 
     def quit_game(self):
         self.key("Escape")
-        time.sleep(0.3)
+        self.settle(0.3)
         self.type("%")
         self.assertEqual(self.game.wait(timeout=WAIT), 0)
 
@@ -226,11 +249,11 @@ class GameE2E(unittest.TestCase):
         self.key("Tab")
         # Lower case is turned into the code's capitals.
         self.type(code.lower())
-        time.sleep(0.3)
+        self.settle(0.3)
         self.screenshot("shell_login_typed")
         self.key("Return")
         self.wait_for_log("Request not denied, result OK")
-        time.sleep(0.5)
+        self.settle(0.5)
         self.screenshot("shell_after_login")
 
         self.assertEqual(self.folder.read_setting("email"), "hand@example.com")
@@ -269,29 +292,29 @@ class GameE2E(unittest.TestCase):
         self.assertEqual(self.count_pixels(before, yellow), 0)
 
         self.key("Escape")
-        time.sleep(0.8)
+        self.settle(0.8)
         self.type("first note")
         self.key("Return")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.key("Escape")
-        time.sleep(0.8)
+        self.settle(0.8)
         self.type("second pause with a longer note that wraps over more than one line")
-        time.sleep(0.5)
+        self.settle(0.5)
         self.assertGreater(self.wait_for_pixels("shell_pause_notes", yellow, True), 100)
 
         # Many paragraphs: only the last nine lines are shown.
         for i in range(8):
             self.key("Return")
-            time.sleep(0.8)
+            self.settle(0.8)
             self.key("Escape")
-            time.sleep(0.6)
+            self.settle(0.6)
             self.type("n%d" % i)
-        time.sleep(0.5)
+        self.settle(0.5)
         self.screenshot("shell_pause_nine_lines")
 
         # Resuming fades the panel away; the game runs on.
         self.key("Return")
-        time.sleep(1.0)
+        self.settle(1.0)
         self.assertEqual(self.wait_for_pixels("shell_resumed", yellow, False), 0)
         self.assertIsNone(self.game.poll())
         self.quit_game()

@@ -7,6 +7,7 @@
 #include <SDL/SDL.h>
 #include <dirent.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -367,7 +368,31 @@ GameSceneHandler::~GameSceneHandler() {
     loadingFailedMessage = nullptr;
 }
 
+// Tests wait for the game by the frames it drew rather than by the clock,
+// so a slow build or a busy machine takes longer but sees the same: with
+// BRICKLORE_FRAME_COUNT_FILE set, that file holds the number of redraws so
+// far (paused ones too), rewritten in place every frame.
+static void noteRedrawForTests() {
+    static int fd = -2;
+    static unsigned long redraws = 0;
+    if (fd == -2) {
+        const char *path = getenv("BRICKLORE_FRAME_COUNT_FILE");
+        fd = path != nullptr && path[0] != '\0'
+                 ? open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)
+                 : -1;
+    }
+    if (fd < 0) return;
+    redraws++;
+    char text[32];
+    int length = snprintf(text, sizeof(text), "%020lu\n", redraws);
+    if (pwrite(fd, text, length, 0) != length) {
+        close(fd);
+        fd = -1;
+    }
+}
+
 void GameSceneHandler::fireRedraw() {
+    noteRedrawForTests();
     if (mShell.paused) {
         if (mShell.pausedSleepTime > 5u * (unsigned int)targetFrameRate) {
             platformSleepMilliseconds(500);
