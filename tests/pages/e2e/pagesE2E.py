@@ -20,6 +20,8 @@ import brickserver  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 
 SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
+# Preloaded to move the game's clock ahead (e2e/timeShift.c), when built.
+TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
 # Scripted players sign their tickets as the game does.
 brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
 
@@ -109,6 +111,29 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         self.wait_for_count("[list_houses]", 2)
         self.settle(1.5)
         self.world_click(0, 2.625)
+
+    def start_shifted_game(self):
+        """The game with its clock under the test's control."""
+        self.shift_file = os.path.join(self.folder.dir, "timeShift.txt")
+        self.shift_clock(0)
+        display_env = self.display.env
+        shift_file = self.shift_file
+
+        def env():
+            values = display_env()
+            values["LD_PRELOAD"] = TIME_SHIFT
+            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
+            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
+            return values
+        self.display.env = env
+        try:
+            self.start_game()
+        finally:
+            self.display.env = display_env
+
+    def shift_clock(self, seconds):
+        with open(self.shift_file, "w") as f:
+            f.write("%d\n" % seconds)
 
     def walk_right(self, steps):
         """The robber walked east, one arrow key per tile."""

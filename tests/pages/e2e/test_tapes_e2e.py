@@ -21,8 +21,7 @@ import test_game_e2e as shell_e2e  # noqa: E402
 from test_game_e2e import GameFolder  # noqa: E402
 
 AIFF_HEADER = 54
-# Preloaded to move the game's clock ahead (see timeShift.c).
-TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
+TIME_SHIFT = pagesE2E.TIME_SHIFT
 
 
 class TapesE2E(pagesE2E.ShippedGameE2E):
@@ -312,22 +311,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         self.folder.write_setting("screenWidth", "960")
         self.folder.write_setting("screenHeight", "720")
         self.folder.write_setting("useLargestWindow", "0")
-        shift_file = os.path.join(self.folder.dir, "timeShift.txt")
-        with open(shift_file, "w") as f:
-            f.write("0\n")
-        display_env = self.display.env
-
-        def env():
-            values = display_env()
-            values["LD_PRELOAD"] = TIME_SHIFT
-            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
-            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
-            return values
-        self.display.env = env
-        try:
-            self.start_game()
-        finally:
-            self.display.env = display_env
+        self.start_shifted_game()
         geometry = self.xdotool("getwindowgeometry", "--shell", self.window)
         self.assertIn("WIDTH=960", geometry.split())
         self.select_in_menu(owner_name)
@@ -336,8 +320,7 @@ class TapesE2E(pagesE2E.ShippedGameE2E):
         line = [l for l in self.folder.log().splitlines() if "MaxSeconds = " in l][-1]
         seconds = int(line.split("MaxSeconds = ")[1].split()[0])
         # Thirty seconds left: the warning and its count-down show.
-        with open(shift_file, "w") as f:
-            f.write("%d\n" % (seconds - 30))
+        self.shift_clock(seconds - 30)
         self.settle(3.0)
         shot = self.screenshot("police_warning_960")
 
