@@ -254,6 +254,7 @@ void RobHouseGridDisplay::draw() {
     // of a tape, even on the vault.
     mShroud.setBlockFading(mSim->getVisibilityToggle() || mSim->getTapeEnded());
     mShroud.setDarkenOnVault(!mSim->getTapeEnded());
+    mShroud.setRevealAll(mSim->getTapeEnded());
     mShroud.stepFrame(frameRateFactor, canvases[0], canvases[1]);
     for (int i = 0; i < 2; i++) {
         if (mShroudSprites[i] == nullptr ||

@@ -29,6 +29,8 @@ class RobberyShroud : public RobberyMapListener {
     // The robber on the vault darkens the whole window, unless switched
     // off (a tape's last picture shows the house).
     void setDarkenOnVault(bool inDarken) { mDarkenOnVault = inDarken; }
+    // Ease towards everything visible, whatever the robber sees.
+    void setRevealAll(bool inReveal) { mRevealAll = inReveal; }
 
     const uint8_t *getVisibleMap() const { return mVisibleMap; }
     const uint8_t *getVisibleUnderSlipMap() const { return mVisibleUnderSlipMap; }
@@ -69,6 +71,7 @@ class RobberyShroud : public RobberyMapListener {
     Render mRenders[2];
     bool mBlockFading;
     bool mDarkenOnVault = true;
+    bool mRevealAll = false;
     std::vector<float> mCellFades, mMobileFades, mCellFadesWorking;
 };
 

@@ -137,12 +137,7 @@ void RobberyReplay::setMoveList(const char *inMoveList) {
     mButtons.restart = false;
     mHideRobber = false;
     mPanning = false;
-    if (mTapeEnded) {
-        // The house set before this was seen through the ended tape's
-        // lifted shroud.
-        mTapeEnded = false;
-        recomputeVisibility();
-    }
+    mTapeEnded = false;
 }
 
 void RobberyReplay::playAtFullSpeed(double inFrameRateFactor) {
@@ -269,10 +264,7 @@ void RobberyReplay::takeStep() {
         mButtons.play = false;
         mButtons.stop = false;
         mButtons.faster = false;
-        if (!mTapeEnded) {
-            mTapeEnded = true;
-            recomputeVisibility();
-        }
+        mTapeEnded = true;
     }
 }
 
@@ -344,7 +336,7 @@ void RobberyReplay::pressToggleVisibility() {
 
 void RobberyReplay::recomputeVisibility() {
     RobberySimulation::recomputeVisibility();
-    if (mVisibilityToggle || mTapeEnded) {
+    if (mVisibilityToggle) {
         memset(mTargetVisibleMap, 1, sizeof(mTargetVisibleMap));
         memset(mTargetVisibleUnderSlipMap, 1, sizeof(mTargetVisibleUnderSlipMap));
     }

@@ -55,8 +55,9 @@ class RobberyReplay : public RobberySimulation {
     bool isPlaying() const { return mPlaying; }
     int getSpeedFactor() const { return mSpeedFactor; }
     bool getVisibilityToggle() const { return mVisibilityToggle; }
-    // The last move has been played: the house is shown as the robbery
-    // left it, unshrouded, until the tape restarts or another one is set.
+    // The last move has been played, until the tape restarts or another
+    // one is set.  (What the robber saw stays as it was: the replay grid
+    // shows the ended tape unshrouded.)
     bool getTapeEnded() const { return mTapeEnded; }
     bool isPanning() const { return mPanning; }
     bool isRobberHidden() const { return mHideRobber; }
