@@ -95,10 +95,12 @@ bool textPlaceholdersMatch(const char *inText, const char *inExpected) {
     return match;
 }
 
-char *makePossessive(char *inName) {
+char *makePossessive(char *inName) { return makePossessive(inName, "'s", "'"); }
+
+char *makePossessive(char *inName, const char *inEnding, const char *inEndingAfterS) {
     std::string out = inName != nullptr ? inName : "";
     delete[] inName;
-    out += (!out.empty() && out.back() == 's') ? "'" : "'s";
+    out += (!out.empty() && out.back() == 's') ? inEndingAfterS : inEnding;
     char *result = new char[out.size() + 1];
     memcpy(result, out.c_str(), out.size() + 1);
     return result;

@@ -49,6 +49,9 @@ bool textPlaceholdersMatch(const char *inText, const char *inExpected);
 // name helpers of the pages do) and returns a new string; a null name counts
 // as "".
 char *makePossessive(char *inName);
+// The same with the endings a language gives: inEnding, or inEndingAfterS
+// for a name ending in a lower-case s.
+char *makePossessive(char *inName, const char *inEnding, const char *inEndingAfterS);
 // A literal cannot be freed: copy it first (stringDuplicate).
 template <std::size_t N>
 char *makePossessive(const char (&inLiteral)[N]) = delete;

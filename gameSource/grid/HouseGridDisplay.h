@@ -65,6 +65,8 @@ class HouseGridDisplay : public PageComponent, public ActionListenerList {
     virtual void setVisibleOffset(int inXOffset, int inYOffset);
     virtual int getVisibleOffsetX();
     virtual int getVisibleOffsetY();
+    // Half a tile's side in world units.
+    double getTileRadius() { return mTileRadius; }
     virtual void moveRobber(int inNewIndex);
     virtual void robberTriedToLeave();
     virtual void hideRobber(char inHide);

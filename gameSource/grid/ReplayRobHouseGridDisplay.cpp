@@ -1,5 +1,7 @@
 #include "grid/ReplayRobHouseGridDisplay.h"
 
+#include <string.h>
+
 #include "ostrakit/game/game.h"
 #include "shell/shellState.h"
 
@@ -41,6 +43,11 @@ ReplayRobHouseGridDisplay::~ReplayRobHouseGridDisplay() {
 
 void ReplayRobHouseGridDisplay::showButtons() {
     const RobberyReplay::Buttons &shown = mSim->getButtons();
+    const char *label =
+        translate(mSim->getVisibilityToggle() ? "toggleVisibilityOn" : "toggleVisibility");
+    if (strcmp(label, mVisibilityButton->getLabelText()) != 0) {
+        mVisibilityButton->setLabelText(label);
+    }
     mStepButton->setVisible(shown.step);
     mFasterButton->setVisible(shown.faster);
     mPlayButton->setVisible(shown.play);
@@ -58,6 +65,10 @@ void ReplayRobHouseGridDisplay::setWifeMoney(int inMoney) {
 }
 
 void ReplayRobHouseGridDisplay::setMoveList(const char *inMoveList) {
+    // A new tape starts shrouded, whatever the last one was left at.
+    if (mSim->getVisibilityToggle()) {
+        mSim->pressToggleVisibility();
+    }
     mSim->setMoveList(inMoveList);
     mSkipShadowComputation = false;
     hideRobber(false);

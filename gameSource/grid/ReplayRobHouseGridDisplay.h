@@ -34,6 +34,7 @@ class ReplayRobHouseGridDisplay : public RobHouseGridDisplay, public ActionListe
     void takeStep();
     void endPanning();
     void clearReplayMoveList();
+    char getTapeEnded() { return mSim->getTapeEnded(); }
 
     // For tests and the page: the controls.
     TextButton *getStepButton() { return mStepButton; }

@@ -256,8 +256,11 @@ void RobHouseGridDisplay::draw() {
     // The shroud moves on first, but the house is drawn with the fades from
     // before the step: they reach the drawing on the next frame.
     unsigned char canvases[2][kShroudCanvas * kShroudCanvas];
-    // The replay's lifted shroud shows every object.
-    mShroud.setBlockFading(mSim->getVisibilityToggle());
+    // The replay's lifted shroud shows every object, and so does the end
+    // of a tape, even on the vault.
+    mShroud.setBlockFading(mSim->getVisibilityToggle() || mSim->getTapeEnded());
+    mShroud.setDarkenOnVault(!mSim->getTapeEnded());
+    mShroud.setRevealAll(mSim->getTapeEnded());
     mShroud.stepFrame(frameRateFactor, canvases[0], canvases[1]);
     for (int i = 0; i < 2; i++) {
         if (mShroudSprites[i] == nullptr ||

@@ -98,15 +98,19 @@ void RobberyShroud::stepFrame(double inFrameRateFactor, uint8_t *outMainCanvas,
     const double f = inFrameRateFactor;
     const SimRules *rules = mSim->getRules();
     const int *ids = mSim->getFloorIDs();
-    bool onVault = mSim->getRobberIndex() == mSim->getGoalIndex();
+    bool onVault = mDarkenOnVault && mSim->getRobberIndex() == mSim->getGoalIndex();
     easePunchThrough(mPunchThroughMap, mSim->getTargetPunchThroughMap(), onVault, f);
     // A canvas nobody asked for is not rendered: its render remembers what
     // it was made from, so the next one asked for is still right.
-    easeShroud(mVisibleMap, mSim->getTargetVisibleMap(), onVault, 20, 5, f);
+    bool everything[kNumVisCells];
+    memset(everything, 1, sizeof(everything));
+    easeShroud(mVisibleMap, mRevealAll ? everything : mSim->getTargetVisibleMap(), onVault, 20, 5,
+               f);
     if (outMainCanvas != nullptr) {
         renderOnce(&mRenders[0], mVisibleMap, 255, 10, outMainCanvas);
     }
-    easeShroud(mVisibleUnderSlipMap, mSim->getTargetVisibleUnderSlipMap(), onVault, 60, 1, f);
+    easeShroud(mVisibleUnderSlipMap, mRevealAll ? everything : mSim->getTargetVisibleUnderSlipMap(),
+               onVault, 60, 1, f);
     if (outUnderSlipCanvas != nullptr) {
         renderOnce(&mRenders[1], mVisibleUnderSlipMap, 0, 6, outUnderSlipCanvas);
     }

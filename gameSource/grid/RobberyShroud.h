@@ -26,6 +26,11 @@ class RobberyShroud : public RobberyMapListener {
     void stepFrame(double inFrameRateFactor, uint8_t *outMainCanvas, uint8_t *outUnderSlipCanvas);
     // With the shroud lifted every tile counts as seen for the fades.
     void setBlockFading(bool inBlock) { mBlockFading = inBlock; }
+    // The robber on the vault darkens the whole window, unless switched
+    // off (a tape's last picture shows the house).
+    void setDarkenOnVault(bool inDarken) { mDarkenOnVault = inDarken; }
+    // Ease towards everything visible, whatever the robber sees.
+    void setRevealAll(bool inReveal) { mRevealAll = inReveal; }
 
     const uint8_t *getVisibleMap() const { return mVisibleMap; }
     const uint8_t *getVisibleUnderSlipMap() const { return mVisibleUnderSlipMap; }
@@ -65,6 +70,8 @@ class RobberyShroud : public RobberyMapListener {
     uint8_t mPunchThroughMap[kNumVisTiles];
     Render mRenders[2];
     bool mBlockFading;
+    bool mDarkenOnVault = true;
+    bool mRevealAll = false;
     std::vector<float> mCellFades, mMobileFades, mCellFadesWorking;
 };
 

@@ -249,7 +249,10 @@ void AuctionPage::draw(doublePair, double) {
             if (remaining > 0) {
                 snprintf(text, sizeof(text), "%ld:%02ld", remaining / 60, remaining % 60);
                 mainFont->drawString(text, at, alignLeft);
-                mainFont->drawString(translate("auctionTimeString"), {at.x - 2, at.y}, alignRight);
+                // One word gap before the time, so the two read as one phrase.
+                double gap = mainFont->measureString("a a") - mainFont->measureString("aa");
+                mainFont->drawString(translate("auctionTimeString"), {at.x - gap, at.y},
+                                     alignRight);
             } else {
                 mainFont->drawString(translate("auctionPricesStale"), {at.x - 2, at.y}, alignRight);
             }

@@ -1,6 +1,7 @@
 #include "pages/FetchReplayPages.h"
 
 #include <stdio.h>
+#include <string.h>
 
 #include "ostrakit/game/game.h"
 #include "ostrakit/network/web/URLUtils.h"
@@ -92,6 +93,7 @@ bool FetchRobberyReplayPage::takeAnswer(const ServerResponse &inResponse) {
     RobberyLog &log = mLogRecord;
     log.robberName = nameToken(inResponse, 0);
     log.victimName = nameToken(inResponse, 1);
+    log.victimIsPlayer = strcmp(inResponse.getToken(1), "You") == 0;
     log.houseMap = token(inResponse, 2);
     log.backpackContents = token(inResponse, 3);
     log.moveList = token(inResponse, 4);

@@ -119,6 +119,7 @@ void PickerGridPage::makeActive(char inFresh) {
 }
 
 void PickerGridPage::draw(doublePair, double) {
-    drawMessage("pickerDescription", {0, 6.75}, false, 1.0);
+    // Two lines from 7 down, clear of the top row of boxes.
+    drawMessage("pickerDescription", {0, 7}, false, 1.0);
     drawBalance(mLootValue, 0);
 }

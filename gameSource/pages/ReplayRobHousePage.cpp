@@ -68,8 +68,9 @@ void ReplayRobHousePage::setLog(const RobberyLog &inLog) {
     // formatter, never by printf.
     const char *key = inLog.isBounty ? "replayDescriptionBounty" : "replayDescription";
     delete[] mDescription;
-    mDescription = formatText(
-        translate(key), {inLog.robberName.c_str(), inLog.victimName.c_str(), inLog.lootValue});
+    const char *victim =
+        inLog.victimIsPlayer ? translate("replayYourHouse") : inLog.victimName.c_str();
+    mDescription = formatText(translate(key), {inLog.robberName.c_str(), victim, inLog.lootValue});
 
     delete[] mPackSlotsString;
     mPackSlotsString =
@@ -138,5 +139,8 @@ void ReplayRobHousePage::draw(doublePair, double) {
         setDrawColor(1, 1, 1, 1);
         doublePair at = {8, 5.5};
         mainFont->drawString(translate("robBackpack"), at, alignCenter);
+    }
+    if (mGridDisplay.getTapeEnded()) {
+        drawMessage("endOfTape", {0, -6.25});
     }
 }

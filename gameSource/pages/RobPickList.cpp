@@ -400,7 +400,9 @@ void RobPickList::setTip(HouseRecord *inRecord) {
             {last, inRecord->lootValue, inRecord->stat, inRecord->robberDeaths});
         delete[] last;
     } else {
-        char *possessive = makePossessive(lastNameOf(inRecord->characterName.c_str()));
+        char *possessive =
+            makePossessive(lastNameOf(inRecord->characterName.c_str()),
+                           translate("possessiveEnding"), translate("possessiveEndingAfterS"));
         tip = formatText(translate("robPickListTip"),
                          {inRecord->stat, possessive, inRecord->robberDeaths});
         delete[] possessive;

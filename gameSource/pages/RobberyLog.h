@@ -23,6 +23,9 @@ struct RobberyLogFields {
     int wifeMoney = 0;
     int musicSeed = 0;
     char isBounty = false;
+    // The house robbed is the player's own (the server names its owner
+    // "You").
+    char victimIsPlayer = false;
 };
 
 struct RobberyLog : RobberyLogFields {

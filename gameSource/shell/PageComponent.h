@@ -62,6 +62,9 @@ class PageComponent : public GUIComponent {
     void base_clearState();
 
     void addComponent(PageComponent *inComponent);
+    // The children in the order added, for checks that walk the tree.
+    int getNumComponents() { return mComponents.size(); }
+    PageComponent *getComponent(int inIndex) { return *mComponents.getElement(inIndex); }
 
     // Asks the parent to send all pointer events to this component only.
     void setHogMouseEvents(char inHogMouseEvents);

@@ -50,7 +50,9 @@ void handRobCheckoutToRobbery() {
     robHousePage->setDaughterName(c->getDaughterName());
     robHousePage->setBackpackContents(c->getBackpackContents());
     robHousePage->setGalleryContents(c->getGalleryContents());
-    char *possessive = makePossessive(stringDuplicate(c->getOwnerName().c_str()));
+    char *possessive =
+        makePossessive(stringDuplicate(c->getOwnerName().c_str()), translate("possessiveEnding"),
+                       translate("possessiveEndingAfterS"));
     char *description = formatText(translate("robDescription"), {possessive});
     robHousePage->setDescription(description);
     delete[] description;

@@ -45,19 +45,25 @@ void handReplayMenuToFetch() {
 
 bool robberyFetchReturnsToMenu() { return fetchRobberyReplayPage->getReturnToMenu(); }
 bool robberyFetchReady() { return fetchRobberyReplayPage->getRecordReady(); }
+// A self-test tape is opened from the menu, and its Done goes back there.
+bool replayingSelfTest = false;
+
 void handRobberyFetchToReplay() {
+    replayingSelfTest = false;
     replayRobHousePage->setLog(fetchRobberyReplayPage->getLogRecord());
 }
 
 bool selfTestFetchReturnsToMenu() { return fetchSelfTestReplayPage->getReturnToMenu(); }
 bool selfTestFetchReady() { return fetchSelfTestReplayPage->getRecordReady(); }
 void handSelfTestFetchToReplay() {
+    replayingSelfTest = true;
     replayRobHousePage->setLog(fetchSelfTestReplayPage->getLogRecord());
 }
 
 // ---- replay ----
 
 bool replayDone() { return replayRobHousePage->getDone(); }
+bool selfTestReplayDone() { return replayingSelfTest && replayDone(); }
 
 }  // namespace
 
@@ -82,5 +88,6 @@ void addTapesPageRows() {
     addPageRow(&fetchSelfTestReplayPage, selfTestFetchReady, &replayRobHousePage,
                handSelfTestFetchToReplay);
 
+    addPageRow(&replayRobHousePage, selfTestReplayDone, &menuPage);
     addPageRow(&replayRobHousePage, replayDone, &robberyReplayMenuPage);
 }

@@ -137,6 +137,7 @@ void RobberyReplay::setMoveList(const char *inMoveList) {
     mButtons.restart = false;
     mHideRobber = false;
     mPanning = false;
+    mTapeEnded = false;
 }
 
 void RobberyReplay::playAtFullSpeed(double inFrameRateFactor) {
@@ -263,6 +264,7 @@ void RobberyReplay::takeStep() {
         mButtons.play = false;
         mButtons.stop = false;
         mButtons.faster = false;
+        mTapeEnded = true;
     }
 }
 

@@ -55,6 +55,10 @@ class RobberyReplay : public RobberySimulation {
     bool isPlaying() const { return mPlaying; }
     int getSpeedFactor() const { return mSpeedFactor; }
     bool getVisibilityToggle() const { return mVisibilityToggle; }
+    // The last move has been played, until the tape restarts or another
+    // one is set.  (What the robber saw stays as it was: the replay grid
+    // shows the ended tape unshrouded.)
+    bool getTapeEnded() const { return mTapeEnded; }
     bool isPanning() const { return mPanning; }
     bool isRobberHidden() const { return mHideRobber; }
     int getNumEntriesRefused() const { return mEntriesRefused; }
@@ -80,6 +84,7 @@ class RobberyReplay : public RobberySimulation {
     bool mFullSpeed;
     int mStepsUntilNextPlayStep;
     bool mVisibilityToggle;
+    bool mTapeEnded = false;
     bool mJustRestarted;
     int mToolIDJustPicked;
     bool mPanning;

@@ -425,6 +425,8 @@ void HouseObjectPicker::setVisible(char inIsVisible) {
     }
 }
 
+double HouseObjectPicker::getBoxHalf() { return boxHalf; }
+
 void HouseObjectPicker::clearState() {
     mHover = false;
     mDragOver = false;

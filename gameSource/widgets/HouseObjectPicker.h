@@ -62,6 +62,8 @@ class HouseObjectPicker : public PageComponent, public ActionListener, public Ac
     char isUpButtonVisible() { return mUpButton->isVisible(); }
     char isDownButtonVisible() { return mDownButton->isVisible(); }
     char isGridViewButtonVisible() { return mGridViewButton->isVisible(); }
+    // Half the side of the item's square box, around the picker's position.
+    static double getBoxHalf();
 
   protected:
     void triggerToolTip();

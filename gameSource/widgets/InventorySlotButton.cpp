@@ -131,7 +131,8 @@ void InventorySlotButton::drawContents() {
         char count[24];
         snprintf(count, sizeof(count), "%d", mQuantity);
         setDrawColor(0.828f, 0.647f, 0.212f, 1);
-        mFont->drawString(count, {0.5 - mDrawScale, -0.5}, alignRight);
+        // A glyph pixel above the corner, so the digits stay on the slot.
+        mFont->drawString(count, {0.5 - mDrawScale, -0.5 + 1.0 / 16}, alignRight);
     }
 }
 

@@ -7,6 +7,10 @@
 // Glyph pixels to world units at scale 1.
 static const double scaleFactor = 1.0 / 16.0;
 
+static Font::DrawObserver drawObserver = nullptr;
+
+void Font::setDrawObserver(DrawObserver inObserver) { drawObserver = inObserver; }
+
 Font::Font(const char *inFileName, int inCharSpacing, int inSpaceWidth, char inFixedWidth,
            double inScaleFactor, int inFixedCharWidth)
     : mScaleFactor(inScaleFactor),
@@ -17,6 +21,8 @@ Font::Font(const char *inFileName, int inCharSpacing, int inSpaceWidth, char inF
       mSpriteHeight(0),
       mCharBlockWidth(0) {
     for (int c = 0; c < 256; c++) {
+        mInkTopRow[c] = 0;
+        mInkBottomRow[c] = -1;
         mSpriteMap[c] = nullptr;
         mCharLeftEdgeOffset[c] = 0;
         mCharWidth[c] = 0;
@@ -77,6 +83,10 @@ Font::Font(const char *inFileName, int inCharSpacing, int inSpaceWidth, char inF
                 if (p[0] != 0) {
                     if (x < minInk) minInk = x;
                     if (x > maxInk) maxInk = x;
+                }
+                if (p[3] != 0 && c != ' ') {
+                    if (mInkBottomRow[c] < 0) mInkTopRow[c] = y;
+                    mInkBottomRow[c] = y;
                 }
             }
         }
@@ -158,6 +168,24 @@ double Font::drawString(const char *inString, doublePair inPosition, TextAlignme
         default:
             left = inPosition.x;
             break;
+    }
+    if (drawObserver != nullptr) {
+        double right = left + (inAlign == alignLeft ? measureString(inString) : width);
+        // A glyph's cell is centred on y; a line of no ink is a sliver.
+        int topRow = mSpriteHeight / 2, bottomRow = topRow - 1;
+        for (const unsigned char *p = (const unsigned char *)inString; *p != '\0'; p++) {
+            if (mInkBottomRow[*p] < mInkTopRow[*p]) continue;
+            if (bottomRow < topRow) {
+                topRow = mInkTopRow[*p];
+                bottomRow = mInkBottomRow[*p];
+            }
+            if (mInkTopRow[*p] < topRow) topRow = mInkTopRow[*p];
+            if (mInkBottomRow[*p] > bottomRow) bottomRow = mInkBottomRow[*p];
+        }
+        double cellTop = y + s * mSpriteHeight / 2;
+        double top = cellTop - s * topRow;
+        double bottom = cellTop - s * (bottomRow + 1);
+        drawObserver(this, {inString, inAlign, inPosition, left, right, bottom, top});
     }
     double penX = left + s * mSpriteWidth / 2;
     for (const unsigned char *p = (const unsigned char *)inString; *p != '\0'; p++) {

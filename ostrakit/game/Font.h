@@ -34,6 +34,19 @@ class Font {
 
     double getFontHeight();
 
+    // What drawString tells its observer of each line: the text, where and
+    // how it was asked to go, and the box its ink can fill (the measured
+    // width, the rows its glyphs ink), in the current view's world units.
+    struct DrawnLineInfo {
+        const char *text;
+        TextAlignment align;
+        doublePair position;
+        double left, right, bottom, top;
+    };
+    // For layout checks; null turns it off.
+    typedef void (*DrawObserver)(Font *inFont, const DrawnLineInfo &inLine);
+    static void setDrawObserver(DrawObserver inObserver);
+
   private:
     int getAdvance(unsigned char inC);
 
@@ -47,6 +60,10 @@ class Font {
     SpriteHandle mSpriteMap[256];
     int mCharLeftEdgeOffset[256];
     int mCharWidth[256];
+    // Per glyph, the cell rows (top first) between which its ink lies;
+    // bottom above top for a glyph without ink.
+    int mInkTopRow[256];
+    int mInkBottomRow[256];
 };
 
 #endif

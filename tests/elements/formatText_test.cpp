@@ -74,4 +74,7 @@ TEST(Possessive, EndsInSGetsApostropheOnly) {
     EXPECT_EQ(take(makePossessive(stringDuplicate("Agnes"))), "Agnes'");
     EXPECT_EQ(take(makePossessive(stringDuplicate("Maria"))), "Maria's");
     EXPECT_EQ(take(makePossessive(nullptr)), "'s");
+    // A language's own endings: German writes "Underhills", "Agnes'".
+    EXPECT_EQ(take(makePossessive(stringDuplicate("Underhill"), "s", "'")), "Underhills");
+    EXPECT_EQ(take(makePossessive(stringDuplicate("Agnes"), "s", "'")), "Agnes'");
 }

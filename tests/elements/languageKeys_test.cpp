@@ -384,6 +384,32 @@ TEST_F(LanguageFile, PlaceholdersMatchWhatTheCallersFill) {
     }
 }
 
+TEST_F(LanguageFile, GermanHasExactlyTheKeysAndPlaceholdersOfEnglish) {
+    std::string german = readFile(sourceDir + "/data/languages/German.txt");
+    std::vector<std::pair<std::string, std::string>> germanEntries = parseLanguageFile(german);
+    std::vector<std::string> englishKeys, germanKeys;
+    for (const auto &entry : entries) englishKeys.push_back(entry.first);
+    for (const auto &entry : germanEntries) germanKeys.push_back(entry.first);
+    EXPECT_EQ(germanKeys, englishKeys);
+    // All of it loads (an empty text would end the parse), and every text
+    // fills the same values in the same order as the English one.
+    TranslationManager::setLanguageData(german.c_str());
+    EXPECT_EQ(TranslationManager::getNumTranslations(), (int)germanEntries.size());
+    for (const auto &entry : germanEntries) {
+        EXPECT_FALSE(entry.second.empty()) << entry.first;
+        auto english = texts.find(entry.first);
+        if (english == texts.end()) continue;
+        std::string want = kindsOf(english->second), got = kindsOf(entry.second);
+        want.erase(std::remove(want.begin(), want.end(), '?'), want.end());
+        got.erase(std::remove(got.begin(), got.end(), '?'), got.end());
+        EXPECT_EQ(got, want) << entry.first << ": \"" << entry.second << "\"";
+    }
+    // The font draws Latin-1; the file is written in it, never in UTF-8,
+    // whose umlauts would show as two wrong glyphs.
+    EXPECT_EQ(german.find("\xc3"), std::string::npos);
+    EXPECT_NE(german.find("\xfc"), std::string::npos);  // a u with umlaut
+}
+
 TEST(SourceScan, NoDataTextIsUsedAsAPrintfFormat) {
     // Texts from language and element files go through formatText; a text
     // handed to a printf-style function as its format could read stray

@@ -54,6 +54,8 @@ class RobPages : public ShellTest {
         fakePlatform::translations["robOneItemSuccess"] = "%s  $%d and this item:";
         fakePlatform::translations["robStuffSuccess"] = "%s  $%d and these items:";
         fakePlatform::translations["robPickListTip"] = "%d tries at %s house, %d dead";
+        fakePlatform::translations["possessiveEnding"] = "'s";
+        fakePlatform::translations["possessiveEndingAfterS"] = "'";
         fakePlatform::translations["replayPickListTip"] = "%s: $%d, %d moves, %d dead";
         fakePlatform::translations["replayPickListBountyTip"] =
             "Bounty! %s: $%d, %d moves, %d dead";

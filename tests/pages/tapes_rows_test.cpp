@@ -57,6 +57,9 @@ class TapesRows : public ShellRowsTest<ShellTest> {
         fakePlatform::translations["nameSelf"] = "own house";
         fakePlatform::translations["replayDescription"] = "Tape of %s robbing %s##Loot: $%d";
         fakePlatform::translations["replayDescriptionBounty"] = "Bounty %s robbing %s##$%d";
+        fakePlatform::translations["replayYourHouse"] = "your house";
+        fakePlatform::translations["toggleVisibility"] = "Show All";
+        fakePlatform::translations["toggleVisibilityOn"] = "All Shown";
     }
     void TearDown() override {
         stopShell();
@@ -112,16 +115,34 @@ TEST_F(TapesRows, FromTheEditPagesTapesButtonToATapeAndHome) {
     ASSERT_EQ(currentGamePage, (GamePage *)fetchRobberyReplayPage);
     ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)replayRobHousePage; }));
     EXPECT_EQ("9", mServer->last("get_robbery_log").fields["log_id"]);
-    EXPECT_STREQ("Bounty Rob Roy robbing You##$40", replayRobHousePage->getDescription());
+    // The player's own house is "your house", not "You".
+    EXPECT_STREQ("Bounty Rob Roy robbing your house##$40", replayRobHousePage->getDescription());
     EXPECT_EQ(91, replayRobHousePage->getMusicSeed());
 
-    // Watched to the end, done returns to the tapes, and home to the
-    // house's check-out.
-    replayRobHousePage->getGrid()->playAtFullSpeed();
-    ASSERT_TRUE(runUntil([] { return replayRobHousePage->getGrid()->getMoveListExhausted(); }));
+    // Watched to the end with the shroud lifted: the label says so, and
+    // the end is the end of the tape.
+    ReplayRobHouseGridDisplay *grid = replayRobHousePage->getGrid();
+    EXPECT_STREQ("Show All", grid->getVisibilityButton()->getLabelText());
+    click(-8, 5);
+    EXPECT_STREQ("All Shown", grid->getVisibilityButton()->getLabelText());
+    EXPECT_FALSE(grid->getTapeEnded());
+    grid->playAtFullSpeed();
+    ASSERT_TRUE(runUntil([&] { return grid->getMoveListExhausted(); }));
+    EXPECT_TRUE(grid->getTapeEnded());
+    // Done returns to the tapes, and home to the house's check-out.
     click(8, -5);
     ASSERT_EQ(currentGamePage, (GamePage *)robberyReplayMenuPage);
     EXPECT_TRUE(robberyReplayMenuPage->getEditHouseButton()->isVisible());
+    ASSERT_TRUE(rowsArrived(robberyReplayMenuPage->getPickList(), 1));
+
+    // The same tape again starts shrouded, from its first move.
+    click(0, 2.625);
+    click(-4, -4);
+    ASSERT_TRUE(runUntil([] { return currentGamePage == (GamePage *)replayRobHousePage; }));
+    EXPECT_FALSE(grid->getTapeEnded());
+    EXPECT_STREQ("Show All", grid->getVisibilityButton()->getLabelText());
+    click(8, -5);
+    ASSERT_EQ(currentGamePage, (GamePage *)robberyReplayMenuPage);
     ASSERT_TRUE(rowsArrived(robberyReplayMenuPage->getPickList(), 1));
     click(4, -4);
     EXPECT_EQ(currentGamePage, (GamePage *)checkoutHousePage);
@@ -156,12 +177,11 @@ TEST_F(TapesRows, AnAdministratorWatchesASelfTest) {
     EXPECT_EQ("Ann_Lee", sent.fields["house_owner_character_name"]);
     EXPECT_STREQ("Tape of Ann Lee robbing own house##Loot: $0",
                  replayRobHousePage->getDescription());
+    // Opened from the menu, the self-test tape returns there.
     click(8, -5);
-    ASSERT_EQ(currentGamePage, (GamePage *)robberyReplayMenuPage);
+    ASSERT_EQ(currentGamePage, (GamePage *)menuPage);
 
     // A refused fetch offers only the way to the menu.
-    click(4, -4);
-    ASSERT_EQ(currentGamePage, (GamePage *)menuPage);
     mServer->answer("get_self_test_log", "DENIED");
     ASSERT_TRUE(rowsArrived(menuPage->getPickList(), 1));
     click(0, 2.625);

@@ -11,11 +11,13 @@
 
 #include "ostrakit/game/doublePair.h"
 #include "ostrakit/game/game.h"
+#include "ostrakit/util/TranslationManager.h"
 #include "ostrakit/util/stringUtils.h"
 
 namespace fakePlatform {
 
 std::map<std::string, std::string> translations;
+bool translateWithManager = false;
 time_t clockSeconds = 1000000;
 bool commandKeyDown = false;
 bool clipboardSupported = true;
@@ -35,6 +37,7 @@ doublePair viewCenter = {0, 0};
 
 void reset() {
     translations.clear();
+    translateWithManager = false;
     clockSeconds = 1000000;
     commandKeyDown = false;
     clipboardSupported = true;
@@ -76,6 +79,9 @@ time_t game_time(time_t *outT) {
 }
 
 const char *translate(const char *inTranslationKey) {
+    if (translateWithManager) {
+        return TranslationManager::translate(inTranslationKey);
+    }
     auto found = translations.find(inTranslationKey);
     if (found == translations.end()) {
         return inTranslationKey;

@@ -14,6 +14,9 @@ namespace fakePlatform {
 
 // translate() answers from this table; unknown keys come back unchanged.
 extern std::map<std::string, std::string> translations;
+// When set, translate() answers from the translation manager instead, as
+// the real platform does.
+extern bool translateWithManager;
 extern time_t clockSeconds;
 extern bool commandKeyDown;
 extern bool clipboardSupported;

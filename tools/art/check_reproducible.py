@@ -8,7 +8,7 @@ folder (default: the repository's data/): every generated file must exist
 there with identical bytes, and the data folder must hold no generated kind
 of file (pictures, info/plural/reach/groupWith/properties/subInfo texts,
 transitions.txt) that the generator no longer writes.  Signature files and
-hand-written files (CONTENT.md, English.txt, FONT-LICENSE, prices.txt) are
+hand-written files (CONTENT.md, the language files, FONT-LICENSE, prices.txt) are
 not compared.  Exits 1 and lists every difference when they disagree.
 """
 

@@ -208,4 +208,40 @@ TEST(RobberyShroud, ReplayPanningBackDropsTheEasedShroud) {
     for (int c = 0; c < 676; c++) ASSERT_EQ(255, shroud.getVisibleMap()[c]);
 }
 
+// A tape played to its end shows the house as it was left, the robber on
+// the vault and all, until it is restarted; what the robber saw stays as
+// it was (the replay is the live robbery, step by step).
+TEST(RobberyShroud, TheEndOfATapeShowsTheHouseEvenOnTheVault) {
+    TestHouse h;
+    h.put(2, 6, oVault);
+    RobberyReplay r(shippedRules());
+    RobberyShroud shroud(&r);
+    r.setMapListener(&shroud);
+    r.setHouseMap(h.map().c_str());
+    r.setMoveList("m79#m80");
+    r.takeStep();
+    EXPECT_FALSE(r.getTapeEnded());
+    r.takeStep();
+    ASSERT_EQ(1, r.getSuccess());
+    EXPECT_TRUE(r.getTapeEnded());
+    int seen = 0;
+    for (int c = 0; c < 676; c++) seen += r.getTargetVisibleMap()[c];
+    EXPECT_LT(seen, 676);
+    // As the replay grid steps it at the end: nothing darkens, all shows.
+    shroud.setDarkenOnVault(false);
+    shroud.setRevealAll(true);
+    shroud.setBlockFading(true);
+    for (int f = 0; f < 20; f++) shroud.stepFrame(1.0, nullptr, nullptr);
+    for (int c = 0; c < 676; c++) ASSERT_EQ(0, shroud.getVisibleMap()[c]) << c;
+    for (int t = 0; t < 169; t++) ASSERT_EQ(255, shroud.getPunchThroughMap()[t]) << t;
+    // The live robbery's grid keeps the darkening.
+    shroud.setDarkenOnVault(true);
+    shroud.setRevealAll(false);
+    shroud.stepFrame(1.0, nullptr, nullptr);
+    for (int c = 0; c < 676; c++) ASSERT_EQ(255, shroud.getVisibleMap()[c]) << c;
+
+    r.pressRestart();
+    EXPECT_FALSE(r.getTapeEnded());
+}
+
 }  // namespace

@@ -20,6 +20,8 @@ import brickserver  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 
 SHIPPED_ELEMENTS = os.path.join(SOURCE, "data", "gameElements")
+# Preloaded to move the game's clock ahead (e2e/timeShift.c), when built.
+TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
 # Scripted players sign their tickets as the game does.
 brickserver.TICKET_VERSION = int(shell_e2e.CLIENT_TICKET_VERSION)
 
@@ -49,8 +51,8 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         """A click on the tile of house cell (x, y) of a 13 x 13 house."""
         self.world_click(0.875 * x - 5.25, 0.875 * y - 5.25)
 
-    def player(self, email):
-        code = self.deployment.add_user(email)
+    def player(self, email, admin=False):
+        code = self.deployment.add_user(email, admin=admin)
         return brickserver.Player(self.deployment, email, code), code
 
     def save_login(self, email, code):
@@ -69,18 +71,55 @@ class ShippedGameE2E(shell_e2e.GameE2E):
                                          moves=brickserver.straight_walk()), "OK")
         return player, code, house
 
-    def own_house_being_robbed(self, email):
+    def own_house_being_robbed(self, email, admin=False):
         """A player for the game whose own house a scripted thief is robbing,
         so its check-out is refused and offers only the way to the menu.  The
         player and its code."""
-        robber, code = self.player(email)
+        robber, code = self.player(email, admin=admin)
         self.assertEqual(robber.login(), "OK")
         robber_name = self.deployment.state(robber.user_id)["character_name"]
-        thief, _ = self.player("thief@example.com")
+        thief, _ = self.player("thief-" + email)
         self.assertEqual(thief.login(), "OK")
         answer, _ = thief.start_rob(robber.user_id, robber_name)
         self.assertTrue(answer.endswith("OK"), answer)
         return robber, code
+
+    def select_in_menu(self, owner_name):
+        """From the refused check-out to the menu, where the owner's house is
+        searched for and selected."""
+        self.wait_for_log("Web result = DENIED")
+        self.settle(1.0)
+        self.world_click(4, -4)
+        self.wait_for_log("[list_houses]")
+        self.settle(1.0)
+        self.type(owner_name.split("_")[-1])
+        self.key("Return")
+        self.wait_for_count("[list_houses]", 2)
+        self.settle(1.5)
+        self.world_click(0, 2.625)
+
+    def start_shifted_game(self):
+        """The game with its clock under the test's control."""
+        self.shift_file = os.path.join(self.folder.dir, "timeShift.txt")
+        self.shift_clock(0)
+        display_env = self.display.env
+        shift_file = self.shift_file
+
+        def env():
+            values = display_env()
+            values["LD_PRELOAD"] = TIME_SHIFT
+            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
+            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
+            return values
+        self.display.env = env
+        try:
+            self.start_game()
+        finally:
+            self.display.env = display_env
+
+    def shift_clock(self, seconds):
+        with open(self.shift_file, "w") as f:
+            f.write("%d\n" % seconds)
 
     def walk_right(self, steps):
         """The robber walked east, one arrow key per tile."""

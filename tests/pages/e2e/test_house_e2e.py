@@ -17,7 +17,7 @@ import pagesE2E  # sets the import paths of the harnesses below
 import brickserver  # noqa: E402
 import test_game_e2e as shell_e2e  # noqa: E402
 
-TIME_SHIFT = os.environ.get("BRICKLORE_TIME_SHIFT")
+TIME_SHIFT = pagesE2E.TIME_SHIFT
 RUN_DIR = os.environ.get("BRICKLORE_RUN_DIR",
                          os.path.join(pagesE2E.SOURCE, "build", "plain", "run"))
 SHOTS = shell_e2e.SHOTS
@@ -36,29 +36,6 @@ class HouseE2E(pagesE2E.ShippedGameE2E):
     deployment_config = {"game_elements_dir": os.path.join(RUN_DIR, "gameElements"),
                          "prices_file": os.path.join(RUN_DIR, "prices.txt")}
     click_settle = 0.4
-
-    def start_shifted_game(self):
-        """The game with its clock under the test's control."""
-        self.shift_file = os.path.join(self.folder.dir, "timeShift.txt")
-        self.shift_clock(0)
-        display_env = self.display.env
-        shift_file = self.shift_file
-
-        def env():
-            values = display_env()
-            values["LD_PRELOAD"] = TIME_SHIFT
-            values["BRICKLORE_TIME_SHIFT_FILE"] = shift_file
-            values["ASAN_OPTIONS"] = "detect_leaks=0:verify_asan_link_order=0"
-            return values
-        self.display.env = env
-        try:
-            self.start_game()
-        finally:
-            self.display.env = display_env
-
-    def shift_clock(self, seconds):
-        with open(self.shift_file, "w") as f:
-            f.write("%d\n" % seconds)
 
     def reach_edit_page(self, email):
         code = self.deployment.add_user(email)
