@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -149,6 +150,8 @@ class GameServer {
 
   private:
     std::string handleInTransaction(const ServerRequest &inRequest);
+    // The batch's mode ("normal", "going_down", "shutdown").
+    const std::string &mode();
     void prevalidate(const ServerRequest &inRequest, ValidationMemo *outMemo);
     const char *planEditCheckIn(const HouseRecord &inHouse, const CheckoutRecord &inCheckout,
                                 const FormFields &inFields, long long inDied,
@@ -245,8 +248,11 @@ class GameServer {
     // The test clock, shared with the siblings.
     std::shared_ptr<std::atomic<long long>> mClockOffset;
     // Read once per batch: administration, which changes it, has the
-    // database to itself.
+    // database to itself.  The read is sent when the batch starts and its
+    // answer taken by mode() when first needed, so on PostgreSQL it
+    // travels with the first request's own reads.
     std::string mMode = "normal", mShutdownMessage;
+    std::optional<Statement> mModeRead;
     long long mLastSweep = LLONG_MIN;
 
     std::string mPriceList;
