@@ -188,8 +188,7 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         // The request's own waits for the database (the batch's commit
         // comes on top), to see what a distant database costs.
         serverLogInfo("user %lld %s%s -> %zu bytes, %lld round trips", userID, inAction.c_str(),
-                      replayed ? " (retry)" : "", response.size(),
-                      mDB->roundTrips() - tripsBefore);
+                      replayed ? " (retry)" : "", response.size(), mDB->roundTrips() - tripsBefore);
     } else {
         serverLogInfo("user %lld %s%s -> %zu bytes", userID, inAction.c_str(),
                       replayed ? " (retry)" : "", response.size());
