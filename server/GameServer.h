@@ -183,6 +183,10 @@ class GameServer {
     std::string selfTestNotice(int inUserID, bool inStarting);
     std::string endEditHouse(int inUserID, const FormFields &inFields);
     std::string listHouses(int inUserID, const FormFields &inFields);
+    // Sends the house list's read of a top page with the ticket's read (on
+    // PostgreSQL, where it then costs no round trip of its own); a read
+    // that changes nothing, dropped unless listHouses() takes it.
+    void prefetchHouseList(int inUserID, const FormFields &inFields);
     std::string listLoggedRobberies(int inUserID, const FormFields &inFields);
     std::string startRobHouse(int inUserID, const FormFields &inFields);
     std::string endRobHouse(int inUserID, const FormFields &inFields);
@@ -253,6 +257,8 @@ class GameServer {
     // travels with the first request's own reads.
     std::string mMode = "normal", mShutdownMessage;
     std::optional<Statement> mModeRead;
+    // The house list's read sent ahead by prefetchHouseList().
+    std::optional<Statement> mListRead;
     long long mLastSweep = LLONG_MIN;
 
     std::string mPriceList;

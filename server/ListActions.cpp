@@ -151,6 +151,39 @@ bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outS
     }
 }
 
+// Houses in list order straight from the index on money, from where
+// the page starts; each one's conditions are looked up by key, and
+// reading stops after the page.  SQLite is told the index and hands rows
+// over as they are read; PostgreSQL's planner finds the index, and its
+// answer is sent whole, so it is told where the page ends (a name search
+// reads on to the end, from the top).
+const char *const kHouseListSQLite =
+    "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
+    " h.bounty, h.rob_attempts, h.robber_deaths,"
+    " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
+    "        AND c.until > ?2)"
+    " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
+    " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
+    " AND h.user_id != ?1 AND u.permadead = 0"
+    " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
+    "                AND k.status = 'open')"
+    " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
+    "                AND i.character_name = h.character_name)"
+    " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
+const char *const kHouseListPostgres =
+    "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
+    " h.bounty, h.rob_attempts, h.robber_deaths,"
+    " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
+    "        AND c.until > ?2)"
+    " FROM houses h JOIN users u ON u.id = h.user_id"
+    " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
+    " AND h.user_id != ?1 AND u.permadead = 0"
+    " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
+    "                AND k.status = 'open')"
+    " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
+    "                AND i.character_name = h.character_name)"
+    " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
+
 }  // namespace
 
 std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
@@ -173,38 +206,6 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             .run();
     }
 
-    // Houses in list order straight from the index on money, from where
-    // the page starts; each one's conditions are looked up by key, and
-    // reading stops after the page.  SQLite is told the index and hands rows
-    // over as they are read; PostgreSQL's planner finds the index, and its
-    // answer is sent whole, so it is told where the page ends (a name search
-    // reads on to the end, from the top).
-    static const char *const kHouseListSQLite =
-        "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-        " h.bounty, h.rob_attempts, h.robber_deaths,"
-        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
-        "        AND c.until > ?2)"
-        " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
-        " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
-        " AND h.user_id != ?1 AND u.permadead = 0"
-        " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
-        "                AND k.status = 'open')"
-        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
-        "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
-    static const char *const kHouseListPostgres =
-        "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-        " h.bounty, h.rob_attempts, h.robber_deaths,"
-        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
-        "        AND c.until > ?2)"
-        " FROM houses h JOIN users u ON u.id = h.user_id"
-        " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
-        " AND h.user_id != ?1 AND u.permadead = 0"
-        " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
-        "                AND k.status = 'open')"
-        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
-        "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
     bool postgres = mDB->kind() == Database::Kind::POSTGRES;
     // From the top: PostgreSQL's money is a 32-bit integer.
     ListKey start = {postgres ? INT_MAX : LLONG_MAX, 0};
@@ -220,14 +221,20 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             return kDenied;
         }
     }
-    Statement query = mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
-    query.bind(1, inUserID).bind(2, now()).bind(4, start.money).bind(5, start.id);
-    if (page.words.empty()) {
-        query.bind(3, page.skip - skipped + page.limit + 1);
-    } else if (postgres) {
-        query.bindNull(3);
-    } else {
-        query.bind(3, -1LL);  // no limit
+    bool sentAhead = mListRead && skipped == 0 && page.skip == 0 && page.words.empty();
+    Statement query =
+        sentAhead ? *mListRead : mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
+    mListRead.reset();
+    // A read sent ahead was bound as here when it was sent.
+    if (!sentAhead) {
+        query.bind(1, inUserID).bind(2, now()).bind(4, start.money).bind(5, start.id);
+        if (page.words.empty()) {
+            query.bind(3, page.skip - skipped + page.limit + 1);
+        } else if (postgres) {
+            query.bindNull(3);
+        } else {
+            query.bind(3, -1LL);  // no limit
+        }
     }
     PageBuilder builder(page, skipped);
     while (builder.wanted() && query.step()) {
@@ -243,6 +250,24 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
     }
     query.reset();
     return builder.answer();
+}
+
+void GameServer::prefetchHouseList(int inUserID, const FormFields &inFields) {
+    ListPage page;
+    // Only the top of an unfiltered list on PostgreSQL, and only when the
+    // request changes no ignore list first.
+    if (mDB->kind() != Database::Kind::POSTGRES || !readListPage(inFields, &page) ||
+        page.skip != 0 || !page.words.empty() || inFields.find("clear_ignore_list") != nullptr ||
+        inFields.find("add_to_ignore_list") != nullptr) {
+        return;
+    }
+    mListRead = mDB->prepare(kHouseListPostgres);
+    mListRead->bind(1, inUserID)
+        .bind(2, now())
+        .bind(3, page.limit + 1)
+        .bind(4, INT_MAX)
+        .bind(5, 0)
+        .prefetch();
 }
 
 std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFields) {

@@ -108,6 +108,19 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     if (dedup) {
         last.bind(1, userID).prefetch();
     }
+    // Dropped whenever the list does not take it.
+    struct DropListRead {
+        std::optional<Statement> &read;
+        ~DropListRead() {
+            if (read) {
+                read->reset();
+                read.reset();
+            }
+        }
+    } dropListRead{mListRead};
+    if (inAction == "list_houses") {
+        prefetchHouseList((int)userID, inFields);
+    }
     if (mode() == "shutdown") {
         return "SHUTDOWN\n" + mShutdownMessage;
     }
@@ -138,6 +151,11 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         .run();
 
     if (ownCheckoutRanOut) {
+        // Ending it may put a house back on the list: read after that.
+        if (mListRead) {
+            mListRead->reset();
+            mListRead.reset();
+        }
         expireCheckout((int)userID, true);
     }
 
