@@ -174,6 +174,8 @@ class GameServer {
         bool stateChanging;
         std::string (*run)(GameServer &ioServer, int inUserID, bool inAdmin,
                            const FormFields &inFields);
+        // Its first read is the player's checkout (loadCheckout()).
+        bool readsCheckoutFirst = false;
     };
     // Null for a name that is no ticketed action.
     static const Action *findAction(const std::string &inName);
@@ -225,9 +227,16 @@ class GameServer {
     }
     void saveHouse(const HouseRecord &inHouse);
     // Checkouts are changed only by a writer holding their player's row.
-    bool loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
-        return loadCheckout(mDB, inUserID, outCheckout);
-    }
+    // Takes the read prefetchOwnCheckout() sent ahead for the player, if
+    // there is one.
+    bool loadCheckout(int inUserID, CheckoutRecord *outCheckout);
+    // Sends the player's checkout read with the ticket's read, for an action
+    // that reads it first (on PostgreSQL, where it then costs no round trip
+    // of its own).  The player's row, locked by the ticket's read first,
+    // keeps the checkout as read until the action takes it.
+    void prefetchOwnCheckout(int inUserID);
+    // Drops reads sent ahead that the action did not take.
+    void dropSentAhead();
     static bool loadHouse(Database *inDB, int inUserID, bool inLock, HouseRecord *outHouse);
     // loadHouse() in two steps, to prefetch the query with other reads (read
     // it before its text is prepared again).
@@ -239,6 +248,7 @@ class GameServer {
     static int loadTwoHouses(Database *inDB, int inFirstID, int inSecondID, HouseRecord *outFirst,
                              HouseRecord *outSecond);
     static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
+    static bool readCheckoutRow(Statement *ioQuery, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;
     const ElementCatalog &mCatalog;
@@ -259,6 +269,9 @@ class GameServer {
     std::optional<Statement> mModeRead;
     // The house list's read sent ahead by prefetchHouseList().
     std::optional<Statement> mListRead;
+    // The checkout read sent ahead by prefetchOwnCheckout(), and whose.
+    std::optional<Statement> mCheckoutRead;
+    int mCheckoutReadUser = 0;
     long long mLastSweep = LLONG_MIN;
 
     std::string mPriceList;

@@ -108,18 +108,16 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     if (dedup) {
         last.bind(1, userID).prefetch();
     }
-    // Dropped whenever the list does not take it.
-    struct DropListRead {
-        std::optional<Statement> &read;
-        ~DropListRead() {
-            if (read) {
-                read->reset();
-                read.reset();
-            }
-        }
-    } dropListRead{mListRead};
+    // The action's first read goes with these where it can; dropped
+    // whenever the action does not take it.
+    struct DropSentAhead {
+        GameServer &server;
+        ~DropSentAhead() { server.dropSentAhead(); }
+    } dropOnExit{*this};
     if (inAction == "list_houses") {
         prefetchHouseList((int)userID, inFields);
+    } else if (found->readsCheckoutFirst) {
+        prefetchOwnCheckout((int)userID);
     }
     if (mode() == "shutdown") {
         return "SHUTDOWN\n" + mShutdownMessage;
@@ -151,11 +149,8 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         .run();
 
     if (ownCheckoutRanOut) {
-        // Ending it may put a house back on the list: read after that.
-        if (mListRead) {
-            mListRead->reset();
-            mListRead.reset();
-        }
+        // Ending it changes what the action reads: read after that.
+        dropSentAhead();
         expireCheckout((int)userID, true);
     }
 
@@ -224,15 +219,16 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
         {"start_edit_house", true,
          [](GameServer &s, int inUser, bool, F) { return s.startEditHouse(inUser); }},
         {"ping_house", false,
-         [](GameServer &s, int inUser, bool, F) { return s.pingHouse(inUser); }},
+         [](GameServer &s, int inUser, bool, F) { return s.pingHouse(inUser); }, true},
         {"start_self_test", true,
-         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, true); }},
+         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, true); }, true},
         {"end_self_test", true,
-         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, false); }},
+         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, false); }, true},
         {"end_edit_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.endEditHouse(inUser, inFields);
-         }},
+         },
+         true},
         {"list_houses", false,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.listHouses(inUser, inFields);
@@ -248,7 +244,8 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
         {"end_rob_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.endRobHouse(inUser, inFields);
-         }},
+         },
+         true},
         {"get_robbery_log", false,
          [](GameServer &s, int inUser, bool inAdmin, F inFields) {
              return s.getRobberyLog(inUser, inAdmin, inFields);
@@ -259,9 +256,8 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
          }},
         {"list_auctions", false, [](GameServer &s, int, bool, F) { return s.listAuctions(); }},
         {"buy_auction", true,
-         [](GameServer &s, int inUser, bool, F inFields) {
-             return s.buyAuction(inUser, inFields);
-         }},
+         [](GameServer &s, int inUser, bool, F inFields) { return s.buyAuction(inUser, inFields); },
+         true},
     };
     for (const Action &action : kActions) {
         if (inName == action.name) {

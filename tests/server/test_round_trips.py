@@ -19,11 +19,11 @@ BUDGET = [
     ("list skip 8", 3),
     ("list ignoring", 2),
     ("list_auctions", 2),
-    ("ping_house", 2),
+    ("ping_house", 1),
     ("start_edit_house", 3),
-    ("end_edit_house", 3),
+    ("end_edit_house", 2),
     ("start_rob_house", 3),
-    ("end_rob_house", 3),
+    ("end_rob_house", 2),
 ]
 
 
