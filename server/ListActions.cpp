@@ -157,32 +157,24 @@ bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outS
 // over as they are read; PostgreSQL's planner finds the index, and its
 // answer is sent whole, so it is told where the page ends (a name search
 // reads on to the end, from the top).
-const char *const kHouseListSQLite =
-    "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-    " h.bounty, h.rob_attempts, h.robber_deaths,"
-    " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
+#define HOUSE_LIST_COLUMNS_SQL                                                           \
+    "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money," \
+    " h.bounty, h.rob_attempts, h.robber_deaths,"                                        \
+    " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"   \
     "        AND c.until > ?2)"
-    " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
-    " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
-    " AND h.user_id != ?1 AND u.permadead = 0"
-    " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
-    "                AND k.status = 'open')"
-    " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
-    "                AND i.character_name = h.character_name)"
-    " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
-const char *const kHouseListPostgres =
-    "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-    " h.bounty, h.rob_attempts, h.robber_deaths,"
-    " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
-    "        AND c.until > ?2)"
-    " FROM houses h JOIN users u ON u.id = h.user_id"
-    " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
-    " AND h.user_id != ?1 AND u.permadead = 0"
-    " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
-    "                AND k.status = 'open')"
-    " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
-    "                AND i.character_name = h.character_name)"
-    " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
+#define HOUSE_LIST_CONDITIONS_SQL                                            \
+    " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"             \
+    " AND h.user_id != ?1 AND u.permadead = 0"                               \
+    " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id" \
+    "                AND k.status = 'open')"                                 \
+    " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"           \
+    "                AND i.character_name = h.character_name)"               \
+    " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3"
+const char *const kHouseListSQLite = HOUSE_LIST_COLUMNS_SQL
+    " FROM houses h INDEXED BY houses_by_money"
+    " CROSS JOIN users u ON u.id = h.user_id" HOUSE_LIST_CONDITIONS_SQL;
+const char *const kHouseListPostgres = HOUSE_LIST_COLUMNS_SQL
+    " FROM houses h JOIN users u ON u.id = h.user_id" HOUSE_LIST_CONDITIONS_SQL;
 
 }  // namespace
 
