@@ -543,7 +543,7 @@ void GameServer::prefetchOwnCheckout(int inUserID) {
 }
 
 void GameServer::dropSentAhead() {
-    for (std::optional<Statement> *read : {&mListRead, &mCheckoutRead}) {
+    for (std::optional<Statement> *read : {&mListRead, &mLeftOutRead, &mAtRead, &mCheckoutRead}) {
         if (*read) {
             (*read)->reset();
             read->reset();

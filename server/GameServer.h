@@ -185,9 +185,9 @@ class GameServer {
     std::string selfTestNotice(int inUserID, bool inStarting);
     std::string endEditHouse(int inUserID, const FormFields &inFields);
     std::string listHouses(int inUserID, const FormFields &inFields);
-    // Sends the house list's read of a top page with the ticket's read (on
-    // PostgreSQL, where it then costs no round trip of its own); a read
-    // that changes nothing, dropped unless listHouses() takes it.
+    // Sends the house list's first reads with the ticket's read (on
+    // PostgreSQL, where they then cost no round trip of their own); reads
+    // that change nothing, dropped unless listHouses() takes them.
     void prefetchHouseList(int inUserID, const FormFields &inFields);
     std::string listLoggedRobberies(int inUserID, const FormFields &inFields);
     std::string startRobHouse(int inUserID, const FormFields &inFields);
@@ -267,8 +267,9 @@ class GameServer {
     // travels with the first request's own reads.
     std::string mMode = "normal", mShutdownMessage;
     std::optional<Statement> mModeRead;
-    // The house list's read sent ahead by prefetchHouseList().
-    std::optional<Statement> mListRead;
+    // The house list's reads sent ahead by prefetchHouseList(): its top
+    // page, or the two that find where a page further down starts.
+    std::optional<Statement> mListRead, mLeftOutRead, mAtRead;
     // The checkout read sent ahead by prefetchOwnCheckout(), and whose.
     std::optional<Statement> mCheckoutRead;
     int mCheckoutReadUser = 0;

@@ -90,6 +90,32 @@ bool comesBefore(const ListKey &inA, const ListKey &inB) {
 // where a page starts; past this many the list is read from the top.
 const int kMostLeftOut = 1000;
 
+const char *const kLeftOutSQL =
+    "SELECT h.money, h.user_id FROM houses h WHERE h.user_id = ?1"
+    " UNION SELECT h.money, h.user_id FROM checkouts k JOIN houses h ON h.user_id = k.house_id"
+    " WHERE k.status = 'open'"
+    " UNION SELECT h.money, h.user_id FROM ignores i"
+    " JOIN houses h ON h.character_name = i.character_name WHERE i.user_id = ?1"
+    " UNION SELECT h.money, h.user_id FROM users u JOIN houses h ON h.user_id = u.id"
+    " WHERE u.permadead = 1"
+    " LIMIT ?2";
+const char *const kAtPositionPostgres =
+    "SELECT money, user_id FROM houses ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
+const char *const kAtPositionSQLite =
+    "SELECT money, user_id FROM houses INDEXED BY houses_by_money"
+    " ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
+
+// Sends the two reads findListStart() begins with (the left-out houses and
+// the house at position inSkip), together.
+std::pair<Statement, Statement> sendListStart(Database *inDB, int inUserID, long long inSkip) {
+    Statement leftOut = inDB->prepare(kLeftOutSQL);
+    leftOut.bind(1, inUserID).bind(2, kMostLeftOut + 1).prefetch();
+    Statement at = inDB->prepare(inDB->kind() == Database::Kind::POSTGRES ? kAtPositionPostgres
+                                                                          : kAtPositionSQLite);
+    at.bind(1, inSkip).prefetch();
+    return {leftOut, at};
+}
+
 // Where the house list of viewer inUserID starts after inSkip listed houses,
 // found without reading the houses before it.  The house at a position of
 // the index on money is a walk of the index alone; the houses the list
@@ -98,26 +124,12 @@ const int kMostLeftOut = 1000;
 // by the left-out houses at or before p until none more fall before it.
 // *outFound false: the list ends before that.  False: too many are left
 // out, or the database failed.
-bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outStart,
-                   bool *outFound) {
-    Statement leftOut = inDB->prepare(
-        "SELECT h.money, h.user_id FROM houses h WHERE h.user_id = ?1"
-        " UNION SELECT h.money, h.user_id FROM checkouts k JOIN houses h ON h.user_id = k.house_id"
-        " WHERE k.status = 'open'"
-        " UNION SELECT h.money, h.user_id FROM ignores i"
-        " JOIN houses h ON h.character_name = i.character_name WHERE i.user_id = ?1"
-        " UNION SELECT h.money, h.user_id FROM users u JOIN houses h ON h.user_id = u.id"
-        " WHERE u.permadead = 1"
-        " LIMIT ?2");
-    leftOut.bind(1, inUserID).bind(2, kMostLeftOut + 1).prefetch();
-    const char *const kAtPosition =
-        inDB->kind() == Database::Kind::POSTGRES
-            ? "SELECT money, user_id FROM houses ORDER BY money DESC, user_id LIMIT 1 OFFSET ?"
-            : "SELECT money, user_id FROM houses INDEXED BY houses_by_money"
-              " ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
-    Statement at = inDB->prepare(kAtPosition);
+// inSent: the reads sendListStart() sent for inSkip.
+bool findListStart(Database *inDB, std::pair<Statement, Statement> inSent, long long inSkip,
+                   ListKey *outStart, bool *outFound) {
+    Statement &leftOut = inSent.first;
+    Statement &at = inSent.second;
     long long position = inSkip;
-    at.bind(1, position).prefetch();
     std::vector<ListKey> skipped;
     while (leftOut.step()) {
         skipped.push_back({leftOut.getInt(0), leftOut.getInt(1)});
@@ -204,7 +216,12 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
     long long skipped = 0;
     if (page.words.empty() && page.skip > 0) {
         bool found = false;
-        if (findListStart(mDB, inUserID, page.skip, &start, &found)) {
+        bool sent = mLeftOutRead && mAtRead;
+        std::pair<Statement, Statement> reads = sent ? std::make_pair(*mLeftOutRead, *mAtRead)
+                                                     : sendListStart(mDB, inUserID, page.skip);
+        mLeftOutRead.reset();
+        mAtRead.reset();
+        if (findListStart(mDB, reads, page.skip, &start, &found)) {
             if (!found) {
                 return PageBuilder(page, page.skip).answer();
             }
@@ -249,8 +266,15 @@ void GameServer::prefetchHouseList(int inUserID, const FormFields &inFields) {
     // Only the top of an unfiltered list on PostgreSQL, and only when the
     // request changes no ignore list first.
     if (mDB->kind() != Database::Kind::POSTGRES || !readListPage(inFields, &page) ||
-        page.skip != 0 || !page.words.empty() || inFields.find("clear_ignore_list") != nullptr ||
+        !page.words.empty() || inFields.find("clear_ignore_list") != nullptr ||
         inFields.find("add_to_ignore_list") != nullptr) {
+        return;
+    }
+    if (page.skip > 0) {
+        // Further down, the reads that find where the page starts.
+        std::pair<Statement, Statement> reads = sendListStart(mDB, inUserID, page.skip);
+        mLeftOutRead = reads.first;
+        mAtRead = reads.second;
         return;
     }
     mListRead = mDB->prepare(kHouseListPostgres);

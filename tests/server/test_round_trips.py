@@ -16,7 +16,7 @@ LOGGED = re.compile(r"user (\d+) (\w+) -> \d+ bytes, (\d+) round trips")
 BUDGET = [
     ("check_hmac", 1),
     ("list top", 1),
-    ("list skip 8", 3),
+    ("list skip 8", 2),
     ("list ignoring", 2),
     ("list_auctions", 2),
     ("ping_house", 1),
