@@ -217,7 +217,7 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
     static const Action kActions[] = {
         {"check_hmac", false, [](GameServer &, int, bool, F) -> std::string { return "OK"; }},
         {"start_edit_house", true,
-         [](GameServer &s, int inUser, bool, F) { return s.startEditHouse(inUser); }},
+         [](GameServer &s, int inUser, bool, F) { return s.startEditHouse(inUser); }, true},
         {"ping_house", false,
          [](GameServer &s, int inUser, bool, F) { return s.pingHouse(inUser); }, true},
         {"start_self_test", true,
@@ -240,7 +240,8 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
         {"start_rob_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.startRobHouse(inUser, inFields);
-         }},
+         },
+         true},
         {"end_rob_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.endRobHouse(inUser, inFields);

@@ -20,9 +20,9 @@ BUDGET = [
     ("list ignoring", 2),
     ("list_auctions", 2),
     ("ping_house", 1),
-    ("start_edit_house", 3),
+    ("start_edit_house", 2),
     ("end_edit_house", 2),
-    ("start_rob_house", 3),
+    ("start_rob_house", 2),
     ("end_rob_house", 2),
 ]
 
