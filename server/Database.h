@@ -139,6 +139,10 @@ class Database {
     // Rows changed by the last statement that changed any.
     virtual int changes() = 0;
 
+    // How many times this connection has waited for the database's answer
+    // so far; 0 where statements run in the program itself.
+    virtual long long roundTrips() const { return 0; }
+
     // Housekeeping beside the writer (the SQLite log's checkpoints); a
     // no-op where the back end does it itself.
     virtual bool startBackgroundWork(long long inLogLimitBytes, std::string *outError) {

@@ -18,7 +18,22 @@ namespace {
 // A request undone by a clash with another writer runs again, a few times.
 const int kMaxAttempts = 8;
 
+const char *const kModeSQL =
+    "SELECT key, value FROM server_state WHERE key = 'mode' OR key = 'shutdown_message'";
+
 }  // namespace
+
+const std::string &GameServer::mode() {
+    if (mModeRead) {
+        // Prefetched when the batch began, its rows waiting.
+        while (mModeRead->step()) {
+            (mModeRead->getText(0) == "mode" ? mMode : mShutdownMessage) = mModeRead->getText(1);
+        }
+        mModeRead->reset();
+        mModeRead.reset();
+    }
+    return mMode;
+}
 
 std::string GameServer::handle(const ServerRequest &inRequest) {
     PreparedRequest one;
@@ -57,6 +72,7 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
         careful = careful || item->careful;
     }
     auto runAllAgain = [&]() {
+        mModeRead.reset();
         mDB->rollback();
         mLastSweep = LLONG_MIN;
         for (PreparedRequest *item : ioBatch) {
@@ -73,19 +89,19 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
     }
     mMode = "normal";
     mShutdownMessage.clear();
-    {
-        Statement state = mDB->prepare(
-            "SELECT key, value FROM server_state WHERE key = 'mode' OR key = 'shutdown_message'");
-        while (state.step()) {
-            (state.getText(0) == "mode" ? mMode : mShutdownMessage) = state.getText(1);
+    mModeRead = mDB->prepare(kModeSQL);
+    mModeRead->prefetch();
+    // Run carefully, a batch learns at once whether its transaction
+    // started; otherwise a start that failed shows at the first request's
+    // reads, which undo the batch whole.
+    if (careful) {
+        mode();
+        if (mDB->failed()) {
+            // The transaction did not start (a connection the database
+            // server cut): nothing was done.
+            runAllAgain();
+            return;
         }
-        state.reset();
-    }
-    if (mDB->failed()) {
-        // The transaction did not start (a connection the database server
-        // cut): nothing was done.
-        runAllAgain();
-        return;
     }
     if (now() != mLastSweep) {
         mDB->queueConstant("SAVEPOINT sweep");
@@ -134,6 +150,7 @@ void GameServer::handleBatch(const std::vector<PreparedRequest *> &ioBatch) {
         }
         item->answer = response;
     }
+    mModeRead.reset();
     if (!mDB->commit()) {
         if (!careful && mDB->commitStoredNothing()) {
             runAllAgain();

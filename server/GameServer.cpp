@@ -508,13 +508,53 @@ void GameServer::saveHouse(const HouseRecord &inHouse) {
         .run();
 }
 
+namespace {
+
+const char *const kCheckoutSQL =
+    "SELECT kind, house_id, house_life, status, started_at, last_touch, deadline,"
+    " self_test_running, price_list, start_map, start_backpack, wife_money, vault_money"
+    " FROM checkouts WHERE user_id = ?";
+
+}  // namespace
+
 bool GameServer::loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout) {
-    Statement query = inDB->prepare(
-        "SELECT kind, house_id, house_life, status, started_at, last_touch, deadline,"
-        " self_test_running, price_list, start_map, start_backpack, wife_money, vault_money"
-        " FROM checkouts WHERE user_id = ?");
+    Statement query = inDB->prepare(kCheckoutSQL);
     query.bind(1, inUserID);
+    return readCheckoutRow(&query, inUserID, outCheckout);
+}
+
+bool GameServer::loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
+    if (mCheckoutRead && mCheckoutReadUser == inUserID) {
+        Statement query = *mCheckoutRead;
+        mCheckoutRead.reset();
+        return readCheckoutRow(&query, inUserID, outCheckout);
+    }
+    dropSentAhead();
+    return loadCheckout(mDB, inUserID, outCheckout);
+}
+
+void GameServer::prefetchOwnCheckout(int inUserID) {
+    if (mDB->kind() != Database::Kind::POSTGRES) {
+        return;
+    }
+    mCheckoutRead = mDB->prepare(kCheckoutSQL);
+    mCheckoutRead->bind(1, inUserID).prefetch();
+    mCheckoutReadUser = inUserID;
+}
+
+void GameServer::dropSentAhead() {
+    for (std::optional<Statement> *read : {&mListRead, &mLeftOutRead, &mAtRead, &mCheckoutRead}) {
+        if (*read) {
+            (*read)->reset();
+            read->reset();
+        }
+    }
+}
+
+bool GameServer::readCheckoutRow(Statement *ioQuery, int inUserID, CheckoutRecord *outCheckout) {
+    Statement &query = *ioQuery;
     if (!query.step()) {
+        query.reset();
         return false;
     }
     CheckoutRecord checkout;

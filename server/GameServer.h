@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -153,6 +154,8 @@ class GameServer {
 
   private:
     std::string handleInTransaction(const ServerRequest &inRequest);
+    // The batch's mode ("normal", "going_down", "shutdown").
+    const std::string &mode();
     void prevalidate(const ServerRequest &inRequest, ValidationMemo *outMemo);
     const char *planEditCheckIn(const HouseRecord &inHouse, const CheckoutRecord &inCheckout,
                                 const FormFields &inFields, long long inDied,
@@ -175,6 +178,8 @@ class GameServer {
         bool stateChanging;
         std::string (*run)(GameServer &ioServer, int inUserID, bool inAdmin,
                            const FormFields &inFields);
+        // Its first read is the player's checkout (loadCheckout()).
+        bool readsCheckoutFirst = false;
     };
     // Null for a name that is no ticketed action.
     static const Action *findAction(const std::string &inName);
@@ -184,6 +189,10 @@ class GameServer {
     std::string selfTestNotice(int inUserID, bool inStarting);
     std::string endEditHouse(int inUserID, const FormFields &inFields);
     std::string listHouses(int inUserID, const FormFields &inFields);
+    // Sends the house list's first reads with the ticket's read (on
+    // PostgreSQL, where they then cost no round trip of their own); reads
+    // that change nothing, dropped unless listHouses() takes them.
+    void prefetchHouseList(int inUserID, const FormFields &inFields);
     std::string listLoggedRobberies(int inUserID, const FormFields &inFields);
     std::string startRobHouse(int inUserID, const FormFields &inFields);
     std::string endRobHouse(int inUserID, const FormFields &inFields);
@@ -226,9 +235,16 @@ class GameServer {
     }
     void saveHouse(const HouseRecord &inHouse);
     // Checkouts are changed only by a writer holding their player's row.
-    bool loadCheckout(int inUserID, CheckoutRecord *outCheckout) {
-        return loadCheckout(mDB, inUserID, outCheckout);
-    }
+    // Takes the read prefetchOwnCheckout() sent ahead for the player, if
+    // there is one.
+    bool loadCheckout(int inUserID, CheckoutRecord *outCheckout);
+    // Sends the player's checkout read with the ticket's read, for an action
+    // that reads it first (on PostgreSQL, where it then costs no round trip
+    // of its own).  The player's row, locked by the ticket's read first,
+    // keeps the checkout as read until the action takes it.
+    void prefetchOwnCheckout(int inUserID);
+    // Drops reads sent ahead that the action did not take.
+    void dropSentAhead();
     static bool loadHouse(Database *inDB, int inUserID, bool inLock, HouseRecord *outHouse);
     // loadHouse() in two steps, to prefetch the query with other reads (read
     // it before its text is prepared again).
@@ -240,6 +256,7 @@ class GameServer {
     static int loadTwoHouses(Database *inDB, int inFirstID, int inSecondID, HouseRecord *outFirst,
                              HouseRecord *outSecond);
     static bool loadCheckout(Database *inDB, int inUserID, CheckoutRecord *outCheckout);
+    static bool readCheckoutRow(Statement *ioQuery, int inUserID, CheckoutRecord *outCheckout);
 
     const ServerConfig &mConfig;
     const ElementCatalog &mCatalog;
@@ -253,8 +270,17 @@ class GameServer {
     // The test clock, shared with the siblings.
     std::shared_ptr<std::atomic<long long>> mClockOffset;
     // Read once per batch: administration, which changes it, has the
-    // database to itself.
+    // database to itself.  The read is sent when the batch starts and its
+    // answer taken by mode() when first needed, so on PostgreSQL it
+    // travels with the first request's own reads.
     std::string mMode = "normal", mShutdownMessage;
+    std::optional<Statement> mModeRead;
+    // The house list's reads sent ahead by prefetchHouseList(): its top
+    // page, or the two that find where a page further down starts.
+    std::optional<Statement> mListRead, mLeftOutRead, mAtRead;
+    // The checkout read sent ahead by prefetchOwnCheckout(), and whose.
+    std::optional<Statement> mCheckoutRead;
+    int mCheckoutReadUser = 0;
     long long mLastSweep = LLONG_MIN;
 
     std::string mPriceList;

@@ -97,7 +97,7 @@ std::string GameServer::pingHouse(int inUserID) {
     if (checkout.status != "open") {
         return "OUT_OF_TIME";
     }
-    if (mMode == "going_down") {
+    if (mode() == "going_down") {
         return "OK\nSERVER_GOING_DOWN";
     }
     return "OK";

@@ -90,6 +90,32 @@ bool comesBefore(const ListKey &inA, const ListKey &inB) {
 // where a page starts; past this many the list is read from the top.
 const int kMostLeftOut = 1000;
 
+const char *const kLeftOutSQL =
+    "SELECT h.money, h.user_id FROM houses h WHERE h.user_id = ?1"
+    " UNION SELECT h.money, h.user_id FROM checkouts k JOIN houses h ON h.user_id = k.house_id"
+    " WHERE k.status = 'open'"
+    " UNION SELECT h.money, h.user_id FROM ignores i"
+    " JOIN houses h ON h.character_name = i.character_name WHERE i.user_id = ?1"
+    " UNION SELECT h.money, h.user_id FROM users u JOIN houses h ON h.user_id = u.id"
+    " WHERE u.permadead = 1"
+    " LIMIT ?2";
+const char *const kAtPositionPostgres =
+    "SELECT money, user_id FROM houses ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
+const char *const kAtPositionSQLite =
+    "SELECT money, user_id FROM houses INDEXED BY houses_by_money"
+    " ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
+
+// Sends the two reads findListStart() begins with (the left-out houses and
+// the house at position inSkip), together.
+std::pair<Statement, Statement> sendListStart(Database *inDB, int inUserID, long long inSkip) {
+    Statement leftOut = inDB->prepare(kLeftOutSQL);
+    leftOut.bind(1, inUserID).bind(2, kMostLeftOut + 1).prefetch();
+    Statement at = inDB->prepare(inDB->kind() == Database::Kind::POSTGRES ? kAtPositionPostgres
+                                                                          : kAtPositionSQLite);
+    at.bind(1, inSkip).prefetch();
+    return {leftOut, at};
+}
+
 // Where the house list of viewer inUserID starts after inSkip listed houses,
 // found without reading the houses before it.  The house at a position of
 // the index on money is a walk of the index alone; the houses the list
@@ -98,26 +124,12 @@ const int kMostLeftOut = 1000;
 // by the left-out houses at or before p until none more fall before it.
 // *outFound false: the list ends before that.  False: too many are left
 // out, or the database failed.
-bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outStart,
-                   bool *outFound) {
-    Statement leftOut = inDB->prepare(
-        "SELECT h.money, h.user_id FROM houses h WHERE h.user_id = ?1"
-        " UNION SELECT h.money, h.user_id FROM checkouts k JOIN houses h ON h.user_id = k.house_id"
-        " WHERE k.status = 'open'"
-        " UNION SELECT h.money, h.user_id FROM ignores i"
-        " JOIN houses h ON h.character_name = i.character_name WHERE i.user_id = ?1"
-        " UNION SELECT h.money, h.user_id FROM users u JOIN houses h ON h.user_id = u.id"
-        " WHERE u.permadead = 1"
-        " LIMIT ?2");
-    leftOut.bind(1, inUserID).bind(2, kMostLeftOut + 1).prefetch();
-    const char *const kAtPosition =
-        inDB->kind() == Database::Kind::POSTGRES
-            ? "SELECT money, user_id FROM houses ORDER BY money DESC, user_id LIMIT 1 OFFSET ?"
-            : "SELECT money, user_id FROM houses INDEXED BY houses_by_money"
-              " ORDER BY money DESC, user_id LIMIT 1 OFFSET ?";
-    Statement at = inDB->prepare(kAtPosition);
+// inSent: the reads sendListStart() sent for inSkip.
+bool findListStart(Database *inDB, std::pair<Statement, Statement> inSent, long long inSkip,
+                   ListKey *outStart, bool *outFound) {
+    Statement &leftOut = inSent.first;
+    Statement &at = inSent.second;
     long long position = inSkip;
-    at.bind(1, position).prefetch();
     std::vector<ListKey> skipped;
     while (leftOut.step()) {
         skipped.push_back({leftOut.getInt(0), leftOut.getInt(1)});
@@ -151,6 +163,31 @@ bool findListStart(Database *inDB, int inUserID, long long inSkip, ListKey *outS
     }
 }
 
+// Houses in list order straight from the index on money, from where
+// the page starts; each one's conditions are looked up by key, and
+// reading stops after the page.  SQLite is told the index and hands rows
+// over as they are read; PostgreSQL's planner finds the index, and its
+// answer is sent whole, so it is told where the page ends (a name search
+// reads on to the end, from the top).
+#define HOUSE_LIST_COLUMNS_SQL                                                           \
+    "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money," \
+    " h.bounty, h.rob_attempts, h.robber_deaths,"                                        \
+    " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"   \
+    "        AND c.until > ?2)"
+#define HOUSE_LIST_CONDITIONS_SQL                                            \
+    " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"             \
+    " AND h.user_id != ?1 AND u.permadead = 0"                               \
+    " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id" \
+    "                AND k.status = 'open')"                                 \
+    " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"           \
+    "                AND i.character_name = h.character_name)"               \
+    " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3"
+const char *const kHouseListSQLite = HOUSE_LIST_COLUMNS_SQL
+    " FROM houses h INDEXED BY houses_by_money"
+    " CROSS JOIN users u ON u.id = h.user_id" HOUSE_LIST_CONDITIONS_SQL;
+const char *const kHouseListPostgres = HOUSE_LIST_COLUMNS_SQL
+    " FROM houses h JOIN users u ON u.id = h.user_id" HOUSE_LIST_CONDITIONS_SQL;
+
 }  // namespace
 
 std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
@@ -173,45 +210,18 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             .run();
     }
 
-    // Houses in list order straight from the index on money, from where
-    // the page starts; each one's conditions are looked up by key, and
-    // reading stops after the page.  SQLite is told the index and hands rows
-    // over as they are read; PostgreSQL's planner finds the index, and its
-    // answer is sent whole, so it is told where the page ends (a name search
-    // reads on to the end, from the top).
-    static const char *const kHouseListSQLite =
-        "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-        " h.bounty, h.rob_attempts, h.robber_deaths,"
-        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
-        "        AND c.until > ?2)"
-        " FROM houses h INDEXED BY houses_by_money CROSS JOIN users u ON u.id = h.user_id"
-        " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
-        " AND h.user_id != ?1 AND u.permadead = 0"
-        " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
-        "                AND k.status = 'open')"
-        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
-        "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
-    static const char *const kHouseListPostgres =
-        "SELECT h.user_id, h.character_name, h.last_robber_name, h.last_robber_id, h.money,"
-        " h.bounty, h.rob_attempts, h.robber_deaths,"
-        " EXISTS(SELECT 1 FROM chills c WHERE c.robber_id = ?1 AND c.house_id = h.user_id"
-        "        AND c.until > ?2)"
-        " FROM houses h JOIN users u ON u.id = h.user_id"
-        " WHERE h.money <= ?4 AND (h.money < ?4 OR h.user_id >= ?5)"
-        " AND h.user_id != ?1 AND u.permadead = 0"
-        " AND NOT EXISTS(SELECT 1 FROM checkouts k WHERE k.house_id = h.user_id"
-        "                AND k.status = 'open')"
-        " AND NOT EXISTS(SELECT 1 FROM ignores i WHERE i.user_id = ?1"
-        "                AND i.character_name = h.character_name)"
-        " ORDER BY h.money DESC, h.user_id ASC LIMIT ?3";
     bool postgres = mDB->kind() == Database::Kind::POSTGRES;
     // From the top: PostgreSQL's money is a 32-bit integer.
     ListKey start = {postgres ? INT_MAX : LLONG_MAX, 0};
     long long skipped = 0;
     if (page.words.empty() && page.skip > 0) {
         bool found = false;
-        if (findListStart(mDB, inUserID, page.skip, &start, &found)) {
+        bool sent = mLeftOutRead && mAtRead;
+        std::pair<Statement, Statement> reads = sent ? std::make_pair(*mLeftOutRead, *mAtRead)
+                                                     : sendListStart(mDB, inUserID, page.skip);
+        mLeftOutRead.reset();
+        mAtRead.reset();
+        if (findListStart(mDB, reads, page.skip, &start, &found)) {
             if (!found) {
                 return PageBuilder(page, page.skip).answer();
             }
@@ -220,14 +230,20 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
             return kDenied;
         }
     }
-    Statement query = mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
-    query.bind(1, inUserID).bind(2, now()).bind(4, start.money).bind(5, start.id);
-    if (page.words.empty()) {
-        query.bind(3, page.skip - skipped + page.limit + 1);
-    } else if (postgres) {
-        query.bindNull(3);
-    } else {
-        query.bind(3, -1LL);  // no limit
+    bool sentAhead = mListRead && skipped == 0 && page.skip == 0 && page.words.empty();
+    Statement query =
+        sentAhead ? *mListRead : mDB->prepare(postgres ? kHouseListPostgres : kHouseListSQLite);
+    mListRead.reset();
+    // A read sent ahead was bound as here when it was sent.
+    if (!sentAhead) {
+        query.bind(1, inUserID).bind(2, now()).bind(4, start.money).bind(5, start.id);
+        if (page.words.empty()) {
+            query.bind(3, page.skip - skipped + page.limit + 1);
+        } else if (postgres) {
+            query.bindNull(3);
+        } else {
+            query.bind(3, -1LL);  // no limit
+        }
     }
     PageBuilder builder(page, skipped);
     while (builder.wanted() && query.step()) {
@@ -243,6 +259,31 @@ std::string GameServer::listHouses(int inUserID, const FormFields &inFields) {
     }
     query.reset();
     return builder.answer();
+}
+
+void GameServer::prefetchHouseList(int inUserID, const FormFields &inFields) {
+    ListPage page;
+    // Only the top of an unfiltered list on PostgreSQL, and only when the
+    // request changes no ignore list first.
+    if (mDB->kind() != Database::Kind::POSTGRES || !readListPage(inFields, &page) ||
+        !page.words.empty() || inFields.find("clear_ignore_list") != nullptr ||
+        inFields.find("add_to_ignore_list") != nullptr) {
+        return;
+    }
+    if (page.skip > 0) {
+        // Further down, the reads that find where the page starts.
+        std::pair<Statement, Statement> reads = sendListStart(mDB, inUserID, page.skip);
+        mLeftOutRead = reads.first;
+        mAtRead = reads.second;
+        return;
+    }
+    mListRead = mDB->prepare(kHouseListPostgres);
+    mListRead->bind(1, inUserID)
+        .bind(2, now())
+        .bind(3, page.limit + 1)
+        .bind(4, INT_MAX)
+        .bind(5, 0)
+        .prefetch();
 }
 
 std::string GameServer::listLoggedRobberies(int inUserID, const FormFields &inFields) {

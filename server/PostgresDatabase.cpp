@@ -350,6 +350,7 @@ bool PostgresDatabase::awaitAll(PGresult **outRows, std::string *outError) {
         }
         ok = false;
     };
+    mRoundTrips++;
     if (!PQpipelineSync(mConnection)) {
         fail(trimmedMessage(PQerrorMessage(mConnection)));
         dropAwaited();
@@ -472,6 +473,7 @@ bool PostgresDatabase::execConstant(const char *inSQL) {
     if (pipelined) {
         PQexitPipelineMode(mConnection);
     }
+    mRoundTrips++;
     PGresult *result = PQexec(mConnection, inSQL);
     bool ok = resultOK(result);
     if (!ok) {

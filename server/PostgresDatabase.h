@@ -42,6 +42,7 @@ class PostgresDatabase : public Database {
     bool beginSnapshot() override;
     void endSnapshot() override;
     int changes() override;
+    long long roundTrips() const override { return mRoundTrips; }
 
     // `?` and `?N` parameters as $N, outside quoted text; the number of
     // parameters in *outCount.
@@ -84,6 +85,7 @@ class PostgresDatabase : public Database {
     std::map<const char *, std::unique_ptr<PostgresStatement>> mCache;
     int mNextName = 0;
     int mChanges = 0;
+    long long mRoundTrips = 0;
 };
 
 #endif

@@ -20,10 +20,16 @@ std::string GameServer::handleInTransaction(const ServerRequest &inRequest) {
     if (!parseFormFields(inRequest.fieldText, &fields)) {
         return kDenied;
     }
-    if (mMode == "shutdown") {
+    const std::string *action = fields.find("action");
+    // A ticketed request reads the mode once its own first reads are on
+    // their way, so that all travel together.
+    if (inRequest.path == "/server.php" && action != nullptr &&
+        action->compare(0, 5, "test_") != 0 && *action != "check_user") {
+        return handleTicketed(*action, fields);
+    }
+    if (mode() == "shutdown") {
         return "SHUTDOWN\n" + mShutdownMessage;
     }
-    const std::string *action = fields.find("action");
     if (inRequest.path == "/reflector.php") {
         // Every e-mail is pointed at this server; the login proper happens
         // there.
@@ -41,10 +47,7 @@ std::string GameServer::handleInTransaction(const ServerRequest &inRequest) {
         }
         return kDenied;
     }
-    if (*action == "check_user") {
-        return handleCheckUser(fields);
-    }
-    return handleTicketed(*action, fields);
+    return handleCheckUser(fields);
 }
 
 std::string GameServer::handleCheckUser(const FormFields &inFields) {
@@ -76,9 +79,10 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
     if (found == nullptr || !getIntField(inFields, "user_id", 1, INT_MAX, &userID) ||
         !getIntField(inFields, "sequence_number", 0, INT_MAX, &sequence) || hmac == nullptr ||
         !isHex40(*hmac)) {
-        return kDenied;
+        return mode() == "shutdown" ? "SHUTDOWN\n" + mShutdownMessage : kDenied;
     }
     const bool dedup = found->stateChanging;
+    const long long tripsBefore = mDB->roundTrips();
     // The player's row is locked until the batch ends: the player's
     // requests, in any writer of any process, run one after another.  The
     // last columns say whether the player's checkout seems to have run out
@@ -103,6 +107,20 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         mDB->prepare("SELECT canonical, response, at FROM last_request WHERE user_id = ?");
     if (dedup) {
         last.bind(1, userID).prefetch();
+    }
+    // The action's first read goes with these where it can; dropped
+    // whenever the action does not take it.
+    struct DropSentAhead {
+        GameServer &server;
+        ~DropSentAhead() { server.dropSentAhead(); }
+    } dropOnExit{*this};
+    if (inAction == "list_houses") {
+        prefetchHouseList((int)userID, inFields);
+    } else if (found->readsCheckoutFirst) {
+        prefetchOwnCheckout((int)userID);
+    }
+    if (mode() == "shutdown") {
+        return "SHUTDOWN\n" + mShutdownMessage;
     }
     if (!query.step()) {
         return kDenied;
@@ -131,6 +149,8 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         .run();
 
     if (ownCheckoutRanOut) {
+        // Ending it changes what the action reads: read after that.
+        dropSentAhead();
         expireCheckout((int)userID, true);
     }
 
@@ -177,8 +197,15 @@ std::string GameServer::handleTicketed(const std::string &inAction, const FormFi
         serverLogError("action %s for user %lld not stored", inAction.c_str(), userID);
         return kDenied;
     }
-    serverLogInfo("user %lld %s%s -> %zu bytes", userID, inAction.c_str(),
-                  replayed ? " (retry)" : "", response.size());
+    if (mDB->kind() == Database::Kind::POSTGRES) {
+        // The request's own waits for the database (the batch's commit
+        // comes on top), to see what a distant database costs.
+        serverLogInfo("user %lld %s%s -> %zu bytes, %lld round trips", userID, inAction.c_str(),
+                      replayed ? " (retry)" : "", response.size(), mDB->roundTrips() - tripsBefore);
+    } else {
+        serverLogInfo("user %lld %s%s -> %zu bytes", userID, inAction.c_str(),
+                      replayed ? " (retry)" : "", response.size());
+    }
     return response;
 }
 
@@ -190,17 +217,18 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
     static const Action kActions[] = {
         {"check_hmac", false, [](GameServer &, int, bool, F) -> std::string { return "OK"; }},
         {"start_edit_house", true,
-         [](GameServer &s, int inUser, bool, F) { return s.startEditHouse(inUser); }},
+         [](GameServer &s, int inUser, bool, F) { return s.startEditHouse(inUser); }, true},
         {"ping_house", false,
-         [](GameServer &s, int inUser, bool, F) { return s.pingHouse(inUser); }},
+         [](GameServer &s, int inUser, bool, F) { return s.pingHouse(inUser); }, true},
         {"start_self_test", true,
-         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, true); }},
+         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, true); }, true},
         {"end_self_test", true,
-         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, false); }},
+         [](GameServer &s, int inUser, bool, F) { return s.selfTestNotice(inUser, false); }, true},
         {"end_edit_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.endEditHouse(inUser, inFields);
-         }},
+         },
+         true},
         {"list_houses", false,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.listHouses(inUser, inFields);
@@ -212,11 +240,13 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
         {"start_rob_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.startRobHouse(inUser, inFields);
-         }},
+         },
+         true},
         {"end_rob_house", true,
          [](GameServer &s, int inUser, bool, F inFields) {
              return s.endRobHouse(inUser, inFields);
-         }},
+         },
+         true},
         {"get_robbery_log", false,
          [](GameServer &s, int inUser, bool inAdmin, F inFields) {
              return s.getRobberyLog(inUser, inAdmin, inFields);
@@ -227,9 +257,8 @@ const GameServer::Action *GameServer::findAction(const std::string &inName) {
          }},
         {"list_auctions", false, [](GameServer &s, int, bool, F) { return s.listAuctions(); }},
         {"buy_auction", true,
-         [](GameServer &s, int inUser, bool, F inFields) {
-             return s.buyAuction(inUser, inFields);
-         }},
+         [](GameServer &s, int inUser, bool, F inFields) { return s.buyAuction(inUser, inFields); },
+         true},
     };
     for (const Action &action : kActions) {
         if (inName == action.name) {
