@@ -24,7 +24,8 @@ std::string opensslTicketHMAC(const std::string &inCode, int inSequence,
     for (char c : inCode) {
         if (c != '-') key += c;
     }
-    std::string data = std::to_string(inSequence) + std::to_string(ticketHashVersionNumber) + inSecret;
+    std::string data =
+        std::to_string(inSequence) + std::to_string(ticketHashVersionNumber) + inSecret;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     if (HMAC(EVP_sha1(), key.data(), (int)key.size(), (const unsigned char *)data.data(),
