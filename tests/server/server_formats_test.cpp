@@ -264,6 +264,25 @@ TEST(FormFieldsTest, DecodingAndRetryKey) {
         "action=buy_auction&user_id=3&sequence_number=9&ticket_hmac=CD&object_id=2", &b));
     EXPECT_EQ(a.canonical, b.canonical);
     EXPECT_EQ(a.canonical, "action=buy_auction&user_id=3&object_id=2");
+    // Values as the client sends them, only what would break the form
+    // encoded, and as fully encoded forms of the same, read alike.
+    struct Both {
+        const char *plain, *encoded, *value;
+    } both[] = {
+        {"1#0#2@3,80:2!", "%31%23%30%23%32%403%2C80%3A2%21", "1#0#2@3,80:2!"},
+        {"Ann%20%26%20Bob%3D1%2B%25", "Ann+%26+Bob%3D1%2B%25", "Ann & Bob=1+%"},
+        {"%C3%A9%09", "%c3%a9%09", "\xC3\xA9\t"},
+    };
+    for (const Both &b : both) {
+        FormFields plain, encoded;
+        ASSERT_TRUE(parseFormFields(std::string("action=x&v=") + b.plain + "&w=1", &plain));
+        ASSERT_TRUE(parseFormFields(std::string("action=x&v=") + b.encoded + "&w=1", &encoded));
+        ASSERT_NE(plain.find("v"), nullptr);
+        ASSERT_NE(encoded.find("v"), nullptr);
+        EXPECT_EQ(*plain.find("v"), b.value);
+        EXPECT_EQ(*encoded.find("v"), b.value);
+        EXPECT_EQ(plain.items.size(), 3u);
+    }
     EXPECT_FALSE(parseFormFields("a=%4", &fields));
     EXPECT_FALSE(parseFormFields("a=%G1", &fields));
     EXPECT_FALSE(parseFormFields("a=1&a=2", &fields));
