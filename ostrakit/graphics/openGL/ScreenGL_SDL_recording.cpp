@@ -356,8 +356,7 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
                 // One blank, then the body, which must fit in what is left
                 // (a length too large for a long reads as the largest).
                 if (!skipToNextEvent() || fscanf(mFile, "%ld", &length) != 1 || length < 0 ||
-                    length >= bytesLeft() ||
-                    fgetc(mFile) == EOF) {
+                    length >= bytesLeft() || fgetc(mFile) == EOF) {
                     platformLog(PLATFORM_LOG_ERROR,
                                 "Failed to read web event body text from playback file");
                     continue;
