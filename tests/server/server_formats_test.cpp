@@ -381,7 +381,13 @@ TEST(HttpHeadTest, RequestLinesHeadersAndBodyLengths) {
         {"POST /s HTTP/1.0\r\nContent-Length: 99999999999", HeadVerdict::kBad, "", "", 0},
         {"POST /s HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 3", HeadVerdict::kBad, "", "",
          0},
-        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked", HeadVerdict::kBad, "", "", 0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked", HeadVerdict::kLengthRequired, "", "", 0},
+        {"POST /s HTTP/1.1\r\nContent-Length: 3\r\ntransfer-encoding: gzip, CHUNKED ",
+         HeadVerdict::kLengthRequired, "", "", 0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked, gzip", HeadVerdict::kNotImplemented, "",
+         "", 0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: identity", HeadVerdict::kNotImplemented, "", "",
+         0},
         {"PUT /s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
         {"GET s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
         {"GET /s HTTP/2.0", HeadVerdict::kBad, "", "", 0},
@@ -399,6 +405,21 @@ TEST(HttpHeadTest, RequestLinesHeadersAndBodyLengths) {
             EXPECT_EQ(head.query, c.query) << c.head;
             EXPECT_EQ(head.contentLength, c.length) << c.head;
         }
+    }
+}
+
+TEST(HttpHeadTest, RefusalsCarryHttpsOwnStatusAndDeny) {
+    const std::pair<HeadVerdict, const char *> cases[] = {
+        {HeadVerdict::kBad, "200 OK"},
+        {HeadVerdict::kTooLarge, "413 Content Too Large"},
+        {HeadVerdict::kHeadTooLarge, "431 Request Header Fields Too Large"},
+        {HeadVerdict::kLengthRequired, "411 Length Required"},
+        {HeadVerdict::kNotImplemented, "501 Not Implemented"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(httpRefusal(c.first), std::string("HTTP/1.1 ") + c.second +
+                                            "\r\nConnection: close\r\nContent-Length: 6\r\n"
+                                            "Content-Type: text/plain\r\n\r\nDENIED");
     }
 }
 
