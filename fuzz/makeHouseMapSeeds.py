@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Writes the large seeds of fuzz_house_map (large-*): houses of 32 to 255
-cells a side (the server's largest) with rooms, doors, wiring, family, pets,
-traps and object states, so that the fuzzer starts from the 35-140 KB texts
-that smaller seeds never grow into.  The same seed number always writes the
+cells a side with rooms, doors, wiring, family, pets, traps and object
+states, so that the fuzzer starts from the 35-150 KB texts that smaller
+seeds never grow into.  The server reads map texts of up to 100 000 bytes;
+the larger ones go to the client's readers alone.  The same seed number always writes the
 same house.
 
     fuzz/makeHouseMapSeeds.py
@@ -75,7 +76,9 @@ def house(side, seed, room, busy):
 def main():
     seeds = [("large-32", 32, 1, 6, 0.3), ("large-96", 96, 2, 12, 0.2),
              ("large-160", 160, 3, 20, 0.15), ("large-255", 255, 4, 16, 0.25),
-             ("large-255-open", 255, 5, 300, 0.02)]
+             ("large-255-open", 255, 5, 300, 0.02),
+             # Just under the 100 000 bytes the server reads at most.
+             ("large-220-server", 220, 6, 300, 0.01)]
     for name, side, seed, room, busy in seeds:
         with open(os.path.join(out, name), "w") as f:
             f.write(house(side, seed, room, busy))
