@@ -8,7 +8,8 @@
 # failed check is written to $FUZZ_WORK/<target>/crashes/ and the script
 # prints the command that reproduces it.  --fresh empties the work folder
 # first (CI: every run starts from the seeds alone).
-# FUZZ_JOBS=N runs N fuzzing processes per target (libFuzzer's -fork).
+# FUZZ_JOBS=N runs N fuzzing processes per target (libFuzzer's -fork);
+# the build uses BRICKLORE_JOBS cores (FUZZ_BUILD_JOBS wins; default all).
 # Exits non-zero when a target did not build or found something.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -37,7 +38,7 @@ if command -v ccache >/dev/null 2>&1; then
   args+=(-DCMAKE_CXX_COMPILER_LAUNCHER=ccache -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 fi
 cmake -S "$root" -B "$tree" "${args[@]}" >/dev/null
-cmake --build "$tree" -j "${FUZZ_BUILD_JOBS:-$(nproc)}" --target fuzz_targets
+cmake --build "$tree" -j "${FUZZ_BUILD_JOBS:-${BRICKLORE_JOBS:-$(nproc)}}" --target fuzz_targets
 
 targets=()
 if [ "$which" = "all" ]; then
@@ -51,6 +52,16 @@ fi
 # Sanitizer findings must stop the run and leave a reproducer.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+
+# Inputs may grow to libFuzzer's own limit (4 KB, or the largest seed),
+# except where the reader's real inputs are larger: house maps reach
+# 255 x 255 cells (the largest seeds are about 150 KB).
+max_len_of() {
+  case "$1" in
+    fuzz_house_map) echo 262144 ;;
+    *) echo "" ;;
+  esac
+}
 
 status=0
 for t in "${targets[@]}"; do
@@ -67,6 +78,8 @@ for t in "${targets[@]}"; do
   echo "== $t: $seconds s"
   extra=()
   [ "$jobs" -gt 1 ] && extra+=(-fork="$jobs" -ignore_crashes=0)
+  max_len="$(max_len_of "$t")"
+  [ -n "$max_len" ] && extra+=(-max_len="$max_len")
   # Readers print their complaints about bad input on standard output:
   # -close_fd_mask=1 keeps the log to libFuzzer's own lines.
   if ! "$bin" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -close_fd_mask=1 \

@@ -2,14 +2,14 @@
 # Builds the Debian packages: bricklore (the game, launcher and data tools),
 # bricklore-common (the shared game data) and bricklore-server.
 #   scripts/package.sh [OUT_DIR]     (default build/package/debs)
-#   JOBS=N scripts/package.sh        parallel build jobs (default: all cores)
+#   JOBS=N scripts/package.sh        parallel build jobs (default: BRICKLORE_JOBS, else all cores)
 # A release build under the /usr prefix in build/package, then CPack; lintian
 # checks the packages when it is installed.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 tree="${BRICKLORE_PACKAGE_TREE:-$root/build/package}"
 out="${1:-$tree/debs}"
-jobs="${JOBS:-$(nproc)}"
+jobs="${JOBS:-${BRICKLORE_JOBS:-$(nproc)}}"
 
 args=(-G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr
       -DBRICKLORE_TESTS=OFF -DBRICKLORE_BENCH=OFF -DBRICKLORE_SANITIZE=OFF)

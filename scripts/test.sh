@@ -2,12 +2,16 @@
 # Sets up everything the tests need and runs them: the style check, the
 # plain build, then the same tests built with AddressSanitizer and UBSan,
 # then a short run of every fuzz target and the corpus digests.
+# BRICKLORE_JOBS=N (default: every core) is what every stage may use: the
+# builds, ctest's parallel tests, the fuzz targets' build and the digest
+# builds.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
 "$root/scripts/install-deps.sh"
 
-jobs="$(nproc)"
+jobs="${BRICKLORE_JOBS:-$(nproc)}"
+export BRICKLORE_JOBS="$jobs"
 status=0
 # The style first: it takes seconds, and a file out of style fails the run
 # but does not stop the tests.
@@ -34,7 +38,7 @@ if ! FUZZ_WORK="$root/build/fuzz-ci" "$root/scripts/fuzz.sh" --fresh all \
   status=1
 fi
 echo "== corpus digests (gcc release, gcc and clang at -O0 and -O2)"
-if ! BRICKLORE_JOBS="$jobs" "$root/scripts/corpus-digests.sh"; then
+if ! "$root/scripts/corpus-digests.sh"; then
   status=1
 fi
 exit $status

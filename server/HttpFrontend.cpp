@@ -516,19 +516,19 @@ class EventLoop {
                 size_t blank = ioConnection->input.find("\r\n\r\n", from);
                 if (blank == std::string::npos) {
                     if (ioConnection->input.size() > kMaxHeadBytes) {
-                        respond(ioConnection, "DENIED");
+                        refuse(ioConnection, HeadVerdict::kHeadTooLarge);
                         return;
                     }
                     continue;
                 }
                 if (blank > kMaxHeadBytes) {
-                    respond(ioConnection, "DENIED");
+                    refuse(ioConnection, HeadVerdict::kHeadTooLarge);
                     return;
                 }
                 HeadVerdict verdict = parseHttpHead(ioConnection->input.substr(0, blank),
                                                     kMaxBodyBytes, &ioConnection->head);
                 if (verdict != HeadVerdict::kGood) {
-                    respond(ioConnection, "DENIED");
+                    refuse(ioConnection, verdict);
                     return;
                 }
                 ioConnection->headEnd = blank + 4;
@@ -572,11 +572,12 @@ class EventLoop {
         mWorkers->submit(std::move(job));
     }
 
-    // An answer given by the front end itself (a request it cannot take).
-    void respond(Connection *ioConnection, const std::string &inBody) {
+    // The front end's own answer to a request it cannot take: it never
+    // reaches the server, so nothing is acted on.
+    void refuse(Connection *ioConnection, HeadVerdict inVerdict) {
         epoll_ctl(mEpollFD, EPOLL_CTL_DEL, ioConnection->fd, nullptr);
         std::string().swap(ioConnection->input);
-        startWriting(ioConnection, httpAnswer(inBody));
+        startWriting(ioConnection, httpRefusal(inVerdict));
     }
 
     void answerReady(Finished &ioFinished) {
@@ -685,6 +686,15 @@ class EventLoop {
     std::unique_ptr<Dispatcher> mWorkers;
 };
 
+// The body is only ever read by its Content-Length: a chunked one could be
+// sent again with a length (411), other codings are not understood (501).
+HeadVerdict transferCodingVerdict(const std::string &inValue) {
+    size_t comma = inValue.rfind(',');
+    std::string last = trimmed(comma == std::string::npos ? inValue : inValue.substr(comma + 1));
+    return equalsIgnoreCase(last, "chunked") ? HeadVerdict::kLengthRequired
+                                             : HeadVerdict::kNotImplemented;
+}
+
 }  // namespace
 
 HeadVerdict parseHttpHead(const std::string &inHead, size_t inMaxBody, HttpHead *outHead) {
@@ -725,7 +735,7 @@ HeadVerdict parseHttpHead(const std::string &inHead, size_t inMaxBody, HttpHead 
         std::string name = line.substr(0, colon);
         std::string value = trimmed(line.substr(colon + 1));
         if (equalsIgnoreCase(name, "transfer-encoding")) {
-            return HeadVerdict::kBad;
+            return transferCodingVerdict(value);
         }
         if (equalsIgnoreCase(name, "content-length")) {
             if (haveLength || value.empty() || value.size() > 9 ||
@@ -749,6 +759,29 @@ std::string httpAnswer(const std::string &inBody) {
     // answer is a 200 with a plain body, and the connection closes.
     return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: " +
            std::to_string(inBody.size()) + "\r\nContent-Type: text/plain\r\n\r\n" + inBody;
+}
+
+std::string httpRefusal(HeadVerdict inVerdict) {
+    const char *status = nullptr;
+    switch (inVerdict) {
+        case HeadVerdict::kTooLarge:
+            status = "413 Content Too Large";
+            break;
+        case HeadVerdict::kHeadTooLarge:
+            status = "431 Request Header Fields Too Large";
+            break;
+        case HeadVerdict::kLengthRequired:
+            status = "411 Length Required";
+            break;
+        case HeadVerdict::kNotImplemented:
+            status = "501 Not Implemented";
+            break;
+        case HeadVerdict::kGood:
+        case HeadVerdict::kBad:
+            return httpAnswer("DENIED");
+    }
+    return std::string("HTTP/1.1 ") + status +
+           "\r\nConnection: close\r\nContent-Length: 6\r\nContent-Type: text/plain\r\n\r\nDENIED";
 }
 
 bool runHttpFrontend(const std::vector<GameServer *> &inServers, const std::string &inAddress,

@@ -31,7 +31,10 @@ struct HttpHead {
     size_t contentLength = 0;
 };
 
-enum class HeadVerdict { kGood, kBad, kTooLarge };
+// kTooLarge: a body longer than the limit; kHeadTooLarge: a head longer
+// than its limit (found by the reader, never by parseHttpHead);
+// kLengthRequired: a chunked body; kNotImplemented: another transfer coding.
+enum class HeadVerdict { kGood, kBad, kTooLarge, kHeadTooLarge, kLengthRequired, kNotImplemented };
 
 // Parses a request head (request line and header lines, without the blank
 // line that ends it).  Only GET and POST of HTTP/1.x; a body must have one
@@ -41,6 +44,12 @@ HeadVerdict parseHttpHead(const std::string &inHead, size_t inMaxBody, HttpHead 
 // The whole answer as it goes on the wire: a 200 with a plain body, and the
 // connection closes.
 std::string httpAnswer(const std::string &inBody);
+
+// The front end's own answer to a request it does not take: a malformed one
+// gets the game's 200 "DENIED"; a body it does not read (chunked 411, other
+// codings 501, too long 413) or a head too long (431) gets HTTP's own status,
+// still with the body "DENIED".  The connection closes.
+std::string httpRefusal(HeadVerdict inVerdict);
 
 // Serves until a stop signal (SIGINT, SIGTERM); false when it cannot bind.
 // One writer thread per server (each on its own database connection); the

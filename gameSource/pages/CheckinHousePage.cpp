@@ -1,7 +1,6 @@
 #include "pages/CheckinHousePage.h"
 
 #include "ostrakit/game/game.h"
-#include "ostrakit/network/web/URLUtils.h"
 #include "ostrakit/util/log/AppLog.h"
 #include "ostrakit/util/stringUtils.h"
 #include "protocol/loginState.h"
@@ -10,9 +9,24 @@
 
 namespace {
 
-// A form value: percent-encoded, so no value can end its field early or
-// add one.
-char *formValue(const std::string &inValue) { return URLUtils::urlEncode(inValue.c_str()); }
+// A form value as it is, but for what would end its field early, add a
+// field or read as an escape: "&", "=", "%", "+", the space and bytes
+// outside printable ASCII go out percent-encoded.
+std::string formValue(const std::string &inValue) {
+    static const char *const hex = "0123456789ABCDEF";
+    std::string encoded;
+    encoded.reserve(inValue.size());
+    for (unsigned char c : inValue) {
+        if (c > ' ' && c < 0x7F && c != '&' && c != '=' && c != '%' && c != '+') {
+            encoded += (char)c;
+        } else {
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return encoded;
+}
 
 }  // namespace
 
@@ -78,7 +92,7 @@ void CheckinHousePage::step() {
         const std::string *values[] = {&mHouseMap,        &mVaultContents, &mBackpackContents,
                                        &mGalleryContents, &mPriceList,     &mPurchaseList,
                                        &mSellList,        &mMoveList,      &mFamilyExitPaths};
-        char *encoded[9];
+        std::string encoded[9];
         for (int i = 0; i < 9; i++) {
             encoded[i] = formValue(*values[i]);
         }
@@ -86,11 +100,9 @@ void CheckinHousePage::step() {
                       fieldText("&died=%d&house_map=%s&vault_contents=%s&backpack_contents=%s"
                                 "&gallery_contents=%s&price_list=%s&purchase_list=%s&sell_list=%s"
                                 "&self_test_move_list=%s&family_exit_paths=%s",
-                                mDied, encoded[0], encoded[1], encoded[2], encoded[3], encoded[4],
-                                encoded[5], encoded[6], encoded[7], encoded[8]));
-        for (int i = 0; i < 9; i++) {
-            delete[] encoded[i];
-        }
+                                mDied, encoded[0].c_str(), encoded[1].c_str(), encoded[2].c_str(),
+                                encoded[3].c_str(), encoded[4].c_str(), encoded[5].c_str(),
+                                encoded[6].c_str(), encoded[7].c_str(), encoded[8].c_str()));
         mRequestStarted = true;
         setWaiting(true);
     }

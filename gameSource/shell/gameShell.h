@@ -35,7 +35,8 @@ extern CheckinHousePage *checkinHousePage;
 // robbery's or self test's (start over).
 extern StaleHousePage *staleHousePage;
 extern StaleHousePage *staleHouseDeadPage;
-// Rows into, out of and between the house pages.
+// Rows into, out of and between the house pages; the edit page's rows into
+// the other flows below are added from here, in the order they are tried.
 void addHousePageRows();
 // The edited house from the edit page to the check-in (the check-in's
 // moves and death are the caller's).
@@ -44,6 +45,7 @@ void handEditedHouseToCheckin();
 // or time limit) between editing and the check-in.
 extern RobHousePage *selfHouseTestPage;
 void addSelfTestPageRows();
+void addEditToSelfTestRow();
 
 // The shop: tools for the backpack, paintings at auction.
 class LoadBackpackPage;
@@ -54,6 +56,8 @@ extern AuctionPage *auctionPage;
 extern BuyAuctionPage *buyAuctionPage;
 // Rows into, out of and between the shop pages.
 void addShopPageRows();
+void addEditToBackpackRow();
+void addEditToAuctionsRow();
 
 // Robbing a house: the menu and the robbery pages.
 class MenuPage;
@@ -77,6 +81,7 @@ extern FetchSelfTestReplayPage *fetchSelfTestReplayPage;
 extern ReplayRobHousePage *replayRobHousePage;
 // Added before the robbery rows: on the menu the tapes decide first.
 void addTapesPageRows();
+void addEditToTapesRow();
 
 // Builds every page above, and frees them (in the same order; the pointers
 // go back to null).

@@ -113,8 +113,14 @@ void addHousePageRows() {
     addPageRow(&paymentReportPage, checkoutReturnsToMenu, &menuPage);
     addPageRow(&paymentReportPage, paymentReportDone, &editHousePage, handCheckoutToEdit);
 
+    // The edit page's ways on, tried in this order when several of its
+    // flags are up at once.
     addPageRow(&editHousePage, editStale, &staleHousePage);
+    addEditToTapesRow();
+    addEditToBackpackRow();
     addPageRow(&editHousePage, editWantsObjectGrid, &objectPickerGridPage, handEditToObjectPicker);
+    addEditToAuctionsRow();
+    addEditToSelfTestRow();
     addPageRow(&editHousePage, editDoneWithoutSelfTest, &checkinHousePage, handEditToCheckin);
 
     addPageRow(&objectPickerGridPage, objectGridStale, &staleHousePage);

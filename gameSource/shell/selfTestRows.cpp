@@ -55,10 +55,13 @@ void handSelfTestToCheckin() {
 
 }  // namespace
 
-void addSelfTestPageRows() {
+void addEditToSelfTestRow() {
     // A changed map must be proved passable before it is checked in.
     addPageRow(&editHousePage, editNeedsSelfTest, &selfHouseTestPage, handEditToSelfTest,
                QUIT_BLOCK, startSelfTestNotice);
+}
+
+void addSelfTestPageRows() {
     addPageRow(&selfHouseTestPage, selfTestStartFailed, &staleHousePage, nullptr, QUIT_UNBLOCK,
                clearMusicNotes);
     addPageRow(&selfHouseTestPage, selfTestStale, &staleHouseDeadPage, handSelfTestStaleToDeadPage,

@@ -44,14 +44,19 @@ void handBuyToEdit() {
 
 }  // namespace
 
-void addShopPageRows() {
+void addEditToBackpackRow() {
     addPageRow(
         &editHousePage, [] { return (bool)editHousePage->showLoadBackpack(); }, &loadBackpackPage,
         handEditToBackpack);
+}
+
+void addEditToAuctionsRow() {
     addPageRow(
         &editHousePage, [] { return (bool)editHousePage->showAuctions(); }, &auctionPage,
         [] { auctionPage->setLootValue(editHousePage->getLootValue()); });
+}
 
+void addShopPageRows() {
     addPageRow(
         &loadBackpackPage, [] { return (bool)loadBackpackPage->isStale(); }, &staleHousePage);
 

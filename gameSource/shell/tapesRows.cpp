@@ -15,7 +15,7 @@ namespace {
 
 // A stale house still goes to the stale page first, whichever order the
 // edit page's rows are added in.
-bool editWantsTapes() { return editHousePage->shouldJumpToTapes() && !editHousePage->isStale(); }
+bool editWantsTapes() { return editHousePage->shouldJumpToTapes(); }
 void handEditToReplayMenu() { robberyReplayMenuPage->setEditHouseOnDone(true); }
 
 bool menuWantsReplayList() { return menuPage->getShowReplayList(); }
@@ -67,8 +67,11 @@ bool selfTestReplayDone() { return replayingSelfTest && replayDone(); }
 
 }  // namespace
 
-void addTapesPageRows() {
+void addEditToTapesRow() {
     addPageRow(&editHousePage, editWantsTapes, &robberyReplayMenuPage, handEditToReplayMenu);
+}
+
+void addTapesPageRows() {
     // On the menu these come before the robbery's row: the replay list
     // wins over the self-test tape, which wins over robbing, and both
     // override going home (that row lets later rows decide).

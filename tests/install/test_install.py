@@ -205,6 +205,9 @@ class InstalledTree(unittest.TestCase):
         with open(path) as f:
             text = f.read()
         self.assertIn('<release version="%s"' % VERSION, text)
+        self.assertIn("<metadata_license>CC0-1.0</metadata_license>", text)
+        self.assertIn("<project_license>GPL-3.0-or-later AND CC-BY-SA-4.0</project_license>",
+                      text)
         self.assertIn("<content_rating", text)
         self.assertIn("<screenshot", text)
 

@@ -22,6 +22,32 @@ def field(deb, name):
                           check=True).stdout.strip()
 
 
+def member(deb, path):
+    """One file of a package's data, as text."""
+    tar = subprocess.run(["dpkg-deb", "--fsys-tarfile", deb], capture_output=True, check=True)
+    return subprocess.run(["tar", "-xO", "." + path], input=tar.stdout, capture_output=True,
+                          check=True).stdout.decode()
+
+
+def dep5_paragraphs(text):
+    """The paragraphs of a machine-readable copyright file as dicts; a
+    field's continuation lines stay in its value ("." lines as empty)."""
+    paragraphs = []
+    for block in text.strip("\n").split("\n\n"):
+        fields, name = {}, None
+        for line in block.split("\n"):
+            if line[:1] in (" ", "\t"):
+                assert name is not None, "continuation without a field: %r" % line
+                fields[name] += "\n" + ("" if line.strip() == "." else line.strip())
+            else:
+                name, sep, value = line.partition(":")
+                assert sep and name and " " not in name, "not a field: %r" % line
+                assert name not in fields, "field %s twice" % name
+                fields[name] = value.strip()
+        paragraphs.append(fields)
+    return paragraphs
+
+
 def contents(deb):
     listing = subprocess.run(["dpkg-deb", "-c", deb], capture_output=True, text=True,
                              check=True).stdout
@@ -97,6 +123,30 @@ class Packages(unittest.TestCase):
                 self.assertEqual(result.returncode, 0, script)
         finally:
             shutil.rmtree(work, ignore_errors=True)
+
+    def test_copyright_is_machine_readable_and_names_both_licences(self):
+        for name, deb in self.debs.items():
+            with self.subTest(package=name):
+                paragraphs = dep5_paragraphs(member(deb, "/usr/share/doc/%s/copyright" % name))
+                header = paragraphs[0]
+                self.assertEqual(header.get("Format"),
+                                 "https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/")
+                self.assertIn("Upstream-Name", header)
+                files = {p["Files"]: p for p in paragraphs[1:] if "Files" in p}
+                texts = {p["License"].split("\n")[0]: p["License"] for p in paragraphs[1:]
+                         if "Files" not in p}
+                self.assertEqual(files["*"]["License"], "GPL-3+")
+                self.assertEqual(files["data/*"]["License"], "CC-BY-SA-4.0")
+                for pattern, paragraph in files.items():
+                    self.assertTrue(paragraph.get("Copyright"), pattern)
+                    # A short name alone needs its text in a paragraph of its own.
+                    if "\n" not in paragraph["License"]:
+                        self.assertIn(paragraph["License"], texts, pattern)
+                gpl = texts["GPL-3+"]
+                self.assertIn("either version 3 of the License, or", gpl)
+                self.assertIn('"/usr/share/common-licenses/GPL-3"', gpl)
+                self.assertIn("https://creativecommons.org/licenses/by-sa/4.0/legalcode",
+                              texts["CC-BY-SA-4.0"])
 
     def test_lintian_reports_no_errors(self):
         if shutil.which("lintian") is None:

@@ -91,6 +91,37 @@ TEST_F(CheckinTest, TheFormGoesOutAfterThePendingPing) {
     EXPECT_EQ(mServer->count("end_edit_house"), 1);
 }
 
+TEST_F(CheckinTest, ValuesGoOutAsTheyAreButForWhatWouldBreakTheForm) {
+    mServer->answer("end_edit_house", "OK");
+    struct Case {
+        const char *value, *sent;
+    } cases[] = {
+        // Maps, lists and move lists need no encoding.
+        {"1#0#2@3,80:2!#999", "1#0#2@3,80:2!#999"},
+        {"17:2@10#30@40:0123456789ABCDEF", "17:2@10#30@40:0123456789ABCDEF"},
+        {"m1_2/.;~*()'\"<>?[]{}|\\^`$!", "m1_2/.;~*()'\"<>?[]{}|\\^`$!"},
+        // What would end the field, add one or read as an escape or a space.
+        {"ab+c&d=e%", "ab%2Bc%26d%3De%25"},
+        {"Ann & Bob=1", "Ann%20%26%20Bob%3D1"},
+        {"%41", "%2541"},
+        // Bytes outside printable ASCII.
+        {"\xC3\xA9\x7F\t\n\x01", "%C3%A9%7F%09%0A%01"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        fill(2);
+        mPage->setPriceList(c.value);
+        mPage->setFamilyExitPaths(c.value);
+        checkIn();
+        const RecordedRequest form = mServer->requests().back();
+        EXPECT_EQ(fieldNames(form.fields).size(), 14u) << c.value;
+        EXPECT_EQ(fieldOf(form.fields, "price_list"), c.sent);
+        EXPECT_EQ(fieldOf(form.fields, "family_exit_paths"), c.sent);
+        EXPECT_EQ(decodedFieldOf(form.fields, "price_list"), c.value);
+        EXPECT_EQ(fieldOf(form.fields, "house_map"), "1#0#2@3");
+    }
+}
+
 TEST_F(CheckinTest, EveryAnswer) {
     struct Case {
         const char *body;

@@ -136,6 +136,33 @@ TEST_F(EditPageTest, TooExpensiveHidesDoneAndUnpricedIdsCostNothing) {
     EXPECT_FALSE(mPage->getDoneButton()->isVisible());
 }
 
+// Done shows while the money covers the whole change cost, to the dollar.
+TEST_F(EditPageTest, DoneNeedsMoneyForTheWholeChangeCost) {
+    struct Case {
+        int money, walls;
+        bool done;
+    } cases[] = {
+        {20, 2, true}, {19, 2, false}, {21, 2, true}, {10, 1, true},
+        {9, 1, false}, {0, 0, true},   {0, 1, false},
+    };
+    for (const Case &c : cases) {
+        open(newHouse(), c.money);
+        for (int i = 0; i < c.walls; i++) {
+            clickCell(70 + i);
+        }
+        ASSERT_EQ(mPage->getChangesCost(), 10 * c.walls) << c.money;
+        EXPECT_EQ((bool)mPage->getDoneButton()->isVisible(), c.done)
+            << "$" << c.money << " for " << c.walls << " walls";
+    }
+    // Money handed back by another page re-checks at the next action.
+    open(newHouse(), 5);
+    clickCell(70);
+    EXPECT_FALSE(mPage->getDoneButton()->isVisible());
+    mPage->setLootValue(20);
+    clickCell(71);
+    EXPECT_TRUE(mPage->getDoneButton()->isVisible());
+}
+
 TEST_F(EditPageTest, SuicideNeedsTheTickAndStaysHiddenAfterAnUndo) {
     fakePlatform::translations["unconfirmedSuicideTip"] = "tick first";
     fakePlatform::translations["suicideTip"] = "new life";

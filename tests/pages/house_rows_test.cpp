@@ -8,15 +8,18 @@
 #include "houseTestSupport.h"
 #include "ostrakit/game/Font.h"
 #include "ostrakit/game/game.h"
+#include "pages/AuctionPage.h"
 #include "pages/CheckinHousePage.h"
 #include "pages/CheckoutHousePage.h"
 #include "pages/EditHousePage.h"
 #include "pages/LiveHousePage.h"
+#include "pages/LoadBackpackPage.h"
 #include "pages/LoginPage.h"
 #include "pages/MenuPage.h"
 #include "pages/PaymentReportPage.h"
 #include "pages/PickerGridPage.h"
 #include "pages/RobHousePage.h"
+#include "pages/RobberyReplayMenuPage.h"
 #include "pages/StaleHousePage.h"
 #include "protocol/loginState.h"
 #include "shell/gameShell.h"
@@ -189,6 +192,70 @@ TEST_F(HouseRowsTest, AChangedMapWaitsForTheSelfTest) {
     EXPECT_EQ(currentGamePage, (GamePage *)selfHouseTestPage);
     drawFrame(true);
     EXPECT_EQ(mServer->count("end_edit_house"), 0);
+}
+
+// With several of the edit page's flags up in one frame, the first of
+// stale, tapes, backpack, grid picker, auctions, self test and check-in
+// decides.
+TEST_F(HouseRowsTest, TheEditPageFlagsDecideInTheirOrder) {
+    ASSERT_TRUE(reachEditPage(checkoutAnswer(newHouse(), "#", "#", "#", "1:2@10#30@40:ff", 900)));
+    EditHousePage *e = editHousePage;
+    enum { TAPES = 1, BACKPACK = 2, PICKER = 4, AUCTIONS = 8, DONE = 16, ALL = 31 };
+    auto raise = [e](int inFlags) {
+        if (inFlags & TAPES) e->actionPerformed(e->getJumpToTapesButton());
+        if (inFlags & BACKPACK) e->actionPerformed(e->getBackpackButton());
+        if (inFlags & PICKER) {
+            // The picker's box, with two items, asks for the grid page.
+            pointerMove(8, 5);
+            pointerDown(8, 5);
+            pointerUp(8, 5);
+            ASSERT_TRUE(e->showGridObjectPicker());
+        }
+        if (inFlags & AUCTIONS) e->actionPerformed(e->getAuctionButton());
+        if (inFlags & DONE) e->actionPerformed(e->getDoneButton());
+    };
+    auto reopen = [e] {
+        currentGamePage = e;
+        e->base_makeActive(true);
+    };
+
+    // A lost checkout, seen by the page's own step before the rows run.
+    mServer->answer("ping_house", "DENIED");
+    LiveHousePage::setLastPingTime((int)fakePlatform::clockSeconds - 241);
+    for (int i = 0; i < 6000 && !e->isStale(); i++) {
+        e->base_step();
+        usleep(300);
+    }
+    ASSERT_TRUE(e->isStale());
+    raise(ALL);
+    drawFrame(true);
+    EXPECT_EQ(currentGamePage, (GamePage *)staleHousePage);
+
+    mServer->answer("ping_house", "OK");
+    struct Case {
+        int flags;
+        bool changed;
+        GamePage *to;
+    } cases[] = {
+        {ALL, false, robberyReplayMenuPage},
+        {ALL - TAPES, false, loadBackpackPage},
+        {PICKER | AUCTIONS | DONE, false, objectPickerGridPage},
+        {AUCTIONS | DONE, false, auctionPage},
+        {DONE, false, checkinHousePage},
+        {AUCTIONS | DONE, true, auctionPage},
+        {DONE, true, selfHouseTestPage},
+    };
+    for (const Case &c : cases) {
+        reopen();
+        if (c.changed && !e->houseMapChanged()) {
+            clickCell(70);
+            ASSERT_TRUE(e->houseMapChanged());
+            ASSERT_EQ(currentGamePage, (GamePage *)e);
+        }
+        raise(c.flags);
+        drawFrame(true);
+        EXPECT_EQ(currentGamePage, c.to) << "flags " << c.flags << (c.changed ? ", changed" : "");
+    }
 }
 
 TEST_F(HouseRowsTest, SuicideChecksInDeadAndStartsOver) {

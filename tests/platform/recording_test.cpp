@@ -299,7 +299,7 @@ TEST(RecordingReader, DropsEntriesTheGameCouldNotHaveWritten) {
         {"socket count above the file", "1 xs 1 2 5000 00FF\n", 0, false, false},
         {"negative socket count", "1 xs 1 2 -3 00\n", 0, false, false},
         {"socket hex that is not hex", "1 xs 1 2 2 zzzz\n", 0, false, false},
-        {"unknown code, then a key", "2 zz kd 65 1 1\n", 1, false, false},
+        {"unknown code, then a key", "2 zz kd 65 1 1\n", 0, false, false},
         {"sound web answer", "1 wb 4 2 2 OK\n", 0, true, false},
         {"sound socket answer", "1 xs 4 2 1 7F\n", 0, false, true},
     };
@@ -316,6 +316,62 @@ TEST(RecordingReader, DropsEntriesTheGameCouldNotHaveWritten) {
         EXPECT_EQ(c.webPending, r.peekWebEvent(c.webPending ? 4 : 1, &type)) << c.name;
         EXPECT_EQ(c.socketPending, r.peekSocketEvent(c.socketPending ? 4 : 1, &type, &count))
             << c.name;
+    }
+}
+
+// A batch is its line: whatever is wrong in it, the next line is the next
+// frame's batch, read as written.
+TEST(RecordingReader, ABadEntrySpoilsItsOwnFrameOnly) {
+    struct Case {
+        const char *name;
+        const char *badLine;
+        int keysKept;  // events of the bad line still delivered
+    } cases[] = {
+        {"unknown code", "3 kd 65 1 1 zz 4 5 kd 66 1 1", 1},
+        {"unknown code of three letters", "2 kdx 65 1 1 kd 66 1 1", 0},
+        {"field that is no number", "3 kd 65 1 1 kd x 1 1 kd 66 1 1", 1},
+        {"missing field", "2 kd 65 1 1 kd 66 1", 1},
+        {"fewer events than counted", "5 kd 65 1 1 kd 66 1 1", 2},
+        {"web type that is no number", "2 wb 3 q 12 kd 65 1 1", 0},
+        {"mouse button without position", "2 kd 65 1 1 mb 1 1", 1},
+        {"count only", "4", 0},
+    };
+    for (const Case &c : cases) {
+        TempFolder t;
+        // Frames of their own before and after, the last one with a web
+        // answer whose body holds blanks.
+        t.write("r.txt", recordingWith(std::string("1 kd 60 1 1\n") + c.badLine +
+                                       "\n2 kd 70 2 3 t 99\n1 wb 4 2 5 a b c\n0\n"));
+        RecordingReader r;
+        RecordingHeader h;
+        ASSERT_TRUE(r.open(t.file("r.txt"), "salt", &h)) << c.name;
+        std::vector<std::vector<RecordedEvent>> frames;
+        std::vector<RecordedEvent> events;
+        while (r.readBatch(&events)) {
+            frames.push_back(events);
+            events.clear();
+        }
+        ASSERT_EQ(5u, frames.size()) << c.name;
+        EXPECT_EQ(5, r.getNumBatchesPlayed()) << c.name;
+        ASSERT_EQ(1u, frames[0].size()) << c.name;
+        EXPECT_EQ(60, frames[0][0].values[0]) << c.name;
+        ASSERT_EQ((size_t)c.keysKept, frames[1].size()) << c.name;
+        for (int i = 0; i < c.keysKept; i++) {
+            EXPECT_EQ(RECORDED_KEY_DOWN, frames[1][i].kind) << c.name;
+            EXPECT_EQ(65 + i, frames[1][i].values[0]) << c.name;
+        }
+        ASSERT_EQ(2u, frames[2].size()) << c.name;
+        EXPECT_EQ(RECORDED_KEY_DOWN, frames[2][0].kind) << c.name;
+        EXPECT_EQ(70, frames[2][0].values[0]) << c.name;
+        EXPECT_EQ(3, frames[2][0].values[2]) << c.name;
+        EXPECT_EQ(RECORDED_TIME, frames[2][1].kind) << c.name;
+        EXPECT_EQ(99, frames[2][1].values[0]) << c.name;
+        EXPECT_TRUE(frames[3].empty()) << c.name;
+        EXPECT_TRUE(frames[4].empty()) << c.name;
+        char *body = r.takeWebEvent(4);
+        ASSERT_NE(nullptr, body) << c.name;
+        EXPECT_STREQ("a b c", body) << c.name;
+        delete[] body;
     }
 }
 

@@ -1,12 +1,15 @@
 // The storage back ends' own promises, on the real thing: SQLite in a
 // temporary file, and PostgreSQL on the database BRICKLORE_TEST_POSTGRES
-// names (test_database_layer.py starts a private cluster and runs the
-// PostgreSQL cases there; without it they are skipped).
+// names, or the first line of the file BRICKLORE_TEST_POSTGRES_FILE names
+// (CTest's fixture pg_fixture.py starts a private cluster and writes it;
+// test_database_layer.py does the same for its own run).  Without either
+// the PostgreSQL cases are skipped.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -16,7 +19,23 @@
 
 namespace {
 
-const char *postgresSpec() { return getenv("BRICKLORE_TEST_POSTGRES"); }
+const char *postgresSpec() {
+    static std::string spec;
+    static bool read = false;
+    if (!read) {
+        read = true;
+        if (const char *given = getenv("BRICKLORE_TEST_POSTGRES")) {
+            spec = given;
+        } else if (const char *path = getenv("BRICKLORE_TEST_POSTGRES_FILE")) {
+            if (FILE *f = fopen(path, "r")) {
+                int c;
+                while ((c = fgetc(f)) != EOF && c != '\n') spec += (char)c;
+                fclose(f);
+            }
+        }
+    }
+    return spec.empty() ? nullptr : spec.c_str();
+}
 
 std::unique_ptr<Database> openOrFail(const std::string &inSpec) {
     std::string error;

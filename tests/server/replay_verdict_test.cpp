@@ -1,7 +1,8 @@
 // The server's replay check and the re-simulator's verdict are one: every
 // robbery of the determinism corpus is accepted by both, claimed as the
 // re-simulator reports it, and the move lists the server refuses are
-// refused by both for the same reason.
+// refused by both for the same reason; and the backpack a robbery leaves is
+// held against the tools it used by both of the server's judges.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -126,6 +127,61 @@ TEST(ReplayVerdict, BothRefuseWhatTheServerRefusesForTheSameReason) {
     EXPECT_EQ(1, j.outcome.success);
     EXPECT_FALSE(j.outcome.dead);
     EXPECT_FALSE(j.outcome.gaveUp);
+}
+
+// A robbery through three tools, two of each carried and one of each left:
+// both of the server's judges take the true backpack and nothing else.
+TEST(ReplayVerdict, TheBackpackLeftIsTheStartLessTheToolsUsed) {
+    // From the start at 78 east: brick at 80 (saw), a window at 82
+    // (crowbar), a pit at 83 (plank), the vault at 84.
+    const std::string map =
+        TestHouse().put(2, 6, oBrick).put(4, 6, oWindow).put(5, 6, oPit).put(6, 6, oVault).map();
+    const std::string moves = "m79#t300@80#m80#m81#t301@82#m82#t302@83#m83#m84";
+    const std::string start = "300:2#301:2#302:2";
+    Judged j = judge(map, moves, 0, start);
+    ASSERT_TRUE(j.resimAccepts) << j.resimWhy;
+    ASSERT_TRUE(j.serverAccepts) << j.serverWhy;
+    ASSERT_EQ(1, j.outcome.success);
+    ASSERT_EQ("300:1#301:1#302:1", j.outcome.backpackAfter);
+
+    const ElementCatalog &catalog = shippedCatalog();
+    HouseMap startMap, finalMap;
+    ASSERT_TRUE(parseHouseMap(map, catalog, 13, 19, &startMap));
+    ASSERT_TRUE(parseHouseMap(j.outcome.finalMap, catalog, 13, 19, &finalMap));
+    const ReplayPlayValidator replay(catalog, *shippedRules());
+    const FormatPlayValidator trust(catalog);
+    struct Case {
+        const char *endBackpack;
+        bool accepted;
+    } cases[] = {
+        {"300:1#301:1#302:1", true},
+        {"302:1#300:1#301:1", true},
+        {"#", false},
+        {"300:1#301:1", false},
+        {"301:1#302:1", false},
+        {"300:2#301:1#302:1", false},
+        {"300:1#301:1#302:2", false},
+        {"300:1#301:1#302:1#303:1", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.endBackpack);
+        RobberyClaim claim;
+        ASSERT_TRUE(parseQuantityList(start, 1, &claim.startBackpack));
+        ASSERT_TRUE(parseQuantityList(c.endBackpack, 1, &claim.endBackpack));
+        ASSERT_TRUE(parseMoveList(moves, (int)startMap.cells.size(), &claim.moves));
+        claim.startMap = &startMap;
+        claim.finalMap = &finalMap;
+        claim.success = 1;
+        for (const PlayValidator *validator :
+             {(const PlayValidator *)&replay, (const PlayValidator *)&trust}) {
+            std::string why;
+            EXPECT_EQ(c.accepted, validator->checkRobbery(claim, &why))
+                << validator->mode() << ": " << why;
+            if (!c.accepted) {
+                EXPECT_EQ("the backpack does not match the tools used", why) << validator->mode();
+            }
+        }
+    }
 }
 
 }  // namespace

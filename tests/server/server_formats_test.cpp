@@ -264,6 +264,25 @@ TEST(FormFieldsTest, DecodingAndRetryKey) {
         "action=buy_auction&user_id=3&sequence_number=9&ticket_hmac=CD&object_id=2", &b));
     EXPECT_EQ(a.canonical, b.canonical);
     EXPECT_EQ(a.canonical, "action=buy_auction&user_id=3&object_id=2");
+    // Values as the client sends them, only what would break the form
+    // encoded, and as fully encoded forms of the same, read alike.
+    struct Both {
+        const char *plain, *encoded, *value;
+    } both[] = {
+        {"1#0#2@3,80:2!", "%31%23%30%23%32%403%2C80%3A2%21", "1#0#2@3,80:2!"},
+        {"Ann%20%26%20Bob%3D1%2B%25", "Ann+%26+Bob%3D1%2B%25", "Ann & Bob=1+%"},
+        {"%C3%A9%09", "%c3%a9%09", "\xC3\xA9\t"},
+    };
+    for (const Both &b : both) {
+        FormFields plain, encoded;
+        ASSERT_TRUE(parseFormFields(std::string("action=x&v=") + b.plain + "&w=1", &plain));
+        ASSERT_TRUE(parseFormFields(std::string("action=x&v=") + b.encoded + "&w=1", &encoded));
+        ASSERT_NE(plain.find("v"), nullptr);
+        ASSERT_NE(encoded.find("v"), nullptr);
+        EXPECT_EQ(*plain.find("v"), b.value);
+        EXPECT_EQ(*encoded.find("v"), b.value);
+        EXPECT_EQ(plain.items.size(), 3u);
+    }
     EXPECT_FALSE(parseFormFields("a=%4", &fields));
     EXPECT_FALSE(parseFormFields("a=%G1", &fields));
     EXPECT_FALSE(parseFormFields("a=1&a=2", &fields));
@@ -362,7 +381,13 @@ TEST(HttpHeadTest, RequestLinesHeadersAndBodyLengths) {
         {"POST /s HTTP/1.0\r\nContent-Length: 99999999999", HeadVerdict::kBad, "", "", 0},
         {"POST /s HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 3", HeadVerdict::kBad, "", "",
          0},
-        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked", HeadVerdict::kBad, "", "", 0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked", HeadVerdict::kLengthRequired, "", "", 0},
+        {"POST /s HTTP/1.1\r\nContent-Length: 3\r\ntransfer-encoding: gzip, CHUNKED ",
+         HeadVerdict::kLengthRequired, "", "", 0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: chunked, gzip", HeadVerdict::kNotImplemented, "",
+         "", 0},
+        {"POST /s HTTP/1.1\r\nTransfer-Encoding: identity", HeadVerdict::kNotImplemented, "", "",
+         0},
         {"PUT /s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
         {"GET s HTTP/1.0", HeadVerdict::kBad, "", "", 0},
         {"GET /s HTTP/2.0", HeadVerdict::kBad, "", "", 0},
@@ -380,6 +405,21 @@ TEST(HttpHeadTest, RequestLinesHeadersAndBodyLengths) {
             EXPECT_EQ(head.query, c.query) << c.head;
             EXPECT_EQ(head.contentLength, c.length) << c.head;
         }
+    }
+}
+
+TEST(HttpHeadTest, RefusalsCarryHttpsOwnStatusAndDeny) {
+    const std::pair<HeadVerdict, const char *> cases[] = {
+        {HeadVerdict::kBad, "200 OK"},
+        {HeadVerdict::kTooLarge, "413 Content Too Large"},
+        {HeadVerdict::kHeadTooLarge, "431 Request Header Fields Too Large"},
+        {HeadVerdict::kLengthRequired, "411 Length Required"},
+        {HeadVerdict::kNotImplemented, "501 Not Implemented"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(httpRefusal(c.first), std::string("HTTP/1.1 ") + c.second +
+                                            "\r\nConnection: close\r\nContent-Length: 6\r\n"
+                                            "Content-Type: text/plain\r\n\r\nDENIED");
     }
 }
 

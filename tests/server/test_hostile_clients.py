@@ -191,32 +191,62 @@ class HostileClientTest(ServerTestCase):
 
     def test_body_beyond_the_limit_is_refused(self):
         player = self.new_player("big@x.org")
+        ticket = player.ticket()
         body = "action=list_houses&limit=8&user_id=%d&%s&name_search=%s" % (
-            player.user_id, player.ticket(), "a" * (1 << 20))
-        self.assertEqual(self.dep.post("/server.php", body), "DENIED")
-        self.assertEqual(player.get("check_hmac"), "OK")
+            player.user_id, ticket, "a" * (1 << 20))
+        # Refused from its head alone, before any of the body is read.
+        head = ("POST /server.php HTTP/1.0\r\nHost: 127.0.0.1\r\nContent-Length: %d\r\n\r\n"
+                % len(body)).encode()
+        with socket.create_connection(("127.0.0.1", self.dep.port), timeout=10) as s:
+            s.sendall(head)
+            answer = read_to_close(s, 10).decode("latin-1")
+        self.assertTrue(answer.startswith("HTTP/1.1 413 "), answer[:100])
+        self.assertTrue(answer.endswith("\r\n\r\nDENIED"), answer[-100:])
+        # Sent whole, the same: the server may reset the connection under the
+        # unread body, but it answers nothing else.
+        with socket.create_connection(("127.0.0.1", self.dep.port), timeout=10) as s:
+            try:
+                s.sendall(head + body.encode())
+            except OSError:
+                pass
+            answer = read_to_close(s, 10).decode("latin-1")
+        if answer:
+            self.assertTrue(answer.startswith("HTTP/1.1 413 "), answer[:100])
+        # The ticket was never used.
+        self.assertEqual(player.get("check_hmac", ticket=ticket), "OK")
 
     def test_malformed_heads_are_refused(self):
         port = self.dep.port
+        player = self.new_player("heads@x.org")
+        chunked = "action=check_hmac&user_id=%d&%s" % (player.user_id, player.ticket(seq=player.seq))
+        # (request, status); every one is sent whole and read whole by the
+        # server before it answers, so the answer always arrives.
         cases = [
-            b"GARBAGE\r\n\r\n",
-            b"POST /server.php HTTP/1.0\r\nContent-Length: -4\r\n\r\n",
-            b"POST /server.php HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
-            b"POST /server.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
-            b"GET /server.php?action=reflect HTTP/1.0\r\n" + b"X-Filler: " + b"x" * 70000 + b"\r\n\r\n",
+            (b"GARBAGE\r\n\r\n", "200"),
+            (b"POST /server.php HTTP/1.0\r\nContent-Length: -4\r\n\r\n", "200"),
+            (b"POST /server.php HTTP/1.0\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+             "200"),
+            (("POST /server.php HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n%x\r\n%s\r\n0\r\n\r\n"
+              % (len(chunked), chunked)).encode(), "411"),
+            (("POST /server.php HTTP/1.1\r\nContent-Length: %d\r\nTransfer-Encoding: chunked"
+              "\r\n\r\n%s" % (len(chunked), chunked)).encode(), "411"),
+            (b"POST /server.php HTTP/1.1\r\nTransfer-Encoding: gzip\r\n\r\nabc", "501"),
+            # Longer than the head may be: still without its end, and whole.
+            (b"GET /server.php?action=reflect HTTP/1.0\r\nX-Filler: " + b"x" * 20000, "431"),
+            (b"GET /server.php?action=reflect HTTP/1.0\r\nX-Filler: " + b"x" * 20000 + b"\r\n\r\n",
+             "431"),
         ]
-        for raw in cases:
+        for raw, status in cases:
             with self.subTest(raw=raw[:60]):
                 with socket.create_connection(("127.0.0.1", port), timeout=10) as s:
-                    try:
-                        s.sendall(raw)
-                    except OSError:
-                        pass
-                    answer = read_to_close(s, 5).decode("latin-1")
-                if answer:
-                    self.assertTrue(answer.startswith("HTTP/1.1 200 "), answer[:100])
-                    self.assertTrue(answer.endswith("\r\n\r\nDENIED"), answer[-100:])
+                    s.sendall(raw)
+                    answer = read_to_close(s, 10).decode("latin-1")
+                self.assertTrue(answer.startswith("HTTP/1.1 %s " % status), answer[:100])
+                self.assertIn("\r\nConnection: close\r\n", answer)
+                self.assertTrue(answer.endswith("\r\n\r\nDENIED"), answer[-100:])
         self.assertIn("/server.php", self.dep.get("/reflector.php", "action=reflect&email=a"))
+        # Neither chunked request was acted on: their ticket is still unused.
+        self.assertEqual(player.get("check_hmac"), "OK")
 
 
 class ConnectionLimitTest(ServerTestCase):

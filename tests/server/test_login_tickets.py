@@ -4,6 +4,7 @@ import hashlib
 import json
 import hmac
 import os
+import socket
 import stat
 import subprocess
 import unittest
@@ -168,11 +169,28 @@ class TicketTest(ServerTestCase):
 
     def test_oversized_body_is_refused(self):
         p = self.player
-        body = "action=end_edit_house&user_id=%d&%s&house_map=%s" % (
-            p.user_id, p.ticket(), "0#" * (3 << 20))
-        answer = raw_http(self.dep.port, "POST", "/server.php", body)
-        self.assertNotIn("OK", answer)
-        self.assertEqual(p.get("check_hmac"), "OK")
+        ticket = p.ticket()
+        body = ("action=end_edit_house&user_id=%d&%s&house_map=%s" % (
+            p.user_id, ticket, "0#" * (3 << 20))).encode()
+        request = b"POST /server.php HTTP/1.0\r\nContent-Length: %d\r\n\r\n" % len(body)
+        # Refused from its head: the server may reset the connection under
+        # the body it never reads, and answers nothing but the refusal.
+        answer = b""
+        with socket.create_connection(("127.0.0.1", self.dep.port), timeout=30) as s:
+            try:
+                s.sendall(request + body)
+                while True:
+                    chunk = s.recv(65536)
+                    if not chunk:
+                        break
+                    answer += chunk
+            except OSError:
+                pass
+        if answer:
+            self.assertTrue(answer.startswith(b"HTTP/1.1 413 "), answer[:100])
+            self.assertNotIn(b"OK\r\n\r\n", answer)
+        # Its ticket is still unused.
+        self.assertEqual(p.get("check_hmac", ticket=ticket), "OK")
 
 
 class SecretsTest(unittest.TestCase):

@@ -79,5 +79,25 @@ class RetryCacheTest(ServerTestCase):
         self.assertEqual(self.robber.end_edit(house, 2), "OK")
 
 
+
+class RetryWindowTest(ServerTestCase):
+    """An applied answer is repeated to a retry within the window and not
+    after it: the same request then is a new one, decided anew."""
+
+    extra_config = {"retry_cache_window_s": "100"}
+
+    def test_the_answer_is_repeated_within_the_window_only(self):
+        player = self.new_player("window@x.org")
+        _, house = player.start_edit()
+        self.assertIsNotNone(house)
+        self.assertEqual(player.post("buy_auction", "&object_id=1"), "1000 OK")
+        money = self.dep.state(player.user_id)["money"]
+        # The clock moves on (seconds of the run itself come on top).
+        for offset, answer in ((10, "1000 OK"), (90, "1000 OK"), (110, "DENIED")):
+            with self.subTest(after=offset):
+                self.dep.set_clock(offset)
+                self.assertEqual(player.post("buy_auction", "&object_id=1"), answer)
+                self.assertEqual(self.dep.state(player.user_id)["money"], money)
+
 if __name__ == "__main__":
     unittest.main()

@@ -144,6 +144,26 @@ TEST(Replay, RestartRestoresTheHouseExactly) {
     EXPECT_EQ(1, r.getSuccess());
 }
 
+// The tape's one saw is used up in the first run; the restart puts it back,
+// so the second run cuts the same wall and ends the same way.
+TEST(Replay, RestartGivesBackTheTapesOnlyTool) {
+    TestHouse h = toolHouse();
+    RobberyReplay r(shippedRules());
+    r.setHouseMap(h.map().c_str());
+    r.setBackpack("300:1");
+    r.setMoveList("m79#m80#t300@81#m81#m82");
+    for (int run = 0; run < 2; run++) {
+        SCOPED_TRACE(run);
+        EXPECT_EQ("300:1", r.getBackpack());
+        for (int i = 0; i < 7; i++) r.takeStep();
+        EXPECT_EQ("#", r.getBackpack());
+        EXPECT_EQ(2, r.getCellState(81));
+        EXPECT_EQ(1, r.getSuccess());
+        EXPECT_EQ(0, r.getNumEntriesRefused());
+        r.pressRestart();
+    }
+}
+
 TEST(Replay, PanningWithTheShroudLifted) {
     TestHouse h(17);
     h.put(15, 8, oVault);

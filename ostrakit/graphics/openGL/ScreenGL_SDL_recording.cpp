@@ -264,6 +264,35 @@ float RecordingReader::getDoneFraction() const {
     return (float)mNumBatchesPlayed / (float)mNumBatches;
 }
 
+bool RecordingReader::skipToNextEvent() {
+    int c;
+    do {
+        c = fgetc(mFile);
+    } while (c == ' ' || c == '\t' || c == '\r');
+    if (c == EOF) {
+        return false;
+    }
+    ungetc(c, mFile);
+    return c != '\n';
+}
+
+bool RecordingReader::readFields(int inCount, int *outValues) {
+    for (int i = 0; i < inCount; i++) {
+        if (!skipToNextEvent() || fscanf(mFile, "%d", &outValues[i]) != 1) {
+            skipRestOfLine();
+            return false;
+        }
+    }
+    return true;
+}
+
+void RecordingReader::skipRestOfLine() {
+    int c;
+    do {
+        c = fgetc(mFile);
+    } while (c != EOF && c != '\n');
+}
+
 bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
     if (mFile == nullptr || mEnded) {
         return false;
@@ -278,14 +307,14 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
     }
     for (int i = 0; i < count; i++) {
         char code[3] = {0};
-        if (fscanf(mFile, "%2s", code) != 1) {
+        if (!skipToNextEvent() || fscanf(mFile, "%2s", code) != 1) {
             break;
         }
         RecordedEvent e = {RECORDED_TIME, {0, 0, 0, 0}};
         if (strcmp(code, "kd") == 0 || strcmp(code, "ku") == 0 || strcmp(code, "sd") == 0 ||
             strcmp(code, "su") == 0) {
-            if (fscanf(mFile, "%d %d %d", &e.values[0], &e.values[1], &e.values[2]) != 3) {
-                continue;
+            if (!readFields(3, e.values)) {
+                break;
             }
             bool special = code[0] == 's';
             bool down = code[1] == 'd';
@@ -299,37 +328,37 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
             }
             outEvents->push_back(e);
         } else if (strcmp(code, "md") == 0 || strcmp(code, "mm") == 0) {
-            if (fscanf(mFile, "%d %d", &e.values[0], &e.values[1]) != 2) {
-                continue;
+            if (!readFields(2, e.values)) {
+                break;
             }
             e.kind = code[1] == 'd' ? RECORDED_MOUSE_DRAG : RECORDED_MOUSE_MOVE;
             outEvents->push_back(e);
         } else if (strcmp(code, "mb") == 0) {
-            if (fscanf(mFile, "%d %d %d %d", &e.values[0], &e.values[1], &e.values[2],
-                       &e.values[3]) != 4) {
-                continue;
+            if (!readFields(4, e.values)) {
+                break;
             }
             e.kind = RECORDED_MOUSE_BUTTON;
             e.values[1] = e.values[1] == 1 ? 1 : 0;
             outEvents->push_back(e);
         } else if (strcmp(code, "t") == 0) {
-            if (fscanf(mFile, "%d", &e.values[0]) != 1) {
-                continue;
+            if (!readFields(1, e.values)) {
+                break;
             }
             e.kind = RECORDED_TIME;
             outEvents->push_back(e);
         } else if (strcmp(code, "wb") == 0) {
-            int handle, type;
-            if (fscanf(mFile, "%d %d", &handle, &type) != 2) {
-                continue;
+            int fields[2];
+            if (!readFields(2, fields)) {
+                break;
             }
+            int handle = fields[0], type = fields[1];
             PendingWebEvent w = {handle, type, "", false};
             if (type == WEB_EVENT_BODY) {
                 long length;
                 // One blank, then the body, which must fit in what is left
                 // (a length too large for a long reads as the largest).
-                if (fscanf(mFile, "%ld", &length) != 1 || length < 0 || length >= bytesLeft() ||
-                    fgetc(mFile) == EOF) {
+                if (!skipToNextEvent() || fscanf(mFile, "%ld", &length) != 1 || length < 0 ||
+                    length >= bytesLeft() || fgetc(mFile) == EOF) {
                     platformLog(PLATFORM_LOG_ERROR,
                                 "Failed to read web event body text from playback file");
                     continue;
@@ -344,10 +373,11 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
             }
             mPendingWeb.push_back(w);
         } else if (strcmp(code, "xs") == 0) {
-            int handle, type, numBytes;
-            if (fscanf(mFile, "%d %d %d", &handle, &type, &numBytes) != 3) {
-                continue;
+            int fields[3];
+            if (!readFields(3, fields)) {
+                break;
             }
+            int handle = fields[0], type = fields[1], numBytes = fields[2];
             PendingSocketEvent s = {handle, type, numBytes, {}};
             if (type == SOCKET_EVENT_RECEIVED && numBytes != 0) {
                 if (numBytes < 0 || 2 * (long)numBytes + 1 > bytesLeft() || fgetc(mFile) == EOF) {
@@ -375,6 +405,8 @@ bool RecordingReader::readBatch(std::vector<RecordedEvent> *outEvents) {
             mPendingSocket.push_back(s);
         } else {
             platformLog(PLATFORM_LOG_ERROR, "Unknown code '%s' in playback file\n", code);
+            skipRestOfLine();
+            break;
         }
     }
     mNumBatchesPlayed++;

@@ -109,6 +109,9 @@ class RecordingReader : public WebEventPlayback {
     // (nothing more can be read), and from then on.  Entries the game could not have produced
     // (characters outside 0..255, special codes outside 0..119, a body
     // longer than what is left of the file) are dropped with a log line.
+    // A batch is one line: an unknown code, or a field that is missing or
+    // no number, drops the rest of its line, and a line with fewer events
+    // than its count ends its batch, so a bad entry spoils one frame only.
     bool readBatch(std::vector<RecordedEvent> *outEvents);
 
     int getNumBatches() const { return mNumBatches; }
@@ -136,6 +139,13 @@ class RecordingReader : public WebEventPlayback {
     };
 
     long bytesLeft();
+    // Skips the blanks before the next event of a batch; false when the
+    // line ends first (the line break is left for the next batch).
+    bool skipToNextEvent();
+    // Reads inCount numbers of an event from its line; false (the rest of
+    // the line skipped) when one is missing or no number.
+    bool readFields(int inCount, int *outValues);
+    void skipRestOfLine();
 
     FILE *mFile = nullptr;
     long mFileSize = 0;
