@@ -119,7 +119,8 @@ void PickerGridPage::makeActive(char inFresh) {
 }
 
 void PickerGridPage::draw(doublePair, double) {
-    // Two lines from 7 down, clear of the top row of boxes.
-    drawMessage("pickerDescription", {0, 7}, false, 1.0);
+    // Two lines, the second ending above the top row's frames (from 7 its
+    // ink would touch them).
+    drawMessage("pickerDescription", {0, 7.125}, false, 1.0);
     drawBalance(mLootValue, 0);
 }

@@ -220,6 +220,13 @@ TEST_P(PageText, EveryPageKeepsItsTextsInsideTheirBoxesAndTheWindow) {
     checkPage("login", loginPage, nullptr);
     loginPage->setStatus("loginFailed", true);
     check(loginPage, " with its status");
+    // The answers naming the address, with the longest one a player meets.
+    for (const char *key : {"loginUnreachable", "loginNotGameServer"}) {
+        char *text = formatText(translate(key), {"reflector.example-game-server.org:65535"});
+        loginPage->setStatusDirect(text, true);
+        delete[] text;
+        check(loginPage, (std::string(" with ") + key).c_str());
+    }
 
     checkPage("final message", finalMessagePage, [] {
         finalMessagePage->setMessageKey("serverShutdownMessage");

@@ -1,11 +1,15 @@
 // The picker grid page on the shipped objects and tools: paging twelve at
 // a time, the id handed back, the back button, and what it draws.
+#include <algorithm>
+#include <fstream>
+#include <string>
 #include <vector>
 
 #include "elements/houseObjects.h"
 #include "elements/tools.h"
 #include "fakePlatform.h"
 #include "houseTestSupport.h"
+#include "ostrakit/game/Font.h"
 #include "pages/PickerGridPage.h"
 #include "widgets/HouseObjectPicker.h"
 
@@ -133,4 +137,59 @@ TEST_F(PickerGridTest, BackReturnsMinusOneAndAShorterListStaysInRange) {
     mPage->pullFromPicker(&empty);
     EXPECT_TRUE(shown(mPage.get()).empty());
     EXPECT_EQ(mPage->getDisplayOffset(), 0);
+}
+
+// Drawn with the shipped font, whose ink sits in the lower half of each
+// glyph's cell: the two description lines must end above the frames of the
+// top row of squares (they once ran into them) and start below the top of
+// the 4:3 window (7.5 for a view 20 wide).
+TEST_F(PickerGridTest, DescriptionEndsAboveTheTopRowOfSquares) {
+    int numIDs = 0;
+    int *allIDs = getFullToolIDList(&numIDs);
+    HouseObjectPicker source(0, 0, true);
+    fill(&source, allIDs, numIDs, 4);
+    delete[] allIDs;
+    mPage.reset(new PickerGridPage(true));
+    mPage->base_makeActive(true);
+    mPage->pullFromPicker(&source);
+
+    std::ifstream in(std::string(BRICKLORE_RUN_DIR) + "/graphics/font_8_16.tga",
+                     std::ios::binary);
+    std::ofstream out("graphics/shipped_font_8_16.tga", std::ios::binary);
+    out << in.rdbuf();
+    out.close();
+    Font *testFont = mainFont;
+    mainFont = new Font("shipped_font_8_16.tga", 1, 4, false, 1.0, 0);
+    fakePlatform::translations["pickerDescription"] = "Pick something to buy##Click a square to choose it";
+    clearRecordedDraws();
+    mPage->base_draw({0, 0}, 20);
+    double lowestInk = 1e9, highestInk = -1e9;
+    for (const RecordedDraw &d : recordedSpriteDraws) {
+        const RecordedSprite *s = d.spriteInfo;
+        if (s == nullptr || d.center.y < 3) continue;  // the balance is drawn lower
+        int channels = s->alphaOnly ? 1 : 4;
+        for (int row = 0; row < s->height; row++) {
+            for (int x = 0; x < s->width; x++) {
+                if (s->bytes[(row * s->width + x) * channels + channels - 1] > 0) {
+                    double y = d.center.y + (s->height / 2.0 - row - 1) * d.zoom;
+                    lowestInk = std::min(lowestInk, y);
+                    highestInk = std::max(highestInk, y + d.zoom);
+                }
+            }
+        }
+    }
+    delete mainFont;
+    mainFont = testFont;
+
+    clearRecordedDraws();
+    mPage->getSlot(0)->base_draw({0, 0}, 20);
+    // The slot draws around its own position.
+    double slotTop = -1e9;
+    for (const RecordedDraw &d : recordedShapeDraws) {
+        for (size_t i = 1; i < d.vertices.size(); i += 2) slotTop = std::max(slotTop, d.vertices[i]);
+    }
+    slotTop += mPage->getSlot(0)->getPosition().y;
+    ASSERT_LT(lowestInk, 1e9);
+    EXPECT_GT(lowestInk, slotTop);
+    EXPECT_LT(highestInk, 7.5);
 }
