@@ -153,14 +153,14 @@ TEST_F(PickerGridTest, DescriptionEndsAboveTheTopRowOfSquares) {
     mPage->base_makeActive(true);
     mPage->pullFromPicker(&source);
 
-    std::ifstream in(std::string(BRICKLORE_RUN_DIR) + "/graphics/font_8_16.tga",
-                     std::ios::binary);
+    std::ifstream in(std::string(BRICKLORE_RUN_DIR) + "/graphics/font_8_16.tga", std::ios::binary);
     std::ofstream out("graphics/shipped_font_8_16.tga", std::ios::binary);
     out << in.rdbuf();
     out.close();
     Font *testFont = mainFont;
     mainFont = new Font("shipped_font_8_16.tga", 1, 4, false, 1.0, 0);
-    fakePlatform::translations["pickerDescription"] = "Pick something to buy##Click a square to choose it";
+    fakePlatform::translations["pickerDescription"] =
+        "Pick something to buy##Click a square to choose it";
     clearRecordedDraws();
     mPage->base_draw({0, 0}, 20);
     double lowestInk = 1e9, highestInk = -1e9;
@@ -186,7 +186,8 @@ TEST_F(PickerGridTest, DescriptionEndsAboveTheTopRowOfSquares) {
     // The slot draws around its own position.
     double slotTop = -1e9;
     for (const RecordedDraw &d : recordedShapeDraws) {
-        for (size_t i = 1; i < d.vertices.size(); i += 2) slotTop = std::max(slotTop, d.vertices[i]);
+        for (size_t i = 1; i < d.vertices.size(); i += 2)
+            slotTop = std::max(slotTop, d.vertices[i]);
     }
     slotTop += mPage->getSlot(0)->getPosition().y;
     ASSERT_LT(lowestInk, 1e9);
