@@ -139,15 +139,19 @@ list_games() {
   done
 }
 
+# Ends process $1 and waits up to $2 tenths of a second for it to go.
+end_and_wait() {
+  kill "$1"
+  for _ in $(seq 1 "$2"); do
+    kill -0 "$1" 2>/dev/null || break
+    sleep 0.1
+  done
+}
+
 stop_server() {
   stop_bots
   if is_running; then
-    pid="$(cat "$pidfile")"
-    kill "$pid"
-    for _ in $(seq 1 50); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    end_and_wait "$(cat "$pidfile")" 50
   fi
   rm -f "$pidfile"
 }
@@ -179,13 +183,7 @@ start_bots() {
 # The bots finish the robbery they are in before the server goes.
 stop_bots() {
   if [ -f "$bots_pidfile" ] && kill -0 "$(cat "$bots_pidfile")" 2>/dev/null; then
-    local pid
-    pid="$(cat "$bots_pidfile")"
-    kill "$pid"
-    for _ in $(seq 1 600); do
-      kill -0 "$pid" 2>/dev/null || break
-      sleep 0.1
-    done
+    end_and_wait "$(cat "$bots_pidfile")" 600
   fi
   rm -f "$bots_pidfile"
 }

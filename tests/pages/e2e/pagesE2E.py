@@ -127,6 +127,18 @@ class ShippedGameE2E(shell_e2e.GameE2E):
             self.key("Right")
             self.settle(0.12)
 
+    def open_first_tape_from_home(self):
+        """From the edit page to the first tape of the own house, loaded
+        (the straight walk of own_house_being_robbed's robber)."""
+        self.world_click(8, -1.75)
+        self.wait_for_log("[list_logged_robberies]")
+        self.settle(1.5)
+        self.world_click(0, 2.625)
+        self.world_click(-4, -4)
+        self.wait_for_log("[get_robbery_log]")
+        self.wait_for_log(" %s " % brickserver.straight_walk())
+        self.settle(1.5)
+
     def wait_for_robbery_log(self):
         """The robbery's check-in sent, and (if the server takes it before
         the wait runs out) its log stored; the test checks the log."""

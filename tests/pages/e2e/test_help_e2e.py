@@ -189,14 +189,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         self.assertEqual(self.folder.read_setting("editTipSeen"), "1")
 
         # The tapes, and the replay of the robbery.
-        self.world_click(8, -1.75)
-        self.wait_for_log("[list_logged_robberies]")
-        self.settle(1.5)
-        self.world_click(0, 2.625)
-        self.world_click(-4, -4)
-        self.wait_for_log("[get_robbery_log]")
-        self.wait_for_log(" %s " % straight_walk())
-        self.settle(1.5)
+        self.open_first_tape_from_home()
         before = self.screenshot("help_replay_before")
         self.open_help("help_replay_help", ["watch a robbery"])
         # Step would move the tape on.
