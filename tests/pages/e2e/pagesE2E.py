@@ -92,7 +92,9 @@ class ShippedGameE2E(shell_e2e.GameE2E):
         self.world_click(4, -4)
         self.wait_for_log("[list_houses]")
         self.settle(1.0)
-        self.type(owner_name.split("_")[-1])
+        # The whole name: two houses may share a surname, and the first row
+        # is the one taken.
+        self.type(owner_name.replace("_", " "))
         self.key("Return")
         self.wait_for_count("[list_houses]", 2)
         self.settle(1.5)

@@ -210,7 +210,7 @@ class HelpE2E(pagesE2E.ShippedGameE2E):
         self.wait_for_count("HouseMap = ", 2)
         self.settle(1.5)
         self.done_to_menu()
-        self.search_houses(thief_name.split("_")[-1], 2)
+        self.search_houses(thief_name.replace("_", " "), 2)
         self.world_click(0, 2.625)
         self.world_click(-4, -4)
         self.wait_for_log("MaxSeconds = ")

@@ -41,11 +41,11 @@ class RobE2E(pagesE2E.ShippedGameE2E):
         self.settle(1.5)  # the rows appear one by one
         self.screenshot("rob_menu")
 
-        # The thief's house is listed too: search for the victim's last name
-        # (typed into the focused search field, Enter filters).
+        # The thief's house is listed too: search for the victim's whole
+        # name (typed into the focused search field, Enter filters); a
+        # surname alone may be another house's too.
         victim_name = self.deployment.state(victim.user_id)["character_name"]
-        last_name = victim_name.split("_")[-1]
-        self.type(last_name)
+        self.type(victim_name.replace("_", " "))
         self.key("Return")
         deadline = time.time() + shell_e2e.WAIT
         while self.folder.log().count("[list_houses]") < 2 and time.time() < deadline:
