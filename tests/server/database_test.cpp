@@ -19,27 +19,27 @@
 
 namespace {
 
-const char *postgresSpec() {
-    static std::string spec;
+const char *postgresConnInfo() {
+    static std::string connInfo;
     static bool read = false;
     if (!read) {
         read = true;
         if (const char *given = getenv("BRICKLORE_TEST_POSTGRES")) {
-            spec = given;
+            connInfo = given;
         } else if (const char *path = getenv("BRICKLORE_TEST_POSTGRES_FILE")) {
             if (FILE *f = fopen(path, "r")) {
                 int c;
-                while ((c = fgetc(f)) != EOF && c != '\n') spec += (char)c;
+                while ((c = fgetc(f)) != EOF && c != '\n') connInfo += (char)c;
                 fclose(f);
             }
         }
     }
-    return spec.empty() ? nullptr : spec.c_str();
+    return connInfo.empty() ? nullptr : connInfo.c_str();
 }
 
-std::unique_ptr<Database> openOrFail(const std::string &inSpec) {
+std::unique_ptr<Database> openOrFail(const std::string &inConnInfo) {
     std::string error;
-    std::unique_ptr<Database> db = openDatabase(inSpec, &error);
+    std::unique_ptr<Database> db = openDatabase(inConnInfo, &error);
     EXPECT_TRUE(db != nullptr) << error;
     return db;
 }
@@ -77,17 +77,17 @@ TEST(SqliteDatabaseTest, RowLocksAreLeftToTheOneWriter) {
 class PostgresDatabaseTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        if (postgresSpec() == nullptr) {
+        if (postgresConnInfo() == nullptr) {
             GTEST_SKIP() << "no PostgreSQL database named (BRICKLORE_TEST_POSTGRES)";
         }
-        mDB = openOrFail(postgresSpec());
+        mDB = openOrFail(postgresConnInfo());
         ASSERT_TRUE(mDB);
         ASSERT_TRUE(mDB->execConstant(
             "DROP TABLE IF EXISTS t; CREATE TABLE t(id BIGINT PRIMARY KEY, v TEXT NOT NULL);"
             "INSERT INTO t VALUES (1, 'one'), (2, 'two'), (3, 'three')"));
     }
 
-    std::unique_ptr<Database> another() { return openOrFail(postgresSpec()); }
+    std::unique_ptr<Database> another() { return openOrFail(postgresConnInfo()); }
 
     std::unique_ptr<Database> mDB;
 };
