@@ -142,7 +142,12 @@ class ServerAgreesWithTheBots(BotsTestCase):
         unlogged = 0
         for n, e in played:
             with self.subTest(bot=n, house=e["house"]):
-                rows = stored.get((ids[n], e["house"], e["moves"]))
+                # Two robberies of one house may share their moves: the one
+                # that took the same money is this one.
+                rows = stored.get((ids[n], e["house"], e["moves"]), [])
+                same = [r for r in rows if r[6] == e["taken"]]
+                if not same and e["taken"] == 0:
+                    rows = []
                 if not rows:
                     # The server logs no robbery of a house whose owner died
                     # meanwhile (here: another bot, robbing elsewhere); it
@@ -153,7 +158,8 @@ class ServerAgreesWithTheBots(BotsTestCase):
                     self.assertGreater(self.dep.query(
                         "SELECT life FROM houses WHERE user_id = ?", (e["house"],))[0][0], 1)
                     continue
-                row = rows.pop(0)
+                row = (same or rows)[0]
+                rows.remove(row)
                 self.assertEqual(row[4], e["success"])
                 self.assertEqual(row[5], 1 if e["success"] == 0 else 0)
                 self.assertEqual(row[6], e["taken"])
